@@ -1,0 +1,52 @@
+#include "core/helpers/helpers.h"
+
+#include "core/startup/env_loader.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <array>
+#include <utility>
+
+namespace brinka {
+
+QString Helpers::getFileUrlFromSupabase(const QString& bucket, const QString& path) {
+    if (path.startsWith(QLatin1String("http")))
+        return path;
+    return AppEnv::supabaseUrl() + QStringLiteral("/storage/v1/object/public/") + bucket +
+           QLatin1Char('/') + path + QStringLiteral("?quality=75");
+}
+
+Qt::LayoutDirection Helpers::getTextDirection(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    if (i == text.size())
+        return Qt::LeftToRight;
+    static constexpr std::array<std::pair<char16_t, char16_t>, 8> rtlRanges{{
+        {0x0590, 0x05FF}, {0x0600, 0x06FF}, {0x0700, 0x074F}, {0x0750, 0x077F},
+        {0x0780, 0x07BF}, {0x08A0, 0x08FF}, {0xFB50, 0xFDFF}, {0xFE70, 0xFEFF},
+    }};
+    const char16_t unit = text.at(i).unicode();
+    for (const auto& [low, high] : rtlRanges) {
+        if (unit >= low && unit <= high)
+            return Qt::RightToLeft;
+    }
+    return Qt::LeftToRight;
+}
+
+QString Helpers::getFontFamilyForText(const QString& text) {
+    return getTextDirection(text) == Qt::RightToLeft ? QStringLiteral("IBMPlexSansArabic")
+                                                     : QStringLiteral("FrauncesRegular");
+}
+
+QString Helpers::toddMMMyy(const QDateTime& date, const QLocale& locale) {
+    return locale.toString(date, QStringLiteral("dd MMM yyyy"));
+}
+
+bool AppRegex::isEmailValid(const QString& text) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^.+@[a-zA-Z]+\\.{1}[a-zA-Z]+(\\.{0,1}[a-zA-Z]+)$"));
+    return pattern.match(text).hasMatch();
+}
+
+} // namespace brinka

@@ -1,0 +1,94 @@
+#include "core/networking/supabase_error_handler.h"
+
+#include <QDebug>
+
+namespace brinka {
+
+namespace {
+void log(const QString& line) { qDebug().noquote() << line; }
+} // namespace
+
+SupabaseErrorHandler& SupabaseErrorHandler::instance() {
+    static SupabaseErrorHandler handler;
+    return handler;
+}
+
+Failure SupabaseErrorHandler::handlePostgrestError(const PostgrestException& error) const {
+    log(QStringLiteral("Error Handler:: Postgrest ") + error.code + QStringLiteral(": ") +
+        error.message);
+    const QString& code = error.code;
+    if (code == QLatin1String("23505"))
+        return {QStringLiteral("This record already exists.")};
+    if (code == QLatin1String("23503"))
+        return {QStringLiteral("This operation would break data relationships.")};
+    if (code == QLatin1String("42P01"))
+        return {QStringLiteral("The requested data table does not exist.")};
+    if (code == QLatin1String("42501"))
+        return {error.message};
+    if (code == QLatin1String("23514"))
+        return {QStringLiteral("This data doesn't meet validation requirements.")};
+    if (error.message.contains(QLatin1String("JWT")))
+        return {QStringLiteral("Your session has expired. Please sign in again.")};
+    return {QStringLiteral("Database error: ") + error.message};
+}
+
+Failure SupabaseErrorHandler::handleStorageError(const StorageException& error) const {
+    log(QStringLiteral("Error Handler:: Storage ") + error.statusCode + QStringLiteral(": ") +
+        error.message);
+    const QString& code = error.statusCode;
+    if (code == QLatin1String("400"))
+        return {QStringLiteral("Invalid file or request.")};
+    if (code == QLatin1String("401"))
+        return {QStringLiteral("Please sign in to upload files.")};
+    if (code == QLatin1String("403"))
+        return {QStringLiteral("You don't have permission to access this file.")};
+    if (code == QLatin1String("404"))
+        return {QStringLiteral("The requested file was not found.")};
+    if (code == QLatin1String("413"))
+        return {QStringLiteral("The file is too large. Maximum size is 50MB.")};
+    return {QStringLiteral("Storage error: ") + error.message};
+}
+
+Failure SupabaseErrorHandler::handleAuthError(const AuthException& error) const {
+    log(QStringLiteral("Error Handler:: Auth ") + error.statusCode.value_or(QStringLiteral("null")) +
+        QStringLiteral(": ") + error.message);
+    const QString code = error.statusCode.value_or(QString());
+    const QString& message = error.message;
+    if (code == QLatin1String("400")) {
+        if (message.contains(QLatin1String("email already confirmed")))
+            return {QStringLiteral("This email is already confirmed.")};
+        if (message.contains(QLatin1String("invalid login credentials")))
+            return {QStringLiteral("Invalid email or password.")};
+        if (message.contains(QLatin1String("Email not confirmed")))
+            return {QStringLiteral("Please confirm your email before signing in.")};
+        return {QStringLiteral("Invalid request: ") + message};
+    }
+    if (code == QLatin1String("401"))
+        return {QStringLiteral("Please sign in again.")};
+    if (code == QLatin1String("403"))
+        return {message};
+    if (code == QLatin1String("404"))
+        return {QStringLiteral("User not found.")};
+    if (code == QLatin1String("422"))
+        return {message};
+    if (code == QLatin1String("429"))
+        return {QStringLiteral("Too many requests. Please try again later.")};
+    return {QStringLiteral("Authentication error: ") + message};
+}
+
+Failure SupabaseErrorHandler::handleSocketError(const SocketException& error) const {
+    log(QStringLiteral("Error Handler:: Network: ") + error.message);
+    return {QStringLiteral("Network connection issue. Please check your internet connection.")};
+}
+
+Failure SupabaseErrorHandler::handleTimeoutError(const TimeoutException& error) const {
+    log(QStringLiteral("Error Handler:: Timeout: ") + error.message.value_or(QStringLiteral("null")));
+    return {QStringLiteral("Request timed out. Please try again.")};
+}
+
+Failure SupabaseErrorHandler::handleUnexpectedError(const QString& errorText) const {
+    log(QStringLiteral("Error Handler:: Unexpected: ") + errorText);
+    return {QStringLiteral("An unexpected error occurred. Please try again later.")};
+}
+
+} // namespace brinka

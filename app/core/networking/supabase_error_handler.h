@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/networking/backend_errors.h"
+#include "core/networking/failure_model.h"
+
+namespace brinka {
+
+// Turns each kind of backend error into the Failure shown to the user.
+class SupabaseErrorHandler {
+public:
+    static SupabaseErrorHandler& instance();
+
+    [[nodiscard]] Failure handlePostgrestError(const PostgrestException& error) const;
+    [[nodiscard]] Failure handleStorageError(const StorageException& error) const;
+    [[nodiscard]] Failure handleAuthError(const AuthException& error) const;
+    [[nodiscard]] Failure handleSocketError(const SocketException& error) const;
+    [[nodiscard]] Failure handleTimeoutError(const TimeoutException& error) const;
+    [[nodiscard]] Failure handleUnexpectedError(const QString& errorText) const;
+};
+
+} // namespace brinka

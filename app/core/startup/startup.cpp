@@ -1,0 +1,117 @@
+#include "core/startup/startup.h"
+
+#include "core/di/di.h"
+#include "core/services/cache/cache_helper.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFuture>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QtConcurrent>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <cstdlib>
+#include <cstdio>
+
+namespace brinka {
+
+StartupOptions parseStartupArguments(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Brinka, a personal bookmark keeper"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption({QStringLiteral("env"), QStringLiteral("Read the backend settings from FILE."),
+                      QStringLiteral("FILE")});
+    parser.addPositionalArgument(QStringLiteral("location"),
+                                 QStringLiteral("A location to open, e.g. /collection_details/42"));
+    if (!parser.parse(arguments)) {
+        std::fprintf(stderr, "brinka: %s\n", qPrintable(parser.errorText()));
+        std::exit(1);
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fprintf(stdout, "%s", qPrintable(parser.helpText()));
+        std::exit(0);
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::fprintf(stdout, "brinka %s\n", BRINKA_APP_VERSION);
+        std::exit(0);
+    }
+    StartupOptions options;
+    options.envPath = parser.value(QStringLiteral("env"));
+    if (!parser.positionalArguments().isEmpty())
+        options.startLocation = parser.positionalArguments().constFirst();
+    return options;
+}
+
+std::expected<EnvFile, QString> loadStartupResources(const StartupOptions& options,
+                                                     const QString& executableDir) {
+    EnvLookup lookup;
+    lookup.argumentPath = options.envPath;
+    lookup.variablePath = qEnvironmentVariable("BRINKA_ENV_FILE");
+    lookup.workingDir = QDir::currentPath();
+    lookup.executableDir = executableDir;
+
+    // The three loads are independent; run them side by side and join.
+    auto env = QtConcurrent::run([lookup] { return loadEnvFile(lookup); });
+    auto prefs = QtConcurrent::run([] { CacheHelper::init(); });
+    prefs.waitForFinished();
+    auto loaded = env.result();
+    if (!loaded)
+        return loaded;
+    if (auto ok = requireKeys(*loaded, {QStringLiteral("SUPABASE_URL")}); !ok)
+        return std::unexpected(ok.error());
+    if (auto ok = requireKeys(*loaded, {QStringLiteral("SUPABASE_ANON_KEY")}); !ok)
+        return std::unexpected(ok.error());
+    return loaded;
+}
+
+namespace {
+
+// The folder of the running executable, known before any application object
+// exists (argv[0] may be a bare name found through PATH).
+QString executableDirFromArgv(const char* argv0) {
+    QString program = QString::fromLocal8Bit(argv0);
+    if (!program.contains(QDir::separator()) && !program.contains(QLatin1Char('/'))) {
+        const QString found = QStandardPaths::findExecutable(program);
+        if (!found.isEmpty())
+            program = found;
+    }
+    return QFileInfo(program).absolutePath();
+}
+
+} // namespace
+
+int runApp(int argc, char** argv) {
+    QCoreApplication::setApplicationName(QStringLiteral("brinka"));
+    QCoreApplication::setOrganizationName(QStringLiteral("brinka"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(BRINKA_APP_VERSION));
+
+    // The environment is checked before the window system is opened, so a
+    // missing setting is reported as one line even where no display exists.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const auto options = parseStartupArguments(arguments);
+    auto env = loadStartupResources(options, executableDirFromArgv(argv[0]));
+    if (!env) {
+        std::fprintf(stderr, "%s\n", qPrintable(env.error()));
+        return 1;
+    }
+    AppEnv::set(*env);
+
+    QGuiApplication app(argc, argv);
+    setupDI();
+
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QObject::connect(
+        &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
+        [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    engine.load(QUrl(QStringLiteral("qrc:/Brinka/App/AppEntry.qml")));
+    return QGuiApplication::exec();
+}
+
+} // namespace brinka
