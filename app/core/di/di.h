@@ -4,9 +4,12 @@
 
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace brinka {
+
+class SupabaseClient;
 
 // Observable holder of the current profile; views that follow profile
 // changes (the storage indicator) listen to it.
@@ -30,7 +33,7 @@ private:
 };
 
 // Registers the lazy singletons of the app. Creates nothing.
-void setupDI();
+void setupDI(std::shared_ptr<SupabaseClient> client);
 
 void registerProfile(const UserModel& model);
 void clearProfile();

@@ -1,10 +1,17 @@
 #include "core/di/di.h"
 #include "core/di/service_registry.h"
+#include "core/services/files_service/data/supabase_files_repo.h"
+#include "core/supabase/supabase_client.h"
 
 namespace brinka {
 
-void setupDI() {
-    // Lazy singletons of the app, in dependency order; nothing is created here.
+void setupDI(std::shared_ptr<SupabaseClient> client) {
+    auto& registry = sl();
+    // The backend client is the one start-up initialised, not a new one.
+    registry.registerLazySingleton<SupabaseClient>([client] { return client; });
+    registry.registerLazySingleton<FilesService>([] {
+        return std::make_shared<SupabaseFileService>(sl().getShared<SupabaseClient>());
+    });
 }
 
 } // namespace brinka

@@ -2,6 +2,7 @@
 
 #include "core/di/di.h"
 #include "core/services/cache/cache_helper.h"
+#include "core/supabase/supabase_client.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -102,7 +103,12 @@ int runApp(int argc, char** argv) {
     AppEnv::set(*env);
 
     QGuiApplication app(argc, argv);
-    setupDI();
+
+    auto client = std::make_shared<SupabaseClient>(
+        AppEnv::supabaseUrl(), AppEnv::value(QStringLiteral("SUPABASE_ANON_KEY")),
+        makeDefaultSessionStore(AppEnv::supabaseUrl()));
+    QCoro::waitFor(client->initialize());
+    setupDI(client);
 
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QQmlApplicationEngine engine;

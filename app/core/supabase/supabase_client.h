@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/supabase/auth_session.h"
+#include "core/supabase/http_types.h"
+#include "core/supabase/postgrest_query.h"
+#include "core/supabase/session_store.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+namespace brinka {
+
+// The client of the hosted backend: authentication, tables and procedures,
+// object storage. Errors are thrown as the kinds of backend_errors.h; the
+// session is persisted in a SessionStore, refreshed ahead of expiry and never
+// logged.
+class SupabaseClient : public QObject {
+    Q_OBJECT
+public:
+    SupabaseClient(QString projectUrl, QString anonKey, std::unique_ptr<SessionStore> store,
+                   QObject* parent = nullptr);
+    ~SupabaseClient() override;
+
+    [[nodiscard]] const QString& projectUrl() const { return m_projectUrl; }
+    void setRequestTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
+    // How long before expiry the session is refreshed in the background.
+    void setRefreshMargin(int seconds) { m_refreshMarginSecs = seconds; }
+
+    // Restores the persisted session, if any, and reports initialSession.
+    // Never waits for the network: an expiring session is refreshed afterwards.
+    QCoro::Task<void> initialize();
+
+    // Authentication.
+    [[nodiscard]] std::optional<Session> currentSession() const { return m_session; }
+    [[nodiscard]] std::optional<AuthUser> currentUser() const;
+    QCoro::Task<AuthResponse> signInWithPassword(const QString& email, const QString& password);
+    QCoro::Task<AuthResponse> signUp(const QString& email, const QString& password,
+                                     const QJsonObject& data);
+    // Checks the access token with the server.
+    QCoro::Task<AuthUser> getUser();
+    QCoro::Task<Session> refreshSession();
+    QCoro::Task<void> signOut();
+    QCoro::Task<AuthUser> updateUser(const std::optional<QString>& email, const QJsonObject& data);
+    QCoro::Task<void> resetPasswordForEmail(const QString& email, const QString& redirectTo);
+
+    // Tables and procedures.
+    [[nodiscard]] PostgrestQuery from(const QString& table) { return PostgrestQuery(this, table); }
+    QCoro::Task<QJsonValue> rpc(const QString& function, const QJsonObject& params);
+
+    // Storage.
+    // Uploads without overwriting; returns the stored key ("bucket/path").
+    QCoro::Task<QString> upload(const QString& bucket, const QString& path, const QByteArray& data,
+                                const QString& contentType);
+    // Removes the paths; returns the objects actually removed.
+    QCoro::Task<QJsonArray> remove(const QString& bucket, const QStringList& paths);
+    [[nodiscard]] QString publicUrl(const QString& bucket, const QString& path) const;
+
+    // Sends one request with the common headers, the time-out, and one
+    // refresh-and-retry on an expired token; a status of 400 or more throws.
+    QCoro::Task<HttpResponse> send(BackendService service, HttpRequest request);
+
+signals:
+    void authStateChanged(brinka::AuthChangeEvent event);
+
+private:
+    QCoro::Task<HttpResponse> sendOnce(BackendService service, const HttpRequest& request);
+    QCoro::Task<Session> doRefresh();
+    static bool isExpiredTokenError(const HttpResponse& response);
+    void setSession(std::optional<Session> session, std::optional<AuthChangeEvent> event);
+    void persistSession();
+    void scheduleRefresh();
+    QCoro::Task<void> refreshInBackground();
+    AuthResponse readAuthResponse(const QByteArray& body);
+
+    QString m_projectUrl;
+    QString m_anonKey;
+    std::unique_ptr<SessionStore> m_store;
+    QNetworkAccessManager m_network;
+    std::optional<Session> m_session;
+    int m_timeoutMs;
+    int m_refreshMarginSecs = 60;
+    QTimer m_refreshTimer;
+    bool m_refreshing = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+
+signals:
+    void refreshFinished(bool succeeded);
+};
+
+} // namespace brinka
