@@ -1,0 +1,115 @@
+#include "modules/auth/logic/auth_cubit.h"
+
+#include "core/di/di.h"
+#include "core/di/service_registry.h"
+#include "core/networking/backend_errors.h"
+#include "core/services/configs/logic/configs_cubit.h"
+#include "core/supabase/supabase_client.h"
+#include "modules/auth/data/auth_repo.h"
+
+#include <QDebug>
+#include <QPointer>
+
+namespace brinka {
+
+AuthCubit::AuthCubit(QObject* parent)
+    : AuthCubit(sl().getShared<AuthRepo>(), sl().getShared<ConfigsCubit>(), parent) {}
+
+AuthCubit::AuthCubit(std::shared_ptr<AuthRepo> repo, std::shared_ptr<ConfigsCubit> configs,
+                     QObject* parent)
+    : QObject(parent), m_repo(std::move(repo)), m_configs(std::move(configs)) {}
+
+AuthCubit::~AuthCubit() = default;
+
+void AuthCubit::publish(AuthState next) {
+    if (next == m_state)
+        return;
+    const auto previous = m_state;
+    m_state = std::move(next);
+    if (previous.status != m_state.status)
+        emit statusChanged();
+    if (previous.errorMessage != m_state.errorMessage)
+        emit errorMessageChanged();
+}
+
+QCoro::Task<void> AuthCubit::loginTask(QString email, QString password) {
+    QPointer<AuthCubit> self(this);
+    publish(m_state.copyWith(UiStatus::loading));
+    const auto result = co_await m_repo->signIn(email, password);
+    if (!self)
+        co_return;
+    // On success the new session moves the router on; nothing to publish.
+    if (!result)
+        publish(m_state.copyWith(UiStatus::error, result.error().message));
+}
+
+QCoro::Task<void> AuthCubit::registerTask(QString email, QString password, QString fullName) {
+    QPointer<AuthCubit> self(this);
+    publish(m_state.copyWith(UiStatus::loading));
+    UserModel user;
+    user.email = email;
+    user.password = password;
+    user.fullName = fullName;
+    const auto result = co_await m_repo->registerUser(user);
+    if (!self)
+        co_return;
+    if (result)
+        publish(m_state.copyWith(UiStatus::success));
+    else
+        publish(m_state.copyWith(UiStatus::error, result.error().message));
+}
+
+QCoro::Task<void> AuthCubit::registerFetchedProfile() {
+    const auto profile = co_await m_repo->fetchProfile();
+    if (profile) {
+        registerProfile(*profile);
+        qDebug().noquote() << QStringLiteral("profile registered from the backend");
+    } else {
+        qDebug().noquote() << QStringLiteral("profile fetch failed: ") + profile.error().message;
+    }
+}
+
+QCoro::Task<void> AuthCubit::validateSession() {
+    // An offline start keeps the stored session as it is.
+    if (m_configs && m_configs->internetState() == InternetState::notConnected)
+        co_return;
+    auto repo = m_repo;
+    auto configs = m_configs;
+    std::optional<QString> authError;
+    try {
+        co_await repo->client().getUser();
+    } catch (const AuthException& error) {
+        authError = error.message;
+    } catch (const std::exception& error) {
+        // Not an answer about the token (offline, time-out): leave it be.
+        qDebug().noquote() << QStringLiteral("session check failed: ") + QString::fromUtf8(error.what());
+        co_return;
+    }
+    if (!authError) {
+        qDebug().noquote() << QStringLiteral("--- session valid, user verified --");
+        co_await registerFetchedProfile();
+        co_return;
+    }
+    qDebug().noquote() << QStringLiteral("session invalid: ") + *authError;
+    std::optional<QString> refreshError;
+    try {
+        co_await repo->client().refreshSession();
+    } catch (const std::exception& error) {
+        refreshError = QString::fromUtf8(error.what());
+    }
+    if (!refreshError) {
+        qDebug().noquote() << QStringLiteral("refreshed session successfully");
+        co_await registerFetchedProfile();
+        co_return;
+    }
+    qDebug().noquote() << QStringLiteral("failed to refresh session ") + *refreshError;
+    if (configs && configs->internetState() == InternetState::connected) {
+        try {
+            co_await repo->logout();
+        } catch (const std::exception& error) {
+            qDebug().noquote() << QStringLiteral("sign-out failed: ") + QString::fromUtf8(error.what());
+        }
+    }
+}
+
+} // namespace brinka
