@@ -7,6 +7,7 @@
 #include "core/supabase/supabase_client.h"
 
 #include <QCoroTask>
+#include "support/settle_task.h"
 #include <QFile>
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
@@ -72,8 +73,8 @@ struct TestClient {
 // Signs up a new user and returns the client signed in as that user.
 inline TestClient signedUpClient(const BackendEnv& env, const QString& tag = QStringLiteral("user")) {
     TestClient test(env);
-    QCoro::waitFor(test.client->initialize());
-    QCoro::waitFor(test.client->signUp(uniqueEmail(tag), QStringLiteral("secret-password"),
+    settle(test.client->initialize());
+    settle(test.client->signUp(uniqueEmail(tag), QStringLiteral("secret-password"),
                                        QJsonObject{{QStringLiteral("full_name"), tag}}));
     return test;
 }

@@ -19,7 +19,7 @@ private:
     BackendEnv m_env;
 
     template <class Action> Failure failureOf(Action action) {
-        auto result = QCoro::waitFor(resolveSupabaseAsync(std::move(action)));
+        auto result = settle(resolveSupabaseAsync(std::move(action)));
         if (result)
             qFatal("expected a failure");
         return result.error();
@@ -30,7 +30,7 @@ private:
         QJsonObject row{{QStringLiteral("name"), name}};
         if (parentId)
             row.insert(QStringLiteral("parent_id"), *parentId);
-        return QCoro::waitFor(client.from(QStringLiteral("collections"))
+        return settle(client.from(QStringLiteral("collections"))
                                   .insert(row)
                                   .select(QStringLiteral("*,parent:parent_id(*)"))
                                   .single()
@@ -43,12 +43,12 @@ private slots:
 
     void signUpSignInAndEvents() {
         TestClient test(m_env);
-        QCoro::waitFor(test.client->initialize());
+        settle(test.client->initialize());
         QVERIFY(!test.client->currentSession());
         QSignalSpy events(test.client.get(), &SupabaseClient::authStateChanged);
 
         const QString email = uniqueEmail();
-        const auto signedUp = QCoro::waitFor(test.client->signUp(
+        const auto signedUp = settle(test.client->signUp(
             email, QStringLiteral("secret-password"),
             QJsonObject{{QStringLiteral("full_name"), QStringLiteral("Ada")},
                         {QStringLiteral("email"), email}}));
@@ -56,12 +56,12 @@ private slots:
         QCOMPARE(signedUp.user->email, email);
         QCOMPARE(signedUp.user->metadataText(QStringLiteral("full_name")), QStringLiteral("Ada"));
 
-        QCoro::waitFor(test.client->signOut());
+        settle(test.client->signOut());
         QVERIFY(!test.client->currentSession());
         QVERIFY(!QFile::exists(test.sessionPath));
 
         const auto signedIn =
-            QCoro::waitFor(test.client->signInWithPassword(email, QStringLiteral("secret-password")));
+            settle(test.client->signInWithPassword(email, QStringLiteral("secret-password")));
         QVERIFY(signedIn.session);
         QCOMPARE(test.client->currentUser()->id, signedUp.user->id);
 
@@ -100,20 +100,20 @@ private slots:
 
         TestClient second(m_env, first.sessionPath);
         QSignalSpy events(second.client.get(), &SupabaseClient::authStateChanged);
-        QCoro::waitFor(second.client->initialize());
+        settle(second.client->initialize());
         QVERIFY(second.client->currentSession());
         QCOMPARE(second.client->currentUser()->id, first.client->currentUser()->id);
         QCOMPARE(events.size(), 1);
         QCOMPARE(events.at(0).at(0).value<AuthChangeEvent>(), AuthChangeEvent::initialSession);
         // The restored token is accepted by the server.
-        QCOMPARE(QCoro::waitFor(second.client->getUser()).id, first.client->currentUser()->id);
+        QCOMPARE(settle(second.client->getUser()).id, first.client->currentUser()->id);
     }
 
     void refreshRotatesTheRefreshToken() {
         auto test = signedUpClient(m_env);
         const QString oldRefresh = test.client->currentSession()->refreshToken;
         QSignalSpy events(test.client.get(), &SupabaseClient::authStateChanged);
-        const auto refreshed = QCoro::waitFor(test.client->refreshSession());
+        const auto refreshed = settle(test.client->refreshSession());
         QVERIFY(refreshed.refreshToken != oldRefresh);
         QCOMPARE(events.size(), 1);
         QCOMPARE(events.at(0).at(0).value<AuthChangeEvent>(), AuthChangeEvent::tokenRefreshed);
@@ -129,7 +129,7 @@ private slots:
         TestClient anonymous(m_env);
         bool refused = false;
         try {
-            QCoro::waitFor(anonymous.client->send(BackendService::auth, reuse));
+            settle(anonymous.client->send(BackendService::auth, reuse));
         } catch (const AuthException& e) {
             refused = e.statusCode == QStringLiteral("400");
         }
@@ -151,9 +151,9 @@ private slots:
             .write(QJsonDocument(session.toJson()).toJson(QJsonDocument::Compact));
 
         TestClient restored(m_env, test.sessionPath);
-        QCoro::waitFor(restored.client->initialize());
+        settle(restored.client->initialize());
         QSignalSpy events(restored.client.get(), &SupabaseClient::authStateChanged);
-        const auto rows = QCoro::waitFor(
+        const auto rows = settle(
             restored.client->from(QStringLiteral("collections")).select(QStringLiteral("*")).execute());
         QVERIFY(rows.isArray());
         QCOMPARE(events.size(), 1);
@@ -167,7 +167,7 @@ private slots:
         FileSessionStore(restored.sessionPath)
             .write(QJsonDocument(broken.toJson()).toJson(QJsonDocument::Compact));
         TestClient hopeless(m_env, restored.sessionPath);
-        QCoro::waitFor(hopeless.client->initialize());
+        settle(hopeless.client->initialize());
         const auto failure = failureOf([&] {
             return hopeless.client->from(QStringLiteral("collections")).select(QStringLiteral("*")).execute();
         });
@@ -179,7 +179,7 @@ private slots:
     void updateUserAndPasswordReset() {
         auto test = signedUpClient(m_env);
         QSignalSpy events(test.client.get(), &SupabaseClient::authStateChanged);
-        const auto user = QCoro::waitFor(test.client->updateUser(
+        const auto user = settle(test.client->updateUser(
             std::nullopt, QJsonObject{{QStringLiteral("full_name"), QStringLiteral("Grace")},
                                       {QStringLiteral("avatar_url"), QStringLiteral("a/b.png")}}));
         QCOMPARE(user.metadataText(QStringLiteral("full_name")), QStringLiteral("Grace"));
@@ -189,9 +189,9 @@ private slots:
         QCOMPARE(events.at(0).at(0).value<AuthChangeEvent>(), AuthChangeEvent::userUpdated);
 
         const QString newEmail = uniqueEmail(QStringLiteral("moved"));
-        QCOMPARE(QCoro::waitFor(test.client->updateUser(newEmail, {})).email, newEmail);
+        QCOMPARE(settle(test.client->updateUser(newEmail, {})).email, newEmail);
 
-        QCoro::waitFor(test.client->resetPasswordForEmail(newEmail, QStringLiteral("brinka://login-callback")));
+        settle(test.client->resetPasswordForEmail(newEmail, QStringLiteral("brinka://login-callback")));
     }
 
     void tablesReadWriteAndSingleObject() {
@@ -207,7 +207,7 @@ private slots:
         QCOMPARE(child.value(QStringLiteral("parent")).toObject().value(QStringLiteral("name")).toString(),
                  QStringLiteral("Parent"));
 
-        const auto updated = QCoro::waitFor(client.from(QStringLiteral("collections"))
+        const auto updated = settle(client.from(QStringLiteral("collections"))
                                                 .update({{QStringLiteral("pinned"), true}})
                                                 .eq(QStringLiteral("id"), parentId)
                                                 .select(QStringLiteral("*,parent:parent_id(*)"))
@@ -217,7 +217,7 @@ private slots:
         QCOMPARE(updated.value(QStringLiteral("pinned")).toBool(), true);
         QVERIFY(updated.value(QStringLiteral("parent")).isNull());
 
-        const auto pinned = QCoro::waitFor(client.from(QStringLiteral("collections"))
+        const auto pinned = settle(client.from(QStringLiteral("collections"))
                                                .select(QStringLiteral("*,parent:parent_id(*)"))
                                                .eq(QStringLiteral("user_id"), userId)
                                                .eq(QStringLiteral("pinned"), true)
@@ -227,7 +227,7 @@ private slots:
         QCOMPARE(pinned.size(), 1);
 
         // Items embed their collection; profiles embed their storage usage.
-        const auto item = QCoro::waitFor(
+        const auto item = settle(
             client.from(QStringLiteral("items"))
                 .insert(QJsonObject{{QStringLiteral("url"), QStringLiteral("https://example.com")},
                                     {QStringLiteral("title"), QStringLiteral("Example")},
@@ -238,7 +238,7 @@ private slots:
                 .execute()).toObject();
         QCOMPARE(item.value(QStringLiteral("collection")).toObject().value(QStringLiteral("id")).toInteger(),
                  parentId);
-        const auto profile = QCoro::waitFor(client.from(QStringLiteral("profiles"))
+        const auto profile = settle(client.from(QStringLiteral("profiles"))
                                                 .select(QStringLiteral("*,user_storage_usage!user_id(*)"))
                                                 .eq(QStringLiteral("id"), userId)
                                                 .single()
@@ -246,7 +246,7 @@ private slots:
         QVERIFY(profile.value(QStringLiteral("user_storage_usage")).isObject());
 
         // Paging with offset and limit, and "in".
-        const auto page = QCoro::waitFor(client.from(QStringLiteral("collections"))
+        const auto page = settle(client.from(QStringLiteral("collections"))
                                              .select(QStringLiteral("id"))
                                              .in(QStringLiteral("id"), {QString::number(parentId),
                                                                         child.value(QStringLiteral("id")).toVariant().toString()})
@@ -267,17 +267,17 @@ private slots:
                  qPrintable(missing.message));
 
         // The reorder procedure and the deletion request.
-        QCoro::waitFor(client.rpc(QStringLiteral("reorder_collection"),
+        settle(client.rpc(QStringLiteral("reorder_collection"),
                                   {{QStringLiteral("p_id"), parentId},
                                    {QStringLiteral("p_prev_id"), QJsonValue::Null},
                                    {QStringLiteral("p_next_id"), QJsonValue::Null}}));
-        QCoro::waitFor(client.rpc(QStringLiteral("request_account_deletion"), {}));
+        settle(client.rpc(QStringLiteral("request_account_deletion"), {}));
 
         // Deleting the parent cascades to the child; the item loses its collection.
-        QCoro::waitFor(client.from(QStringLiteral("collections")).remove().eq(QStringLiteral("id"), parentId).execute());
-        const auto left = QCoro::waitFor(client.from(QStringLiteral("collections")).select(QStringLiteral("id")).execute()).toArray();
+        settle(client.from(QStringLiteral("collections")).remove().eq(QStringLiteral("id"), parentId).execute());
+        const auto left = settle(client.from(QStringLiteral("collections")).select(QStringLiteral("id")).execute()).toArray();
         QCOMPARE(left.size(), 0);
-        const auto orphan = QCoro::waitFor(client.from(QStringLiteral("items"))
+        const auto orphan = settle(client.from(QStringLiteral("items"))
                                                .select(QStringLiteral("*,collection:collections!parent_id(*)"))
                                                .isNull(QStringLiteral("parent_id"))
                                                .execute()).toArray();
@@ -294,7 +294,7 @@ private slots:
         QTest::newRow("quote and backslash") << "say \"hi\\" << QStringList{"say \"hi\\ there"};
         QTest::newRow("percent is literal") << "100%" << QStringList{"100% sure"};
         QTest::newRow("underscore is literal") << "a_b" << QStringList{"a_b"};
-        QTest::newRow("case-insensitive") << "SURE" << QStringList{"100% sure"};
+        QTest::newRow("case-insensitive") << "SURE" << QStringList{"100% sure", "1000 sure"};
     }
 
     void searchTextMatchesLiterally() {
@@ -308,9 +308,9 @@ private slots:
         for (const auto& title : titles)
             rows.append(QJsonObject{{QStringLiteral("title"), title},
                                     {QStringLiteral("user_id"), client.currentUser()->id}});
-        QCoro::waitFor(client.from(QStringLiteral("items")).insert(rows).execute());
+        settle(client.from(QStringLiteral("items")).insert(rows).execute());
 
-        const auto found = QCoro::waitFor(client.from(QStringLiteral("items"))
+        const auto found = settle(client.from(QStringLiteral("items"))
                                               .select(QStringLiteral("title"))
                                               .orContainsIgnoreCase({QStringLiteral("title"),
                                                                      QStringLiteral("description")},
@@ -331,7 +331,7 @@ private slots:
 
         for (const auto& table : {QStringLiteral("collections"), QStringLiteral("profiles"),
                                   QStringLiteral("user_storage_usage"), QStringLiteral("items")}) {
-            const auto rows = QCoro::waitFor(intruder.client->from(table).select(QStringLiteral("*")).execute()).toArray();
+            const auto rows = settle(intruder.client->from(table).select(QStringLiteral("*")).execute()).toArray();
             for (const auto& row : rows) {
                 const auto object = row.toObject();
                 QVERIFY2(object.value(QStringLiteral("user_id")).toString() != ownerId &&
@@ -340,12 +340,12 @@ private slots:
             }
         }
         // Update and delete of a hidden row change nothing.
-        QCoro::waitFor(intruder.client->from(QStringLiteral("collections"))
+        settle(intruder.client->from(QStringLiteral("collections"))
                            .update({{QStringLiteral("name"), QStringLiteral("pwned")}})
                            .eq(QStringLiteral("id"), collectionId)
                            .execute());
-        QCoro::waitFor(intruder.client->from(QStringLiteral("collections")).remove().eq(QStringLiteral("id"), collectionId).execute());
-        const auto still = QCoro::waitFor(owner.client->from(QStringLiteral("collections"))
+        settle(intruder.client->from(QStringLiteral("collections")).remove().eq(QStringLiteral("id"), collectionId).execute());
+        const auto still = settle(owner.client->from(QStringLiteral("collections"))
                                               .select(QStringLiteral("name"))
                                               .eq(QStringLiteral("id"), collectionId)
                                               .single()
@@ -381,7 +381,9 @@ private slots:
         auto test = signedUpClient(m_env, QStringLiteral("files"));
         auto& client = *test.client;
         const QString userId = client.currentUser()->id;
-        registerProfile(UserModel{.id = userId});
+        UserModel profile;
+        profile.id = userId;
+        registerProfile(profile);
         SupabaseFileService files(test.client);
 
         QTemporaryFile image(QDir::tempPath() + QStringLiteral("/brinka-XXXXXX.PNG"));
@@ -389,12 +391,12 @@ private slots:
         image.write(QByteArray(2048, 'p'));
         image.flush();
 
-        const QString path = QCoro::waitFor(files.uploadFile(image.fileName(), QStringLiteral("items")));
+        const QString path = settle(files.uploadFile(image.fileName(), QStringLiteral("items")));
         QVERIFY(path.startsWith(userId + QLatin1Char('/')));
         QVERIFY(path.endsWith(QLatin1String(".png")));
 
         const auto usage = [&] {
-            return QCoro::waitFor(client.from(QStringLiteral("user_storage_usage"))
+            return settle(client.from(QStringLiteral("user_storage_usage"))
                                       .select(QStringLiteral("*"))
                                       .eq(QStringLiteral("user_id"), userId)
                                       .single()
@@ -405,16 +407,16 @@ private slots:
 
         bool duplicate = false;
         try {
-            QCoro::waitFor(client.upload(QStringLiteral("items"), path, "again", QStringLiteral("image/png")));
+            settle(client.upload(QStringLiteral("items"), path, "again", QStringLiteral("image/png")));
         } catch (const StorageException& e) {
             duplicate = e.statusCode == QLatin1String("409");
         }
         QVERIFY(duplicate);
 
         // Outside addresses are skipped; the public address with its query removes the file.
-        QCoro::waitFor(files.deleteFile(QStringLiteral("items"), QStringLiteral("https://example.com/a.png")));
+        settle(files.deleteFile(QStringLiteral("items"), QStringLiteral("https://example.com/a.png")));
         QCOMPARE(usage().value(QStringLiteral("file_count")).toInt(), 1);
-        QCoro::waitFor(files.deleteFile(QStringLiteral("items"), *files.getFileUrl(QStringLiteral("items"), path)));
+        settle(files.deleteFile(QStringLiteral("items"), *files.getFileUrl(QStringLiteral("items"), path)));
         QCOMPARE(usage().value(QStringLiteral("file_count")).toInt(), 0);
         QCOMPARE(usage().value(QStringLiteral("bytes_used")).toInteger(), 0);
         clearProfile();

@@ -2,6 +2,7 @@
 
 #include "core/networking/resolve_async.h"
 #include "core/supabase/supabase_client.h"
+#include "support/settle_task.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -124,7 +125,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, failure);
         HttpResponse response{status, body, {}};
-        auto result = QCoro::waitFor(resolveSupabaseAsync([&]() -> QCoro::Task<void> {
+        auto result = settle(resolveSupabaseAsync([&]() -> QCoro::Task<void> {
             throwBackendError(BackendService(service), response);
             co_return;
         }));
@@ -140,7 +141,7 @@ private slots:
         SupabaseClient client(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()),
                               QStringLiteral("anon"), nullptr);
         client.setRequestTimeout(300);
-        auto result = QCoro::waitFor(resolveSupabaseAsync(
+        auto result = settle(resolveSupabaseAsync(
             [&] { return client.from(QStringLiteral("items")).select(QStringLiteral("*")).execute(); }));
         QVERIFY(!result);
         QCOMPARE(result.error().message, QStringLiteral("Request timed out. Please try again."));

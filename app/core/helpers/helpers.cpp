@@ -44,8 +44,10 @@ QString Helpers::toddMMMyy(const QDateTime& date, const QLocale& locale) {
 }
 
 bool AppRegex::isEmailValid(const QString& text) {
-    static const QRegularExpression pattern(
-        QStringLiteral("^.+@[a-zA-Z]+\\.{1}[a-zA-Z]+(\\.{0,1}[a-zA-Z]+)$"));
+    // The whole text must match: PCRE's "$" also matches before a final line
+    // break, so the pattern is anchored at the very end as well.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("^.+@[a-zA-Z]+\\.{1}[a-zA-Z]+(\\.{0,1}[a-zA-Z]+)$")));
     return pattern.match(text).hasMatch();
 }
 

@@ -24,7 +24,8 @@ struct EnvLookup {
 };
 
 // Parses KEY=VALUE lines; blank lines and # comments are skipped, an
-// optional "export " prefix and matching quotes around the value are removed.
+// optional "export " prefix and matching quotes around the value are removed,
+// and so is a comment after an unquoted value (" # ...").
 [[nodiscard]] QMap<QString, QString> parseEnv(const QString& text);
 
 // Finds and loads the file. The error is one line naming what is missing.

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/database/sqlite_statement.h"
+
+#include <QString>
+#include <map>
+#include <memory>
+
+struct sqlite3;
+
+namespace brinka {
+
+// One SQLite connection with a cache of prepared statements. Not thread-safe:
+// it is used by one thread at a time.
+class SqliteConnection {
+public:
+    // Opens (creating if needed) the file. Throws DatabaseError.
+    explicit SqliteConnection(const QString& filePath);
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    // Runs statements without parameters (schema changes, pragmas).
+    void execute(const QString& sql);
+    // A cached prepared statement, reset and with no parameters bound.
+    SqliteStatement& prepare(const QString& sql);
+
+    // Runs body inside one transaction: committed when it returns, rolled
+    // back when it throws (and the exception passed on).
+    template <typename Body> void transaction(Body&& body) {
+        prepare(QStringLiteral("BEGIN IMMEDIATE")).run();
+        try {
+            body();
+        } catch (...) {
+            rollback();
+            throw;
+        }
+        prepare(QStringLiteral("COMMIT")).run();
+    }
+
+    [[nodiscard]] int userVersion();
+    void setUserVersion(int version);
+
+private:
+    void rollback() noexcept;
+
+    sqlite3* m_db = nullptr;
+    std::map<QString, std::unique_ptr<SqliteStatement>> m_statements;
+};
+
+} // namespace brinka

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/url_extraction/item_extraction.h"
+#include "modules/items/data/item_model.h"
+
+#include <QCoroTask>
+#include <QString>
+
+namespace brinka {
+
+// Turns a pasted link into item metadata. Implementations never fail: any
+// problem gives an empty extraction, and the item keeps only its address.
+class ExtractionProvider {
+public:
+    virtual ~ExtractionProvider() = default;
+
+    [[nodiscard]] virtual QCoro::Task<ItemExtraction> extract(QString url) = 0;
+    [[nodiscard]] virtual QCoro::Task<ItemModel> extractToItem(QString url) = 0;
+};
+
+} // namespace brinka

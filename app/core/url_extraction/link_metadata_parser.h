@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/url_extraction/item_extraction.h"
+
+#include <QString>
+#include <optional>
+
+namespace brinka::link_metadata {
+
+// Reads a page's Open Graph and meta tags with regular expressions over the raw
+// text; no HTML parser, so it copes with any bytes and never fails. `url` only
+// names the platform when the page has no og:site_name.
+[[nodiscard]] ItemExtraction parse(const QString& html, const QString& url);
+
+// The few entities pages use in titles; anything else stays as written.
+[[nodiscard]] QString decodeHtml(QString text);
+
+// og:type to "video", "article" or "other"; absent gives the empty text.
+[[nodiscard]] QString mapOgType(const std::optional<QString>& type);
+
+// The host of `url` without a leading "www.", or empty when it has none.
+[[nodiscard]] QString inferPlatform(const QString& url);
+
+} // namespace brinka::link_metadata

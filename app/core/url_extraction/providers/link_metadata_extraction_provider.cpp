@@ -1,0 +1,108 @@
+#include "core/url_extraction/providers/link_metadata_extraction_provider.h"
+
+#include "core/url_extraction/link_metadata_parser.h"
+
+#include <QCoroNetworkReply>
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+
+namespace brinka {
+
+namespace {
+
+constexpr int kMaxRedirects = 10;
+
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+bool isFetchable(const QUrl& url) {
+    const QString scheme = url.scheme();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+// Aborting from inside one of the reply's own signals would resume the waiting
+// coroutine, and free its frame, while that signal is still being delivered.
+void abortLater(QNetworkReply* reply) {
+    QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+}
+
+} // namespace
+
+QCoro::Task<ItemExtraction> LinkMetadataExtractionProvider::extract(QString url) {
+    const std::optional<QString> html = co_await fetch(url);
+    if (!html || html->isEmpty())
+        co_return ItemExtraction::empty();
+    ItemExtraction extraction = link_metadata::parse(*html, url);
+    qDebug().noquote().nospace() << "title: " << extraction.title;
+    qDebug().noquote().nospace() << "description: " << extraction.description;
+    co_return extraction;
+}
+
+QCoro::Task<ItemModel> LinkMetadataExtractionProvider::extractToItem(QString url) {
+    const ItemExtraction extraction = co_await extract(url);
+    co_return itemFromExtraction(url, extraction);
+}
+
+QCoro::Task<std::optional<QString>> LinkMetadataExtractionProvider::fetch(QString url) const {
+    const QUrl target(url);
+    if (!isFetchable(target))
+        co_return std::nullopt;
+
+    QNetworkRequest request(target);
+    request.setRawHeader("User-Agent", kUserAgent);
+    request.setRawHeader("Accept", kAccept);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
+
+    // Released with deleteLater: this coroutine resumes inside the reply's
+    // finished signal, where deleting the reply (a child of the manager) is unsafe.
+    const std::unique_ptr<QNetworkAccessManager, DeleteLater> manager(new QNetworkAccessManager);
+    QNetworkReply* reply = manager->get(request);
+
+    // The body is taken as it arrives, so reading stops at the cap instead of
+    // after the whole answer is buffered.
+    QByteArray body;
+    bool bodyCapped = false;
+    bool timedOut = false;
+    // Connections made with a frame-local context end with this coroutine.
+    QObject frameContext;
+    QObject::connect(reply, &QIODevice::readyRead, &frameContext, [&] {
+        if (bodyCapped)
+            return;
+        body += reply->read(kMaxBodyBytes - body.size());
+        if (body.size() >= kMaxBodyBytes) {
+            bodyCapped = true;
+            abortLater(reply);
+        }
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &frameContext, [&] {
+        timedOut = true;
+        abortLater(reply);
+    });
+    deadline.start(m_timeout);
+
+    co_await reply;
+    deadline.stop();
+
+    std::optional<QString> result;
+    const bool complete = reply->error() == QNetworkReply::NoError || bodyCapped;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (complete && !timedOut && status == 200) {
+        if (!bodyCapped)
+            body += reply->read(kMaxBodyBytes - body.size());
+        result = QString::fromUtf8(body);
+    }
+    co_return result;
+}
+
+} // namespace brinka

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/url_extraction/extraction_provider.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+#include <chrono>
+#include <optional>
+
+namespace brinka {
+
+// Fills an item from the page behind a link: one GET, then the page's Open
+// Graph and meta tags. Every failure gives the empty extraction.
+class LinkMetadataExtractionProvider final : public ExtractionProvider {
+public:
+    static constexpr std::chrono::milliseconds kDefaultTimeout{10'000};
+    // Pages put their tags in the head; a larger body is cut here and the rest
+    // is never read, so an endless or huge answer cannot exhaust memory.
+    static constexpr qint64 kMaxBodyBytes = 5 * 1024 * 1024;
+    static constexpr const char* kUserAgent = "Mozilla/5.0 (compatible; BrinkaBot/1.0)";
+    static constexpr const char* kAccept = "text/html,application/xhtml+xml";
+
+    [[nodiscard]] QCoro::Task<ItemExtraction> extract(QString url) override;
+    [[nodiscard]] QCoro::Task<ItemModel> extractToItem(QString url) override;
+
+    // The page text, decoded as UTF-8 with replacement characters; absent on
+    // any failure, a status other than 200 or when the time limit passes.
+    [[nodiscard]] QCoro::Task<std::optional<QString>> fetch(QString url) const;
+
+    // The limit covers the whole exchange: connecting, headers and body.
+    [[nodiscard]] std::chrono::milliseconds timeout() const { return m_timeout; }
+    void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+
+private:
+    std::chrono::milliseconds m_timeout = kDefaultTimeout;
+};
+
+} // namespace brinka

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "modules/collections/data/collection_model.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace brinka {
+
+namespace ItemCategories {
+Q_NAMESPACE
+
+// The category tabs of the library. The order is the index the item queries use.
+enum class ItemCategory {
+    All,      // every item that is not deleted
+    Pinned,   // only pinned items
+    Unsorted, // only items in no collection
+    None,     // no category: the filter's collection selects the items
+};
+Q_ENUM_NS(ItemCategory)
+
+} // namespace ItemCategories
+
+using ItemCategory = ItemCategories::ItemCategory;
+
+// "ItemCategory.all", "ItemCategory.pinned", ...
+[[nodiscard]] QString toString(ItemCategory category);
+
+// The icon asset for a platform name; unknown or missing names get the globe.
+[[nodiscard]] QString platformIcon(const std::optional<QString>& platform);
+
+// One saved web link with its metadata and the user's additions.
+struct ItemModel {
+    std::optional<QString> id;
+    std::optional<QDateTime> createdAt;
+    std::optional<QDateTime> updatedAt;
+    std::optional<QDateTime> deletedAt;
+    std::optional<QString> url;
+    std::optional<QString> title;
+    std::optional<QString> description;
+    std::optional<QString> thumbnailUrl;
+    std::optional<QString> contentType;
+    std::optional<QStringList> tags;
+    std::optional<CollectionModel> collection;
+    std::optional<QString> platform;
+    std::optional<QStringList> relatedLinks;
+    std::optional<QString> color;
+    bool isPinned = false;
+
+    // Reads a backend row. Throws JsonFormatError for a value of the wrong kind.
+    static ItemModel fromJson(const QJsonObject& json);
+    // The body sent to the backend (dates are the backend's and never sent).
+    // QJsonObject keeps its keys sorted; the backend does not depend on order.
+    [[nodiscard]] QJsonObject toJson() const;
+
+    // Only the collection can change; an absent argument keeps the current one.
+    [[nodiscard]] ItemModel
+    copyWith(std::optional<CollectionModel> newCollection = std::nullopt) const;
+
+    // The link's host without "www.", for items whose page gave no title.
+    [[nodiscard]] QString titleFallback() const;
+    [[nodiscard]] QString platformIcon() const { return brinka::platformIcon(platform); }
+
+    bool operator==(const ItemModel&) const = default;
+};
+
+} // namespace brinka

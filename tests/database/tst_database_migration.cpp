@@ -1,0 +1,200 @@
+#include "core/database/app_database.h"
+#include "core/database/database_error.h"
+#include "core/database/sqlite_connection.h"
+#include "support/settle_task.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace brinka;
+
+namespace {
+
+const QStringList kItemColumns{"id",
+                               "created_at",
+                               "updated_at",
+                               "deleted_at",
+                               "url",
+                               "title",
+                               "description",
+                               "thumbnail_url",
+                               "content_type",
+                               "tags_json",
+                               "collection_json",
+                               "collection_id",
+                               "platform",
+                               "related_links_json",
+                               "color",
+                               "is_pinned"};
+
+const QStringList kCollectionColumns{
+    "id",    "created_at",    "name",      "parent_json", "path_json",   "bread_crumb_json",
+    "icon",  "children_json", "is_public", "position",    "share_token", "parent_id",
+    "pinned"};
+
+// The item table as files from version 2 on have it.
+const char* const kItemsSince2 = R"(
+CREATE TABLE items_table (id TEXT NOT NULL, created_at INTEGER, updated_at INTEGER,
+  deleted_at INTEGER, url TEXT, title TEXT, description TEXT, thumbnail_url TEXT,
+  content_type TEXT, tags_json TEXT, collection_json TEXT, collection_id INTEGER,
+  platform TEXT, related_links_json TEXT, color TEXT,
+  is_pinned INTEGER NOT NULL DEFAULT 0 CHECK ("is_pinned" IN (0, 1)), PRIMARY KEY (id));
+INSERT INTO items_table (id, title, is_pinned) VALUES ('kept', 'Kept', 1);
+)";
+
+// An item table from before version 2.
+const char* const kItemsVersion1 = R"(
+CREATE TABLE items_table (id TEXT NOT NULL PRIMARY KEY, url TEXT, title TEXT,
+  is_pinned INTEGER NOT NULL DEFAULT 0);
+INSERT INTO items_table (id, title) VALUES ('old', 'Old');
+)";
+
+// A collection table from before version 4: no pinning, no parent column.
+const char* const kCollectionsBefore4 = R"(
+CREATE TABLE collections_table (id INTEGER NOT NULL PRIMARY KEY, name TEXT,
+  parent_json TEXT, position REAL NOT NULL DEFAULT 0.0);
+INSERT INTO collections_table (id, name) VALUES (1, 'Old');
+)";
+
+// A collection table of version 5: everything but the pinned flag.
+const char* const kCollectionsVersion5 = R"(
+CREATE TABLE collections_table (id INTEGER NOT NULL PRIMARY KEY, created_at INTEGER,
+  name TEXT, parent_json TEXT, path_json TEXT, bread_crumb_json TEXT, icon TEXT,
+  children_json TEXT, is_public INTEGER NOT NULL DEFAULT 0, position REAL NOT NULL DEFAULT 0.0,
+  share_token TEXT, parent_id INTEGER);
+INSERT INTO collections_table (id, name) VALUES (1, 'Old');
+)";
+
+const char* const kCollectionsVersion6 = R"(
+CREATE TABLE collections_table (id INTEGER NOT NULL PRIMARY KEY, created_at INTEGER,
+  name TEXT, parent_json TEXT, path_json TEXT, bread_crumb_json TEXT, icon TEXT,
+  children_json TEXT, is_public INTEGER NOT NULL DEFAULT 0 CHECK ("is_public" IN (0, 1)),
+  position REAL NOT NULL DEFAULT 0.0, share_token TEXT, parent_id INTEGER,
+  pinned INTEGER NOT NULL DEFAULT 0 CHECK ("pinned" IN (0, 1)));
+INSERT INTO collections_table (id, name) VALUES (1, 'Current');
+)";
+
+QStringList columnsOf(SqliteConnection& connection, const QString& table) {
+    auto& statement = connection.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+    statement.bindText(1, table);
+    QStringList names;
+    while (statement.step())
+        names.append(statement.textAt(0));
+    return names;
+}
+
+int rowCount(SqliteConnection& connection, const QString& table) {
+    // Table names are the test's own constants.
+    auto& statement = connection.prepare(QStringLiteral("SELECT count(*) FROM ") + table);
+    const int count = statement.step() ? int(statement.intAt(0)) : -1;
+    statement.reset();
+    return count;
+}
+
+} // namespace
+
+class TestDatabaseMigration : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString path() const { return m_dir->filePath(QStringLiteral("brinka.sqlite")); }
+
+    void writeFile(int version, const QString& script) {
+        SqliteConnection raw(path());
+        raw.execute(script);
+        raw.setUserVersion(version);
+    }
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+
+    void newFileGetsCurrentTables() {
+        {
+            AppDatabase db(path());
+            QVERIFY(settle(db.getItems()).isEmpty());
+        }
+        SqliteConnection raw(path());
+        QCOMPARE(raw.userVersion(), 6);
+        QCOMPARE(columnsOf(raw, QStringLiteral("items_table")), kItemColumns);
+        QCOMPARE(columnsOf(raw, QStringLiteral("collections_table")), kCollectionColumns);
+    }
+
+    void upgrade_data() {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("itemIds");
+        QTest::addColumn<int>("collectionCount");
+
+        QTest::newRow("version 1: both rebuilt")
+            << 1 << QString::fromLatin1(kItemsVersion1) + QString::fromLatin1(kCollectionsBefore4)
+            << QStringList{} << 0;
+        QTest::newRow("version 3: collections rebuilt")
+            << 3 << QString::fromLatin1(kItemsSince2) + QString::fromLatin1(kCollectionsBefore4)
+            << QStringList{"kept"} << 0;
+        QTest::newRow("version 5: collections rebuilt")
+            << 5 << QString::fromLatin1(kItemsSince2) + QString::fromLatin1(kCollectionsVersion5)
+            << QStringList{"kept"} << 0;
+        QTest::newRow("version 6: untouched")
+            << 6 << QString::fromLatin1(kItemsSince2) + QString::fromLatin1(kCollectionsVersion6)
+            << QStringList{"kept"} << 1;
+    }
+
+    void upgrade() {
+        QFETCH(int, version);
+        QFETCH(QString, script);
+        QFETCH(QStringList, itemIds);
+        QFETCH(int, collectionCount);
+        writeFile(version, script);
+
+        QStringList ids;
+        {
+            AppDatabase db(path());
+            for (const auto& row : settle(db.getItems()))
+                ids.append(row.id);
+            // Reads the columns an old collection table lacked.
+            QCOMPARE(settle(db.getPinnedCollections()).size(), 0);
+            QCOMPARE(settle(db.getCollections(std::nullopt)).size(), collectionCount);
+        }
+        QCOMPARE(ids, itemIds);
+
+        SqliteConnection raw(path());
+        QCOMPARE(raw.userVersion(), 6);
+        QCOMPARE(columnsOf(raw, QStringLiteral("items_table")), kItemColumns);
+        QCOMPARE(columnsOf(raw, QStringLiteral("collections_table")), kCollectionColumns);
+        // The rebuilt tables keep their checks.
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 raw.execute(QStringLiteral(
+                                     "INSERT INTO collections_table (id, pinned) VALUES (9, 2)")));
+        QVERIFY_THROWS_EXCEPTION(
+            DatabaseError,
+            raw.execute(QStringLiteral("INSERT INTO items_table (id, is_pinned) VALUES ('x', 2)")));
+    }
+
+    void newerFileIsRefused() {
+        writeFile(7, QString::fromLatin1(kItemsSince2));
+        {
+            AppDatabase db(path());
+            try {
+                (void)settle(db.getItems());
+                QFAIL("a file of a newer version was opened");
+            } catch (const DatabaseError& error) {
+                const QString message = QString::fromUtf8(error.what());
+                QVERIFY2(message.contains(QLatin1String("newer")), error.what());
+                QVERIFY2(message.contains(QLatin1String("7")), error.what());
+            }
+            // Still refused later: nothing was changed by the first attempt.
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, settle(db.clearAll()));
+        }
+        SqliteConnection raw(path());
+        QCOMPARE(raw.userVersion(), 7);
+        QCOMPARE(rowCount(raw, QStringLiteral("items_table")), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabaseMigration)
+#include "tst_database_migration.moc"
