@@ -4,4 +4,6 @@
 
 Q_IMPORT_QML_PLUGIN(Brinka_AppPlugin)
 
-int main(int argc, char** argv) { return brinka::runApp(argc, argv); }
+int main(int argc, char** argv) {
+    return brinka::runApp(argc, argv);
+}

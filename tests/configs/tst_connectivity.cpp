@@ -36,7 +36,8 @@ public:
 
 struct Fixture {
     ScriptedMonitor* monitor = new ScriptedMonitor;
-    ConfigsCubit cubit{nullptr, std::unique_ptr<ConnectivityMonitor>(monitor), QStringLiteral("1.0.0")};
+    ConfigsCubit cubit{nullptr, std::unique_ptr<ConnectivityMonitor>(monitor),
+                       QStringLiteral("1.0.0")};
 };
 
 } // namespace
@@ -50,10 +51,11 @@ private slots:
         QTest::addColumn<InternetState>("expected");
         QTest::newRow("wifi") << QList{ConnectionKind::wifi} << InternetState::connected;
         QTest::newRow("ethernet") << QList{ConnectionKind::ethernet} << InternetState::connected;
-        QTest::newRow("bluetooth and mobile") << QList{ConnectionKind::bluetooth, ConnectionKind::mobile}
-                                              << InternetState::connected;
+        QTest::newRow("bluetooth and mobile")
+            << QList{ConnectionKind::bluetooth, ConnectionKind::mobile} << InternetState::connected;
         QTest::newRow("vpn only") << QList{ConnectionKind::vpn} << InternetState::notConnected;
-        QTest::newRow("bluetooth only") << QList{ConnectionKind::bluetooth} << InternetState::notConnected;
+        QTest::newRow("bluetooth only")
+            << QList{ConnectionKind::bluetooth} << InternetState::notConnected;
         QTest::newRow("none") << QList{ConnectionKind::none} << InternetState::notConnected;
         QTest::newRow("empty") << QList<ConnectionKind>{} << InternetState::notConnected;
     }
@@ -98,9 +100,11 @@ private slots:
     void platformMonitorWithoutBackendStillEndsConnectedOrKnown() {
         // Where the platform has no network information backend, the error
         // path runs and the app treats itself as online.
-        ConfigsCubit cubit(nullptr, std::make_unique<PlatformConnectivityMonitor>(), QStringLiteral("1.0.0"));
+        ConfigsCubit cubit(nullptr, std::make_unique<PlatformConnectivityMonitor>(),
+                           QStringLiteral("1.0.0"));
         cubit.monitoringInternetState();
-        QTRY_VERIFY(cubit.internetState() != InternetState::initial || QNetworkInformation::instance());
+        QTRY_VERIFY(cubit.internetState() != InternetState::initial ||
+                    QNetworkInformation::instance());
     }
 };
 

@@ -6,8 +6,8 @@
 #include "core/supabase/session_store.h"
 #include "core/supabase/supabase_client.h"
 
-#include <QCoroTask>
 #include "support/settle_task.h"
+#include <QCoroTask>
 #include <QFile>
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
@@ -50,8 +50,8 @@ inline QString mintJwt(const QByteArray& secret, const QJsonObject& claims) {
     const QByteArray header = encode(R"({"alg":"HS256","typ":"JWT"})");
     const QByteArray payload = encode(QJsonDocument(claims).toJson(QJsonDocument::Compact));
     const QByteArray signingInput = header + '.' + payload;
-    const QByteArray signature = encode(
-        QMessageAuthenticationCode::hash(signingInput, secret, QCryptographicHash::Sha256));
+    const QByteArray signature =
+        encode(QMessageAuthenticationCode::hash(signingInput, secret, QCryptographicHash::Sha256));
     return QString::fromLatin1(signingInput + '.' + signature);
 }
 
@@ -71,11 +71,12 @@ struct TestClient {
 };
 
 // Signs up a new user and returns the client signed in as that user.
-inline TestClient signedUpClient(const BackendEnv& env, const QString& tag = QStringLiteral("user")) {
+inline TestClient signedUpClient(const BackendEnv& env,
+                                 const QString& tag = QStringLiteral("user")) {
     TestClient test(env);
     settle(test.client->initialize());
     settle(test.client->signUp(uniqueEmail(tag), QStringLiteral("secret-password"),
-                                       QJsonObject{{QStringLiteral("full_name"), tag}}));
+                               QJsonObject{{QStringLiteral("full_name"), tag}}));
     return test;
 }
 

@@ -28,9 +28,10 @@ private:
 };
 
 std::shared_ptr<ConfigsCubit> configsWith(std::shared_ptr<SupabaseClient> client,
-                                          QList<ConnectionKind> kinds, QString version = QStringLiteral("1.0.0")) {
-    auto cubit = std::make_shared<ConfigsCubit>(std::move(client),
-                                                std::make_unique<FixedMonitor>(std::move(kinds)), version);
+                                          QList<ConnectionKind> kinds,
+                                          QString version = QStringLiteral("1.0.0")) {
+    auto cubit = std::make_shared<ConfigsCubit>(
+        std::move(client), std::make_unique<FixedMonitor>(std::move(kinds)), version);
     cubit->monitoringInternetState();
     return cubit;
 }
@@ -47,9 +48,9 @@ private:
         // Only the service role may write the published configuration.
         auto admin = std::make_shared<SupabaseClient>(m_env.url, m_env.serviceKey, nullptr);
         settle(admin->from(QStringLiteral("platform_configs"))
-                           .update({{QStringLiteral("configs"), configs}})
-                           .gt(QStringLiteral("id"), QStringLiteral("0"))
-                           .execute());
+                   .update({{QStringLiteral("configs"), configs}})
+                   .gt(QStringLiteral("id"), QStringLiteral("0"))
+                   .execute());
     }
 
 private slots:
@@ -67,7 +68,8 @@ private slots:
 
         settle(cubit.loginTask(email, QStringLiteral("wrong-password")));
         QCOMPARE(cubit.status(), UiStatus::error);
-        QCOMPARE(cubit.errorMessage(), QStringLiteral("Invalid request: Invalid login credentials"));
+        QCOMPARE(cubit.errorMessage(),
+                 QStringLiteral("Invalid request: Invalid login credentials"));
 
         const auto signedIn = settle(repo->signIn(email, QStringLiteral("secret-password")));
         QVERIFY(signedIn);
@@ -109,7 +111,8 @@ private slots:
         cubit.clearStatus();
 
         cubit.onNameChanged(QStringLiteral("Grace Hopper"));
-        cubit.onAvatarChanged(FileData::fromUploadedUrl(QStringLiteral("u/2026-01-01/1-000001.png")));
+        cubit.onAvatarChanged(
+            FileData::fromUploadedUrl(QStringLiteral("u/2026-01-01/1-000001.png")));
         settle(cubit.saveChanges());
         QCOMPARE(cubit.saveStatus(), UiStatus::success);
         QCOMPARE(cubit.successMessage(), QStringLiteral("Profile updated successfully!"));
@@ -124,8 +127,8 @@ private slots:
         cubit.clearStatus();
         settle(cubit.requestPasswordReset());
         QCOMPARE(cubit.resetPasswordStatus(), UiStatus::success);
-        QCOMPARE(cubit.successMessage(), QStringLiteral("Password reset email sent to ") + cubit.email() +
-                                             QStringLiteral(" successfully!"));
+        QCOMPARE(cubit.successMessage(), QStringLiteral("Password reset email sent to ") +
+                                             cubit.email() + QStringLiteral(" successfully!"));
 
         settle(cubit.deleteAccount());
         QCOMPARE(cubit.deleteAccountStatus(), UiStatus::success);
@@ -161,11 +164,12 @@ private slots:
             session.accessToken = mintJwt("wrong-secret", *decodeJwtPayload(session.accessToken));
             session.refreshToken = QStringLiteral("no-such-token");
             FileSessionStore(test.sessionPath).write(QJsonDocument(session.toJson()).toJson());
-            test.client = std::make_shared<SupabaseClient>(m_env.url, m_env.anonKey,
-                                                           std::make_unique<FileSessionStore>(test.sessionPath));
+            test.client = std::make_shared<SupabaseClient>(
+                m_env.url, m_env.anonKey, std::make_unique<FileSessionStore>(test.sessionPath));
             settle(test.client->initialize());
         }
-        auto configs = configsWith(test.client, {online ? ConnectionKind::wifi : ConnectionKind::none});
+        auto configs =
+            configsWith(test.client, {online ? ConnectionKind::wifi : ConnectionKind::none});
         AuthCubit cubit(std::make_shared<AuthRepo>(test.client), configs);
         settle(cubit.validateSession());
         QCOMPARE(test.client->currentSession().has_value(), signedInAfter);
@@ -177,8 +181,9 @@ private slots:
         QTest::addColumn<QString>("running");
         QTest::addColumn<bool>("required");
         const auto minimum = [](const QString& windows) {
-            return QJsonValue(QJsonObject{{QStringLiteral("windows_min_v"), windows},
-                                          {QStringLiteral("linux_min_v"), QStringLiteral("99.0.0")}});
+            return QJsonValue(
+                QJsonObject{{QStringLiteral("windows_min_v"), windows},
+                            {QStringLiteral("linux_min_v"), QStringLiteral("99.0.0")}});
         };
         QTest::newRow("below") << minimum("1.2.0") << "1.1.9" << true;
         QTest::newRow("equal") << minimum("1.2.0") << "1.2.0" << false;

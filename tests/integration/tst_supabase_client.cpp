@@ -1,8 +1,8 @@
 // The backend client against the local backend, over loopback.
 
+#include "core/di/di.h"
 #include "core/networking/resolve_async.h"
 #include "core/services/files_service/data/supabase_files_repo.h"
-#include "core/di/di.h"
 #include "test_backend.h"
 
 #include <QFileInfo>
@@ -31,10 +31,10 @@ private:
         if (parentId)
             row.insert(QStringLiteral("parent_id"), *parentId);
         return settle(client.from(QStringLiteral("collections"))
-                                  .insert(row)
-                                  .select(QStringLiteral("*,parent:parent_id(*)"))
-                                  .single()
-                                  .execute())
+                          .insert(row)
+                          .select(QStringLiteral("*,parent:parent_id(*)"))
+                          .single()
+                          .execute())
             .toObject();
     }
 
@@ -48,10 +48,10 @@ private slots:
         QSignalSpy events(test.client.get(), &SupabaseClient::authStateChanged);
 
         const QString email = uniqueEmail();
-        const auto signedUp = settle(test.client->signUp(
-            email, QStringLiteral("secret-password"),
-            QJsonObject{{QStringLiteral("full_name"), QStringLiteral("Ada")},
-                        {QStringLiteral("email"), email}}));
+        const auto signedUp = settle(
+            test.client->signUp(email, QStringLiteral("secret-password"),
+                                QJsonObject{{QStringLiteral("full_name"), QStringLiteral("Ada")},
+                                            {QStringLiteral("email"), email}}));
         QVERIFY(signedUp.session);
         QCOMPARE(signedUp.user->email, email);
         QCOMPARE(signedUp.user->metadataText(QStringLiteral("full_name")), QStringLiteral("Ada"));
@@ -77,9 +77,8 @@ private slots:
                      return other.client->signInWithPassword(email, QStringLiteral("wrong"));
                  }).message,
                  QStringLiteral("Invalid request: Invalid login credentials"));
-        const auto duplicate = failureOf([&] {
-            return other.client->signUp(email, QStringLiteral("secret-password"), {});
-        });
+        const auto duplicate = failureOf(
+            [&] { return other.client->signUp(email, QStringLiteral("secret-password"), {}); });
         QVERIFY2(duplicate.message.contains(QLatin1String("already registered")),
                  qPrintable(duplicate.message));
     }
@@ -153,8 +152,9 @@ private slots:
         TestClient restored(m_env, test.sessionPath);
         settle(restored.client->initialize());
         QSignalSpy events(restored.client.get(), &SupabaseClient::authStateChanged);
-        const auto rows = settle(
-            restored.client->from(QStringLiteral("collections")).select(QStringLiteral("*")).execute());
+        const auto rows = settle(restored.client->from(QStringLiteral("collections"))
+                                     .select(QStringLiteral("*"))
+                                     .execute());
         QVERIFY(rows.isArray());
         QCOMPARE(events.size(), 1);
         QCOMPARE(events.at(0).at(0).value<AuthChangeEvent>(), AuthChangeEvent::tokenRefreshed);
@@ -169,7 +169,9 @@ private slots:
         TestClient hopeless(m_env, restored.sessionPath);
         settle(hopeless.client->initialize());
         const auto failure = failureOf([&] {
-            return hopeless.client->from(QStringLiteral("collections")).select(QStringLiteral("*")).execute();
+            return hopeless.client->from(QStringLiteral("collections"))
+                .select(QStringLiteral("*"))
+                .execute();
         });
         QVERIFY2(failure.message.contains(QLatin1String("session")) ||
                      failure.message.startsWith(QLatin1String("Database error")),
@@ -191,7 +193,8 @@ private slots:
         const QString newEmail = uniqueEmail(QStringLiteral("moved"));
         QCOMPARE(settle(test.client->updateUser(newEmail, {})).email, newEmail);
 
-        settle(test.client->resetPasswordForEmail(newEmail, QStringLiteral("brinka://login-callback")));
+        settle(test.client->resetPasswordForEmail(newEmail,
+                                                  QStringLiteral("brinka://login-callback")));
     }
 
     void tablesReadWriteAndSingleObject() {
@@ -204,55 +207,66 @@ private slots:
         QCOMPARE(parent.value(QStringLiteral("user_id")).toString(), userId);
         const qint64 parentId = parent.value(QStringLiteral("id")).toInteger();
         const auto child = insertCollection(client, QStringLiteral("Child"), parentId);
-        QCOMPARE(child.value(QStringLiteral("parent")).toObject().value(QStringLiteral("name")).toString(),
+        QCOMPARE(child.value(QStringLiteral("parent"))
+                     .toObject()
+                     .value(QStringLiteral("name"))
+                     .toString(),
                  QStringLiteral("Parent"));
 
         const auto updated = settle(client.from(QStringLiteral("collections"))
-                                                .update({{QStringLiteral("pinned"), true}})
-                                                .eq(QStringLiteral("id"), parentId)
-                                                .select(QStringLiteral("*,parent:parent_id(*)"))
-                                                .single()
-                                                .execute())
+                                        .update({{QStringLiteral("pinned"), true}})
+                                        .eq(QStringLiteral("id"), parentId)
+                                        .select(QStringLiteral("*,parent:parent_id(*)"))
+                                        .single()
+                                        .execute())
                                  .toObject();
         QCOMPARE(updated.value(QStringLiteral("pinned")).toBool(), true);
         QVERIFY(updated.value(QStringLiteral("parent")).isNull());
 
         const auto pinned = settle(client.from(QStringLiteral("collections"))
-                                               .select(QStringLiteral("*,parent:parent_id(*)"))
-                                               .eq(QStringLiteral("user_id"), userId)
-                                               .eq(QStringLiteral("pinned"), true)
-                                               .order(QStringLiteral("position"), true)
-                                               .execute())
+                                       .select(QStringLiteral("*,parent:parent_id(*)"))
+                                       .eq(QStringLiteral("user_id"), userId)
+                                       .eq(QStringLiteral("pinned"), true)
+                                       .order(QStringLiteral("position"), true)
+                                       .execute())
                                 .toArray();
         QCOMPARE(pinned.size(), 1);
 
         // Items embed their collection; profiles embed their storage usage.
-        const auto item = settle(
-            client.from(QStringLiteral("items"))
-                .insert(QJsonObject{{QStringLiteral("url"), QStringLiteral("https://example.com")},
-                                    {QStringLiteral("title"), QStringLiteral("Example")},
-                                    {QStringLiteral("parent_id"), parentId},
-                                    {QStringLiteral("user_id"), userId}})
-                .select(QStringLiteral("*,collection:collections!parent_id(*)"))
-                .single()
-                .execute()).toObject();
-        QCOMPARE(item.value(QStringLiteral("collection")).toObject().value(QStringLiteral("id")).toInteger(),
+        const auto item =
+            settle(client.from(QStringLiteral("items"))
+                       .insert(QJsonObject{
+                           {QStringLiteral("url"), QStringLiteral("https://example.com")},
+                           {QStringLiteral("title"), QStringLiteral("Example")},
+                           {QStringLiteral("parent_id"), parentId},
+                           {QStringLiteral("user_id"), userId}})
+                       .select(QStringLiteral("*,collection:collections!parent_id(*)"))
+                       .single()
+                       .execute())
+                .toObject();
+        QCOMPARE(item.value(QStringLiteral("collection"))
+                     .toObject()
+                     .value(QStringLiteral("id"))
+                     .toInteger(),
                  parentId);
         const auto profile = settle(client.from(QStringLiteral("profiles"))
-                                                .select(QStringLiteral("*,user_storage_usage!user_id(*)"))
-                                                .eq(QStringLiteral("id"), userId)
-                                                .single()
-                                                .execute()).toObject();
+                                        .select(QStringLiteral("*,user_storage_usage!user_id(*)"))
+                                        .eq(QStringLiteral("id"), userId)
+                                        .single()
+                                        .execute())
+                                 .toObject();
         QVERIFY(profile.value(QStringLiteral("user_storage_usage")).isObject());
 
         // Paging with offset and limit, and "in".
         const auto page = settle(client.from(QStringLiteral("collections"))
-                                             .select(QStringLiteral("id"))
-                                             .in(QStringLiteral("id"), {QString::number(parentId),
-                                                                        child.value(QStringLiteral("id")).toVariant().toString()})
-                                             .order(QStringLiteral("id"), true)
-                                             .range(1, 1)
-                                             .execute()).toArray();
+                                     .select(QStringLiteral("id"))
+                                     .in(QStringLiteral("id"),
+                                         {QString::number(parentId),
+                                          child.value(QStringLiteral("id")).toVariant().toString()})
+                                     .order(QStringLiteral("id"), true)
+                                     .range(1, 1)
+                                     .execute())
+                              .toArray();
         QCOMPARE(page.size(), 1);
 
         // Exactly one row asked for, none found: the wrapper's database error.
@@ -268,19 +282,27 @@ private slots:
 
         // The reorder procedure and the deletion request.
         settle(client.rpc(QStringLiteral("reorder_collection"),
-                                  {{QStringLiteral("p_id"), parentId},
-                                   {QStringLiteral("p_prev_id"), QJsonValue::Null},
-                                   {QStringLiteral("p_next_id"), QJsonValue::Null}}));
+                          {{QStringLiteral("p_id"), parentId},
+                           {QStringLiteral("p_prev_id"), QJsonValue::Null},
+                           {QStringLiteral("p_next_id"), QJsonValue::Null}}));
         settle(client.rpc(QStringLiteral("request_account_deletion"), {}));
 
         // Deleting the parent cascades to the child; the item loses its collection.
-        settle(client.from(QStringLiteral("collections")).remove().eq(QStringLiteral("id"), parentId).execute());
-        const auto left = settle(client.from(QStringLiteral("collections")).select(QStringLiteral("id")).execute()).toArray();
+        settle(client.from(QStringLiteral("collections"))
+                   .remove()
+                   .eq(QStringLiteral("id"), parentId)
+                   .execute());
+        const auto left =
+            settle(
+                client.from(QStringLiteral("collections")).select(QStringLiteral("id")).execute())
+                .toArray();
         QCOMPARE(left.size(), 0);
-        const auto orphan = settle(client.from(QStringLiteral("items"))
-                                               .select(QStringLiteral("*,collection:collections!parent_id(*)"))
-                                               .isNull(QStringLiteral("parent_id"))
-                                               .execute()).toArray();
+        const auto orphan =
+            settle(client.from(QStringLiteral("items"))
+                       .select(QStringLiteral("*,collection:collections!parent_id(*)"))
+                       .isNull(QStringLiteral("parent_id"))
+                       .execute())
+                .toArray();
         QCOMPARE(orphan.size(), 1);
         QVERIFY(orphan.at(0).toObject().value(QStringLiteral("collection")).isNull());
     }
@@ -302,20 +324,22 @@ private slots:
         QFETCH(QStringList, expected);
         auto test = signedUpClient(m_env, QStringLiteral("search"));
         auto& client = *test.client;
-        const QStringList titles{"x a,b) y", "title.eq.x) here", "c:d. yes", "say \"hi\\ there",
-                                 "100% sure", "1000 sure", "a_b", "axb", "plain"};
+        const QStringList titles{"x a,b) y",  "title.eq.x) here", "c:d. yes", "say \"hi\\ there",
+                                 "100% sure", "1000 sure",        "a_b",      "axb",
+                                 "plain"};
         QJsonArray rows;
         for (const auto& title : titles)
             rows.append(QJsonObject{{QStringLiteral("title"), title},
                                     {QStringLiteral("user_id"), client.currentUser()->id}});
         settle(client.from(QStringLiteral("items")).insert(rows).execute());
 
-        const auto found = settle(client.from(QStringLiteral("items"))
-                                              .select(QStringLiteral("title"))
-                                              .orContainsIgnoreCase({QStringLiteral("title"),
-                                                                     QStringLiteral("description")},
-                                                                    search)
-                                              .execute()).toArray();
+        const auto found =
+            settle(client.from(QStringLiteral("items"))
+                       .select(QStringLiteral("title"))
+                       .orContainsIgnoreCase(
+                           {QStringLiteral("title"), QStringLiteral("description")}, search)
+                       .execute())
+                .toArray();
         QStringList foundTitles;
         for (const auto& row : found)
             foundTitles.append(row.toObject().value(QStringLiteral("title")).toString());
@@ -331,7 +355,9 @@ private slots:
 
         for (const auto& table : {QStringLiteral("collections"), QStringLiteral("profiles"),
                                   QStringLiteral("user_storage_usage"), QStringLiteral("items")}) {
-            const auto rows = settle(intruder.client->from(table).select(QStringLiteral("*")).execute()).toArray();
+            const auto rows =
+                settle(intruder.client->from(table).select(QStringLiteral("*")).execute())
+                    .toArray();
             for (const auto& row : rows) {
                 const auto object = row.toObject();
                 QVERIFY2(object.value(QStringLiteral("user_id")).toString() != ownerId &&
@@ -341,15 +367,19 @@ private slots:
         }
         // Update and delete of a hidden row change nothing.
         settle(intruder.client->from(QStringLiteral("collections"))
-                           .update({{QStringLiteral("name"), QStringLiteral("pwned")}})
-                           .eq(QStringLiteral("id"), collectionId)
-                           .execute());
-        settle(intruder.client->from(QStringLiteral("collections")).remove().eq(QStringLiteral("id"), collectionId).execute());
+                   .update({{QStringLiteral("name"), QStringLiteral("pwned")}})
+                   .eq(QStringLiteral("id"), collectionId)
+                   .execute());
+        settle(intruder.client->from(QStringLiteral("collections"))
+                   .remove()
+                   .eq(QStringLiteral("id"), collectionId)
+                   .execute());
         const auto still = settle(owner.client->from(QStringLiteral("collections"))
-                                              .select(QStringLiteral("name"))
-                                              .eq(QStringLiteral("id"), collectionId)
-                                              .single()
-                                              .execute()).toObject();
+                                      .select(QStringLiteral("name"))
+                                      .eq(QStringLiteral("id"), collectionId)
+                                      .single()
+                                      .execute())
+                               .toObject();
         QCOMPARE(still.value(QStringLiteral("name")).toString(), QStringLiteral("Private"));
 
         // A row carrying the owner's id is refused, so is filing into the owner's collection.
@@ -359,7 +389,8 @@ private slots:
                                     {QStringLiteral("user_id"), ownerId}})
                 .execute();
         });
-        QVERIFY2(forged.message.contains(QLatin1String("row-level security")), qPrintable(forged.message));
+        QVERIFY2(forged.message.contains(QLatin1String("row-level security")),
+                 qPrintable(forged.message));
         const auto foreignParent = failureOf([&] {
             return intruder.client->from(QStringLiteral("items"))
                 .insert(QJsonObject{{QStringLiteral("title"), QStringLiteral("x")},
@@ -371,8 +402,9 @@ private slots:
 
         // Storage: no upload into the owner's folder.
         const auto upload = failureOf([&] {
-            return intruder.client->upload(QStringLiteral("items"), ownerId + QStringLiteral("/x.png"),
-                                           "png", QStringLiteral("image/png"));
+            return intruder.client->upload(QStringLiteral("items"),
+                                           ownerId + QStringLiteral("/x.png"), "png",
+                                           QStringLiteral("image/png"));
         });
         QCOMPARE(upload.message, QStringLiteral("You don't have permission to access this file."));
     }
@@ -397,26 +429,30 @@ private slots:
 
         const auto usage = [&] {
             return settle(client.from(QStringLiteral("user_storage_usage"))
-                                      .select(QStringLiteral("*"))
-                                      .eq(QStringLiteral("user_id"), userId)
-                                      .single()
-                                      .execute()).toObject();
+                              .select(QStringLiteral("*"))
+                              .eq(QStringLiteral("user_id"), userId)
+                              .single()
+                              .execute())
+                .toObject();
         };
         QCOMPARE(usage().value(QStringLiteral("file_count")).toInt(), 1);
         QCOMPARE(usage().value(QStringLiteral("bytes_used")).toInteger(), 2048);
 
         bool duplicate = false;
         try {
-            settle(client.upload(QStringLiteral("items"), path, "again", QStringLiteral("image/png")));
+            settle(
+                client.upload(QStringLiteral("items"), path, "again", QStringLiteral("image/png")));
         } catch (const StorageException& e) {
             duplicate = e.statusCode == QLatin1String("409");
         }
         QVERIFY(duplicate);
 
         // Outside addresses are skipped; the public address with its query removes the file.
-        settle(files.deleteFile(QStringLiteral("items"), QStringLiteral("https://example.com/a.png")));
+        settle(
+            files.deleteFile(QStringLiteral("items"), QStringLiteral("https://example.com/a.png")));
         QCOMPARE(usage().value(QStringLiteral("file_count")).toInt(), 1);
-        settle(files.deleteFile(QStringLiteral("items"), *files.getFileUrl(QStringLiteral("items"), path)));
+        settle(files.deleteFile(QStringLiteral("items"),
+                                *files.getFileUrl(QStringLiteral("items"), path)));
         QCOMPARE(usage().value(QStringLiteral("file_count")).toInt(), 0);
         QCOMPARE(usage().value(QStringLiteral("bytes_used")).toInteger(), 0);
         clearProfile();
@@ -429,8 +465,9 @@ private slots:
         const auto failure = failureOf([&] {
             return test.client->from(QStringLiteral("items")).select(QStringLiteral("*")).execute();
         });
-        QCOMPARE(failure.message,
-                 QStringLiteral("Network connection issue. Please check your internet connection."));
+        QCOMPARE(
+            failure.message,
+            QStringLiteral("Network connection issue. Please check your internet connection."));
     }
 };
 

@@ -68,6 +68,8 @@ private:
     std::unordered_map<std::type_index, Entry> m_entries;
 };
 
-inline ServiceRegistry& sl() { return ServiceRegistry::instance(); }
+inline ServiceRegistry& sl() {
+    return ServiceRegistry::instance();
+}
 
 } // namespace brinka

@@ -14,9 +14,8 @@ void setupDI(std::shared_ptr<SupabaseClient> client) {
     auto& registry = sl();
     // The backend client is the one start-up initialised, not a new one.
     registry.registerLazySingleton<SupabaseClient>([client] { return client; });
-    registry.registerLazySingleton<FilesService>([] {
-        return std::make_shared<SupabaseFileService>(sl().getShared<SupabaseClient>());
-    });
+    registry.registerLazySingleton<FilesService>(
+        [] { return std::make_shared<SupabaseFileService>(sl().getShared<SupabaseClient>()); });
     registry.registerLazySingleton<AuthRepo>([] { return std::make_shared<AuthRepo>(); });
     registry.registerLazySingleton<AppDatabase>([] { return std::make_shared<AppDatabase>(); });
     registry.registerLazySingleton<ItemLocalDataSource>(

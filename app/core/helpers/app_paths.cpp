@@ -6,7 +6,9 @@
 namespace brinka {
 
 namespace {
-QString overrideDir() { return qEnvironmentVariable("BRINKA_DATA_DIR"); }
+QString overrideDir() {
+    return qEnvironmentVariable("BRINKA_DATA_DIR");
+}
 } // namespace
 
 QString appDataDir() {

@@ -23,8 +23,14 @@ Qt::LayoutDirection Helpers::getTextDirection(const QString& text) {
     if (i == text.size())
         return Qt::LeftToRight;
     static constexpr std::array<std::pair<char16_t, char16_t>, 8> rtlRanges{{
-        {0x0590, 0x05FF}, {0x0600, 0x06FF}, {0x0700, 0x074F}, {0x0750, 0x077F},
-        {0x0780, 0x07BF}, {0x08A0, 0x08FF}, {0xFB50, 0xFDFF}, {0xFE70, 0xFEFF},
+        {0x0590, 0x05FF},
+        {0x0600, 0x06FF},
+        {0x0700, 0x074F},
+        {0x0750, 0x077F},
+        {0x0780, 0x07BF},
+        {0x08A0, 0x08FF},
+        {0xFB50, 0xFDFF},
+        {0xFE70, 0xFEFF},
     }};
     const char16_t unit = text.at(i).unicode();
     for (const auto& [low, high] : rtlRanges) {

@@ -1,28 +1,40 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QObject>
 #include <QString>
-#include <QLocale>
 
 namespace brinka {
 
 // Layout breakpoints, by window width in logical pixels.
 namespace AppResponsive {
-[[nodiscard]] constexpr bool isMobile(double width) { return width < 800; }
-[[nodiscard]] constexpr bool isDesktop(double width) { return width >= 1200; }
+[[nodiscard]] constexpr bool isMobile(double width) {
+    return width < 800;
+}
+[[nodiscard]] constexpr bool isDesktop(double width) {
+    return width >= 1200;
+}
 [[nodiscard]] constexpr int getGridItemsCount(double width) {
-    if (width < 600) return 2;
-    if (width < 1100) return 3;
-    if (width < 1350) return 4;
-    if (width < 1500) return 5;
+    if (width < 600)
+        return 2;
+    if (width < 1100)
+        return 3;
+    if (width < 1350)
+        return 4;
+    if (width < 1500)
+        return 5;
     return 6;
 }
 [[nodiscard]] constexpr double getGridChildAspectRatio(double width) {
-    if (width < 600) return 1.1;
-    if (width < 1100) return 1.0;
-    if (width < 1350) return 0.85;
-    if (width < 1500) return 0.9;
+    if (width < 600)
+        return 1.1;
+    if (width < 1100)
+        return 1.0;
+    if (width < 1350)
+        return 0.85;
+    if (width < 1500)
+        return 0.9;
     return 1.0;
 }
 // The home page's own switch, by the width its layout gives it.

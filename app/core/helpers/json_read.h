@@ -15,8 +15,7 @@ namespace brinka {
 // The backend call wrapper turns it into a Failure like any unexpected error.
 class JsonFormatError : public std::runtime_error {
 public:
-    explicit JsonFormatError(const QString& message)
-        : std::runtime_error(message.toStdString()) {}
+    explicit JsonFormatError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
 namespace json {

@@ -21,7 +21,8 @@ inline std::unexpected<Failure> left(QString message) {
 }
 
 // Runs `onLeft(failure)` or `onRight(value)`; for Either<void>, `onRight()`.
-template <class T, class L, class R> decltype(auto) fold(const Either<T>& either, L&& onLeft, R&& onRight) {
+template <class T, class L, class R>
+decltype(auto) fold(const Either<T>& either, L&& onLeft, R&& onRight) {
     if (!either)
         return std::forward<L>(onLeft)(either.error());
     if constexpr (std::is_void_v<T>)

@@ -5,7 +5,9 @@
 namespace brinka {
 
 namespace {
-void log(const QString& line) { qDebug().noquote() << line; }
+void log(const QString& line) {
+    qDebug().noquote() << line;
+}
 } // namespace
 
 SupabaseErrorHandler& SupabaseErrorHandler::instance() {
@@ -50,8 +52,8 @@ Failure SupabaseErrorHandler::handleStorageError(const StorageException& error) 
 }
 
 Failure SupabaseErrorHandler::handleAuthError(const AuthException& error) const {
-    log(QStringLiteral("Error Handler:: Auth ") + error.statusCode.value_or(QStringLiteral("null")) +
-        QStringLiteral(": ") + error.message);
+    log(QStringLiteral("Error Handler:: Auth ") +
+        error.statusCode.value_or(QStringLiteral("null")) + QStringLiteral(": ") + error.message);
     const QString code = error.statusCode.value_or(QString());
     const QString& message = error.message;
     if (code == QLatin1String("400")) {
@@ -82,7 +84,8 @@ Failure SupabaseErrorHandler::handleSocketError(const SocketException& error) co
 }
 
 Failure SupabaseErrorHandler::handleTimeoutError(const TimeoutException& error) const {
-    log(QStringLiteral("Error Handler:: Timeout: ") + error.message.value_or(QStringLiteral("null")));
+    log(QStringLiteral("Error Handler:: Timeout: ") +
+        error.message.value_or(QStringLiteral("null")));
     return {QStringLiteral("Request timed out. Please try again.")};
 }
 

@@ -72,8 +72,8 @@ std::expected<EnvFile, QString> loadEnvFile(const EnvLookup& lookup) {
         QFile file(candidate.path);
         if (!file.exists()) {
             if (candidate.mustExist)
-                return std::unexpected(QStringLiteral("brinka: .env file %1 does not exist")
-                                           .arg(candidate.path));
+                return std::unexpected(
+                    QStringLiteral("brinka: .env file %1 does not exist").arg(candidate.path));
             continue;
         }
         const QString shown = candidate.path.startsWith(QLatin1Char(':'))
@@ -89,9 +89,10 @@ std::expected<EnvFile, QString> loadEnvFile(const EnvLookup& lookup) {
     QStringList looked;
     for (const auto& candidate : candidates)
         looked.append(candidate.path);
-    return std::unexpected(QStringLiteral("brinka: no .env file found (looked in %1; use --env FILE "
-                                          "or BRINKA_ENV_FILE)")
-                               .arg(looked.join(QStringLiteral(", "))));
+    return std::unexpected(
+        QStringLiteral("brinka: no .env file found (looked in %1; use --env FILE "
+                       "or BRINKA_ENV_FILE)")
+            .arg(looked.join(QStringLiteral(", "))));
 }
 
 std::expected<void, QString> requireKeys(const EnvFile& env, const QStringList& keys) {
@@ -110,9 +111,13 @@ std::optional<EnvFile>& loadedEnv() {
 }
 } // namespace
 
-void AppEnv::set(EnvFile env) { loadedEnv() = std::move(env); }
+void AppEnv::set(EnvFile env) {
+    loadedEnv() = std::move(env);
+}
 
-bool AppEnv::isLoaded() { return loadedEnv().has_value(); }
+bool AppEnv::isLoaded() {
+    return loadedEnv().has_value();
+}
 
 QString AppEnv::value(const QString& key) {
     if (!loadedEnv())

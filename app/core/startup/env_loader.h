@@ -16,8 +16,8 @@ struct EnvFile {
 // Where to look for ".env", first match wins: the --env argument, the
 // BRINKA_ENV_FILE variable, ./.env, .env beside the executable, the bundled one.
 struct EnvLookup {
-    QString argumentPath;   // from --env FILE
-    QString variablePath;   // from BRINKA_ENV_FILE
+    QString argumentPath; // from --env FILE
+    QString variablePath; // from BRINKA_ENV_FILE
     QString workingDir;
     QString executableDir;
     QString bundledPath = QStringLiteral(":/brinka/.env");

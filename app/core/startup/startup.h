@@ -9,7 +9,7 @@
 namespace brinka {
 
 struct StartupOptions {
-    QString envPath;      // --env FILE
+    QString envPath;       // --env FILE
     QString startLocation; // a deep link: "/collection_details/42" or "brinka://…"
 };
 
@@ -19,7 +19,7 @@ struct StartupOptions {
 // the translations side by side, then checks the two backend keys. The error
 // is the one line to print before exiting.
 [[nodiscard]] std::expected<EnvFile, QString> loadStartupResources(const StartupOptions& options,
-                                                                 const QString& executableDir);
+                                                                   const QString& executableDir);
 
 // The whole start-up; returns the process exit status.
 int runApp(int argc, char** argv);

@@ -57,8 +57,7 @@ std::optional<Session> Session::fromJson(const QJsonObject& json, qint64 nowSecs
     session.tokenType = json.value(QStringLiteral("token_type")).toString(QStringLiteral("bearer"));
     session.expiresIn = expiresIn.toInteger();
     const auto expiresAt = json.value(QStringLiteral("expires_at"));
-    session.expiresAt =
-        expiresAt.isDouble() ? expiresAt.toInteger() : nowSecs + session.expiresIn;
+    session.expiresAt = expiresAt.isDouble() ? expiresAt.toInteger() : nowSecs + session.expiresIn;
     session.user = *user;
     return session;
 }

@@ -13,7 +13,7 @@ enum class BackendService { auth, rest, storage };
 // One request to the backend, before the common headers are added.
 struct HttpRequest {
     QByteArray method = "GET";
-    QString path; // below the project address, e.g. "/rest/v1/items"
+    QString path;                             // below the project address, e.g. "/rest/v1/items"
     QList<std::pair<QString, QString>> query; // decoded values; encoded when sent
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;

@@ -39,7 +39,8 @@ PostgrestQuery& PostgrestQuery::in(const QString& column, const QStringList& val
     QStringList items;
     for (const auto& value : values)
         items.append(quoted(value));
-    m_filters.append({column, QStringLiteral("in.(") + items.join(QLatin1Char(',')) + QLatin1Char(')')});
+    m_filters.append(
+        {column, QStringLiteral("in.(") + items.join(QLatin1Char(',')) + QLatin1Char(')')});
     return *this;
 }
 
@@ -72,7 +73,8 @@ PostgrestQuery& PostgrestQuery::orContainsIgnoreCase(const QStringList& columns,
     QStringList parts;
     for (const auto& column : columns)
         parts.append(column + QStringLiteral(".ilike.") + pattern);
-    m_filters.append({QStringLiteral("or"), QLatin1Char('(') + parts.join(QLatin1Char(',')) + QLatin1Char(')')});
+    m_filters.append(
+        {QStringLiteral("or"), QLatin1Char('(') + parts.join(QLatin1Char(',')) + QLatin1Char(')')});
     return *this;
 }
 

@@ -41,9 +41,13 @@ bool FileSessionStore::write(const QByteArray& data) const {
     return QFile::rename(temp, m_path);
 }
 
-void FileSessionStore::remove() const { QFile::remove(m_path); }
+void FileSessionStore::remove() const {
+    QFile::remove(m_path);
+}
 
-QCoro::Task<std::optional<QByteArray>> FileSessionStore::load() { co_return read(); }
+QCoro::Task<std::optional<QByteArray>> FileSessionStore::load() {
+    co_return read();
+}
 
 QCoro::Task<void> FileSessionStore::save(QByteArray data) {
     write(data);
@@ -95,7 +99,9 @@ QCoro::Task<void> KeychainSessionStore::clear() {
 
 #else
 
-QCoro::Task<std::optional<QByteArray>> KeychainSessionStore::load() { co_return m_fallback.read(); }
+QCoro::Task<std::optional<QByteArray>> KeychainSessionStore::load() {
+    co_return m_fallback.read();
+}
 QCoro::Task<void> KeychainSessionStore::save(QByteArray data) {
     m_fallback.write(data);
     co_return;
@@ -111,7 +117,8 @@ std::unique_ptr<SessionStore> makeDefaultSessionStore(const QString& projectUrl)
     // One entry per backend project, so two projects never share a session.
     const QString tag = QString::fromLatin1(
         QCryptographicHash::hash(projectUrl.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
-    const QString filePath = appDataDir() + QStringLiteral("/session-") + tag + QStringLiteral(".json");
+    const QString filePath =
+        appDataDir() + QStringLiteral("/session-") + tag + QStringLiteral(".json");
     if (qEnvironmentVariable("BRINKA_SESSION_STORE") == QLatin1String("file"))
         return std::make_unique<FileSessionStore>(filePath);
     return std::make_unique<KeychainSessionStore>(QStringLiteral("brinka"),

@@ -18,13 +18,17 @@ namespace brinka {
 
 namespace {
 
-qint64 nowSecs() { return QDateTime::currentSecsSinceEpoch(); }
+qint64 nowSecs() {
+    return QDateTime::currentSecsSinceEpoch();
+}
 
 QByteArray compactJson(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-QJsonObject parseObject(const QByteArray& body) { return QJsonDocument::fromJson(body).object(); }
+QJsonObject parseObject(const QByteArray& body) {
+    return QJsonDocument::fromJson(body).object();
+}
 
 // Each path segment encoded on its own; the slashes stay.
 QString encodePath(const QString& path) {
@@ -50,7 +54,9 @@ SupabaseClient::SupabaseClient(QString projectUrl, QString anonKey,
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { refreshInBackground(); });
 }
 
-SupabaseClient::~SupabaseClient() { *m_alive = false; }
+SupabaseClient::~SupabaseClient() {
+    *m_alive = false;
+}
 
 std::optional<AuthUser> SupabaseClient::currentUser() const {
     if (!m_session)
@@ -89,7 +95,8 @@ QCoro::Task<HttpResponse> SupabaseClient::sendOnce(BackendService service,
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                 QNetworkRequest::NoLessSafeRedirectPolicy);
 
-    QNetworkReply* reply = m_network.sendCustomRequest(networkRequest, request.method, request.body);
+    QNetworkReply* reply =
+        m_network.sendCustomRequest(networkRequest, request.method, request.body);
     bool timedOut = false;
     QTimer timer;
     timer.setSingleShot(true);
@@ -112,8 +119,8 @@ QCoro::Task<HttpResponse> SupabaseClient::sendOnce(BackendService service,
     HttpResponse response;
     response.status = status.toInt();
     response.body = reply->readAll();
-    response.serverDate = QDateTime::fromString(QString::fromLatin1(reply->rawHeader("Date")),
-                                                Qt::RFC2822Date);
+    response.serverDate =
+        QDateTime::fromString(QString::fromLatin1(reply->rawHeader("Date")), Qt::RFC2822Date);
     co_return response;
 }
 
@@ -268,7 +275,8 @@ QCoro::Task<AuthResponse> SupabaseClient::signInWithPassword(const QString& emai
     request.path = QStringLiteral("/auth/v1/token");
     request.query = {{QStringLiteral("grant_type"), QStringLiteral("password")}};
     request.headers = {{"Content-Type", "application/json"}};
-    request.body = compactJson({{QStringLiteral("email"), email}, {QStringLiteral("password"), password}});
+    request.body =
+        compactJson({{QStringLiteral("email"), email}, {QStringLiteral("password"), password}});
     const auto response = co_await send(BackendService::auth, request);
     auto result = readAuthResponse(response.body);
     if (!result.session)
@@ -302,7 +310,8 @@ QCoro::Task<AuthUser> SupabaseClient::getUser() {
     const auto response = co_await send(BackendService::auth, request);
     const auto user = AuthUser::fromJson(parseObject(response.body));
     if (!user)
-        throw AuthException(QString::number(response.status), QStringLiteral("No user in the answer"));
+        throw AuthException(QString::number(response.status),
+                            QStringLiteral("No user in the answer"));
     co_return *user;
 }
 
@@ -340,7 +349,8 @@ QCoro::Task<AuthUser> SupabaseClient::updateUser(const std::optional<QString>& e
     const auto response = co_await send(BackendService::auth, request);
     const auto user = AuthUser::fromJson(parseObject(response.body));
     if (!user)
-        throw AuthException(QString::number(response.status), QStringLiteral("No user in the answer"));
+        throw AuthException(QString::number(response.status),
+                            QStringLiteral("No user in the answer"));
     if (m_session) {
         auto session = *m_session;
         session.user = *user;
@@ -385,12 +395,15 @@ QCoro::Task<QString> SupabaseClient::upload(const QString& bucket, const QString
     request.path = QStringLiteral("/storage/v1/object/") + encodePath(bucket) + QLatin1Char('/') +
                    encodePath(path);
     request.headers = {{"x-upsert", "false"},
-                       {"Content-Type", contentType.isEmpty() ? QByteArray("application/octet-stream")
-                                                               : contentType.toUtf8()},
+                       {"Content-Type", contentType.isEmpty()
+                                            ? QByteArray("application/octet-stream")
+                                            : contentType.toUtf8()},
                        {"cache-control", "max-age=3600"}};
     request.body = data;
     const auto response = co_await send(BackendService::storage, request);
-    co_return parseObject(response.body).value(QStringLiteral("Key")).toString(bucket + QLatin1Char('/') + path);
+    co_return parseObject(response.body)
+        .value(QStringLiteral("Key"))
+        .toString(bucket + QLatin1Char('/') + path);
 }
 
 QCoro::Task<QJsonArray> SupabaseClient::remove(const QString& bucket, const QStringList& paths) {

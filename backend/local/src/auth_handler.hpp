@@ -8,6 +8,6 @@
 
 namespace brinka {
 
-void register_auth_routes(httplib::Server &server, const Config &cfg);
+void register_auth_routes(httplib::Server& server, const Config& cfg);
 
 } // namespace brinka

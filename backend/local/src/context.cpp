@@ -7,92 +7,98 @@
 
 namespace brinka {
 
-std::string bearer_token(const httplib::Request &req) {
-  const std::string value = req.get_header_value("Authorization");
-  if (value.size() > 7 && (value.compare(0, 7, "Bearer ") == 0 || value.compare(0, 7, "bearer ") == 0)) {
-    return value.substr(7);
-  }
-  return "";
-}
-
-Caller resolve_caller(const httplib::Request &req, const Config &cfg, bool require_apikey) {
-  Caller caller;
-  const std::string apikey = req.get_header_value("apikey");
-  std::string key_role = "anon";
-  if (apikey.empty()) {
-    if (require_apikey) {
-      caller.error = CallerError::NoApiKey;
-      caller.error_message = "No API key found in request";
-      return caller;
+std::string bearer_token(const httplib::Request& req) {
+    const std::string value = req.get_header_value("Authorization");
+    if (value.size() > 7 &&
+        (value.compare(0, 7, "Bearer ") == 0 || value.compare(0, 7, "bearer ") == 0)) {
+        return value.substr(7);
     }
-  } else if (apikey == cfg.anon_key) {
-    key_role = "anon";
-  } else if (apikey == cfg.service_key) {
-    key_role = "service_role";
-  } else {
-    caller.error = CallerError::BadApiKey;
-    caller.error_message = "Invalid API key";
-    return caller;
-  }
-
-  const std::string token = bearer_token(req);
-  if (token.empty() || token == cfg.anon_key || token == cfg.service_key) {
-    caller.role = token == cfg.service_key ? "service_role" : token.empty() ? key_role : "anon";
-    caller.claims = Json{{"role", caller.role}};
-    return caller;
-  }
-  const JwtCheck check = jwt_verify(token, cfg.jwt_secret, unix_now());
-  if (check.status != JwtStatus::Valid) {
-    caller.error = check.status == JwtStatus::Expired ? CallerError::ExpiredJwt : CallerError::BadJwt;
-    caller.error_message = check.message;
-    return caller;
-  }
-  const Json &claims = check.claims;
-  const std::string role = claims.contains("role") && claims["role"].is_string() ? claims["role"].get<std::string>() : "";
-  if (role != "anon" && role != "authenticated" && role != "service_role") {
-    caller.error = CallerError::BadJwt;
-    caller.error_message = "token has an unknown role";
-    return caller;
-  }
-  caller.role = role;
-  caller.claims = claims;
-  caller.has_user_token = true;
-  return caller;
+    return "";
 }
 
-void act_as(const Caller &caller) {
-  // The role is one of three fixed names checked above, never request text.
-  if (caller.role == "service_role") {
-    pg_exec("set local role service_role");
-  } else if (caller.role == "authenticated") {
-    pg_exec("set local role authenticated");
-  } else {
-    pg_exec("set local role anon");
-  }
-  pg_exec("select set_config('request.jwt.claims', $1, true)", {caller.claims.dump()});
+Caller resolve_caller(const httplib::Request& req, const Config& cfg, bool require_apikey) {
+    Caller caller;
+    const std::string apikey = req.get_header_value("apikey");
+    std::string key_role = "anon";
+    if (apikey.empty()) {
+        if (require_apikey) {
+            caller.error = CallerError::NoApiKey;
+            caller.error_message = "No API key found in request";
+            return caller;
+        }
+    } else if (apikey == cfg.anon_key) {
+        key_role = "anon";
+    } else if (apikey == cfg.service_key) {
+        key_role = "service_role";
+    } else {
+        caller.error = CallerError::BadApiKey;
+        caller.error_message = "Invalid API key";
+        return caller;
+    }
+
+    const std::string token = bearer_token(req);
+    if (token.empty() || token == cfg.anon_key || token == cfg.service_key) {
+        caller.role = token == cfg.service_key ? "service_role" : token.empty() ? key_role : "anon";
+        caller.claims = Json{{"role", caller.role}};
+        return caller;
+    }
+    const JwtCheck check = jwt_verify(token, cfg.jwt_secret, unix_now());
+    if (check.status != JwtStatus::Valid) {
+        caller.error =
+            check.status == JwtStatus::Expired ? CallerError::ExpiredJwt : CallerError::BadJwt;
+        caller.error_message = check.message;
+        return caller;
+    }
+    const Json& claims = check.claims;
+    const std::string role = claims.contains("role") && claims["role"].is_string()
+                                 ? claims["role"].get<std::string>()
+                                 : "";
+    if (role != "anon" && role != "authenticated" && role != "service_role") {
+        caller.error = CallerError::BadJwt;
+        caller.error_message = "token has an unknown role";
+        return caller;
+    }
+    caller.role = role;
+    caller.claims = claims;
+    caller.has_user_token = true;
+    return caller;
+}
+
+void act_as(const Caller& caller) {
+    // The role is one of three fixed names checked above, never request text.
+    if (caller.role == "service_role") {
+        pg_exec("set local role service_role");
+    } else if (caller.role == "authenticated") {
+        pg_exec("set local role authenticated");
+    } else {
+        pg_exec("set local role anon");
+    }
+    pg_exec("select set_config('request.jwt.claims', $1, true)", {caller.claims.dump()});
 }
 
 std::string http_date_now() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char buf[64];
-  std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S GMT", &tm);
-  return buf;
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S GMT", &tm);
+    return buf;
 }
 
-void send_raw_json(httplib::Response &res, int status, std::string body, const char *content_type) {
-  res.status = status;
-  res.set_content(std::move(body), content_type);
+void send_raw_json(httplib::Response& res, int status, std::string body, const char* content_type) {
+    res.status = status;
+    res.set_content(std::move(body), content_type);
 }
 
-void send_json(httplib::Response &res, int status, const Json &body) {
-  send_raw_json(res, status, body.dump());
+void send_json(httplib::Response& res, int status, const Json& body) {
+    send_raw_json(res, status, body.dump());
 }
 
-std::string make_api_key(const std::string &role, const std::string &secret) {
-  // Fixed times so the same secret always yields the same keys.
-  return jwt_sign(Json{{"iss", "brinka-local"}, {"role", role}, {"iat", 1700000000}, {"exp", 4102444800}}, secret);
+std::string make_api_key(const std::string& role, const std::string& secret) {
+    // Fixed times so the same secret always yields the same keys.
+    return jwt_sign(
+        Json{{"iss", "brinka-local"}, {"role", role}, {"iat", 1700000000}, {"exp", 4102444800}},
+        secret);
 }
 
 } // namespace brinka

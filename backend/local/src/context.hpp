@@ -12,50 +12,52 @@
 namespace brinka {
 
 struct Config {
-  std::string host = "127.0.0.1";
-  int port = 54321;
-  std::string db = "dbname=brinka";
-  std::string jwt_secret;
-  std::string anon_key;
-  std::string service_key;
-  std::string data_dir = "./storage-data";
-  std::int64_t jwt_expiry = 3600;
-  std::size_t max_json_body = 1024 * 1024;
-  std::size_t max_object_size = 50 * 1024 * 1024;
+    std::string host = "127.0.0.1";
+    int port = 54321;
+    std::string db = "dbname=brinka";
+    std::string jwt_secret;
+    std::string anon_key;
+    std::string service_key;
+    std::string data_dir = "./storage-data";
+    std::int64_t jwt_expiry = 3600;
+    std::size_t max_json_body = 1024 * 1024;
+    std::size_t max_object_size = 50 * 1024 * 1024;
 };
 
 enum class CallerError { None, NoApiKey, BadApiKey, BadJwt, ExpiredJwt };
 
 // Who makes a request: the database role to act as and the JWT claims.
 struct Caller {
-  CallerError error = CallerError::None;
-  std::string error_message;
-  std::string role = "anon";
-  Json claims = Json::object();
-  bool has_user_token = false; // a Bearer that is neither API key
-  [[nodiscard]] std::string user_id() const {
-    return claims.contains("sub") && claims["sub"].is_string() ? claims["sub"].get<std::string>() : "";
-  }
+    CallerError error = CallerError::None;
+    std::string error_message;
+    std::string role = "anon";
+    Json claims = Json::object();
+    bool has_user_token = false; // a Bearer that is neither API key
+    [[nodiscard]] std::string user_id() const {
+        return claims.contains("sub") && claims["sub"].is_string()
+                   ? claims["sub"].get<std::string>()
+                   : "";
+    }
 };
 
 // require_apikey=false lets requests without an apikey through as anon
 // (public object reads, as on a hosted project).
-Caller resolve_caller(const httplib::Request &req, const Config &cfg, bool require_apikey = true);
+Caller resolve_caller(const httplib::Request& req, const Config& cfg, bool require_apikey = true);
 
 // The token text of "Authorization: Bearer …", or empty.
-std::string bearer_token(const httplib::Request &req);
+std::string bearer_token(const httplib::Request& req);
 
 // Inside an open transaction: act as the caller's role with its claims set,
 // so row-level security decides.
-void act_as(const Caller &caller);
+void act_as(const Caller& caller);
 
-void send_json(httplib::Response &res, int status, const Json &body);
-void send_raw_json(httplib::Response &res, int status, std::string body,
-                   const char *content_type = "application/json; charset=utf-8");
+void send_json(httplib::Response& res, int status, const Json& body);
+void send_raw_json(httplib::Response& res, int status, std::string body,
+                   const char* content_type = "application/json; charset=utf-8");
 
 std::string http_date_now();
 
 // A JWT for an API key role (anon, service_role) that does not expire soon.
-std::string make_api_key(const std::string &role, const std::string &secret);
+std::string make_api_key(const std::string& role, const std::string& secret);
 
 } // namespace brinka

@@ -22,7 +22,7 @@ namespace {
 
 using namespace brinka;
 
-const char *kUsage = R"(Usage: brinka-backend [options]
+const char* kUsage = R"(Usage: brinka-backend [options]
 
 Serves /auth/v1, /rest/v1 and /storage/v1 over a PostgreSQL database that
 holds the local shims and the Brinka migrations.
@@ -43,162 +43,195 @@ The anon key and the service-role key are HS256 JWTs with the role "anon" and
 "service_role", derived from the secret, so the same secret gives the same keys.
 )";
 
-std::string read_secret(const std::string &path) {
-  std::ifstream in(path);
-  if (!in) return "";
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string s = ss.str();
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
-  return s;
+std::string read_secret(const std::string& path) {
+    std::ifstream in(path);
+    if (!in)
+        return "";
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string s = ss.str();
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' '))
+        s.pop_back();
+    return s;
 }
 
 thread_local std::chrono::steady_clock::time_point t_started;
 std::mutex g_log_mutex;
 
-bool parse_args(int argc, char **argv, Config &cfg, bool &print_keys) {
-  std::string secret_file;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto next = [&]() -> std::string {
-      if (i + 1 >= argc) throw std::invalid_argument(arg + " needs a value");
-      return argv[++i];
-    };
-    if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage;
-      std::exit(0);
-    } else if (arg == "--host") cfg.host = next();
-    else if (arg == "--port") cfg.port = std::stoi(next());
-    else if (arg == "--db") cfg.db = next();
-    else if (arg == "--jwt-secret-file") secret_file = next();
-    else if (arg == "--jwt-expiry") cfg.jwt_expiry = std::stoll(next());
-    else if (arg == "--data-dir") cfg.data_dir = next();
-    else if (arg == "--print-keys") print_keys = true;
-    else throw std::invalid_argument("unknown option " + arg);
-  }
-  if (!secret_file.empty()) {
-    cfg.jwt_secret = read_secret(secret_file);
-    if (cfg.jwt_secret.empty()) throw std::invalid_argument("cannot read a secret from " + secret_file);
-  } else if (const char *env = std::getenv("BRINKA_JWT_SECRET")) {
-    cfg.jwt_secret = env;
-  }
-  if (cfg.jwt_secret.size() < 32) {
-    throw std::invalid_argument("a JWT secret of at least 32 characters is required "
-                                "(--jwt-secret-file or BRINKA_JWT_SECRET)");
-  }
-  if (cfg.port <= 0 || cfg.port > 65535) throw std::invalid_argument("--port out of range");
-  if (cfg.jwt_expiry <= 0) throw std::invalid_argument("--jwt-expiry must be positive");
-  return true;
+bool parse_args(int argc, char** argv, Config& cfg, bool& print_keys) {
+    std::string secret_file;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto next = [&]() -> std::string {
+            if (i + 1 >= argc)
+                throw std::invalid_argument(arg + " needs a value");
+            return argv[++i];
+        };
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            std::exit(0);
+        } else if (arg == "--host")
+            cfg.host = next();
+        else if (arg == "--port")
+            cfg.port = std::stoi(next());
+        else if (arg == "--db")
+            cfg.db = next();
+        else if (arg == "--jwt-secret-file")
+            secret_file = next();
+        else if (arg == "--jwt-expiry")
+            cfg.jwt_expiry = std::stoll(next());
+        else if (arg == "--data-dir")
+            cfg.data_dir = next();
+        else if (arg == "--print-keys")
+            print_keys = true;
+        else
+            throw std::invalid_argument("unknown option " + arg);
+    }
+    if (!secret_file.empty()) {
+        cfg.jwt_secret = read_secret(secret_file);
+        if (cfg.jwt_secret.empty())
+            throw std::invalid_argument("cannot read a secret from " + secret_file);
+    } else if (const char* env = std::getenv("BRINKA_JWT_SECRET")) {
+        cfg.jwt_secret = env;
+    }
+    if (cfg.jwt_secret.size() < 32) {
+        throw std::invalid_argument("a JWT secret of at least 32 characters is required "
+                                    "(--jwt-secret-file or BRINKA_JWT_SECRET)");
+    }
+    if (cfg.port <= 0 || cfg.port > 65535)
+        throw std::invalid_argument("--port out of range");
+    if (cfg.jwt_expiry <= 0)
+        throw std::invalid_argument("--jwt-expiry must be positive");
+    return true;
 }
 
 std::string status_text(int status) {
-  switch (status) {
-  case 404: return "Not Found";
-  case 405: return "Method Not Allowed";
-  case 408: return "Request Timeout";
-  case 413: return "Payload Too Large";
-  case 414: return "URI Too Long";
-  case 431: return "Request Header Fields Too Large";
-  default: return status >= 500 ? "Internal Server Error" : "Bad Request";
-  }
+    switch (status) {
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 413:
+        return "Payload Too Large";
+    case 414:
+        return "URI Too Long";
+    case 431:
+        return "Request Header Fields Too Large";
+    default:
+        return status >= 500 ? "Internal Server Error" : "Bad Request";
+    }
 }
 
-void send_default_error(const httplib::Request &req, httplib::Response &res) {
-  const bool too_large = res.status == 413;
-  if (req.path.rfind("/storage/", 0) == 0) {
-    if (too_large) send_storage_error(res, "413", "Payload too large", "The object exceeded the maximum allowed size");
-    else send_storage_error(res, std::to_string(res.status), "Error", status_text(res.status));
-    if (too_large) res.status = 413;
-  } else if (req.path.rfind("/rest/", 0) == 0) {
-    Json body{{"code", too_large ? "PGRST413" : "PGRST000"}, {"details", nullptr}, {"hint", nullptr}};
-    body["message"] = status_text(res.status);
-    send_json(res, res.status, body);
-  } else {
-    Json body{{"code", res.status}};
-    body["error_code"] = too_large ? "request_too_large" : "not_found";
-    body["msg"] = status_text(res.status);
-    send_json(res, res.status, body);
-  }
+void send_default_error(const httplib::Request& req, httplib::Response& res) {
+    const bool too_large = res.status == 413;
+    if (req.path.rfind("/storage/", 0) == 0) {
+        if (too_large)
+            send_storage_error(res, "413", "Payload too large",
+                               "The object exceeded the maximum allowed size");
+        else
+            send_storage_error(res, std::to_string(res.status), "Error", status_text(res.status));
+        if (too_large)
+            res.status = 413;
+    } else if (req.path.rfind("/rest/", 0) == 0) {
+        Json body{
+            {"code", too_large ? "PGRST413" : "PGRST000"}, {"details", nullptr}, {"hint", nullptr}};
+        body["message"] = status_text(res.status);
+        send_json(res, res.status, body);
+    } else {
+        Json body{{"code", res.status}};
+        body["error_code"] = too_large ? "request_too_large" : "not_found";
+        body["msg"] = status_text(res.status);
+        send_json(res, res.status, body);
+    }
 }
 
 } // namespace
 
-int main(int argc, char **argv) {
-  Config cfg;
-  bool print_keys = false;
-  try {
-    parse_args(argc, argv, cfg, print_keys);
-  } catch (const std::exception &e) {
-    std::cerr << "brinka-backend: " << e.what() << "\nTry --help.\n";
-    return 2;
-  }
-  cfg.anon_key = make_api_key("anon", cfg.jwt_secret);
-  cfg.service_key = make_api_key("service_role", cfg.jwt_secret);
-  if (print_keys) {
-    std::cout << "ANON_KEY=" << cfg.anon_key << "\nSERVICE_ROLE_KEY=" << cfg.service_key << "\n";
+int main(int argc, char** argv) {
+    Config cfg;
+    bool print_keys = false;
+    try {
+        parse_args(argc, argv, cfg, print_keys);
+    } catch (const std::exception& e) {
+        std::cerr << "brinka-backend: " << e.what() << "\nTry --help.\n";
+        return 2;
+    }
+    cfg.anon_key = make_api_key("anon", cfg.jwt_secret);
+    cfg.service_key = make_api_key("service_role", cfg.jwt_secret);
+    if (print_keys) {
+        std::cout << "ANON_KEY=" << cfg.anon_key << "\nSERVICE_ROLE_KEY=" << cfg.service_key
+                  << "\n";
+        return 0;
+    }
+    pg_configure(cfg.db);
+    try {
+        pg_exec("select 1");
+    } catch (const PgException& e) {
+        std::cerr << "brinka-backend: cannot reach the database: " << e.error.detail << "\n";
+        return 1;
+    }
+
+    std::signal(SIGPIPE, SIG_IGN);
+    httplib::Server server;
+    server.new_task_queue = [] { return new httplib::ThreadPool(8); };
+    server.set_payload_max_length(cfg.max_object_size);
+    server.set_read_timeout(30, 0);
+    server.set_write_timeout(30, 0);
+    server.set_keep_alive_timeout(5);
+    // Small JSON answers must not wait for delayed acknowledgements; accepted
+    // sockets inherit these options from the listening one.
+    server.set_socket_options([](int sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    });
+
+    server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+        t_started = std::chrono::steady_clock::now();
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Date", http_date_now());
+    });
+    const httplib::Server::HandlerWithResponse on_error = [](const httplib::Request& req,
+                                                             httplib::Response& res) {
+        if (!res.has_header("Date"))
+            res.set_header("Date", http_date_now());
+        if (!res.body.empty())
+            return httplib::Server::HandlerResponse::Unhandled;
+        send_default_error(req, res);
+        return httplib::Server::HandlerResponse::Handled;
+    };
+    server.set_error_handler(on_error);
+    server.set_exception_handler(
+        [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+            res.status = 500;
+            send_json(res, 500, Json{{"message", "Internal server error"}});
+        });
+    // One line per request; the query string and headers (tokens, keys) stay out.
+    server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+        const auto ms = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now() - t_started)
+                            .count() /
+                        1000.0;
+        std::lock_guard lock(g_log_mutex);
+        std::cerr << req.method << " " << req.path << " " << res.status << " " << ms << "ms\n";
+    });
+
+    register_auth_routes(server, cfg);
+    register_rest_routes(server, cfg);
+    register_storage_routes(server, cfg);
+
+    if (!server.bind_to_port(cfg.host, cfg.port)) {
+        std::cerr << "brinka-backend: cannot listen on " << cfg.host << ":" << cfg.port << "\n";
+        return 1;
+    }
+    static httplib::Server* running = &server;
+    std::signal(SIGTERM, [](int) { running->stop(); });
+    std::signal(SIGINT, [](int) { running->stop(); });
+    std::cerr << "brinka-backend listening on http://" << cfg.host << ":" << cfg.port << std::endl;
+    server.listen_after_bind();
     return 0;
-  }
-  pg_configure(cfg.db);
-  try {
-    pg_exec("select 1");
-  } catch (const PgException &e) {
-    std::cerr << "brinka-backend: cannot reach the database: " << e.error.detail << "\n";
-    return 1;
-  }
-
-  std::signal(SIGPIPE, SIG_IGN);
-  httplib::Server server;
-  server.new_task_queue = [] { return new httplib::ThreadPool(8); };
-  server.set_payload_max_length(cfg.max_object_size);
-  server.set_read_timeout(30, 0);
-  server.set_write_timeout(30, 0);
-  server.set_keep_alive_timeout(5);
-  // Small JSON answers must not wait for delayed acknowledgements; accepted
-  // sockets inherit these options from the listening one.
-  server.set_socket_options([](int sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-  });
-
-  server.set_pre_routing_handler([](const httplib::Request &, httplib::Response &) {
-    t_started = std::chrono::steady_clock::now();
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
-  server.set_post_routing_handler([](const httplib::Request &, httplib::Response &res) {
-    res.set_header("Date", http_date_now());
-  });
-  const httplib::Server::HandlerWithResponse on_error = [](const httplib::Request &req, httplib::Response &res) {
-    if (!res.has_header("Date")) res.set_header("Date", http_date_now());
-    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    send_default_error(req, res);
-    return httplib::Server::HandlerResponse::Handled;
-  };
-  server.set_error_handler(on_error);
-  server.set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
-    res.status = 500;
-    send_json(res, 500, Json{{"message", "Internal server error"}});
-  });
-  // One line per request; the query string and headers (tokens, keys) stay out.
-  server.set_logger([](const httplib::Request &req, const httplib::Response &res) {
-    const auto ms = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t_started)
-                        .count() / 1000.0;
-    std::lock_guard lock(g_log_mutex);
-    std::cerr << req.method << " " << req.path << " " << res.status << " " << ms << "ms\n";
-  });
-
-  register_auth_routes(server, cfg);
-  register_rest_routes(server, cfg);
-  register_storage_routes(server, cfg);
-
-  if (!server.bind_to_port(cfg.host, cfg.port)) {
-    std::cerr << "brinka-backend: cannot listen on " << cfg.host << ":" << cfg.port << "\n";
-    return 1;
-  }
-  static httplib::Server *running = &server;
-  std::signal(SIGTERM, [](int) { running->stop(); });
-  std::signal(SIGINT, [](int) { running->stop(); });
-  std::cerr << "brinka-backend listening on http://" << cfg.host << ":" << cfg.port << std::endl;
-  server.listen_after_bind();
-  return 0;
 }

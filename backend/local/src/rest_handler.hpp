@@ -8,9 +8,9 @@
 
 namespace brinka {
 
-void register_rest_routes(httplib::Server &server, const Config &cfg);
+void register_rest_routes(httplib::Server& server, const Config& cfg);
 
 // HTTP status PostgREST gives a database error.
-int rest_status_for(const PgError &e, bool anon);
+int rest_status_for(const PgError& e, bool anon);
 
 } // namespace brinka

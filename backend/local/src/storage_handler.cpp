@@ -13,218 +13,256 @@ namespace fs = std::filesystem;
 namespace {
 
 struct StorageError {
-  std::string status_code, error, message;
+    std::string status_code, error, message;
 };
 
 const StorageError kNotFound{"404", "not_found", "Object not found"};
 const StorageError kBucketNotFound{"404", "Bucket not found", "Bucket not found"};
 const StorageError kBadName{"400", "InvalidKey", "Invalid key"};
 
-fs::path object_file(const Config &cfg, const std::string &id) {
-  // Ids come from the database as uuids; nothing from the request names a file.
-  return fs::path(cfg.data_dir) / "objects" / id;
+fs::path object_file(const Config& cfg, const std::string& id) {
+    // Ids come from the database as uuids; nothing from the request names a file.
+    return fs::path(cfg.data_dir) / "objects" / id;
 }
 
-bool refuse_caller(const Caller &caller, httplib::Response &res) {
-  switch (caller.error) {
-  case CallerError::None:
+bool refuse_caller(const Caller& caller, httplib::Response& res) {
+    switch (caller.error) {
+    case CallerError::None:
+        return false;
+    case CallerError::NoApiKey:
+    case CallerError::BadApiKey:
+        send_storage_error(res, "401", "Unauthorized", caller.error_message);
+        return true;
+    case CallerError::ExpiredJwt:
+    case CallerError::BadJwt:
+        send_storage_error(res, "400", "InvalidJWT", caller.error_message);
+        return true;
+    }
     return false;
-  case CallerError::NoApiKey:
-  case CallerError::BadApiKey:
-    send_storage_error(res, "401", "Unauthorized", caller.error_message);
-    return true;
-  case CallerError::ExpiredJwt:
-  case CallerError::BadJwt:
-    send_storage_error(res, "400", "InvalidJWT", caller.error_message);
-    return true;
-  }
-  return false;
 }
 
 // Bucket and public-object lookups are the storage service's own, not the
 // caller's: they run as the service role, which row-level security lets by.
-bool bucket_exists(const std::string &bucket, bool *is_public = nullptr) {
-  pg_exec("set local role service_role");
-  const PgResult r = pg_exec("select public from storage.buckets where id = $1", {bucket});
-  if (r.rows() == 0) return false;
-  if (is_public) *is_public = r.get(0, 0) == "t";
-  return true;
+bool bucket_exists(const std::string& bucket, bool* is_public = nullptr) {
+    pg_exec("set local role service_role");
+    const PgResult r = pg_exec("select public from storage.buckets where id = $1", {bucket});
+    if (r.rows() == 0)
+        return false;
+    if (is_public)
+        *is_public = r.get(0, 0) == "t";
+    return true;
 }
 
-StorageError from_pg(const PgError &e) {
-  if (e.sqlstate == "23505") return {"409", "Duplicate", "The resource already exists"};
-  if (e.sqlstate == "42501") return {"403", "Unauthorized", "new row violates row-level security policy"};
-  if (e.sqlstate == "23503") return kBucketNotFound;
-  std::cerr << "storage: database error " << e.sqlstate << ": " << e.message << "\n";
-  return {"500", "Internal", "Internal Server Error"};
+StorageError from_pg(const PgError& e) {
+    if (e.sqlstate == "23505")
+        return {"409", "Duplicate", "The resource already exists"};
+    if (e.sqlstate == "42501")
+        return {"403", "Unauthorized", "new row violates row-level security policy"};
+    if (e.sqlstate == "23503")
+        return kBucketNotFound;
+    std::cerr << "storage: database error " << e.sqlstate << ": " << e.message << "\n";
+    return {"500", "Internal", "Internal Server Error"};
 }
 
-template <typename F> void guarded(httplib::Response &res, F &&run) {
-  try {
-    run();
-  } catch (const StorageError &e) {
-    send_storage_error(res, e.status_code, e.error, e.message);
-  } catch (const PgException &e) {
-    const StorageError s = from_pg(e.error);
-    send_storage_error(res, s.status_code, s.error, s.message);
-  } catch (const std::exception &e) {
-    std::cerr << "storage: internal error: " << e.what() << "\n";
-    send_storage_error(res, "500", "Internal", "Internal Server Error");
-  }
+template <typename F> void guarded(httplib::Response& res, F&& run) {
+    try {
+        run();
+    } catch (const StorageError& e) {
+        send_storage_error(res, e.status_code, e.error, e.message);
+    } catch (const PgException& e) {
+        const StorageError s = from_pg(e.error);
+        send_storage_error(res, s.status_code, s.error, s.message);
+    } catch (const std::exception& e) {
+        std::cerr << "storage: internal error: " << e.what() << "\n";
+        send_storage_error(res, "500", "Internal", "Internal Server Error");
+    }
 }
 
-void write_file(const fs::path &target, const std::string &bytes) {
-  fs::create_directories(target.parent_path());
-  const fs::path temp = target.string() + ".part";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("could not write object file");
-  }
-  fs::rename(temp, target);
+void write_file(const fs::path& target, const std::string& bytes) {
+    fs::create_directories(target.parent_path());
+    const fs::path temp = target.string() + ".part";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out)
+            throw std::runtime_error("could not write object file");
+    }
+    fs::rename(temp, target);
 }
 
-void upload(const httplib::Request &req, httplib::Response &res, const Config &cfg, bool upsert_default) {
-  const Caller caller = resolve_caller(req, cfg);
-  if (refuse_caller(caller, res)) return;
-  guarded(res, [&] {
-    const std::string bucket = req.matches[1];
-    const std::string name = req.matches[2];
-    if (!valid_object_name(name)) throw kBadName;
-    std::string bytes = req.body;
-    std::string content_type = req.get_header_value("Content-Type");
-    if (req.is_multipart_form_data()) {
-      // Browsers' clients send the file as a form part.
-      bytes.clear();
-      for (const auto &[key, part] : req.files) {
-        if (!part.filename.empty() || key.empty()) {
-          bytes = part.content;
-          content_type = part.content_type;
-          break;
+void upload(const httplib::Request& req, httplib::Response& res, const Config& cfg,
+            bool upsert_default) {
+    const Caller caller = resolve_caller(req, cfg);
+    if (refuse_caller(caller, res))
+        return;
+    guarded(res, [&] {
+        const std::string bucket = req.matches[1];
+        const std::string name = req.matches[2];
+        if (!valid_object_name(name))
+            throw kBadName;
+        std::string bytes = req.body;
+        std::string content_type = req.get_header_value("Content-Type");
+        if (req.is_multipart_form_data()) {
+            // Browsers' clients send the file as a form part.
+            bytes.clear();
+            for (const auto& [key, part] : req.files) {
+                if (!part.filename.empty() || key.empty()) {
+                    bytes = part.content;
+                    content_type = part.content_type;
+                    break;
+                }
+            }
         }
-      }
-    }
-    if (bytes.size() > cfg.max_object_size) throw StorageError{"413", "Payload too large", "The object exceeded the maximum allowed size"};
-    if (content_type.empty()) content_type = "application/octet-stream";
-    const std::string upsert_header = req.get_header_value("x-upsert");
-    const bool upsert = upsert_header.empty() ? upsert_default : upsert_header == "true";
+        if (bytes.size() > cfg.max_object_size)
+            throw StorageError{"413", "Payload too large",
+                               "The object exceeded the maximum allowed size"};
+        if (content_type.empty())
+            content_type = "application/octet-stream";
+        const std::string upsert_header = req.get_header_value("x-upsert");
+        const bool upsert = upsert_header.empty() ? upsert_default : upsert_header == "true";
 
-    Transaction tx;
-    if (!bucket_exists(bucket)) throw kBucketNotFound;
-    act_as(caller);
-    const Json metadata{{"size", bytes.size()},
-                        {"mimetype", content_type},
-                        {"cacheControl", req.has_header("cache-control") ? req.get_header_value("cache-control") : "max-age=3600"},
-                        {"contentLength", bytes.size()},
-                        {"httpStatusCode", 200}};
-    const Param owner = caller.user_id().empty() ? Param{} : Param{caller.user_id()};
-    std::string sql = "insert into storage.objects (bucket_id, name, owner, metadata) "
-                      "values ($1, $2, $3::uuid, $4::jsonb)";
-    if (upsert) {
-      sql += " on conflict (bucket_id, name) do update set metadata = excluded.metadata, "
-             "owner = excluded.owner, updated_at = now()";
-    }
-    const PgResult r = pg_exec(sql + " returning id::text", {bucket, name, owner, metadata.dump()});
-    const std::string id = r.get(0, 0);
-    write_file(object_file(cfg, id), bytes);
-    tx.commit();
-    send_json(res, 200, Json{{"Key", bucket + "/" + name}, {"Id", id}});
-  });
+        Transaction tx;
+        if (!bucket_exists(bucket))
+            throw kBucketNotFound;
+        act_as(caller);
+        const Json metadata{{"size", bytes.size()},
+                            {"mimetype", content_type},
+                            {"cacheControl", req.has_header("cache-control")
+                                                 ? req.get_header_value("cache-control")
+                                                 : "max-age=3600"},
+                            {"contentLength", bytes.size()},
+                            {"httpStatusCode", 200}};
+        const Param owner = caller.user_id().empty() ? Param{} : Param{caller.user_id()};
+        std::string sql = "insert into storage.objects (bucket_id, name, owner, metadata) "
+                          "values ($1, $2, $3::uuid, $4::jsonb)";
+        if (upsert) {
+            sql += " on conflict (bucket_id, name) do update set metadata = excluded.metadata, "
+                   "owner = excluded.owner, updated_at = now()";
+        }
+        const PgResult r =
+            pg_exec(sql + " returning id::text", {bucket, name, owner, metadata.dump()});
+        const std::string id = r.get(0, 0);
+        write_file(object_file(cfg, id), bytes);
+        tx.commit();
+        send_json(res, 200, Json{{"Key", bucket + "/" + name}, {"Id", id}});
+    });
 }
 
-void remove(const httplib::Request &req, httplib::Response &res, const Config &cfg) {
-  const Caller caller = resolve_caller(req, cfg);
-  if (refuse_caller(caller, res)) return;
-  guarded(res, [&] {
-    const std::string bucket = req.matches[1];
-    if (req.body.size() > cfg.max_json_body) throw StorageError{"413", "Payload too large", "The request body is too large"};
-    const Json body = Json::parse(req.body.empty() ? "{}" : req.body, nullptr, false);
-    if (body.is_discarded() || !body.is_object() || !body.contains("prefixes") || !body["prefixes"].is_array()) {
-      throw StorageError{"400", "Invalid Input", "body must have required property 'prefixes'"};
-    }
-    std::vector<std::string> names;
-    for (const auto &p : body["prefixes"]) {
-      if (!p.is_string()) throw StorageError{"400", "Invalid Input", "body/prefixes must be strings"};
-      names.push_back(p.get<std::string>());
-    }
-    Transaction tx;
-    if (!bucket_exists(bucket)) throw kBucketNotFound;
-    act_as(caller);
-    // The names travel as one JSON array parameter.
-    const PgResult r = pg_exec(
-        "with _d as (delete from storage.objects where bucket_id = $1 and name in "
-        "(select jsonb_array_elements_text($2::jsonb)) returning *) "
-        "select coalesce(json_agg(json_build_object('name', name, 'bucket_id', bucket_id, 'owner', owner, "
-        "'id', id, 'updated_at', updated_at, 'created_at', created_at, 'last_accessed_at', last_accessed_at, "
-        "'metadata', metadata)), '[]')::text, coalesce(json_agg(id::text), '[]')::text from _d",
-        {bucket, Json(names).dump()});
-    tx.commit();
-    for (const auto &id : Json::parse(r.get(0, 1))) {
-      std::error_code ec;
-      fs::remove(object_file(cfg, id.get<std::string>()), ec);
-    }
-    send_raw_json(res, 200, r.get(0, 0));
-  });
+void remove(const httplib::Request& req, httplib::Response& res, const Config& cfg) {
+    const Caller caller = resolve_caller(req, cfg);
+    if (refuse_caller(caller, res))
+        return;
+    guarded(res, [&] {
+        const std::string bucket = req.matches[1];
+        if (req.body.size() > cfg.max_json_body)
+            throw StorageError{"413", "Payload too large", "The request body is too large"};
+        const Json body = Json::parse(req.body.empty() ? "{}" : req.body, nullptr, false);
+        if (body.is_discarded() || !body.is_object() || !body.contains("prefixes") ||
+            !body["prefixes"].is_array()) {
+            throw StorageError{"400", "Invalid Input",
+                               "body must have required property 'prefixes'"};
+        }
+        std::vector<std::string> names;
+        for (const auto& p : body["prefixes"]) {
+            if (!p.is_string())
+                throw StorageError{"400", "Invalid Input", "body/prefixes must be strings"};
+            names.push_back(p.get<std::string>());
+        }
+        Transaction tx;
+        if (!bucket_exists(bucket))
+            throw kBucketNotFound;
+        act_as(caller);
+        // The names travel as one JSON array parameter.
+        const PgResult r = pg_exec(
+            "with _d as (delete from storage.objects where bucket_id = $1 and name in "
+            "(select jsonb_array_elements_text($2::jsonb)) returning *) "
+            "select coalesce(json_agg(json_build_object('name', name, 'bucket_id', bucket_id, "
+            "'owner', owner, "
+            "'id', id, 'updated_at', updated_at, 'created_at', created_at, 'last_accessed_at', "
+            "last_accessed_at, "
+            "'metadata', metadata)), '[]')::text, coalesce(json_agg(id::text), '[]')::text from _d",
+            {bucket, Json(names).dump()});
+        tx.commit();
+        for (const auto& id : Json::parse(r.get(0, 1))) {
+            std::error_code ec;
+            fs::remove(object_file(cfg, id.get<std::string>()), ec);
+        }
+        send_raw_json(res, 200, r.get(0, 0));
+    });
 }
 
-void public_read(const httplib::Request &req, httplib::Response &res, const Config &cfg) {
-  const Caller caller = resolve_caller(req, cfg, false);
-  if (refuse_caller(caller, res)) return;
-  guarded(res, [&] {
-    const std::string bucket = req.matches[1];
-    const std::string name = req.matches[2];
-    if (!valid_object_name(name)) throw kNotFound;
-    Transaction tx;
-    bool is_public = false;
-    if (!bucket_exists(bucket, &is_public)) throw kBucketNotFound;
-    if (!is_public) throw kBucketNotFound;
-    const PgResult r = pg_exec("select id::text, coalesce(metadata->>'mimetype', 'application/octet-stream') "
-                               "from storage.objects where bucket_id = $1 and name = $2",
-                               {bucket, name});
-    tx.commit();
-    if (r.rows() == 0) throw kNotFound;
-    std::ifstream in(object_file(cfg, r.get(0, 0)), std::ios::binary);
-    if (!in) throw kNotFound;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    res.status = 200;
-    res.set_header("Cache-Control", "max-age=3600");
-    res.set_content(std::move(bytes), r.get(0, 1).c_str());
-  });
+void public_read(const httplib::Request& req, httplib::Response& res, const Config& cfg) {
+    const Caller caller = resolve_caller(req, cfg, false);
+    if (refuse_caller(caller, res))
+        return;
+    guarded(res, [&] {
+        const std::string bucket = req.matches[1];
+        const std::string name = req.matches[2];
+        if (!valid_object_name(name))
+            throw kNotFound;
+        Transaction tx;
+        bool is_public = false;
+        if (!bucket_exists(bucket, &is_public))
+            throw kBucketNotFound;
+        if (!is_public)
+            throw kBucketNotFound;
+        const PgResult r =
+            pg_exec("select id::text, coalesce(metadata->>'mimetype', 'application/octet-stream') "
+                    "from storage.objects where bucket_id = $1 and name = $2",
+                    {bucket, name});
+        tx.commit();
+        if (r.rows() == 0)
+            throw kNotFound;
+        std::ifstream in(object_file(cfg, r.get(0, 0)), std::ios::binary);
+        if (!in)
+            throw kNotFound;
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        res.status = 200;
+        res.set_header("Cache-Control", "max-age=3600");
+        res.set_content(std::move(bytes), r.get(0, 1).c_str());
+    });
 }
 
 } // namespace
 
-bool valid_object_name(const std::string &name) {
-  if (name.empty() || name.size() > 1024 || name.front() == '/' || name.back() == '/') return false;
-  for (unsigned char c : name) {
-    if (c < 0x20 || c == 0x7F || c == '\\') return false;
-  }
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    const auto end = name.find('/', start);
-    const std::string segment = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (segment.empty() || segment == "." || segment == "..") return false;
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return true;
+bool valid_object_name(const std::string& name) {
+    if (name.empty() || name.size() > 1024 || name.front() == '/' || name.back() == '/')
+        return false;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7F || c == '\\')
+            return false;
+    }
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const auto end = name.find('/', start);
+        const std::string segment =
+            name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (segment.empty() || segment == "." || segment == "..")
+            return false;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return true;
 }
 
-void send_storage_error(httplib::Response &res, const std::string &status_code, const std::string &error,
-                        const std::string &message) {
-  const int http = status_code == "500" ? 500 : 400;
-  send_json(res, http, Json{{"statusCode", status_code}, {"error", error}, {"message", message}});
+void send_storage_error(httplib::Response& res, const std::string& status_code,
+                        const std::string& error, const std::string& message) {
+    const int http = status_code == "500" ? 500 : 400;
+    send_json(res, http, Json{{"statusCode", status_code}, {"error", error}, {"message", message}});
 }
 
-void register_storage_routes(httplib::Server &server, const Config &cfg) {
-  server.Get(R"(/storage/v1/object/public/([^/]+)/(.+))",
-             [&cfg](const httplib::Request &q, httplib::Response &r) { public_read(q, r, cfg); });
-  server.Post(R"(/storage/v1/object/([^/]+)/(.+))",
-              [&cfg](const httplib::Request &q, httplib::Response &r) { upload(q, r, cfg, false); });
-  server.Put(R"(/storage/v1/object/([^/]+)/(.+))",
-             [&cfg](const httplib::Request &q, httplib::Response &r) { upload(q, r, cfg, true); });
-  server.Delete(R"(/storage/v1/object/([^/]+))",
-                [&cfg](const httplib::Request &q, httplib::Response &r) { remove(q, r, cfg); });
+void register_storage_routes(httplib::Server& server, const Config& cfg) {
+    server.Get(R"(/storage/v1/object/public/([^/]+)/(.+))",
+               [&cfg](const httplib::Request& q, httplib::Response& r) { public_read(q, r, cfg); });
+    server.Post(
+        R"(/storage/v1/object/([^/]+)/(.+))",
+        [&cfg](const httplib::Request& q, httplib::Response& r) { upload(q, r, cfg, false); });
+    server.Put(
+        R"(/storage/v1/object/([^/]+)/(.+))",
+        [&cfg](const httplib::Request& q, httplib::Response& r) { upload(q, r, cfg, true); });
+    server.Delete(R"(/storage/v1/object/([^/]+))",
+                  [&cfg](const httplib::Request& q, httplib::Response& r) { remove(q, r, cfg); });
 }
 
 } // namespace brinka

@@ -9,13 +9,13 @@
 
 namespace brinka {
 
-void register_storage_routes(httplib::Server &server, const Config &cfg);
+void register_storage_routes(httplib::Server& server, const Config& cfg);
 
 // True when an object name is safe to store: relative, no "." or ".."
 // segment, no empty segment, no control characters.
-bool valid_object_name(const std::string &name);
+bool valid_object_name(const std::string& name);
 
-void send_storage_error(httplib::Response &res, const std::string &status_code, const std::string &error,
-                        const std::string &message);
+void send_storage_error(httplib::Response& res, const std::string& status_code,
+                        const std::string& error, const std::string& message);
 
 } // namespace brinka

@@ -81,8 +81,8 @@ void moveAside(const QString& path, const QString& why) {
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QFile::remove(aside);
     QFile::rename(path, aside);
-    qWarning().noquote() << "CacheHelper: preferences file" << path << why
-                         << "- moved to" << aside << "and starting empty";
+    qWarning().noquote() << "CacheHelper: preferences file" << path << why << "- moved to" << aside
+                         << "and starting empty";
 }
 
 QVariantMap load(const QString& path) {
@@ -146,9 +146,13 @@ void CacheHelper::initAt(const QString& filePath) {
     s.initialized = true;
 }
 
-bool CacheHelper::isInitialized() { return store().initialized; }
+bool CacheHelper::isInitialized() {
+    return store().initialized;
+}
 
-QString CacheHelper::filePath() { return store().path; }
+QString CacheHelper::filePath() {
+    return store().path;
+}
 
 bool CacheHelper::saveData(const QString& key, const QVariant& value) {
     requireInit();

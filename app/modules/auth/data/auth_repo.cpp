@@ -3,8 +3,8 @@
 #include "core/config/build_settings.h"
 #include "core/di/di.h"
 #include "core/di/service_registry.h"
-#include "core/networking/resolve_async.h"
 #include "core/helpers/json_read.h"
+#include "core/networking/resolve_async.h"
 #include "core/supabase/supabase_client.h"
 
 namespace brinka {
@@ -53,7 +53,9 @@ QCoro::Task<Either<UserModel>> AuthRepo::registerUser(UserModel user) {
     });
 }
 
-QCoro::Task<void> AuthRepo::logout() { co_await m_client->signOut(); }
+QCoro::Task<void> AuthRepo::logout() {
+    co_await m_client->signOut();
+}
 
 QCoro::Task<Either<UserModel>> AuthRepo::fetchProfile() {
     const auto user = m_client->currentUser();

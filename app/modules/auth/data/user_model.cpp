@@ -6,7 +6,8 @@ namespace brinka {
 
 StorageUsage StorageUsage::fromJson(const QJsonObject& json) {
     StorageUsage usage;
-    usage.usedMb = json::optDouble(json, QStringLiteral("bytes_used")).value_or(0) / 1024.0 / 1024.0;
+    usage.usedMb =
+        json::optDouble(json, QStringLiteral("bytes_used")).value_or(0) / 1024.0 / 1024.0;
     usage.fileCount = json::optInt(json, QStringLiteral("file_count")).value_or(0);
     usage.quota = json::optDouble(json, QStringLiteral("quota")).value_or(0);
     usage.updatedAt = json::lenientDate(json, QStringLiteral("updated_at"));

@@ -9,9 +9,9 @@ namespace brinka {
 
 // The user's use of file storage, as the backend keeps it.
 struct StorageUsage {
-    double usedMb = 0;  // bytes_used / 1024 / 1024
+    double usedMb = 0; // bytes_used / 1024 / 1024
     qint64 fileCount = 0;
-    double quota = 0;   // megabytes
+    double quota = 0; // megabytes
     std::optional<QDateTime> updatedAt;
 
     static StorageUsage fromJson(const QJsonObject& json);

@@ -82,7 +82,8 @@ QCoro::Task<void> AuthCubit::validateSession() {
         authError = error.message;
     } catch (const std::exception& error) {
         // Not an answer about the token (offline, time-out): leave it be.
-        qDebug().noquote() << QStringLiteral("session check failed: ") + QString::fromUtf8(error.what());
+        qDebug().noquote() << QStringLiteral("session check failed: ") +
+                                  QString::fromUtf8(error.what());
         co_return;
     }
     if (!authError) {
@@ -107,7 +108,8 @@ QCoro::Task<void> AuthCubit::validateSession() {
         try {
             co_await repo->logout();
         } catch (const std::exception& error) {
-            qDebug().noquote() << QStringLiteral("sign-out failed: ") + QString::fromUtf8(error.what());
+            qDebug().noquote() << QStringLiteral("sign-out failed: ") +
+                                      QString::fromUtf8(error.what());
         }
     }
 }

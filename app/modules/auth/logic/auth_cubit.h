@@ -40,7 +40,9 @@ public:
     [[nodiscard]] UiStatus status() const { return m_state.status; }
     [[nodiscard]] QString errorMessage() const { return m_state.errorMessage.value_or(QString()); }
 
-    Q_INVOKABLE void login(const QString& email, const QString& password) { loginTask(email, password); }
+    Q_INVOKABLE void login(const QString& email, const QString& password) {
+        loginTask(email, password);
+    }
     Q_INVOKABLE void registerUser(const QString& email, const QString& password,
                                   const QString& fullName) {
         registerTask(email, password, fullName);

@@ -72,7 +72,9 @@ void ProfileSettingsCubit::onAvatarChanged(const FileData& data) {
     publish(next);
 }
 
-void ProfileSettingsCubit::onAvatarDeleted() { onAvatarChanged(FileData::empty()); }
+void ProfileSettingsCubit::onAvatarDeleted() {
+    onAvatarChanged(FileData::empty());
+}
 
 void ProfileSettingsCubit::clearStatus() {
     auto next = m_state;
@@ -111,8 +113,9 @@ QCoro::Task<void> ProfileSettingsCubit::saveChanges() {
         next.successMessage = QStringLiteral("Profile updated successfully!");
     } else {
         next.saveStatus = UiStatus::error;
-        next.errorMessage = result.error().message.isEmpty() ? QStringLiteral("Failed to update profile.")
-                                                             : result.error().message;
+        next.errorMessage = result.error().message.isEmpty()
+                                ? QStringLiteral("Failed to update profile.")
+                                : result.error().message;
     }
     publish(next);
 }
@@ -140,8 +143,9 @@ QCoro::Task<void> ProfileSettingsCubit::requestPasswordReset() {
                               QStringLiteral(" successfully!");
     } else {
         next.resetPasswordStatus = UiStatus::error;
-        next.errorMessage = result.error().message.isEmpty() ? QStringLiteral("Failed to send reset link.")
-                                                             : result.error().message;
+        next.errorMessage = result.error().message.isEmpty()
+                                ? QStringLiteral("Failed to send reset link.")
+                                : result.error().message;
     }
     publish(next);
 }

@@ -32,8 +32,10 @@ class ProfileSettingsCubit : public QObject {
     Q_PROPERTY(QString fullName READ fullName NOTIFY userChanged)
     Q_PROPERTY(QString email READ email NOTIFY userChanged)
     Q_PROPERTY(brinka::UiStatusNs::UiStatus saveStatus READ saveStatus NOTIFY saveStatusChanged)
-    Q_PROPERTY(brinka::UiStatusNs::UiStatus resetPasswordStatus READ resetPasswordStatus NOTIFY resetPasswordStatusChanged)
-    Q_PROPERTY(brinka::UiStatusNs::UiStatus deleteAccountStatus READ deleteAccountStatus NOTIFY deleteAccountStatusChanged)
+    Q_PROPERTY(brinka::UiStatusNs::UiStatus resetPasswordStatus READ resetPasswordStatus NOTIFY
+                   resetPasswordStatusChanged)
+    Q_PROPERTY(brinka::UiStatusNs::UiStatus deleteAccountStatus READ deleteAccountStatus NOTIFY
+                   deleteAccountStatusChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(QString successMessage READ successMessage NOTIFY successMessageChanged)
 public:
@@ -46,7 +48,9 @@ public:
     [[nodiscard]] UiStatus resetPasswordStatus() const { return m_state.resetPasswordStatus; }
     [[nodiscard]] UiStatus deleteAccountStatus() const { return m_state.deleteAccountStatus; }
     [[nodiscard]] QString errorMessage() const { return m_state.errorMessage.value_or(QString()); }
-    [[nodiscard]] QString successMessage() const { return m_state.successMessage.value_or(QString()); }
+    [[nodiscard]] QString successMessage() const {
+        return m_state.successMessage.value_or(QString());
+    }
 
     void init();
     Q_INVOKABLE void onNameChanged(const QString& text);

@@ -25,9 +25,8 @@ QString AppConfigsModel::toString() const {
     };
     return QStringLiteral("minVersionAndroid: ") + show(minVersionAndroid) +
            QStringLiteral(", minVersionIOS: ") + show(minVersionIOS) +
-           QStringLiteral(", macosMinV: ") + show(macosMinV) +
-           QStringLiteral(", windowsMinV: ") + show(windowsMinV) +
-           QStringLiteral(", linuxMinV: ") + show(linuxMinV);
+           QStringLiteral(", macosMinV: ") + show(macosMinV) + QStringLiteral(", windowsMinV: ") +
+           show(windowsMinV) + QStringLiteral(", linuxMinV: ") + show(linuxMinV);
 }
 
 bool isVersionBelow(const QString& running, const QString& minimum) {

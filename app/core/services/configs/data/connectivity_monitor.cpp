@@ -61,6 +61,8 @@ void PlatformConnectivityMonitor::unsubscribe() {
     disconnect(m_medium);
 }
 
-QList<ConnectionKind> PlatformConnectivityMonitor::check() { return kindsOf(loadedBackend()); }
+QList<ConnectionKind> PlatformConnectivityMonitor::check() {
+    return kindsOf(loadedBackend());
+}
 
 } // namespace brinka

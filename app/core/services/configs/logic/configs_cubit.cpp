@@ -11,12 +11,14 @@
 namespace brinka {
 
 ConfigsCubit::ConfigsCubit()
-    : ConfigsCubit(sl().getShared<SupabaseClient>(), std::make_unique<PlatformConnectivityMonitor>(),
+    : ConfigsCubit(sl().getShared<SupabaseClient>(),
+                   std::make_unique<PlatformConnectivityMonitor>(),
                    QStringLiteral(BRINKA_APP_VERSION)) {}
 
 ConfigsCubit::ConfigsCubit(std::shared_ptr<SupabaseClient> client,
                            std::unique_ptr<ConnectivityMonitor> monitor, QString appVersion)
-    : m_client(std::move(client)), m_monitor(std::move(monitor)), m_appVersion(std::move(appVersion)) {
+    : m_client(std::move(client)), m_monitor(std::move(monitor)),
+      m_appVersion(std::move(appVersion)) {
     connect(m_monitor.get(), &ConnectivityMonitor::changed, this,
             [this](const QList<ConnectionKind>& kinds) {
                 auto next = m_state;
@@ -73,7 +75,9 @@ void ConfigsCubit::checkOnce() {
     publish(next);
 }
 
-void ConfigsCubit::close() { m_monitor->unsubscribe(); }
+void ConfigsCubit::close() {
+    m_monitor->unsubscribe();
+}
 
 QCoro::Task<void> ConfigsCubit::getAppConfigs() {
     QPointer<ConfigsCubit> self(this);

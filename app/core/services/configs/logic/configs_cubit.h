@@ -27,20 +27,23 @@ struct ConfigsState {
 // published minimum version.
 class ConfigsCubit : public QObject {
     Q_OBJECT
-    Q_PROPERTY(brinka::InternetStateNs::InternetState internetState READ internetState NOTIFY internetStateChanged)
+    Q_PROPERTY(brinka::InternetStateNs::InternetState internetState READ internetState NOTIFY
+                   internetStateChanged)
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY internetStateChanged)
     Q_PROPERTY(bool forceUpdateRequired READ forceUpdateRequired NOTIFY forceUpdateRequiredChanged)
 public:
     // Without arguments: the registry's backend client, the platform's
     // monitor and this build's version.
     ConfigsCubit();
-    ConfigsCubit(std::shared_ptr<SupabaseClient> client, std::unique_ptr<ConnectivityMonitor> monitor,
-                 QString appVersion);
+    ConfigsCubit(std::shared_ptr<SupabaseClient> client,
+                 std::unique_ptr<ConnectivityMonitor> monitor, QString appVersion);
     ~ConfigsCubit() override;
 
     [[nodiscard]] const ConfigsState& state() const { return m_state; }
     [[nodiscard]] InternetState internetState() const { return m_state.internetState; }
-    [[nodiscard]] bool isConnected() const { return m_state.internetState == InternetState::connected; }
+    [[nodiscard]] bool isConnected() const {
+        return m_state.internetState == InternetState::connected;
+    }
     [[nodiscard]] bool forceUpdateRequired() const { return m_state.forceUpdateRequired; }
 
     void monitoringInternetState();

@@ -38,8 +38,9 @@ QCoro::Task<QString> SupabaseFileService::uploadFile(QString localPath, QString 
             throw AuthException(std::nullopt, QStringLiteral("User is not authenticated"));
         QFile file(localPath);
         if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(
-                QStringLiteral("cannot read %1: %2").arg(localPath, file.errorString()).toStdString());
+            throw std::runtime_error(QStringLiteral("cannot read %1: %2")
+                                         .arg(localPath, file.errorString())
+                                         .toStdString());
         const QByteArray data = file.readAll();
         const QString mime = QMimeDatabase().mimeTypeForFileNameAndData(localPath, data).name();
         co_await m_client->upload(bucket, path, data, mime);
@@ -60,7 +61,8 @@ QCoro::Task<void> SupabaseFileService::deleteFile(QString bucket, QString url) {
         co_return;
     const auto path = storage_paths::pathForDeletion(m_client->projectUrl(), bucket, url);
     if (!path) {
-        qDebug().noquote() << QStringLiteral("Skipping storage deletion for non-Supabase URL: ") + url;
+        qDebug().noquote() << QStringLiteral("Skipping storage deletion for non-Supabase URL: ") +
+                                  url;
         co_return;
     }
     qDebug().noquote() << QStringLiteral("Deleting storage file: bucket=") + bucket +
