@@ -60,6 +60,7 @@ private slots:
 
     void resolveValueGivesRightSideWithoutLogging();
     void resolveVoidGivesRightSide();
+    void resolveLeavesCapturedOwnersAlone();
     void resolveRoutesByErrorKind_data();
     void resolveRoutesByErrorKind();
 
@@ -304,6 +305,21 @@ void TestErrorHandler::resolveValueGivesRightSideWithoutLogging() {
     QVERIFY(result.has_value());
     QCOMPARE(*result, QStringLiteral("row"));
     QVERIFY2(log.lines().isEmpty(), qPrintable(log.debugLines().join(QLatin1Char('\n'))));
+}
+
+void TestErrorHandler::resolveLeavesCapturedOwnersAlone() {
+    // An action that owns what it uses (a shared client, say) must neither
+    // release it early nor keep it after the call.
+    auto owned = std::make_shared<int>(7);
+    for (int round = 0; round < 3; ++round) {
+        const auto result = QCoro::waitFor(
+            resolveSupabaseAsync([owned]() -> QCoro::Task<int> {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+                co_return *owned;
+            }));
+        QCOMPARE(result.value(), 7);
+        QCOMPARE(owned.use_count(), 1);
+    }
 }
 
 void TestErrorHandler::resolveVoidGivesRightSide() {

@@ -3,10 +3,17 @@
 #include "core/di/service_registry.h"
 #include "core/services/configs/logic/configs_cubit.h"
 #include "core/services/files_service/data/supabase_files_repo.h"
+#include "core/services/sync/items_sync_manager.h"
+#include "core/services/sync/local_mirror_guard.h"
 #include "core/supabase/supabase_client.h"
 #include "core/url_extraction/providers/link_metadata_extraction_provider.h"
 #include "modules/auth/data/auth_repo.h"
+#include "modules/collections/data/collections_repo.h"
+#include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/data/datasources/item_local_data_source.h"
+#include "modules/items/data/datasources/item_remote_data_source.h"
+#include "modules/items/data/item_repository_impl.h"
+#include "modules/items/logic/items_cubit.h"
 
 namespace brinka {
 
@@ -17,12 +24,42 @@ void setupDI(std::shared_ptr<SupabaseClient> client) {
     registry.registerLazySingleton<FilesService>(
         [] { return std::make_shared<SupabaseFileService>(sl().getShared<SupabaseClient>()); });
     registry.registerLazySingleton<AuthRepo>([] { return std::make_shared<AuthRepo>(); });
+    registry.registerLazySingleton<CollectionsRepo>(
+        [] { return std::make_shared<CollectionsRepo>(sl().getShared<SupabaseClient>()); });
     registry.registerLazySingleton<AppDatabase>([] { return std::make_shared<AppDatabase>(); });
+    registry.registerLazySingleton<ItemRemoteDataSource>([] {
+        return std::make_shared<ItemRemoteDataSource>(sl().getShared<SupabaseClient>(),
+                                                      sl().getShared<FilesService>());
+    });
     registry.registerLazySingleton<ItemLocalDataSource>(
         [] { return std::make_shared<ItemLocalDataSource>(sl().getShared<AppDatabase>()); });
+    registry.registerLazySingleton<ItemRepository>([] {
+        return std::make_shared<ItemRepositoryImpl>(sl().getShared<ItemRemoteDataSource>(),
+                                                    sl().getShared<ItemLocalDataSource>());
+    });
+    registry.registerLazySingleton<ItemsSyncManager>(
+        [] { return std::make_shared<ItemsSyncManager>(sl().getShared<ItemRepository>()); });
     registry.registerLazySingleton<ExtractionProvider>(
         [] { return std::make_shared<LinkMetadataExtractionProvider>(); });
+    registry.registerLazySingleton<ItemsCubit>([] {
+        return std::make_shared<ItemsCubit>(sl().getShared<ItemRepository>(),
+                                            sl().getShared<ItemsSyncManager>());
+    });
+    registry.registerLazySingleton<CollectionCubit>(
+        [] { return std::make_shared<CollectionCubit>(); });
     registry.registerLazySingleton<ConfigsCubit>([] { return std::make_shared<ConfigsCubit>(); });
+
+    // Keeps the device mirror to one account: wipes it when another user
+    // signs in or the user signs out.
+    registry.registerLazySingleton<LocalMirrorGuard>([] {
+        auto guard = std::make_shared<LocalMirrorGuard>(sl().getShared<AppDatabase>());
+        guard->setOnCleared([] {
+            if (sl().isCreated<ItemsCubit>())
+                sl().get<ItemsCubit>().reset();
+        });
+        guard->watch(sl().getShared<SupabaseClient>().get());
+        return guard;
+    });
 }
 
 } // namespace brinka

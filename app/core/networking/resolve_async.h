@@ -12,8 +12,13 @@ namespace brinka {
 
 // Runs one backend operation and returns its value, or the Failure that the
 // error handler picks for whatever it threw. Never throws.
+//
+// The action is taken by reference and must outlive the returned task: await
+// the task in the same expression that makes the action. (Taking a lambda
+// with by-value captures by value here makes g++ 12 destroy the captures
+// twice.)
 template <class Action>
-auto resolveSupabaseAsync(Action action)
+auto resolveSupabaseAsync(Action&& action)
     -> QCoro::Task<Either<typename std::invoke_result_t<Action>::value_type>> {
     using T = typename std::invoke_result_t<Action>::value_type;
     const auto& handler = SupabaseErrorHandler::instance();

@@ -38,6 +38,13 @@ QString encodePath(const QString& path) {
     return segments.join(QLatin1Char('/'));
 }
 
+// "Tue, 15 Dec 2026 05:57:34 GMT": Qt's RFC 2822 reader wants a numeric zone.
+QDateTime parseHttpDate(QString text) {
+    if (text.endsWith(QLatin1String(" GMT")))
+        text = text.chopped(4) + QStringLiteral(" +0000");
+    return QDateTime::fromString(text, Qt::RFC2822Date);
+}
+
 AuthException missingSession() {
     return AuthException(std::nullopt, QStringLiteral("Auth session missing!"));
 }
@@ -119,8 +126,7 @@ QCoro::Task<HttpResponse> SupabaseClient::sendOnce(BackendService service,
     HttpResponse response;
     response.status = status.toInt();
     response.body = reply->readAll();
-    response.serverDate =
-        QDateTime::fromString(QString::fromLatin1(reply->rawHeader("Date")), Qt::RFC2822Date);
+    response.serverDate = parseHttpDate(QString::fromLatin1(reply->rawHeader("Date")));
     co_return response;
 }
 
@@ -202,7 +208,9 @@ QCoro::Task<Session> SupabaseClient::refreshSession() {
         const auto succeeded = co_await qCoro(this, &SupabaseClient::refreshFinished);
         if (!succeeded || !m_session)
             throw AuthException(std::nullopt, QStringLiteral("Session refresh failed"));
-        co_return *m_session;
+        // A copy: this QCoro moves from any lvalue handed to co_return.
+        const Session current = *m_session;
+        co_return current;
     }
     m_refreshing = true;
     std::exception_ptr failure;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <concepts>
 #include <optional>
 
 namespace brinka {
@@ -68,5 +69,8 @@ struct CollectionModel {
 
     bool operator==(const CollectionModel&) const = default;
 };
+
+// Instantiated here so every user of the record sees its comparison.
+static_assert(std::equality_comparable<CollectionModel>);
 
 } // namespace brinka

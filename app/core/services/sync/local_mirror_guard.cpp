@@ -1,0 +1,73 @@
+#include "core/services/sync/local_mirror_guard.h"
+
+#include "core/database/app_database.h"
+#include "core/services/cache/cache_helper.h"
+#include "core/supabase/supabase_client.h"
+
+#include <QDebug>
+
+namespace brinka {
+
+LocalMirrorGuard::LocalMirrorGuard(std::shared_ptr<AppDatabase> database, QObject* parent)
+    : QObject(parent), m_database(std::move(database)) {}
+
+void LocalMirrorGuard::watch(SupabaseClient* client) {
+    m_client = client;
+    connect(client, &SupabaseClient::authStateChanged, this, [this](AuthChangeEvent event) {
+        std::optional<QString> userId;
+        if (m_client) {
+            if (const auto user = m_client->currentUser())
+                userId = user->id;
+        }
+        handle(event, userId);
+    });
+    if (const auto user = client->currentUser())
+        handle(AuthChangeEvent::initialSession, user->id);
+}
+
+QCoro::Task<void> LocalMirrorGuard::handle(AuthChangeEvent event, std::optional<QString> userId) {
+    switch (event) {
+    case AuthChangeEvent::signedOut:
+        co_await clearMirror(std::nullopt);
+        break;
+    case AuthChangeEvent::signedIn:
+    case AuthChangeEvent::initialSession: {
+        if (!userId || userId->isEmpty())
+            break;
+        const QString owner = CacheHelper::getString(prefs::localOwnerId);
+        if (owner != *userId)
+            co_await clearMirror(userId);
+        break;
+    }
+    case AuthChangeEvent::tokenRefreshed:
+    case AuthChangeEvent::userUpdated:
+        break;
+    }
+}
+
+QCoro::Task<void> LocalMirrorGuard::clearMirror(std::optional<QString> newOwner) {
+    QPointer<LocalMirrorGuard> self(this);
+    // The sync time goes first, synchronously: whatever reads it from now on
+    // runs a full sync. The owner is written only once the rows are gone, so
+    // a failed clear is tried again at the next sign-in.
+    CacheHelper::removeData(prefs::itemsLastSyncedAt);
+    CacheHelper::removeData(prefs::localOwnerId);
+    const auto database = m_database;
+    // Holders of the old rows stop before the database job is queued, so no
+    // late write of theirs lands after it.
+    if (m_onCleared)
+        m_onCleared();
+    try {
+        co_await database->clearAll();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("Clearing the local mirror failed: ") +
+                                    QString::fromUtf8(error.what());
+        co_return;
+    }
+    if (newOwner)
+        CacheHelper::saveData(prefs::localOwnerId, *newOwner);
+    if (self)
+        emit self->mirrorCleared();
+}
+
+} // namespace brinka

@@ -1,0 +1,150 @@
+#include "modules/collections/data/collections_repo.h"
+
+#include "core/di/di.h"
+#include "core/di/service_registry.h"
+#include "core/helpers/json_read.h"
+#include "core/networking/resolve_async.h"
+#include "core/supabase/supabase_client.h"
+
+#include <QJsonArray>
+
+namespace brinka {
+
+namespace {
+
+const QString kTable = QStringLiteral("collections");
+
+// The reads and the insert are scoped to the signed-in user; without one the
+// request would only be refused by the backend with a less helpful message.
+QString requireUserId() {
+    const auto userId = currentUserId();
+    if (!userId || userId->isEmpty())
+        throw AuthException(std::nullopt, QStringLiteral("User is not authenticated"));
+    return *userId;
+}
+
+QList<CollectionModel> collectionsFrom(const QJsonValue& rows) {
+    if (!rows.isArray())
+        throw JsonFormatError(QStringLiteral("the collections reply is not a list"));
+    QList<CollectionModel> collections;
+    const auto array = rows.toArray();
+    collections.reserve(array.size());
+    for (const auto& row : array) {
+        if (!row.isObject())
+            throw JsonFormatError(QStringLiteral("a collections row is not an object"));
+        collections.append(CollectionModel::fromJson(row.toObject()));
+    }
+    return collections;
+}
+
+CollectionModel collectionFrom(const QJsonValue& row) {
+    if (!row.isObject())
+        throw JsonFormatError(QStringLiteral("the collection reply is not an object"));
+    return CollectionModel::fromJson(row.toObject());
+}
+
+QJsonValue idOrNull(std::optional<qint64> id) {
+    return id ? QJsonValue(*id) : QJsonValue(QJsonValue::Null);
+}
+
+} // namespace
+
+const QString CollectionsRepo::selectWithParent = QStringLiteral("*, parent: parent_id(*)");
+
+CollectionsRepo::CollectionsRepo() : m_client(sl().getShared<SupabaseClient>()) {}
+
+CollectionsRepo::CollectionsRepo(std::shared_ptr<SupabaseClient> client)
+    : m_client(std::move(client)) {}
+
+CollectionsRepo::~CollectionsRepo() = default;
+
+std::optional<QStringList> CollectionsRepo::breadCrumbFor(const CollectionModel& collection) {
+    if (!collection.parent)
+        return collection.breadCrumb;
+    const auto& parent = *collection.parent;
+    QStringList crumbs =
+        parent.breadCrumb ? *parent.breadCrumb : QStringList{parent.name.value_or(QString())};
+    crumbs.append(collection.name.value_or(QString()));
+    return crumbs;
+}
+
+QCoro::Task<Either<QList<CollectionModel>>> CollectionsRepo::getAllCollections() {
+    co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<QList<CollectionModel>> {
+        const auto query = m_client->from(kTable)
+                               .select(selectWithParent)
+                               .eq(QStringLiteral("user_id"), requireUserId())
+                               .order(QStringLiteral("pinned"), false)
+                               .order(QStringLiteral("position"), true);
+        co_return collectionsFrom(co_await query.execute());
+    });
+}
+
+QCoro::Task<Either<QList<CollectionModel>>> CollectionsRepo::getPinnedCollections() {
+    co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<QList<CollectionModel>> {
+        const auto query = m_client->from(kTable)
+                               .select(selectWithParent)
+                               .eq(QStringLiteral("user_id"), requireUserId())
+                               .eq(QStringLiteral("pinned"), true)
+                               .order(QStringLiteral("position"), true);
+        co_return collectionsFrom(co_await query.execute());
+    });
+}
+
+QCoro::Task<Either<CollectionModel>> CollectionsRepo::addCollection(CollectionModel collection) {
+    if (!collection.name || collection.name->isEmpty())
+        co_return left(QStringLiteral("A collection needs a name."));
+    co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<CollectionModel> {
+        requireUserId();
+        CollectionModel toInsert = collection;
+        toInsert.breadCrumb = breadCrumbFor(collection);
+        const QJsonObject body = toInsert.toJson();
+        const auto query = m_client->from(kTable).insert(body).select(selectWithParent).single();
+        co_return collectionFrom(co_await query.execute());
+    });
+}
+
+QCoro::Task<Either<CollectionModel>> CollectionsRepo::editCollection(qint64 id,
+                                                                     std::optional<QString> name,
+                                                                     std::optional<QString> icon,
+                                                                     std::optional<bool> pinned) {
+    QJsonObject body;
+    if (name)
+        body.insert(QStringLiteral("name"), *name);
+    if (icon)
+        body.insert(QStringLiteral("icon"), *icon);
+    if (pinned)
+        body.insert(QStringLiteral("pinned"), *pinned);
+    // An empty update would only echo the row back and report a change that
+    // did not happen.
+    if (body.isEmpty())
+        co_return left(QStringLiteral("Nothing to change."));
+    co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<CollectionModel> {
+        const auto query = m_client->from(kTable)
+                               .update(body)
+                               .eq(QStringLiteral("id"), id)
+                               .select(selectWithParent)
+                               .single();
+        co_return collectionFrom(co_await query.execute());
+    });
+}
+
+QCoro::Task<Either<void>> CollectionsRepo::deleteCollection(qint64 id) {
+    co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<void> {
+        const auto query = m_client->from(kTable).remove().eq(QStringLiteral("id"), id);
+        co_await query.execute();
+    });
+}
+
+QCoro::Task<Either<void>> CollectionsRepo::reorderCollection(qint64 id,
+                                                             std::optional<qint64> nextId,
+                                                             std::optional<qint64> prevId) {
+    QJsonObject params;
+    params.insert(QStringLiteral("p_id"), id);
+    params.insert(QStringLiteral("p_prev_id"), idOrNull(prevId));
+    params.insert(QStringLiteral("p_next_id"), idOrNull(nextId));
+    co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<void> {
+        co_await m_client->rpc(QStringLiteral("reorder_collection"), params);
+    });
+}
+
+} // namespace brinka

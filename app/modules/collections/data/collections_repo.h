@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/networking/failure_model.h"
+#include "modules/collections/data/collection_model.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <memory>
+#include <optional>
+
+namespace brinka {
+
+class SupabaseClient;
+
+// The only code that talks to the backend's "collections" table and its
+// reorder procedure. Every operation returns a Failure instead of throwing.
+// The operations are virtual so that tests of the state holder can script them.
+class CollectionsRepo {
+public:
+    // Looks the backend client up in the registry.
+    CollectionsRepo();
+    explicit CollectionsRepo(std::shared_ptr<SupabaseClient> client);
+    virtual ~CollectionsRepo();
+    CollectionsRepo(const CollectionsRepo&) = delete;
+    CollectionsRepo& operator=(const CollectionsRepo&) = delete;
+
+    // All of the signed-in user's collections, pinned first, then by position.
+    virtual QCoro::Task<Either<QList<CollectionModel>>> getAllCollections();
+    // The pinned collections at every depth, by position.
+    virtual QCoro::Task<Either<QList<CollectionModel>>> getPinnedCollections();
+    // Inserts a new collection (its breadcrumb filled in from its parent) and
+    // returns the stored row.
+    virtual QCoro::Task<Either<CollectionModel>> addCollection(CollectionModel collection);
+    // Changes only the values given and returns the stored row.
+    virtual QCoro::Task<Either<CollectionModel>>
+    editCollection(qint64 id, std::optional<QString> name = std::nullopt,
+                   std::optional<QString> icon = std::nullopt,
+                   std::optional<bool> pinned = std::nullopt);
+    virtual QCoro::Task<Either<void>> deleteCollection(qint64 id);
+    // Places the collection between `prevId` and `nextId` (either absent at an
+    // end of the list); the backend works out the new position.
+    virtual QCoro::Task<Either<void>>
+    reorderCollection(qint64 id, std::optional<qint64> nextId = std::nullopt,
+                      std::optional<qint64> prevId = std::nullopt);
+
+    // The breadcrumb a new collection is inserted with: its parent's breadcrumb
+    // (or the parent's name when it has none) followed by its own name; a root
+    // keeps whatever it has.
+    [[nodiscard]] static std::optional<QStringList>
+    breadCrumbFor(const CollectionModel& collection);
+
+    // The select list that embeds the parent row under "parent".
+    static const QString selectWithParent;
+
+private:
+    std::shared_ptr<SupabaseClient> m_client;
+};
+
+} // namespace brinka

@@ -1,0 +1,462 @@
+#include "modules/collections/logic/collection_cubit.h"
+
+#include "core/database/app_database.h"
+#include "core/database/table_conversions.h"
+#include "core/di/service_registry.h"
+#include "modules/collections/data/collections_repo.h"
+#include "modules/collections/logic/collection_ordering.h"
+
+#include <QDebug>
+#include <QPointer>
+
+namespace brinka {
+
+namespace {
+
+using collection_ordering::rootsOf;
+using collection_ordering::sortedForDisplay;
+
+void logLocalError(const char* step, const std::exception& error) {
+    qDebug().noquote() << QStringLiteral("Collections: local database %1 failed: %2")
+                              .arg(QString::fromLatin1(step), QString::fromUtf8(error.what()));
+}
+
+// The rows of an already queued local read, as records. A read that fails
+// (an unreadable file, a corrupt row) counts as no local data: the backend's
+// answer still follows.
+QCoro::Task<std::optional<QList<CollectionModel>>>
+localCollections(QCoro::Task<QList<CollectionRow>> rows) {
+    try {
+        const auto read = co_await std::move(rows);
+        QList<CollectionModel> collections;
+        collections.reserve(read.size());
+        for (const auto& row : read)
+            collections.append(toCollectionModel(row));
+        co_return collections;
+    } catch (const std::exception& error) {
+        logLocalError("read", error);
+    }
+    co_return std::nullopt;
+}
+
+// Mirrors what the backend returned. A failed write is logged and leaves the
+// shown state to the backend's answer; the next load writes again.
+QCoro::Task<void> storeLocal(std::shared_ptr<AppDatabase> database,
+                             QList<CollectionModel> collections) {
+    try {
+        QList<CollectionsTableCompanion> rows;
+        rows.reserve(collections.size());
+        for (const auto& collection : collections)
+            rows.append(toCompanion(collection));
+        co_await database->upsertCollections(std::move(rows));
+    } catch (const std::exception& error) {
+        logLocalError("write", error);
+    }
+}
+
+QCoro::Task<void> runLogged(QCoro::Task<void> task) {
+    try {
+        co_await std::move(task);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("Collections: operation failed: ") +
+                                    QString::fromUtf8(error.what());
+    }
+}
+
+// undefined, null and negative ids mean "none".
+std::optional<qint64> optionalId(const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 id = value.toLongLong(&ok);
+    if (!ok || id < 0)
+        return std::nullopt;
+    return id;
+}
+
+std::optional<QString> optionalText(const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<CollectionModel> optionalCollection(const QVariant& value) {
+    if (!value.canConvert<CollectionValue>())
+        return std::nullopt;
+    return value.value<CollectionValue>().toOptional();
+}
+
+} // namespace
+
+CollectionCubit::CollectionCubit(QObject* parent)
+    : CollectionCubit([] { return sl().getShared<CollectionsRepo>(); },
+                      [] { return sl().getShared<AppDatabase>(); }, parent) {}
+
+CollectionCubit::CollectionCubit(std::shared_ptr<CollectionsRepo> repo,
+                                 std::shared_ptr<AppDatabase> database, QObject* parent)
+    : CollectionCubit([repo] { return repo; }, [database] { return database; }, parent) {}
+
+CollectionCubit::CollectionCubit(RepoSource repo, DatabaseSource database, QObject* parent)
+    : QObject(parent), m_repo(std::move(repo)), m_database(std::move(database)) {}
+
+CollectionCubit::~CollectionCubit() = default;
+
+CollectionModel CollectionCubit::newCollectionTemplate(const QString& name,
+                                                       std::optional<CollectionModel> parent) {
+    CollectionModel collection;
+    collection.name = name;
+    if (parent)
+        collection.parent = std::move(*parent);
+    collection.isPublic = false;
+    collection.position = 0;
+    collection.pinned = false;
+    return collection;
+}
+
+void CollectionCubit::publish(CollectionState next) {
+    if (next == m_state)
+        return;
+    const CollectionState previous = std::exchange(m_state, std::move(next));
+    if (previous.getCollections != m_state.getCollections) {
+        m_rootModel.setCollections(
+            m_state.getCollections.data().value_or(QList<CollectionModel>()));
+        emit getCollectionsChanged();
+    }
+    if (previous.getPinnedCollections != m_state.getPinnedCollections) {
+        m_pinnedModel.setCollections(
+            m_state.getPinnedCollections.data().value_or(QList<CollectionModel>()));
+        emit getPinnedCollectionsChanged();
+    }
+    if (previous.addCollectionStatus != m_state.addCollectionStatus)
+        emit addCollectionStatusChanged();
+    if (previous.reorderStatus != m_state.reorderStatus)
+        emit reorderStatusChanged();
+    if (previous.error != m_state.error)
+        emit errorChanged();
+    if (previous.collectionOfInterest != m_state.collectionOfInterest) {
+        const auto& interest = m_state.collectionOfInterest;
+        m_interestChildren.setCollections(
+            interest && interest->children ? *interest->children : QList<CollectionModel>());
+        emit collectionOfInterestChanged();
+    }
+    if (previous.newSubCollection != m_state.newSubCollection)
+        emit newSubCollectionChanged();
+    if (previous.editedCollection != m_state.editedCollection)
+        emit editedCollectionChanged();
+    if (previous.deletedCollectionId != m_state.deletedCollectionId)
+        emit deletedCollectionIdChanged();
+    emit stateChanged();
+}
+
+QList<CollectionModel> CollectionCubit::currentRoots() const {
+    return m_state.getCollections.data().value_or(QList<CollectionModel>());
+}
+
+QCoro::Task<void> CollectionCubit::getCollectionsTask() {
+    QPointer<CollectionCubit> self(this);
+    auto database = m_database();
+    auto repo = m_repo();
+    const quint64 startedAt = m_writeClock;
+
+    auto next = m_state;
+    next.getCollections = CollectionsStatus::loading();
+    publish(next);
+
+    const auto local = co_await localCollections(database->getCollections(std::nullopt));
+    if (!self)
+        co_return;
+    const bool showsLocal = local && !local->isEmpty();
+    if (showsLocal) {
+        next = m_state;
+        next.getCollections = CollectionsStatus::success(*local);
+        publish(next);
+    }
+
+    const auto remote = co_await repo->getAllCollections();
+    if (!self)
+        co_return;
+    if (!remote) {
+        // Local data stays on screen; the failure is only shown without it.
+        if (!showsLocal) {
+            next = m_state;
+            next.getCollections = CollectionsStatus::error(remote.error().message);
+            publish(next);
+        }
+        co_return;
+    }
+
+    co_await storeLocal(database, *remote);
+    if (!self)
+        co_return;
+    // Collections deleted elsewhere must not linger in the mirror. Rows added
+    // here after this load began may be missing from its answer: keep them.
+    QList<qint64> keep;
+    for (const auto& collection : *remote) {
+        if (collection.id)
+            keep.append(*collection.id);
+    }
+    for (auto it = m_addedAt.cbegin(); it != m_addedAt.cend(); ++it) {
+        if (it.value() > startedAt)
+            keep.append(it.key());
+    }
+    try {
+        co_await database->deleteCollectionsNotIn(keep);
+    } catch (const std::exception& error) {
+        logLocalError("prune", error);
+    }
+    if (!self)
+        co_return;
+
+    next = m_state;
+    next.getCollections = CollectionsStatus::success(sortedForDisplay(rootsOf(*remote)));
+    publish(next);
+}
+
+QCoro::Task<void> CollectionCubit::getPinnedCollectionsTask() {
+    QPointer<CollectionCubit> self(this);
+    auto database = m_database();
+    auto repo = m_repo();
+
+    auto next = m_state;
+    next.getPinnedCollections = CollectionsStatus::loading();
+    publish(next);
+
+    const auto local = co_await localCollections(database->getPinnedCollections());
+    if (!self)
+        co_return;
+    const bool showsLocal = local && !local->isEmpty();
+    if (showsLocal) {
+        next = m_state;
+        next.getPinnedCollections = CollectionsStatus::success(*local);
+        publish(next);
+    }
+
+    const auto remote = co_await repo->getPinnedCollections();
+    if (!self)
+        co_return;
+    if (!remote) {
+        if (!showsLocal) {
+            next = m_state;
+            next.getPinnedCollections = CollectionsStatus::error(remote.error().message);
+            publish(next);
+        }
+        co_return;
+    }
+    co_await storeLocal(database, *remote);
+    if (!self)
+        co_return;
+    next = m_state;
+    next.getPinnedCollections = CollectionsStatus::success(*remote);
+    publish(next);
+}
+
+QCoro::Task<void> CollectionCubit::addCollectionTask(CollectionModel collection) {
+    QPointer<CollectionCubit> self(this);
+    auto database = m_database();
+    auto repo = m_repo();
+
+    auto next = m_state;
+    next.addCollectionStatus = UiStatus::loading;
+    publish(next);
+
+    const auto added = co_await repo->addCollection(std::move(collection));
+    if (!self)
+        co_return;
+    if (!added) {
+        next = m_state;
+        next.addCollectionStatus = UiStatus::error;
+        next.error = added.error().message;
+        publish(next);
+        co_return;
+    }
+
+    const CollectionModel stored = *added;
+    if (stored.id)
+        m_addedAt.insert(*stored.id, ++m_writeClock);
+    QList<CollectionModel> toStore{stored};
+    co_await storeLocal(database, std::move(toStore));
+    if (!self)
+        co_return;
+
+    auto roots = currentRoots();
+    if (stored.isRoot()) {
+        roots.append(stored);
+    } else {
+        next = m_state;
+        next.newSubCollection = stored;
+        publish(next);
+    }
+    next = m_state;
+    next.addCollectionStatus = UiStatus::success;
+    next.getCollections = CollectionsStatus::success(roots);
+    publish(next);
+}
+
+QCoro::Task<void> CollectionCubit::editCollectionTask(qint64 id, std::optional<QString> name,
+                                                      std::optional<QString> icon,
+                                                      std::optional<bool> pinned) {
+    QPointer<CollectionCubit> self(this);
+    auto database = m_database();
+    auto repo = m_repo();
+
+    const auto edited = co_await repo->editCollection(id, std::move(name), std::move(icon), pinned);
+    if (!self)
+        co_return;
+    auto next = m_state;
+    if (!edited) {
+        next.error = edited.error().message;
+        publish(next);
+        co_return;
+    }
+
+    const CollectionModel changed = *edited;
+    QList<CollectionModel> toStore{changed};
+    co_await storeLocal(database, std::move(toStore));
+    if (!self)
+        co_return;
+
+    next = m_state;
+    next.editedCollection = changed;
+    // Without a root list there is nothing to update in it.
+    if (auto roots = m_state.getCollections.data()) {
+        for (auto& root : *roots) {
+            if (root.id == changed.id)
+                root = changed;
+        }
+        next.getCollections = CollectionsStatus::success(sortedForDisplay(std::move(*roots)));
+    }
+    publish(next);
+}
+
+QCoro::Task<void> CollectionCubit::deleteCollectionTask(qint64 id) {
+    QPointer<CollectionCubit> self(this);
+    auto database = m_database();
+    auto repo = m_repo();
+
+    const auto deleted = co_await repo->deleteCollection(id);
+    if (!self)
+        co_return;
+    auto next = m_state;
+    if (!deleted) {
+        next.error = deleted.error().message;
+        publish(next);
+        co_return;
+    }
+
+    try {
+        co_await database->deleteCollectionLocal(id);
+    } catch (const std::exception& error) {
+        logLocalError("delete", error);
+    }
+    if (!self)
+        co_return;
+
+    const auto withoutDeleted = [id](QList<CollectionModel> collections) {
+        collections.removeIf([id](const CollectionModel& c) { return c.id == id; });
+        return collections;
+    };
+    next = m_state;
+    next.deletedCollectionId = id;
+    next.getCollections = CollectionsStatus::success(withoutDeleted(currentRoots()));
+    // A deleted collection must not stay in the pinned strip, where a tap
+    // would select a collection that no longer exists.
+    if (const auto& pinned = m_state.getPinnedCollections.data())
+        next.getPinnedCollections = CollectionsStatus::success(withoutDeleted(*pinned));
+    publish(next);
+}
+
+QCoro::Task<void> CollectionCubit::reorderCollectionTask(qint64 id, std::optional<qint64> nextId,
+                                                         std::optional<qint64> prevId) {
+    QPointer<CollectionCubit> self(this);
+    auto repo = m_repo();
+    const CollectionsStatus snapshot = m_state.getCollections;
+
+    auto next = m_state;
+    next.getCollections = CollectionsStatus::success(
+        collection_ordering::placedBetween(currentRoots(), id, nextId, prevId));
+    next.reorderStatus = UiStatus::loading;
+    publish(next);
+
+    const auto reordered = co_await repo->reorderCollection(id, nextId, prevId);
+    if (!self)
+        co_return;
+    next = m_state;
+    if (!reordered) {
+        next.reorderStatus = UiStatus::error;
+        next.error = reordered.error().message;
+        next.getCollections = snapshot;
+    } else {
+        // The backend's new positions arrive with the next load.
+        next.reorderStatus = UiStatus::success;
+    }
+    publish(next);
+}
+
+QCoro::Task<void> CollectionCubit::getCollectionByIdTask(qint64 id) {
+    QPointer<CollectionCubit> self(this);
+    auto database = m_database();
+    std::optional<CollectionModel> collection;
+    try {
+        const auto row = co_await database->getCollectionById(id);
+        if (!row)
+            co_return;
+        collection = toCollectionModel(*row);
+    } catch (const std::exception& error) {
+        logLocalError("read", error);
+        co_return;
+    }
+    const auto children = co_await localCollections(database->getCollections(id));
+    if (!self)
+        co_return;
+    setCollectionOfInterest(
+        collection->copyWith(std::nullopt, children.value_or(QList<CollectionModel>())));
+}
+
+QCoro::Task<QList<CollectionModel>> CollectionCubit::localChildren(qint64 parentId) {
+    auto database = m_database();
+    const auto children = co_await localCollections(database->getCollections(parentId));
+    co_return children.value_or(QList<CollectionModel>());
+}
+
+void CollectionCubit::setCollectionOfInterest(std::optional<CollectionModel> collection) {
+    auto next = m_state;
+    next.collectionOfInterest = std::move(collection);
+    publish(next);
+}
+
+void CollectionCubit::getCollections() {
+    runLogged(getCollectionsTask());
+}
+
+void CollectionCubit::getPinnedCollections() {
+    runLogged(getPinnedCollectionsTask());
+}
+
+void CollectionCubit::addCollection(const QString& name, const QVariant& parent) {
+    runLogged(addCollectionTask(newCollectionTemplate(name, optionalCollection(parent))));
+}
+
+void CollectionCubit::editCollection(qint64 id, const QVariant& name, const QVariant& icon,
+                                     const QVariant& pinned) {
+    const auto pinnedFlag =
+        pinned.isValid() && !pinned.isNull() ? std::optional(pinned.toBool()) : std::nullopt;
+    runLogged(editCollectionTask(id, optionalText(name), optionalText(icon), pinnedFlag));
+}
+
+void CollectionCubit::deleteCollection(qint64 id) {
+    runLogged(deleteCollectionTask(id));
+}
+
+void CollectionCubit::reorderCollection(qint64 id, const QVariant& nextId, const QVariant& prevId) {
+    runLogged(reorderCollectionTask(id, optionalId(nextId), optionalId(prevId)));
+}
+
+void CollectionCubit::getCollectionById(qint64 id) {
+    runLogged(getCollectionByIdTask(id));
+}
+
+void CollectionCubit::setCollectionOfInterest(const QVariant& collection) {
+    setCollectionOfInterest(optionalCollection(collection));
+}
+
+} // namespace brinka

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "modules/collections/logic/collection_list_model.h"
+#include "modules/collections/logic/collection_state.h"
+#include "modules/collections/logic/collection_value.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+namespace brinka {
+
+class AppDatabase;
+class CollectionsRepo;
+
+// The one state holder of collections. Lists are shown from the local
+// database first and then from the backend's answer, which is written back;
+// changes go to the backend first and reach the local database only after
+// the backend accepted them.
+//
+// Each field of the state is a property whose NOTIFY signal is emitted only
+// when that field changed, so a view reacts to "the new state differs from
+// the previous one in X" by handling X's signal.
+class CollectionCubit : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(brinka::UiStatusNs::UiStatus getCollectionsStatus READ getCollectionsStatus NOTIFY
+                   getCollectionsChanged)
+    Q_PROPERTY(QString getCollectionsError READ getCollectionsError NOTIFY getCollectionsChanged)
+    Q_PROPERTY(brinka::CollectionListModel* rootCollections READ rootCollections CONSTANT)
+    Q_PROPERTY(brinka::UiStatusNs::UiStatus pinnedCollectionsStatus READ pinnedCollectionsStatus
+                   NOTIFY getPinnedCollectionsChanged)
+    Q_PROPERTY(QString pinnedCollectionsError READ pinnedCollectionsError NOTIFY
+                   getPinnedCollectionsChanged)
+    Q_PROPERTY(brinka::CollectionListModel* pinnedCollections READ pinnedCollections CONSTANT)
+    Q_PROPERTY(brinka::UiStatusNs::UiStatus addCollectionStatus READ addCollectionStatus NOTIFY
+                   addCollectionStatusChanged)
+    Q_PROPERTY(
+        brinka::UiStatusNs::UiStatus reorderStatus READ reorderStatus NOTIFY reorderStatusChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    Q_PROPERTY(brinka::CollectionValue collectionOfInterest READ collectionOfInterest NOTIFY
+                   collectionOfInterestChanged)
+    Q_PROPERTY(brinka::CollectionListModel* collectionOfInterestChildren READ
+                   collectionOfInterestChildren CONSTANT)
+    Q_PROPERTY(brinka::CollectionValue newSubCollection READ newSubCollection NOTIFY
+                   newSubCollectionChanged)
+    Q_PROPERTY(brinka::CollectionValue editedCollection READ editedCollection NOTIFY
+                   editedCollectionChanged)
+    Q_PROPERTY(
+        qint64 deletedCollectionId READ deletedCollectionId NOTIFY deletedCollectionIdChanged)
+public:
+    using RepoSource = std::function<std::shared_ptr<CollectionsRepo>()>;
+    using DatabaseSource = std::function<std::shared_ptr<AppDatabase>()>;
+
+    // Looks the repository and the local database up in the registry at the
+    // time of each call.
+    explicit CollectionCubit(QObject* parent = nullptr);
+    CollectionCubit(std::shared_ptr<CollectionsRepo> repo, std::shared_ptr<AppDatabase> database,
+                    QObject* parent = nullptr);
+    CollectionCubit(RepoSource repo, DatabaseSource database, QObject* parent = nullptr);
+    ~CollectionCubit() override;
+
+    [[nodiscard]] const CollectionState& state() const { return m_state; }
+
+    [[nodiscard]] UiStatus getCollectionsStatus() const { return m_state.getCollections.status(); }
+    [[nodiscard]] QString getCollectionsError() const {
+        return m_state.getCollections.errorMessage().value_or(QString());
+    }
+    [[nodiscard]] CollectionListModel* rootCollections() { return &m_rootModel; }
+    [[nodiscard]] UiStatus pinnedCollectionsStatus() const {
+        return m_state.getPinnedCollections.status();
+    }
+    [[nodiscard]] QString pinnedCollectionsError() const {
+        return m_state.getPinnedCollections.errorMessage().value_or(QString());
+    }
+    [[nodiscard]] CollectionListModel* pinnedCollections() { return &m_pinnedModel; }
+    [[nodiscard]] UiStatus addCollectionStatus() const { return m_state.addCollectionStatus; }
+    [[nodiscard]] UiStatus reorderStatus() const { return m_state.reorderStatus; }
+    [[nodiscard]] QString error() const { return m_state.error.value_or(QString()); }
+    [[nodiscard]] CollectionValue collectionOfInterest() const {
+        return CollectionValue(m_state.collectionOfInterest);
+    }
+    // The children held by the collection of interest (the details page's chips).
+    [[nodiscard]] CollectionListModel* collectionOfInterestChildren() {
+        return &m_interestChildren;
+    }
+    [[nodiscard]] CollectionValue newSubCollection() const {
+        return CollectionValue(m_state.newSubCollection);
+    }
+    [[nodiscard]] CollectionValue editedCollection() const {
+        return CollectionValue(m_state.editedCollection);
+    }
+    // -1 before the first delete.
+    [[nodiscard]] qint64 deletedCollectionId() const {
+        return m_state.deletedCollectionId.value_or(-1);
+    }
+
+    // The operations. Each task ends after its last publication.
+    QCoro::Task<void> getCollectionsTask();
+    QCoro::Task<void> getPinnedCollectionsTask();
+    QCoro::Task<void> addCollectionTask(CollectionModel collection);
+    QCoro::Task<void> editCollectionTask(qint64 id, std::optional<QString> name = std::nullopt,
+                                         std::optional<QString> icon = std::nullopt,
+                                         std::optional<bool> pinned = std::nullopt);
+    QCoro::Task<void> deleteCollectionTask(qint64 id);
+    QCoro::Task<void> reorderCollectionTask(qint64 id, std::optional<qint64> nextId = std::nullopt,
+                                            std::optional<qint64> prevId = std::nullopt);
+    QCoro::Task<void> getCollectionByIdTask(qint64 id);
+    void setCollectionOfInterest(std::optional<CollectionModel> collection);
+    // The local rows whose parent is `parentId`, pinned first, then by
+    // position; empty when the local read fails.
+    QCoro::Task<QList<CollectionModel>> localChildren(qint64 parentId);
+
+    // The same operations for QML. Absent values are undefined or null there.
+    Q_INVOKABLE void getCollections();
+    Q_INVOKABLE void getPinnedCollections();
+    // A new collection named `name` (as typed), under `parent` (a
+    // CollectionValue) or at the root when `parent` is null.
+    Q_INVOKABLE void addCollection(const QString& name, const QVariant& parent = QVariant());
+    Q_INVOKABLE void editCollection(qint64 id, const QVariant& name = QVariant(),
+                                    const QVariant& icon = QVariant(),
+                                    const QVariant& pinned = QVariant());
+    Q_INVOKABLE void deleteCollection(qint64 id);
+    Q_INVOKABLE void reorderCollection(qint64 id, const QVariant& nextId = QVariant(),
+                                       const QVariant& prevId = QVariant());
+    Q_INVOKABLE void getCollectionById(qint64 id);
+    // A CollectionValue, or null for none.
+    Q_INVOKABLE void setCollectionOfInterest(const QVariant& collection);
+
+    // The record a new collection starts from in the add field.
+    [[nodiscard]] static CollectionModel
+    newCollectionTemplate(const QString& name, std::optional<CollectionModel> parent);
+
+signals:
+    void getCollectionsChanged();
+    void getPinnedCollectionsChanged();
+    void addCollectionStatusChanged();
+    void reorderStatusChanged();
+    void errorChanged();
+    void collectionOfInterestChanged();
+    void newSubCollectionChanged();
+    void editedCollectionChanged();
+    void deletedCollectionIdChanged();
+    // Once per publication, after the field signals.
+    void stateChanged();
+
+private:
+    void publish(CollectionState next);
+    [[nodiscard]] QList<CollectionModel> currentRoots() const;
+
+    RepoSource m_repo;
+    DatabaseSource m_database;
+    CollectionState m_state;
+    CollectionListModel m_rootModel;
+    CollectionListModel m_pinnedModel;
+    CollectionListModel m_interestChildren;
+    // When each collection was last written locally by an add, in the order
+    // of m_writeClock, so that a load that began earlier does not prune it.
+    quint64 m_writeClock = 0;
+    QHash<qint64, quint64> m_addedAt;
+};
+
+} // namespace brinka

@@ -1,0 +1,273 @@
+#include "modules/items/data/datasources/item_remote_data_source.h"
+
+#include "core/di/di.h"
+#include "core/helpers/json_read.h"
+#include "core/networking/resolve_async.h"
+#include "core/services/files_service/data/supabase_files_repo.h"
+#include "core/supabase/supabase_client.h"
+#include "modules/auth/data/auth_repo.h"
+
+#include <QJsonArray>
+#include <stdexcept>
+
+namespace brinka {
+
+namespace {
+
+const QString kTable = QStringLiteral("items");
+
+// The signed-in user's id from the registered profile; without one the call
+// cannot be made (the wrapper reports it as an unexpected error).
+QString requireUserId() {
+    const auto id = currentUserId();
+    if (!id || id->isEmpty())
+        throw std::logic_error("no signed-in user: the profile is not registered");
+    return *id;
+}
+
+QList<ItemModel> itemsFrom(const QJsonValue& rows) {
+    QList<ItemModel> items;
+    const QJsonArray array = rows.toArray();
+    items.reserve(array.size());
+    for (const auto& row : array)
+        items.append(ItemModel::fromJson(row.toObject()));
+    return items;
+}
+
+QString nowIso() {
+    return json::toIsoUtc(QDateTime::currentDateTimeUtc());
+}
+
+// A thumbnail that names a file in the "items" bucket rather than a page image.
+bool isStoredPath(const std::optional<QString>& thumbnail) {
+    return thumbnail && !thumbnail->isEmpty() && !thumbnail->startsWith(QLatin1String("http"));
+}
+
+} // namespace
+
+ItemRemoteDataSource::ItemRemoteDataSource(std::shared_ptr<SupabaseClient> client,
+                                           std::shared_ptr<FilesService> files)
+    : m_client(std::move(client)), m_files(std::move(files)) {}
+
+ItemRemoteDataSource::~ItemRemoteDataSource() = default;
+
+FilesService* ItemRemoteDataSource::files() {
+    if (!m_files)
+        m_files = std::make_shared<SupabaseFileService>(m_client);
+    return m_files.get();
+}
+
+void ItemRemoteDataSource::applyFilter(PostgrestQuery& query,
+                                       const std::optional<ItemsFilterModel>& filter) {
+    if (!filter)
+        return;
+    switch (filter->itemCategory) {
+    case ItemCategory::All:
+        break;
+    case ItemCategory::Pinned:
+        query.eq(QStringLiteral("is_pinned"), true);
+        break;
+    case ItemCategory::Unsorted:
+        query.isNull(QStringLiteral("parent_id"));
+        break;
+    case ItemCategory::None:
+        if (filter->parentId)
+            query.eq(QStringLiteral("parent_id"), *filter->parentId);
+        break;
+    }
+    if (filter->searchQ && !filter->searchQ->isEmpty())
+        query.orContainsIgnoreCase({QStringLiteral("title"), QStringLiteral("description")},
+                                   *filter->searchQ);
+}
+
+// The actions capture by reference: the values live in the calling frame for
+// the whole call, and g++ 12 destroys the by-value captures of a lambda
+// passed as a temporary into an awaited coroutine twice.
+
+QCoro::Task<Either<ItemsPage>> ItemRemoteDataSource::getItems(std::optional<ItemsFilterModel>,
+                                                              qint64 offset) {
+    auto client = m_client;
+    co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<ItemsPage> {
+        auto query = client->from(kTable);
+        query.select(QLatin1String(kColumns))
+            .eq(QStringLiteral("user_id"), requireUserId())
+            .order(QStringLiteral("is_pinned"), false)
+            .order(QStringLiteral("created_at"), false)
+            // Rows created in one transaction share created_at; the id keeps
+            // the pages from overlapping.
+            .order(QStringLiteral("id"), false)
+            .offset(offset)
+            .limit(kPageSize);
+        const auto response = co_await query.executeWithMeta();
+        co_return ItemsPage{itemsFrom(response.body), response.serverDate};
+    });
+}
+
+QCoro::Task<Either<ItemsPage>>
+ItemRemoteDataSource::fetchDeltaItems(std::optional<ItemsFilterModel>, QDateTime since) {
+    auto client = m_client;
+    co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<ItemsPage> {
+        auto query = client->from(kTable);
+        query.select(QLatin1String(kColumns))
+            .eq(QStringLiteral("user_id"), requireUserId())
+            .gt(QStringLiteral("updated_at"), json::toIsoUtc(since))
+            .order(QStringLiteral("updated_at"), false);
+        const auto response = co_await query.executeWithMeta();
+        co_return ItemsPage{itemsFrom(response.body), response.serverDate};
+    });
+}
+
+QCoro::Task<Either<ItemModel>> ItemRemoteDataSource::addItem(ItemModel item) {
+    auto client = m_client;
+    auto stored = co_await resolveSupabaseAsync([&]() -> QCoro::Task<ItemModel> {
+        requireUserId();
+        const auto row = co_await client->from(kTable)
+                             .insert(item.toJson())
+                             .select(QLatin1String(kColumns))
+                             .single()
+                             .execute();
+        co_return ItemModel::fromJson(row.toObject());
+    });
+    if (stored && isStoredPath(item.thumbnailUrl))
+        co_await refreshUserStorageAfterChange();
+    co_return stored;
+}
+
+QJsonObject ItemRemoteDataSource::updateBody(bool isPinned, const ItemUpdate& changes) {
+    QJsonObject body;
+    if (changes.title)
+        body.insert(QStringLiteral("title"), *changes.title);
+    if (changes.description)
+        body.insert(QStringLiteral("description"), *changes.description);
+    if (changes.tags)
+        body.insert(QStringLiteral("tags"), QJsonArray::fromStringList(*changes.tags));
+    if (changes.collectionId) {
+        const auto parentId = changes.collectionId();
+        body.insert(QStringLiteral("parent_id"),
+                    parentId ? QJsonValue(*parentId) : QJsonValue(QJsonValue::Null));
+    }
+    if (changes.contentType)
+        body.insert(QStringLiteral("content_type"), *changes.contentType);
+    if (changes.thumbnailUrl)
+        body.insert(QStringLiteral("thumbnail_url"), *changes.thumbnailUrl);
+    else if (changes.removedThumbnail)
+        body.insert(QStringLiteral("thumbnail_url"), QJsonValue(QJsonValue::Null));
+    if (changes.url)
+        body.insert(QStringLiteral("url"), *changes.url);
+    if (changes.platform)
+        body.insert(QStringLiteral("platform"), *changes.platform);
+    if (changes.relatedLinks)
+        body.insert(QStringLiteral("relatedLinks"),
+                    QJsonArray::fromStringList(*changes.relatedLinks));
+    if (changes.color)
+        body.insert(QStringLiteral("color"), json::orNull(changes.color()));
+    body.insert(QStringLiteral("is_pinned"), isPinned);
+    return body;
+}
+
+QCoro::Task<Either<ItemModel>> ItemRemoteDataSource::updateItem(QString id, bool isPinned,
+                                                                ItemUpdate changes) {
+    auto client = m_client;
+    const QJsonObject body = updateBody(isPinned, changes);
+    auto stored = co_await resolveSupabaseAsync([&]() -> QCoro::Task<ItemModel> {
+        const auto row = co_await client->from(kTable)
+                             .update(body)
+                             .eq(QStringLiteral("id"), id)
+                             .select(QLatin1String(kColumns))
+                             .single()
+                             .execute();
+        co_return ItemModel::fromJson(row.toObject());
+    });
+    // The old file goes only once no row refers to it any more.
+    if (stored && changes.removedThumbnail && !changes.removedThumbnail->isEmpty() &&
+        stored->thumbnailUrl != changes.removedThumbnail)
+        co_await removeStoredThumbnail(*changes.removedThumbnail);
+    co_return stored;
+}
+
+QCoro::Task<void> ItemRemoteDataSource::removeStoredThumbnail(QString thumbnailUrl) {
+    // deleteFile leaves outside ("http") addresses alone and never throws.
+    co_await files()->deleteFile(QStringLiteral("items"), thumbnailUrl);
+    co_await refreshUserStorageAfterChange();
+}
+
+QCoro::Task<Either<void>> ItemRemoteDataSource::deleteItem(QString id,
+                                                           std::optional<QString> thumbnailUrl) {
+    auto client = m_client;
+    const QString now = nowIso();
+    const QJsonObject body{{QStringLiteral("deleted_at"), now},
+                           {QStringLiteral("updated_at"), now}};
+    auto deleted = co_await resolveSupabaseAsync([&]() -> QCoro::Task<void> {
+        co_await client->from(kTable).update(body).eq(QStringLiteral("id"), id).execute();
+    });
+    if (deleted && thumbnailUrl && !thumbnailUrl->isEmpty())
+        co_await removeStoredThumbnail(*thumbnailUrl);
+    co_return deleted;
+}
+
+QCoro::Task<Either<QStringList>> ItemRemoteDataSource::bulkDeleteItems(QStringList ids) {
+    if (ids.isEmpty())
+        co_return QStringList{};
+    auto client = m_client;
+    const QString now = nowIso();
+    const QJsonObject body{{QStringLiteral("deleted_at"), now},
+                           {QStringLiteral("updated_at"), now}};
+    // The marked rows come back with their thumbnails: the backend's word on
+    // which stored files the deleted items used.
+    auto marked = co_await resolveSupabaseAsync([&]() -> QCoro::Task<QJsonArray> {
+        const auto rows = co_await client->from(kTable)
+                              .update(body)
+                              .in(QStringLiteral("id"), ids)
+                              .select(QStringLiteral("id,thumbnail_url"))
+                              .execute();
+        co_return rows.toArray();
+    });
+    if (!marked)
+        co_return std::unexpected(marked.error());
+    QStringList markedIds;
+    bool removedAny = false;
+    for (const auto& value : *marked) {
+        const QJsonObject row = value.toObject();
+        markedIds.append(json::optScalarText(row, QStringLiteral("id")).value_or(QString()));
+        const auto thumbnail = row.value(QStringLiteral("thumbnail_url"));
+        if (thumbnail.isString() && !thumbnail.toString().isEmpty()) {
+            co_await files()->deleteFile(QStringLiteral("items"), thumbnail.toString());
+            removedAny = true;
+        }
+    }
+    if (removedAny)
+        co_await refreshUserStorageAfterChange();
+    co_return markedIds;
+}
+
+QCoro::Task<Either<QList<ItemModel>>>
+ItemRemoteDataSource::bulkUpdateCollection(QStringList ids, std::optional<qint64> parentId) {
+    auto client = m_client;
+    QJsonObject body{{QStringLiteral("updated_at"), nowIso()}};
+    body.insert(QStringLiteral("parent_id"),
+                parentId ? QJsonValue(*parentId) : QJsonValue(QJsonValue::Null));
+    co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<QList<ItemModel>> {
+        const auto rows = co_await client->from(kTable)
+                              .update(body)
+                              .in(QStringLiteral("id"), ids)
+                              .select(QLatin1String(kColumns))
+                              .execute();
+        co_return itemsFrom(rows);
+    });
+}
+
+QCoro::Task<void> ItemRemoteDataSource::refreshUserStorageAfterChange() {
+    const auto profile = currentProfile();
+    if (!profile || !m_client)
+        co_return;
+    AuthRepo repo(m_client);
+    const auto usage = co_await repo.fetchUserStorageUsage();
+    if (!usage)
+        co_return;
+    // The profile may have changed (sign-out, another user) while we waited.
+    const auto current = currentProfile();
+    if (current && current->id == profile->id)
+        registerProfile(current->copyWith(std::nullopt, std::nullopt, *usage));
+}
+
+} // namespace brinka

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "modules/items/data/item_repository.h"
+#include "modules/items/logic/items_list_model.h"
+#include "modules/items/logic/items_state.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <optional>
+
+namespace brinka {
+
+class ItemsSyncManager;
+
+// The single state holder for items: shows the list from the local database,
+// fills that database from the backend (a paged full sync the first time,
+// deltas afterwards) and carries out the user's changes, each on the backend
+// first and locally once the backend accepted it.
+//
+// Each operation has a coroutine (`…Task`) for C++ and tests, and a
+// Q_INVOKABLE that starts it for QML.
+class ItemsCubit : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("ItemsCubit is the registry's shared instance.")
+    Q_PROPERTY(brinka::ItemsListModel* items READ items CONSTANT)
+    Q_PROPERTY(
+        brinka::UiStatusNs::UiStatus itemsStatus READ itemsStatus NOTIFY itemsRequestStatusChanged)
+    Q_PROPERTY(QString itemsErrorMessage READ itemsErrorMessage NOTIFY itemsRequestStatusChanged)
+    Q_PROPERTY(brinka::UiStatusNs::UiStatus postItemStatus READ postItemStatus NOTIFY
+                   postItemStatusChanged)
+    Q_PROPERTY(bool hasFilter READ hasFilter NOTIFY filterChanged)
+    Q_PROPERTY(QString searchQ READ searchQ NOTIFY filterChanged)
+    Q_PROPERTY(QVariant parentId READ parentId NOTIFY filterChanged)
+    Q_PROPERTY(int itemCategory READ itemCategory NOTIFY filterChanged)
+public:
+    static constexpr int kPageSize = ItemRemoteDataSource::kPageSize;
+
+    ItemsCubit(std::shared_ptr<ItemRepository> repository,
+               std::shared_ptr<ItemsSyncManager> syncManager, QObject* parent = nullptr);
+    ~ItemsCubit() override;
+
+    [[nodiscard]] const ItemsState& state() const { return m_state; }
+    [[nodiscard]] ItemsListModel* items() { return &m_list; }
+    [[nodiscard]] UiStatus itemsStatus() const { return m_state.itemsRequestStatus.status(); }
+    [[nodiscard]] QString itemsErrorMessage() const {
+        return m_state.itemsRequestStatus.errorMessage().value_or(QString());
+    }
+    [[nodiscard]] UiStatus postItemStatus() const { return m_state.postItemStatus; }
+    [[nodiscard]] bool hasFilter() const { return m_state.filter.has_value(); }
+    [[nodiscard]] QString searchQ() const;
+    [[nodiscard]] QVariant parentId() const;
+    [[nodiscard]] int itemCategory() const;
+    [[nodiscard]] int syncGeneration() const { return m_syncGeneration; }
+
+    // ---- for QML -------------------------------------------------------
+    Q_INVOKABLE void init() { initTask(); }
+    Q_INVOKABLE void refresh() { refreshTask(); }
+    Q_INVOKABLE void syncInBackground() { syncInBackgroundTask(); }
+    Q_INVOKABLE void resetPostStatus();
+    // The filters the views build: a typed search (empty means none), a
+    // category tab, opening and leaving a collection, the start-up filter.
+    Q_INVOKABLE void setSearchText(const QString& text);
+    Q_INVOKABLE void setCategory(int category);
+    Q_INVOKABLE void openCollection(qint64 collectionId);
+    Q_INVOKABLE void leaveCollection(qint64 collectionId);
+    Q_INVOKABLE void applyStartFilter(const QVariant& collectionOfInterestId);
+    // Collections are given by id; an invalid QVariant means none.
+    Q_INVOKABLE void addItemFromUrl(const QString& url, const QVariant& collectionId);
+    Q_INVOKABLE void togglePinItem(const QString& id);
+    Q_INVOKABLE void deleteItem(const QString& id);
+    Q_INVOKABLE void bulkDeleteItems(const QStringList& ids) { bulkDeleteItemsTask(ids); }
+    Q_INVOKABLE void bulkUpdateCollection(const QStringList& ids, const QVariant& collectionId);
+
+    // ---- for C++ ---------------------------------------------------------
+    QCoro::Task<void> initTask();
+    QCoro::Task<void> refreshTask();
+    QCoro::Task<void> syncInBackgroundTask();
+    // The full sync; true when this run fetched every page and saved the
+    // last-sync time, false when it failed or a newer run superseded it.
+    QCoro::Task<bool> runInitialSync();
+    void applyFilter(const ItemsFilterModel& filter);
+
+    QCoro::Task<void> addItemTask(ItemModel item);
+    QCoro::Task<void> addItemFromUrlTask(std::optional<CollectionModel> collection, QString url);
+    // Writes what the edit form shows. `removedThumbnail`: the saved
+    // thumbnail the user took away in the form (the column is cleared and the
+    // stored file deleted).
+    QCoro::Task<void> updateItemTask(ItemModel item,
+                                     std::optional<QString> removedThumbnail = std::nullopt);
+    QCoro::Task<void> togglePinItemTask(ItemModel item);
+    QCoro::Task<void> deleteItemTask(QString id, std::optional<QString> thumbnailUrl);
+    // One request for all; the stored thumbnails of the deleted items go too.
+    QCoro::Task<void> bulkDeleteItemsTask(QStringList ids);
+    QCoro::Task<void> bulkUpdateCollectionTask(QStringList ids,
+                                               std::optional<CollectionModel> collection);
+
+    // Forgets everything shown and stops every sync under way: the local
+    // mirror was emptied for another account.
+    void reset();
+    // After close() no run publishes or writes any more.
+    void close() { m_closed = true; }
+
+signals:
+    void itemsRequestStatusChanged();
+    void postItemStatusChanged();
+    void filterChanged();
+
+private:
+    void publish(ItemsState next);
+    void publishPostStatus(UiStatus status) { publish(m_state.copyWith(std::nullopt, status)); }
+    QCoro::Task<void> loadFromDb();
+    // The item with this id in the list on screen.
+    [[nodiscard]] std::optional<ItemModel> shownItem(const QString& id) const;
+    // Runs one change: loading, the backend call, then (if the backend
+    // accepted it and the account did not change meanwhile) the local write,
+    // a reload and success; error otherwise.
+    template <class Remote, class LocalWrite>
+    QCoro::Task<void> runChange(Remote remote, LocalWrite localWrite);
+
+    std::shared_ptr<ItemRepository> m_repository;
+    std::shared_ptr<ItemsSyncManager> m_syncManager;
+    ItemsState m_state;
+    ItemsListModel m_list;
+    int m_syncGeneration = 0;
+    quint64 m_accountEpoch = 0;
+    bool m_closed = false;
+};
+
+} // namespace brinka

@@ -1,0 +1,180 @@
+#include "modules/items/logic/items_list_model.h"
+
+#include <QSet>
+
+namespace brinka {
+
+namespace {
+
+QVariant optionalValue(const std::optional<QString>& value) {
+    return value ? QVariant(*value) : QVariant();
+}
+
+QVariant optionalValue(const std::optional<QStringList>& value) {
+    return value ? QVariant(*value) : QVariant();
+}
+
+QVariant optionalValue(const std::optional<QDateTime>& value) {
+    return value ? QVariant(*value) : QVariant();
+}
+
+} // namespace
+
+ItemsListModel::ItemsListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+int ItemsListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant ItemsListModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const ItemModel& item = m_items.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case TitleRole:
+        return optionalValue(item.title);
+    case IdRole:
+        return optionalValue(item.id);
+    case UrlRole:
+        return optionalValue(item.url);
+    case TitleFallbackRole:
+        return item.titleFallback();
+    case DescriptionRole:
+        return optionalValue(item.description);
+    case ThumbnailUrlRole:
+        return optionalValue(item.thumbnailUrl);
+    case ContentTypeRole:
+        return optionalValue(item.contentType);
+    case TagsRole:
+        return optionalValue(item.tags);
+    case CollectionIdRole:
+        return item.collection && item.collection->id ? QVariant(*item.collection->id) : QVariant();
+    case CollectionNameRole:
+        return item.collection ? optionalValue(item.collection->name) : QVariant();
+    case CollectionIconRole:
+        return item.collection ? optionalValue(item.collection->icon) : QVariant();
+    case PlatformRole:
+        return optionalValue(item.platform);
+    case PlatformIconRole:
+        return item.platformIcon();
+    case RelatedLinksRole:
+        return optionalValue(item.relatedLinks);
+    case ColorRole:
+        return optionalValue(item.color);
+    case IsPinnedRole:
+        return item.isPinned;
+    case CreatedAtRole:
+        return optionalValue(item.createdAt);
+    case UpdatedAtRole:
+        return optionalValue(item.updatedAt);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ItemsListModel::roleNames() const {
+    return {
+        {IdRole, "id"},
+        {UrlRole, "url"},
+        {TitleRole, "title"},
+        {TitleFallbackRole, "titleFallback"},
+        {DescriptionRole, "description"},
+        {ThumbnailUrlRole, "thumbnailUrl"},
+        {ContentTypeRole, "contentType"},
+        {TagsRole, "tags"},
+        {CollectionIdRole, "collectionId"},
+        {CollectionNameRole, "collectionName"},
+        {CollectionIconRole, "collectionIcon"},
+        {PlatformRole, "platform"},
+        {PlatformIconRole, "platformIcon"},
+        {RelatedLinksRole, "relatedLinks"},
+        {ColorRole, "color"},
+        {IsPinnedRole, "isPinned"},
+        {CreatedAtRole, "createdAt"},
+        {UpdatedAtRole, "updatedAt"},
+    };
+}
+
+int ItemsListModel::indexOfId(const QString& id) const {
+    for (qsizetype row = 0; row < m_items.size(); ++row) {
+        if (keyOf(m_items.at(row)) == id)
+            return static_cast<int>(row);
+    }
+    return -1;
+}
+
+void ItemsListModel::replaceAll(const QList<ItemModel>& next) {
+    beginResetModel();
+    m_items = next;
+    endResetModel();
+}
+
+void ItemsListModel::setItems(const QList<ItemModel>& next) {
+    const int countBefore = count();
+    QSet<QString> nextIds;
+    nextIds.reserve(next.size());
+    for (const auto& item : next)
+        nextIds.insert(keyOf(item));
+    QSet<QString> currentIds;
+    for (const auto& item : std::as_const(m_items))
+        currentIds.insert(keyOf(item));
+    if (nextIds.size() != next.size() || currentIds.size() != m_items.size()) {
+        // Rows cannot be told apart without unique ids: nothing to diff by.
+        replaceAll(next);
+        if (count() != countBefore)
+            emit countChanged();
+        return;
+    }
+
+    // 1. Rows that are gone, removed in runs from the end.
+    for (qsizetype row = m_items.size() - 1; row >= 0; --row) {
+        if (nextIds.contains(keyOf(m_items.at(row))))
+            continue;
+        qsizetype first = row;
+        while (first > 0 && !nextIds.contains(keyOf(m_items.at(first - 1))))
+            --first;
+        beginRemoveRows({}, static_cast<int>(first), static_cast<int>(row));
+        for (qsizetype r = first; r <= row; ++r)
+            currentIds.remove(keyOf(m_items.at(r)));
+        m_items.remove(first, row - first + 1);
+        endRemoveRows();
+        row = first;
+    }
+
+    // 2. Walk the new order: keep, move up, or insert runs of new rows.
+    for (qsizetype i = 0; i < next.size(); ++i) {
+        const QString id = keyOf(next.at(i));
+        if (currentIds.contains(id)) {
+            if (keyOf(m_items.at(i)) != id) {
+                qsizetype from = i + 1;
+                while (keyOf(m_items.at(from)) != id)
+                    ++from;
+                beginMoveRows({}, static_cast<int>(from), static_cast<int>(from), {},
+                              static_cast<int>(i));
+                m_items.move(from, i);
+                endMoveRows();
+            }
+            if (!(m_items.at(i) == next.at(i))) {
+                m_items[i] = next.at(i);
+                emit dataChanged(index(static_cast<int>(i)), index(static_cast<int>(i)));
+            }
+            continue;
+        }
+        qsizetype last = i;
+        while (last + 1 < next.size() && !currentIds.contains(keyOf(next.at(last + 1))))
+            ++last;
+        beginInsertRows({}, static_cast<int>(i), static_cast<int>(last));
+        for (qsizetype r = i; r <= last; ++r) {
+            m_items.insert(r, next.at(r));
+            currentIds.insert(keyOf(next.at(r)));
+        }
+        endInsertRows();
+        i = last;
+    }
+
+    if (count() != countBefore)
+        emit countChanged();
+}
+
+} // namespace brinka

@@ -1,0 +1,127 @@
+#pragma once
+
+// Small records and a scripted repository for the collections tests.
+
+#include "core/database/app_database.h"
+#include "core/database/table_conversions.h"
+#include "modules/collections/data/collection_model.h"
+#include "modules/collections/data/collections_repo.h"
+#include "support/settle_task.h"
+
+#include <QCoroTimer>
+#include <QStringList>
+#include <chrono>
+
+namespace brinka::testing {
+
+inline CollectionModel collection(qint64 id, const QString& name, double position = 0,
+                                  bool pinned = false,
+                                  std::optional<CollectionModel> parent = std::nullopt) {
+    CollectionModel model;
+    model.id = id;
+    model.name = name;
+    model.position = position;
+    model.pinned = pinned;
+    if (parent) {
+        // The backend embeds the parent one level deep: no parent of its own.
+        CollectionModel embedded = *parent;
+        embedded.parent = std::nullopt;
+        embedded.children = std::nullopt;
+        model.parent = embedded;
+    }
+    return model;
+}
+
+inline QStringList namesOf(const QList<CollectionModel>& collections) {
+    QStringList names;
+    for (const auto& c : collections)
+        names.append(c.name.value_or(QStringLiteral("?")));
+    return names;
+}
+
+inline void storeLocally(AppDatabase& database, const QList<CollectionModel>& collections) {
+    QList<CollectionsTableCompanion> rows;
+    for (const auto& c : collections)
+        rows.append(toCompanion(c));
+    settle(database.upsertCollections(rows));
+}
+
+inline QStringList localNames(AppDatabase& database,
+                              std::optional<qint64> parentId = std::nullopt) {
+    QStringList names;
+    for (const auto& row : settle(database.getCollections(parentId)))
+        names.append(row.name.value_or(QStringLiteral("?")));
+    return names;
+}
+
+// A repository whose answers the test sets. While `hold` is set, every call
+// waits, so a test can look at the state while a request is in flight.
+class ScriptedRepo : public CollectionsRepo {
+public:
+    ScriptedRepo() : CollectionsRepo(nullptr) {}
+
+    Either<QList<CollectionModel>> all = QList<CollectionModel>{};
+    Either<QList<CollectionModel>> pinned = QList<CollectionModel>{};
+    Either<CollectionModel> added = std::unexpected(Failure{QStringLiteral("not scripted")});
+    Either<CollectionModel> edited = std::unexpected(Failure{QStringLiteral("not scripted")});
+    Either<void> deleted;
+    Either<void> reordered;
+
+    bool hold = false;
+    int waiting = 0; // calls held right now
+
+    struct Reorder {
+        qint64 id;
+        std::optional<qint64> nextId;
+        std::optional<qint64> prevId;
+        bool operator==(const Reorder&) const = default;
+    };
+    QList<Reorder> reorders;
+    QList<CollectionModel> adds;
+
+    QCoro::Task<Either<QList<CollectionModel>>> getAllCollections() override {
+        co_await held();
+        co_return answer(all);
+    }
+    QCoro::Task<Either<QList<CollectionModel>>> getPinnedCollections() override {
+        co_await held();
+        co_return answer(pinned);
+    }
+    QCoro::Task<Either<CollectionModel>> addCollection(CollectionModel c) override {
+        adds.append(c);
+        co_await held();
+        co_return answer(added);
+    }
+    QCoro::Task<Either<CollectionModel>> editCollection(qint64, std::optional<QString>,
+                                                        std::optional<QString>,
+                                                        std::optional<bool>) override {
+        co_await held();
+        co_return answer(edited);
+    }
+    QCoro::Task<Either<void>> deleteCollection(qint64) override {
+        co_await held();
+        co_return answer(deleted);
+    }
+    QCoro::Task<Either<void>> reorderCollection(qint64 id, std::optional<qint64> nextId,
+                                                std::optional<qint64> prevId) override {
+        reorders.append({id, nextId, prevId});
+        co_await held();
+        co_return answer(reordered);
+    }
+
+private:
+    // QCoro moves from an lvalue handed to co_return: answer with a copy so
+    // that the script stays as the test set it.
+    template <typename T> static T answer(const T& scripted) { return scripted; }
+
+    QCoro::Task<void> held() {
+        if (!hold)
+            co_return;
+        ++waiting;
+        while (hold)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        --waiting;
+    }
+};
+
+} // namespace brinka::testing

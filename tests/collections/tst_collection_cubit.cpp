@@ -1,0 +1,548 @@
+// The collections state holder over a real local database and a scripted
+// repository: what it publishes, in which order, and what it leaves in the
+// local mirror.
+
+#include "collection_fixtures.h"
+#include "modules/collections/logic/collection_children_model.h"
+#include "modules/collections/logic/collection_cubit.h"
+#include "modules/collections/logic/nested_collections_controller.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace brinka;
+using namespace brinka::testing;
+
+Q_DECLARE_METATYPE(std::optional<qint64>)
+
+namespace {
+
+const QString kOffline =
+    QStringLiteral("Network connection issue. Please check your internet connection.");
+
+Either<QList<CollectionModel>> offline() {
+    return std::unexpected(Failure{kOffline});
+}
+
+// Every value `getCollections` took, in order.
+struct RootHistory {
+    explicit RootHistory(CollectionCubit& cubit) {
+        QObject::connect(&cubit, &CollectionCubit::getCollectionsChanged, &cubit,
+                         [&] { values.append(cubit.state().getCollections); });
+    }
+    QList<CollectionsStatus> values;
+};
+
+QStringList rootNames(const CollectionCubit& cubit) {
+    return namesOf(cubit.state().getCollections.data().value_or(QList<CollectionModel>()));
+}
+
+} // namespace
+
+class TestCollectionCubit : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<AppDatabase> m_database;
+    std::shared_ptr<ScriptedRepo> m_repo;
+    std::unique_ptr<CollectionCubit> m_cubit;
+
+    CollectionCubit& cubit() { return *m_cubit; }
+    ScriptedRepo& repo() { return *m_repo; }
+    AppDatabase& database() { return *m_database; }
+
+    // Roots A B C D with positions 1..4, loaded from the backend.
+    void loadFourRoots() {
+        repo().all = QList<CollectionModel>{
+            collection(1, QStringLiteral("A"), 1), collection(2, QStringLiteral("B"), 2),
+            collection(3, QStringLiteral("C"), 3), collection(4, QStringLiteral("D"), 4)};
+        settle(cubit().getCollectionsTask());
+        QCOMPARE(rootNames(cubit()), (QStringList{"A", "B", "C", "D"}));
+    }
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_database =
+            std::make_shared<AppDatabase>(m_dir->filePath(QStringLiteral("brinka.sqlite")));
+        m_repo = std::make_shared<ScriptedRepo>();
+        m_cubit = std::make_unique<CollectionCubit>(m_repo, m_database);
+    }
+
+    void cleanup() {
+        m_cubit.reset();
+        m_repo.reset();
+        m_database.reset();
+        m_dir.reset();
+    }
+
+    void firstLoadWithoutLocalDataShowsTheFailure() {
+        repo().all = offline();
+        RootHistory history(cubit());
+        settle(cubit().getCollectionsTask());
+        QCOMPARE(history.values, (QList<CollectionsStatus>{CollectionsStatus::loading(),
+                                                           CollectionsStatus::error(kOffline)}));
+        QCOMPARE(cubit().getCollectionsError(), kOffline);
+    }
+
+    void failedLoadKeepsTheLocalListOnScreen() {
+        const QList<CollectionModel> local{collection(1, QStringLiteral("Saved"), 1)};
+        storeLocally(database(), local);
+        repo().all = offline();
+        RootHistory history(cubit());
+        settle(cubit().getCollectionsTask());
+        QCOMPARE(history.values, (QList<CollectionsStatus>{CollectionsStatus::loading(),
+                                                           CollectionsStatus::success(local)}));
+        QCOMPARE(localNames(database()), QStringList{"Saved"});
+    }
+
+    void localRowsShowBeforeTheBackendAnswers() {
+        storeLocally(database(), {collection(1, QStringLiteral("Local"), 1)});
+        repo().all = QList<CollectionModel>{collection(1, QStringLiteral("Remote"), 1)};
+        repo().hold = true;
+        auto load = cubit().getCollectionsTask();
+        QTRY_COMPARE(repo().waiting, 1);
+        QCOMPARE(cubit().getCollectionsStatus(), UiStatus::success);
+        QCOMPARE(rootNames(cubit()), QStringList{"Local"});
+        QCOMPARE(cubit().rootCollections()->count(), 1);
+        repo().hold = false;
+        settle(std::move(load));
+        QCOMPARE(rootNames(cubit()), QStringList{"Remote"});
+    }
+
+    void backendAnswerPublishesSortedRootsAndStoresEverything() {
+        const auto pinnedRoot = collection(10, QStringLiteral("PinnedLate"), 9, true);
+        repo().all =
+            QList<CollectionModel>{collection(11, QStringLiteral("Second"), 2), pinnedRoot,
+                                   collection(12, QStringLiteral("Child"), 0, false, pinnedRoot),
+                                   collection(13, QStringLiteral("First"), 1),
+                                   collection(14, QStringLiteral("PinnedEarly"), 3, true)};
+        settle(cubit().getCollectionsTask());
+        QCOMPARE(rootNames(cubit()), (QStringList{"PinnedEarly", "PinnedLate", "First", "Second"}));
+        QCOMPARE(localNames(database()),
+                 (QStringList{"PinnedEarly", "PinnedLate", "First", "Second"}));
+        QCOMPARE(localNames(database(), 10), QStringList{"Child"});
+    }
+
+    void loadDropsLocalRowsTheBackendNoLongerHas() {
+        const auto kept = collection(1, QStringLiteral("Kept"), 1);
+        storeLocally(database(), {kept, collection(2, QStringLiteral("DeletedElsewhere"), 2),
+                                  collection(3, QStringLiteral("ItsChild"), 0, false,
+                                             collection(2, QStringLiteral("DeletedElsewhere")))});
+        repo().all = QList<CollectionModel>{kept};
+        settle(cubit().getCollectionsTask());
+        QCOMPARE(localNames(database()), QStringList{"Kept"});
+        QVERIFY(!settle(database().getCollectionById(3)));
+    }
+
+    void failedLoadDeletesNothingLocally() {
+        storeLocally(database(), {collection(1, QStringLiteral("A"), 1),
+                                  collection(2, QStringLiteral("B"), 2)});
+        repo().all = offline();
+        settle(cubit().getCollectionsTask());
+        QCOMPARE(localNames(database()), (QStringList{"A", "B"}));
+    }
+
+    void collectionAddedDuringALoadSurvivesItsPruning() {
+        repo().all = QList<CollectionModel>{collection(1, QStringLiteral("Old"), 1)};
+        repo().hold = true;
+        auto load = cubit().getCollectionsTask();
+        QTRY_COMPARE(repo().waiting, 1);
+        // The answer of the load was read before this add reached the backend.
+        repo().added = collection(2, QStringLiteral("New"), 2);
+        auto add = cubit().addCollectionTask(CollectionCubit::newCollectionTemplate("New", {}));
+        QTRY_COMPARE(repo().waiting, 2);
+        repo().hold = false;
+        settle(std::move(add));
+        settle(std::move(load));
+        QCOMPARE(localNames(database()), (QStringList{"Old", "New"}));
+    }
+
+    void pinnedListComesFromLocalThenBackendInItsOrder() {
+        storeLocally(database(), {collection(1, QStringLiteral("LocalPin"), 1, true),
+                                  collection(2, QStringLiteral("NotPinned"), 0)});
+        const auto parent = collection(5, QStringLiteral("Parent"));
+        repo().pinned =
+            QList<CollectionModel>{collection(7, QStringLiteral("Deep"), 5, true, parent),
+                                   collection(1, QStringLiteral("LocalPin"), 1, true)};
+        repo().hold = true;
+        auto load = cubit().getPinnedCollectionsTask();
+        QTRY_COMPARE(repo().waiting, 1);
+        QCOMPARE(namesOf(*cubit().state().getPinnedCollections.data()), QStringList{"LocalPin"});
+        repo().hold = false;
+        settle(std::move(load));
+        QCOMPARE(namesOf(*cubit().state().getPinnedCollections.data()),
+                 (QStringList{"Deep", "LocalPin"}));
+        QCOMPARE(cubit().pinnedCollections()->count(), 2);
+        QVERIFY(settle(database().getCollectionById(7)));
+        // A pinned load never prunes: other collections stay.
+        QVERIFY(settle(database().getCollectionById(2)));
+    }
+
+    void pinnedFailureShowsOnlyWithoutLocalData_data() {
+        QTest::addColumn<bool>("withLocal");
+        QTest::addColumn<UiStatus>("status");
+        QTest::newRow("no local pinned rows") << false << UiStatus::error;
+        QTest::newRow("local pinned rows") << true << UiStatus::success;
+    }
+
+    void pinnedFailureShowsOnlyWithoutLocalData() {
+        QFETCH(bool, withLocal);
+        QFETCH(UiStatus, status);
+        if (withLocal)
+            storeLocally(database(), {collection(1, QStringLiteral("Pin"), 1, true)});
+        repo().pinned = offline();
+        settle(cubit().getPinnedCollectionsTask());
+        QCOMPARE(cubit().pinnedCollectionsStatus(), status);
+        QCOMPARE(cubit().pinnedCollectionsError(), withLocal ? QString() : kOffline);
+    }
+
+    void addingARootAppendsItAtTheEnd() {
+        loadFourRoots();
+        repo().added = collection(9, QStringLiteral("New"), 0.5, true);
+        QSignalSpy status(&cubit(), &CollectionCubit::addCollectionStatusChanged);
+        settle(cubit().addCollectionTask(CollectionCubit::newCollectionTemplate("New", {})));
+        QCOMPARE(rootNames(cubit()), (QStringList{"A", "B", "C", "D", "New"}));
+        QCOMPARE(cubit().addCollectionStatus(), UiStatus::success);
+        QCOMPARE(status.count(), 2); // loading, success
+        QVERIFY(settle(database().getCollectionById(9)));
+        QVERIFY(!cubit().newSubCollection().valid());
+    }
+
+    void addingASubCollectionAnnouncesItFirst() {
+        loadFourRoots();
+        const auto parent = cubit().state().getCollections.data()->at(0);
+        repo().added = collection(9, QStringLiteral("Sub"), 1, false, parent);
+        QStringList events;
+        connect(&cubit(), &CollectionCubit::newSubCollectionChanged, this, [&] {
+            events.append(QStringLiteral("newSubCollection"));
+            QCOMPARE(cubit().addCollectionStatus(), UiStatus::loading);
+        });
+        connect(&cubit(), &CollectionCubit::addCollectionStatusChanged, this,
+                [&] { events.append(QStringLiteral("addCollectionStatus")); });
+
+        settle(cubit().addCollectionTask(CollectionCubit::newCollectionTemplate("Sub", parent)));
+
+        QCOMPARE(events,
+                 (QStringList{"addCollectionStatus", "newSubCollection", "addCollectionStatus"}));
+        QCOMPARE(cubit().newSubCollection().model(), *repo().added);
+        QCOMPARE(cubit().addCollectionStatus(), UiStatus::success);
+        QCOMPARE(rootNames(cubit()), (QStringList{"A", "B", "C", "D"}));
+        QCOMPARE(localNames(database(), 1), QStringList{"Sub"});
+        // The template the add field builds: under the parent, not pinned, not public.
+        const auto sent = repo().adds.last();
+        QCOMPARE(sent.parent->id, parent.id);
+        QCOMPARE(sent.name.value_or(QString()), QStringLiteral("Sub"));
+        QVERIFY(!sent.id && !sent.pinned && !sent.isPublic);
+    }
+
+    void failedAddReportsAndStoresNothing() {
+        loadFourRoots();
+        repo().added = std::unexpected(Failure{QStringLiteral("This record already exists.")});
+        settle(cubit().addCollectionTask(CollectionCubit::newCollectionTemplate("X", {})));
+        QCOMPARE(cubit().addCollectionStatus(), UiStatus::error);
+        QCOMPARE(cubit().error(), QStringLiteral("This record already exists."));
+        QCOMPARE(rootNames(cubit()), (QStringList{"A", "B", "C", "D"}));
+        QCOMPARE(localNames(database()), (QStringList{"A", "B", "C", "D"}));
+    }
+
+    void editReplacesAndResortsTheRootList_data() {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<bool>("pinned");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("roots");
+        QTest::newRow("pinning C moves it first")
+            << qint64(3) << true << "C" << QStringList{"C", "A", "B", "D"};
+        QTest::newRow("renaming B keeps its place")
+            << qint64(2) << false << "Bee" << QStringList{"A", "Bee", "C", "D"};
+    }
+
+    void editReplacesAndResortsTheRootList() {
+        QFETCH(qint64, id);
+        QFETCH(bool, pinned);
+        QFETCH(QString, name);
+        QFETCH(QStringList, roots);
+        loadFourRoots();
+        repo().edited = collection(id, name, double(id), pinned);
+        settle(cubit().editCollectionTask(id, name, std::nullopt, pinned));
+        QCOMPARE(rootNames(cubit()), roots);
+        QCOMPARE(cubit().editedCollection().model(), *repo().edited);
+        QCOMPARE(settle(database().getCollectionById(id))->name, std::optional(name));
+        // The pinned strip shows the change on its next load only.
+        QCOMPARE(cubit().pinnedCollectionsStatus(), UiStatus::initial);
+    }
+
+    void editingASubCollectionRepublishesTheUnchangedRoots() {
+        loadFourRoots();
+        const auto parent = cubit().state().getCollections.data()->at(0);
+        repo().edited = collection(9, QStringLiteral("Renamed"), 1, false, parent);
+        QSignalSpy edited(&cubit(), &CollectionCubit::editedCollectionChanged);
+        settle(cubit().editCollectionTask(9, QStringLiteral("Renamed")));
+        QCOMPARE(edited.count(), 1);
+        QCOMPARE(rootNames(cubit()), (QStringList{"A", "B", "C", "D"}));
+    }
+
+    void failedEditOrDeleteOnlySetsTheError() {
+        loadFourRoots();
+        const auto before = cubit().state();
+        repo().edited = std::unexpected(Failure{QStringLiteral("edit refused")});
+        settle(cubit().editCollectionTask(1, QStringLiteral("X")));
+        QCOMPARE(cubit().error(), QStringLiteral("edit refused"));
+        repo().deleted = std::unexpected(Failure{QStringLiteral("delete refused")});
+        settle(cubit().deleteCollectionTask(1));
+        QCOMPARE(cubit().error(), QStringLiteral("delete refused"));
+        auto expected = before;
+        expected.error = QStringLiteral("delete refused");
+        QVERIFY(cubit().state() == expected);
+        QVERIFY(settle(database().getCollectionById(1)));
+    }
+
+    void deleteRemovesTheRowButNotItsChildren() {
+        loadFourRoots();
+        const auto parent = cubit().state().getCollections.data()->at(1);
+        storeLocally(database(), {collection(9, QStringLiteral("Child"), 1, false, parent)});
+        QSignalSpy deleted(&cubit(), &CollectionCubit::deletedCollectionIdChanged);
+        settle(cubit().deleteCollectionTask(2));
+        QCOMPARE(deleted.count(), 1);
+        QCOMPARE(cubit().deletedCollectionId(), qint64(2));
+        QCOMPARE(rootNames(cubit()), (QStringList{"A", "C", "D"}));
+        QVERIFY(!settle(database().getCollectionById(2)));
+        QVERIFY(settle(database().getCollectionById(9)));
+    }
+
+    void deletedCollectionLeavesThePinnedStrip() {
+        repo().pinned = QList<CollectionModel>{collection(1, QStringLiteral("P1"), 1, true),
+                                               collection(2, QStringLiteral("P2"), 2, true)};
+        settle(cubit().getPinnedCollectionsTask());
+        settle(cubit().deleteCollectionTask(1));
+        QCOMPARE(namesOf(*cubit().state().getPinnedCollections.data()), QStringList{"P2"});
+    }
+
+    void reorderShowsTheNewOrderAtOnce_data() {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<std::optional<qint64>>("nextId");
+        QTest::addColumn<std::optional<qint64>>("prevId");
+        QTest::addColumn<QStringList>("optimistic");
+        QTest::newRow("A between C and D")
+            << qint64(1) << std::optional<qint64>(4) << std::optional<qint64>(3)
+            << QStringList{"B", "C", "A", "D"};
+        QTest::newRow("D to the top") << qint64(4) << std::optional<qint64>(1)
+                                      << std::optional<qint64>() << QStringList{"D", "A", "B", "C"};
+        QTest::newRow("a sub-collection leaves the roots alone")
+            << qint64(99) << std::optional<qint64>() << std::optional<qint64>(98)
+            << QStringList{"A", "B", "C", "D"};
+    }
+
+    void reorderShowsTheNewOrderAtOnce() {
+        QFETCH(qint64, id);
+        QFETCH(std::optional<qint64>, nextId);
+        QFETCH(std::optional<qint64>, prevId);
+        QFETCH(QStringList, optimistic);
+        loadFourRoots();
+        repo().hold = true;
+        auto reorder = cubit().reorderCollectionTask(id, nextId, prevId);
+        QTRY_COMPARE(repo().waiting, 1);
+        QCOMPARE(rootNames(cubit()), optimistic);
+        QCOMPARE(cubit().reorderStatus(), UiStatus::loading);
+        repo().hold = false;
+        settle(std::move(reorder));
+        QCOMPARE(rootNames(cubit()), optimistic);
+        QCOMPARE(cubit().reorderStatus(), UiStatus::success);
+        QCOMPARE(repo().reorders.last(), (ScriptedRepo::Reorder{id, nextId, prevId}));
+        // Positions are not guessed locally; the next load brings the backend's.
+        QCOMPARE(localNames(database()), (QStringList{"A", "B", "C", "D"}));
+    }
+
+    void failedReorderRestoresTheOrder() {
+        loadFourRoots();
+        repo().reordered = std::unexpected(Failure{kOffline});
+        RootHistory history(cubit());
+        settle(cubit().reorderCollectionTask(1, 4, 3));
+        QCOMPARE(history.values.size(), 2);
+        QCOMPARE(namesOf(*history.values.at(0).data()), (QStringList{"B", "C", "A", "D"}));
+        QCOMPARE(rootNames(cubit()), (QStringList{"A", "B", "C", "D"}));
+        QCOMPARE(cubit().reorderStatus(), UiStatus::error);
+        QCOMPARE(cubit().error(), kOffline);
+    }
+
+    void collectionByIdComesWithItsLocalChildren() {
+        const auto parent = collection(1, QStringLiteral("Parent"), 1);
+        storeLocally(database(), {parent, collection(2, QStringLiteral("Second"), 2, false, parent),
+                                  collection(3, QStringLiteral("Pinned"), 5, true, parent),
+                                  collection(4, QStringLiteral("Elsewhere"), 1)});
+        settle(cubit().getCollectionByIdTask(1));
+        const auto interest = cubit().state().collectionOfInterest;
+        QVERIFY(interest);
+        QCOMPARE(interest->name.value_or(QString()), QStringLiteral("Parent"));
+        QCOMPARE(namesOf(interest->children.value()), (QStringList{"Pinned", "Second"}));
+        QCOMPARE(cubit().collectionOfInterestChildren()->count(), 2);
+
+        // An id that is not stored leaves the collection of interest as it was.
+        QSignalSpy changed(&cubit(), &CollectionCubit::collectionOfInterestChanged);
+        settle(cubit().getCollectionByIdTask(42));
+        QVERIFY(changed.isEmpty());
+        QCOMPARE(cubit().collectionOfInterest().collectionId(), qint64(1));
+
+        cubit().setCollectionOfInterest(std::optional<CollectionModel>());
+        QVERIFY(!cubit().collectionOfInterest().valid());
+        QCOMPARE(cubit().collectionOfInterestChildren()->count(), 0);
+    }
+
+    void qmlEntryPointsReadAbsentValues() {
+        loadFourRoots();
+        // undefined for the name and icon, a value for pinned: only pinned is sent.
+        repo().edited = collection(2, QStringLiteral("B"), 2, true);
+        cubit().editCollection(2, QVariant(), QVariant(), QVariant(true));
+        QTRY_VERIFY(cubit().editedCollection().valid());
+        QCOMPARE(rootNames(cubit()), (QStringList{"B", "A", "C", "D"}));
+
+        cubit().reorderCollection(4, QVariant::fromValue<qint64>(2), QVariant());
+        QTRY_COMPARE(cubit().reorderStatus(), UiStatus::success);
+        QCOMPARE(repo().reorders.last(), (ScriptedRepo::Reorder{4, 2, std::nullopt}));
+
+        const auto parent = cubit().rootCollections()->get(1);
+        repo().added =
+            collection(9, QStringLiteral("Sub"), 1, false, parent.value<CollectionValue>().model());
+        cubit().addCollection(QStringLiteral("Sub"), parent);
+        QTRY_COMPARE(cubit().addCollectionStatus(), UiStatus::success);
+        QCOMPARE(repo().adds.last().parent->id, parent.value<CollectionValue>().model().id);
+
+        cubit().setCollectionOfInterest(parent);
+        QCOMPARE(cubit().collectionOfInterest(), parent.value<CollectionValue>());
+        cubit().setCollectionOfInterest(QVariant());
+        QVERIFY(!cubit().collectionOfInterest().valid());
+    }
+
+    void rootDragSendsItsNeighboursAndHoldsTheFlag_data() {
+        QTest::addColumn<int>("oldIndex");
+        QTest::addColumn<int>("newIndex");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<std::optional<qint64>>("nextId");
+        QTest::addColumn<std::optional<qint64>>("prevId");
+        QTest::newRow("second of four to the end")
+            << 1 << 4 << qint64(2) << std::optional<qint64>() << std::optional<qint64>(4);
+        QTest::newRow("fourth to the top")
+            << 3 << 0 << qint64(4) << std::optional<qint64>(1) << std::optional<qint64>();
+    }
+
+    void rootDragSendsItsNeighboursAndHoldsTheFlag() {
+        QFETCH(int, oldIndex);
+        QFETCH(int, newIndex);
+        QFETCH(qint64, id);
+        QFETCH(std::optional<qint64>, nextId);
+        QFETCH(std::optional<qint64>, prevId);
+        loadFourRoots();
+        NestedCollectionsController controller(&cubit());
+        QSignalSpy flag(&controller, &NestedCollectionsController::isReorderingChanged);
+        repo().hold = true;
+        auto drag = controller.reorderRootTask(oldIndex, newIndex);
+        QTRY_COMPARE(repo().waiting, 1);
+        QVERIFY(controller.isReordering());
+        repo().hold = false;
+        settle(std::move(drag));
+        QVERIFY(!controller.isReordering());
+        QCOMPARE(flag.count(), 2);
+        QCOMPARE(repo().reorders, (QList<ScriptedRepo::Reorder>{{id, nextId, prevId}}));
+    }
+
+    void rootDropInPlaceSendsNothing() {
+        loadFourRoots();
+        NestedCollectionsController controller(&cubit());
+        settle(controller.reorderRootTask(2, 3));
+        settle(controller.reorderRootTask(1, 1));
+        QVERIFY(repo().reorders.isEmpty());
+        QVERIFY(!controller.isReordering());
+    }
+
+    void controllerValuesNotifyOnlyOnChange() {
+        NestedCollectionsController controller(&cubit());
+        QCOMPARE(controller.selectedTabIndex(), 0);
+        QCOMPARE(controller.expandedId(), -1);
+        QSignalSpy tab(&controller, &NestedCollectionsController::selectedTabIndexChanged);
+        QSignalSpy expanded(&controller, &NestedCollectionsController::expandedIdChanged);
+        QSignalSpy addField(&controller, &NestedCollectionsController::showAddFieldChanged);
+        controller.setSelectedTabIndex(-1);
+        controller.setSelectedTabIndex(-1);
+        controller.setExpandedId(7);
+        controller.setExpandedId(7);
+        controller.setShowAddField(true);
+        controller.setShowAddField(true);
+        QCOMPARE(tab.count(), 1);
+        QCOMPARE(expanded.count(), 1);
+        QCOMPARE(addField.count(), 1);
+    }
+
+    void childrenMergeLocalRowsWithTheRecordsOwn() {
+        const auto parent = collection(1, QStringLiteral("Parent"), 1);
+        storeLocally(database(),
+                     {parent, collection(2, QStringLiteral("Stored"), 1, false, parent)});
+        auto held = parent;
+        held.children = QList<CollectionModel>{collection(2, QStringLiteral("StoredCopy"), 1),
+                                               collection(3, QStringLiteral("OnlyInRecord"), 2)};
+        CollectionChildrenModel children(&cubit());
+        children.setCollection(held);
+        settle(children.loadTask());
+        QCOMPARE(namesOf(children.collections()), (QStringList{"Stored", "OnlyInRecord"}));
+    }
+
+    void childrenFollowTheEvents() {
+        loadFourRoots();
+        const auto parent = cubit().state().getCollections.data()->at(0);
+        storeLocally(database(), {collection(5, QStringLiteral("X"), 1, false, parent),
+                                  collection(6, QStringLiteral("Y"), 2, false, parent)});
+        CollectionChildrenModel children(&cubit());
+        QAbstractItemModelTester tester(&children,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        children.setCollection(parent);
+        settle(children.loadTask());
+        QCOMPARE(namesOf(children.collections()), (QStringList{"X", "Y"}));
+
+        // A sub-collection of another row is not this row's business.
+        repo().added = collection(7, QStringLiteral("Elsewhere"), 1, false,
+                                  cubit().state().getCollections.data()->at(1));
+        settle(cubit().addCollectionTask(CollectionCubit::newCollectionTemplate("Elsewhere", {})));
+        repo().added = collection(8, QStringLiteral("Z"), 3, false, parent);
+        settle(cubit().addCollectionTask(CollectionCubit::newCollectionTemplate("Z", parent)));
+        QCOMPARE(namesOf(children.collections()), (QStringList{"X", "Y", "Z"}));
+
+        repo().edited = collection(6, QStringLiteral("Why"), 2, false, parent);
+        settle(cubit().editCollectionTask(6, QStringLiteral("Why")));
+        QCOMPARE(namesOf(children.collections()), (QStringList{"X", "Why", "Z"}));
+
+        auto renamedParent = parent;
+        renamedParent.name = QStringLiteral("A2");
+        repo().edited = renamedParent;
+        settle(cubit().editCollectionTask(1, QStringLiteral("A2")));
+        QCOMPARE(children.collection().name(), QStringLiteral("A2"));
+
+        settle(cubit().deleteCollectionTask(5));
+        QCOMPARE(namesOf(children.collections()), (QStringList{"Why", "Z"}));
+    }
+
+    void childDragKeepsTheDroppedOrderEvenWhenRefused() {
+        const auto parent = collection(1, QStringLiteral("Parent"), 1);
+        storeLocally(database(), {parent, collection(2, QStringLiteral("A"), 1, false, parent),
+                                  collection(3, QStringLiteral("B"), 2, false, parent),
+                                  collection(4, QStringLiteral("C"), 3, false, parent)});
+        CollectionChildrenModel children(&cubit());
+        children.setCollection(parent);
+        settle(children.loadTask());
+        repo().reordered = std::unexpected(Failure{kOffline});
+        repo().hold = true;
+        auto drag = children.moveTask(0, 3);
+        QTRY_COMPARE(repo().waiting, 1);
+        QVERIFY(children.reordering());
+        QCOMPARE(namesOf(children.collections()), (QStringList{"B", "C", "A"}));
+        repo().hold = false;
+        settle(std::move(drag));
+        QVERIFY(!children.reordering());
+        QCOMPARE(namesOf(children.collections()), (QStringList{"B", "C", "A"}));
+        QCOMPARE(repo().reorders, (QList<ScriptedRepo::Reorder>{{2, std::nullopt, 4}}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCollectionCubit)
+#include "tst_collection_cubit.moc"

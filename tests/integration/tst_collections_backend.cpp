@@ -1,0 +1,321 @@
+// The collections repository and state holder against the local backend:
+// what reaches the table, what comes back, and what the local mirror keeps.
+
+#include "collections/collection_fixtures.h"
+#include "core/di/di.h"
+#include "modules/collections/data/collections_repo.h"
+#include "modules/collections/logic/collection_cubit.h"
+#include "modules/collections/logic/nested_collections_controller.h"
+#include "test_backend.h"
+
+#include <QTemporaryDir>
+
+using namespace brinka;
+using namespace brinka::testing;
+
+namespace {
+
+const QString kPassword = QStringLiteral("secret-password");
+
+// One signed-in user with a repository, a local database and a state holder.
+struct Account {
+    explicit Account(const BackendEnv& env)
+        : test(signedUpClient(env, QStringLiteral("collections"))) {
+        UserModel profile;
+        profile.id = test.client->currentUser()->id;
+        profile.email = test.client->currentUser()->email;
+        registerProfile(profile);
+        repo = std::make_shared<CollectionsRepo>(test.client);
+        database = std::make_shared<AppDatabase>(dir.filePath(QStringLiteral("brinka.sqlite")));
+        // The state holder asks for its repository on every call, so a test
+        // can swap in one that cannot reach the backend.
+        cubit = std::make_unique<CollectionCubit>(
+            [this] { return currentRepo ? currentRepo : repo; }, [this] { return database; });
+    }
+
+    CollectionModel add(const QString& name, std::optional<CollectionModel> parent = std::nullopt) {
+        auto added =
+            settle(repo->addCollection(CollectionCubit::newCollectionTemplate(name, parent)));
+        if (!added)
+            qFatal("adding %s failed: %s", qPrintable(name), qPrintable(added.error().message));
+        return *added;
+    }
+
+    QList<CollectionModel> all() {
+        auto collections = settle(repo->getAllCollections());
+        if (!collections)
+            qFatal("listing failed: %s", qPrintable(collections.error().message));
+        return *collections;
+    }
+
+    std::optional<CollectionModel> find(qint64 id) {
+        for (const auto& c : all()) {
+            if (c.id == id)
+                return c;
+        }
+        return std::nullopt;
+    }
+
+    TestClient test;
+    QTemporaryDir dir;
+    std::shared_ptr<CollectionsRepo> repo;
+    std::shared_ptr<CollectionsRepo> currentRepo;
+    std::shared_ptr<AppDatabase> database;
+    std::unique_ptr<CollectionCubit> cubit;
+};
+
+QStringList rootNames(const CollectionCubit& cubit) {
+    return namesOf(cubit.state().getCollections.data().value_or(QList<CollectionModel>()));
+}
+
+} // namespace
+
+class TestCollectionsBackend : public QObject {
+    Q_OBJECT
+
+private:
+    BackendEnv m_env;
+
+private slots:
+    void initTestCase() { m_env = backendEnv(); }
+    void cleanup() { clearProfile(); }
+
+    void newCollectionsCarryTheirAncestorsNames() {
+        Account account(m_env);
+        const auto root = account.add(QStringLiteral("Root"));
+        QVERIFY(root.id);
+        QVERIFY(root.isRoot());
+        QVERIFY(!root.breadCrumb);
+
+        // A parent without a breadcrumb contributes its name.
+        const auto a = account.add(QStringLiteral("A"), root);
+        QCOMPARE(a.breadCrumb, std::optional(QStringList{"Root", "A"}));
+        QCOMPARE(a.parent->id, root.id);
+        QCOMPARE(a.parent->name, root.name);
+        QVERIFY(!a.parent->parent);
+
+        const auto b = account.add(QStringLiteral("B"), a);
+        QCOMPARE(b.breadCrumb, std::optional(QStringList{"Root", "A", "B"}));
+        QCOMPARE(b.parent->id, a.id);
+
+        const auto other = account.add(QStringLiteral("A"));
+        const auto underOther = account.add(QStringLiteral("B"), other);
+        QCOMPARE(underOther.breadCrumb, std::optional(QStringList{"A", "B"}));
+
+        // What was returned is what is stored.
+        QCOMPARE(account.find(*b.id)->breadCrumb, b.breadCrumb);
+        QCOMPARE(account.all().size(), 5);
+    }
+
+    void callsLeaveTheClientsOwnershipAlone() {
+        // A request must neither keep nor drop a reference to the client: one
+        // dropped too many destroys the app's only client after a few calls.
+        Account account(m_env);
+        const auto owners = account.test.client.use_count();
+        const auto a = account.add(QStringLiteral("A"));
+        const auto b = account.add(QStringLiteral("B"), a);
+        QVERIFY(settle(account.repo->getAllCollections()));
+        QVERIFY(settle(account.repo->getPinnedCollections()));
+        QVERIFY(settle(account.repo->editCollection(*b.id, QStringLiteral("Bee"))));
+        QVERIFY(settle(account.repo->reorderCollection(*a.id)));
+        QVERIFY(settle(account.repo->deleteCollection(*a.id)));
+        QCOMPARE(account.test.client.use_count(), owners);
+
+        auto nowhere = std::make_shared<SupabaseClient>(QStringLiteral("http://127.0.0.1:1"),
+                                                        m_env.anonKey, nullptr);
+        CollectionsRepo unreachable(nowhere);
+        QVERIFY(!settle(unreachable.getAllCollections()));
+        QVERIFY(!settle(unreachable.reorderCollection(1, 2, 3)));
+        QCOMPARE(nowhere.use_count(), 2);
+    }
+
+    void addingWithoutANameIsRefusedBeforeTheBackend() {
+        Account account(m_env);
+        const auto refused = settle(account.repo->addCollection(
+            CollectionCubit::newCollectionTemplate(QString(), std::nullopt)));
+        QVERIFY(!refused);
+        QCOMPARE(refused.error().message, QStringLiteral("A collection needs a name."));
+        QVERIFY(account.all().isEmpty());
+    }
+
+    void editChangesOnlyTheGivenFields() {
+        Account account(m_env);
+        const auto created = account.add(QStringLiteral("Reading"));
+        const qint64 id = *created.id;
+
+        auto edited = settle(account.repo->editCollection(id, std::nullopt, QStringLiteral("📚")));
+        QVERIFY(edited);
+        QCOMPARE(edited->icon, std::optional(QStringLiteral("📚")));
+        QCOMPARE(edited->name, created.name);
+        QCOMPARE(edited->pinned, false);
+
+        edited = settle(account.repo->editCollection(id, std::nullopt, std::nullopt, true));
+        QVERIFY(edited);
+        QVERIFY(edited->pinned);
+        QCOMPARE(edited->icon, std::optional(QStringLiteral("📚")));
+        QCOMPARE(edited->name, created.name);
+
+        edited = settle(account.repo->editCollection(id, QStringLiteral("Later")));
+        QVERIFY(edited);
+        QCOMPARE(edited->name, std::optional(QStringLiteral("Later")));
+        QVERIFY(edited->pinned);
+        QCOMPARE(edited->icon, std::optional(QStringLiteral("📚")));
+        QCOMPARE(edited->position, created.position);
+        QCOMPARE(*account.find(id), *edited);
+
+        const auto nothing = settle(account.repo->editCollection(id));
+        QVERIFY(!nothing);
+        const auto missing = settle(account.repo->editCollection(id + 100000, QStringLiteral("x")));
+        QVERIFY(!missing);
+        QVERIFY(!missing.error().message.isEmpty());
+    }
+
+    void pinnedListHoldsPinnedCollectionsAtEveryDepth() {
+        Account account(m_env);
+        const auto root = account.add(QStringLiteral("Root"));
+        const auto child = account.add(QStringLiteral("Child"), root);
+        account.add(QStringLiteral("Plain"));
+        QVERIFY(settle(account.repo->editCollection(*child.id, std::nullopt, std::nullopt, true)));
+        QVERIFY(settle(account.repo->editCollection(*root.id, std::nullopt, std::nullopt, true)));
+        settle(account.cubit->getPinnedCollectionsTask());
+        QCOMPARE(account.cubit->pinnedCollectionsStatus(), UiStatus::success);
+        QCOMPARE(namesOf(*account.cubit->state().getPinnedCollections.data()),
+                 (QStringList{"Root", "Child"}));
+    }
+
+    void deletingAParentDeletesItsDescendants() {
+        Account account(m_env);
+        const auto parent = account.add(QStringLiteral("Parent"));
+        const auto child = account.add(QStringLiteral("Child"), parent);
+        account.add(QStringLiteral("Grandchild"), child);
+        const auto kept = account.add(QStringLiteral("Kept"));
+        settle(account.cubit->getCollectionsTask());
+
+        settle(account.cubit->deleteCollectionTask(*parent.id));
+        QCOMPARE(account.cubit->deletedCollectionId(), *parent.id);
+        QCOMPARE(rootNames(*account.cubit), QStringList{"Kept"});
+        QCOMPARE(namesOf(account.all()), QStringList{"Kept"});
+        QVERIFY(!settle(account.database->getCollectionById(*parent.id)));
+
+        // The next load clears the descendants out of the mirror as well.
+        settle(account.cubit->getCollectionsTask());
+        QCOMPARE(localNames(*account.database), QStringList{"Kept"});
+        QVERIFY(!settle(account.database->getCollectionById(*child.id)));
+        QVERIFY(settle(account.database->getCollectionById(*kept.id)));
+    }
+
+    void reorderedRootsReadBackInTheirNewOrder() {
+        Account account(m_env);
+        for (const auto* name : {"A", "B", "C", "D"})
+            settle(account.cubit->addCollectionTask(
+                CollectionCubit::newCollectionTemplate(QString::fromLatin1(name), std::nullopt)));
+        settle(account.cubit->getCollectionsTask());
+        QCOMPARE(rootNames(*account.cubit), (QStringList{"A", "B", "C", "D"}));
+
+        // D dragged to the top: no previous neighbour.
+        NestedCollectionsController controller(account.cubit.get());
+        settle(controller.reorderRootTask(3, 0));
+        QCOMPARE(account.cubit->reorderStatus(), UiStatus::success);
+        QCOMPARE(rootNames(*account.cubit), (QStringList{"D", "A", "B", "C"}));
+        settle(account.cubit->getCollectionsTask());
+        QCOMPARE(rootNames(*account.cubit), (QStringList{"D", "A", "B", "C"}));
+
+        // A dragged to the end: no next neighbour.
+        settle(controller.reorderRootTask(1, 4));
+        settle(account.cubit->getCollectionsTask());
+        QCOMPARE(rootNames(*account.cubit), (QStringList{"D", "B", "C", "A"}));
+
+        // B between C and A.
+        const auto roots = *account.cubit->state().getCollections.data();
+        settle(
+            account.cubit->reorderCollectionTask(*roots.at(1).id, roots.at(3).id, roots.at(2).id));
+        settle(account.cubit->getCollectionsTask());
+        QCOMPARE(rootNames(*account.cubit), (QStringList{"D", "C", "B", "A"}));
+        const auto reread = *account.cubit->state().getCollections.data();
+        for (qsizetype i = 1; i < reread.size(); ++i)
+            QVERIFY(reread.at(i - 1).position < reread.at(i).position);
+        QCOMPARE(localNames(*account.database), (QStringList{"D", "C", "B", "A"}));
+    }
+
+    void unreachableBackendRollsTheReorderBack() {
+        Account account(m_env);
+        for (const auto* name : {"A", "B", "C"})
+            account.add(QString::fromLatin1(name));
+        settle(account.cubit->getCollectionsTask());
+        const auto roots = *account.cubit->state().getCollections.data();
+
+        auto nowhere = std::make_shared<SupabaseClient>(QStringLiteral("http://127.0.0.1:1"),
+                                                        m_env.anonKey, nullptr);
+        nowhere->setRequestTimeout(5000);
+        account.currentRepo = std::make_shared<CollectionsRepo>(nowhere);
+        settle(account.cubit->reorderCollectionTask(*roots.at(2).id, roots.at(0).id, std::nullopt));
+        QCOMPARE(account.cubit->reorderStatus(), UiStatus::error);
+        QCOMPARE(
+            account.cubit->error(),
+            QStringLiteral("Network connection issue. Please check your internet connection."));
+        QCOMPARE(rootNames(*account.cubit), (QStringList{"A", "B", "C"}));
+
+        // Offline, the list still comes from the mirror.
+        settle(account.cubit->getCollectionsTask());
+        QCOMPARE(account.cubit->getCollectionsStatus(), UiStatus::success);
+        QCOMPARE(rootNames(*account.cubit), (QStringList{"A", "B", "C"}));
+
+        account.currentRepo.reset();
+        settle(account.cubit->getCollectionsTask());
+        QCOMPARE(rootNames(*account.cubit), (QStringList{"A", "B", "C"}));
+    }
+
+    void collectionDeletedOnAnotherDeviceLeavesTheMirror() {
+        Account account(m_env);
+        const auto keep = account.add(QStringLiteral("Keep"));
+        const auto gone = account.add(QStringLiteral("Gone"));
+        settle(account.cubit->getCollectionsTask());
+        QCOMPARE(localNames(*account.database), (QStringList{"Keep", "Gone"}));
+
+        TestClient other(m_env);
+        settle(other.client->initialize());
+        settle(other.client->signInWithPassword(*account.test.client->currentUser()->email,
+                                                kPassword));
+        QVERIFY(settle(CollectionsRepo(other.client).deleteCollection(*gone.id)));
+
+        settle(account.cubit->getCollectionsTask());
+        QCOMPARE(rootNames(*account.cubit), QStringList{"Keep"});
+        QCOMPARE(localNames(*account.database), QStringList{"Keep"});
+        QVERIFY(!settle(account.database->getCollectionById(*gone.id)));
+        QVERIFY(settle(account.database->getCollectionById(*keep.id)));
+    }
+
+    void localRowsShowFirstThenTheBackendsAnswer() {
+        Account account(m_env);
+        account.add(QStringLiteral("OnBackend"));
+        storeLocally(*account.database, {collection(987654321, QStringLiteral("StaleLocal"), 1)});
+
+        QList<CollectionsStatus> published;
+        connect(account.cubit.get(), &CollectionCubit::getCollectionsChanged, this,
+                [&] { published.append(account.cubit->state().getCollections); });
+        settle(account.cubit->getCollectionsTask());
+
+        QCOMPARE(published.size(), 3);
+        QCOMPARE(published.at(0), CollectionsStatus::loading());
+        QCOMPARE(namesOf(*published.at(1).data()), QStringList{"StaleLocal"});
+        QCOMPARE(namesOf(*published.at(2).data()), QStringList{"OnBackend"});
+        QCOMPARE(localNames(*account.database), QStringList{"OnBackend"});
+    }
+
+    void anotherUsersCollectionsStayInvisible() {
+        Account owner(m_env);
+        const auto mine = owner.add(QStringLiteral("Mine"));
+        clearProfile();
+        Account stranger(m_env);
+        QVERIFY(stranger.all().isEmpty());
+        QVERIFY(!settle(stranger.repo->editCollection(*mine.id, QStringLiteral("Taken"))));
+        settle(stranger.repo->deleteCollection(*mine.id));
+        UserModel ownerProfile;
+        ownerProfile.id = owner.test.client->currentUser()->id;
+        registerProfile(ownerProfile);
+        QCOMPARE(owner.find(*mine.id), std::optional(mine));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCollectionsBackend)
+#include "tst_collections_backend.moc"

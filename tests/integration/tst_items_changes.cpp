@@ -1,0 +1,225 @@
+// The user's changes to items against the local backend: what an edit
+// sends, removed and deleted thumbnails leaving storage, moves, and adding
+// from a link served over loopback.
+
+#include "core/di/service_registry.h"
+#include "core/services/cache/cache_helper.h"
+#include "core/url_extraction/providers/link_metadata_extraction_provider.h"
+#include "items/items_device.h"
+#include "url_extraction/loopback_http_server.h"
+
+using namespace brinka;
+using namespace brinka::testing;
+
+namespace {
+
+const QByteArray kPage = R"(<html><head>
+<title>Fallback title</title>
+<meta property="og:title" content="A page worth keeping">
+<meta property="og:description" content="What the page is about.">
+<meta property="og:site_name" content="Loopback Site">
+</head><body>Hello</body></html>)";
+
+QStringList textsOf(const QJsonValue& value) {
+    QStringList texts;
+    for (const auto& entry : value.toArray())
+        texts.append(entry.toString());
+    return texts;
+}
+
+} // namespace
+
+class TestItemsChanges : public QObject {
+    Q_OBJECT
+
+private:
+    BackendEnv m_env;
+    std::unique_ptr<QTemporaryDir> m_prefs;
+
+private slots:
+    void initTestCase() { m_env = backendEnv(); }
+
+    void init() {
+        m_prefs = std::make_unique<QTemporaryDir>();
+        CacheHelper::initAt(m_prefs->filePath(QStringLiteral("preferences.json")));
+    }
+
+    void cleanup() { clearProfile(); }
+
+    void editSendsWhatTheFormShows() {
+        auto device = firstDevice(m_env);
+        ItemModel item;
+        item.url = QStringLiteral("https://example.com/old");
+        item.title = QStringLiteral("Old");
+        item.color = QStringLiteral("#FF6B6B");
+        settle(device.cubit->addItemTask(item));
+        QCOMPARE(device.cubit->postItemStatus(), UiStatus::success);
+        ItemModel edited = device.localItems().first();
+
+        edited.url = QStringLiteral("https://example.com/new");
+        edited.platform = QStringLiteral("Example");
+        edited.relatedLinks = QStringList{QStringLiteral("https://example.com/a"),
+                                          QStringLiteral("https://example.com/b")};
+        edited.color = QStringLiteral("#4ECDC4");
+        settle(device.cubit->updateItemTask(edited));
+        QCOMPARE(device.cubit->postItemStatus(), UiStatus::success);
+
+        auto row = device.backendRow(*edited.id);
+        QCOMPARE(row.value(QStringLiteral("url")).toString(),
+                 QStringLiteral("https://example.com/new"));
+        QCOMPARE(row.value(QStringLiteral("platform")).toString(), QStringLiteral("Example"));
+        QCOMPARE(textsOf(row.value(QStringLiteral("relatedLinks"))), *edited.relatedLinks);
+        QCOMPARE(row.value(QStringLiteral("color")).toString(), QStringLiteral("#4ECDC4"));
+        QCOMPARE(device.localItems().first().platform, QStringLiteral("Example"));
+
+        // No colour in the form clears it; absent texts keep what is stored.
+        edited.color.reset();
+        edited.title.reset();
+        settle(device.cubit->updateItemTask(edited));
+        row = device.backendRow(*edited.id);
+        QVERIFY(row.value(QStringLiteral("color")).isNull());
+        QCOMPARE(row.value(QStringLiteral("title")).toString(), QStringLiteral("Old"));
+        QCOMPARE(device.localItems().first().color, std::nullopt);
+    }
+
+    void removingASavedThumbnailClearsItAndItsFile() {
+        auto device = firstDevice(m_env);
+        const QString path = device.uploadImage();
+        QCOMPARE(device.fileCount(), 1);
+        ItemModel item;
+        item.url = QStringLiteral("https://example.com/with-image");
+        item.thumbnailUrl = path;
+        settle(device.cubit->addItemTask(item));
+        // Adding an item with a stored image refreshes the profile's usage.
+        QCOMPARE(currentProfile()->storageUsage->fileCount, 1);
+
+        ItemModel edited = device.localItems().first();
+        edited.thumbnailUrl.reset(); // the user took the image away in the form
+        settle(device.cubit->updateItemTask(edited, path));
+        QCOMPARE(device.cubit->postItemStatus(), UiStatus::success);
+
+        QVERIFY(device.backendRow(*edited.id).value(QStringLiteral("thumbnail_url")).isNull());
+        QCOMPARE(device.localItems().first().thumbnailUrl, std::nullopt);
+        QCOMPARE(device.fileCount(), 0);
+        QCOMPARE(currentProfile()->storageUsage->fileCount, 0);
+    }
+
+    void anEditThatKeepsTheThumbnailKeepsTheFile() {
+        auto device = firstDevice(m_env);
+        const QString path = device.uploadImage();
+        ItemModel item;
+        item.url = QStringLiteral("https://example.com/with-image");
+        item.thumbnailUrl = path;
+        settle(device.cubit->addItemTask(item));
+        ItemModel edited = device.localItems().first();
+        edited.title = QStringLiteral("Renamed");
+        // A form whose image is still uploading sends no thumbnail: nothing is removed.
+        edited.thumbnailUrl.reset();
+        settle(device.cubit->updateItemTask(edited));
+        QCOMPARE(device.backendRow(*edited.id).value(QStringLiteral("thumbnail_url")).toString(),
+                 path);
+        QCOMPARE(device.fileCount(), 1);
+    }
+
+    void deletingRemovesStoredThumbnails() {
+        auto device = firstDevice(m_env);
+        QStringList ids;
+        for (const QString& thumbnail :
+             {device.uploadImage(), device.uploadImage(),
+              QStringLiteral("https://cdn.example.com/page.jpg"), device.uploadImage()}) {
+            ItemModel item;
+            item.url = QStringLiteral("https://example.com/") + QString::number(ids.size());
+            item.thumbnailUrl = thumbnail;
+            const auto stored = settle(device.remote->addItem(item));
+            QVERIFY(stored);
+            ids.append(*stored->id);
+        }
+        settle(device.cubit->initTask());
+        QCOMPARE(device.fileCount(), 3);
+
+        // One by one, the shown item's thumbnail goes with it.
+        device.cubit->deleteItem(ids.last());
+        QTRY_COMPARE(device.localItems().size(), 3);
+        QTRY_COMPARE(device.fileCount(), 2);
+
+        // In bulk, every deleted item's stored image goes (the page image is not ours).
+        settle(device.cubit->bulkDeleteItemsTask(ids.mid(0, 3)));
+        QCOMPARE(device.cubit->postItemStatus(), UiStatus::success);
+        QVERIFY(device.localItems().isEmpty());
+        QCOMPARE(device.fileCount(), 0);
+        for (const auto& id : ids)
+            QVERIFY(!device.backendRow(id).value(QStringLiteral("deleted_at")).isNull());
+        QCOMPARE(currentProfile()->storageUsage->fileCount, 0);
+    }
+
+    void bulkMoveFilesItemsInACollection() {
+        auto device = firstDevice(m_env);
+        const auto rows = device.insertRows(3);
+        const auto folder =
+            settle(device.test.client->from(QStringLiteral("collections"))
+                       .insert(QJsonObject{{QStringLiteral("user_id"), device.userId()},
+                                           {QStringLiteral("name"), QStringLiteral("Folder")}})
+                       .select(QStringLiteral("*"))
+                       .single()
+                       .execute())
+                .toObject();
+        settle(device.cubit->initTask());
+        const auto collection = CollectionModel::fromJson(folder);
+        settle(
+            device.cubit->bulkUpdateCollectionTask({*rows.at(0).id, *rows.at(2).id}, collection));
+        QCOMPARE(device.cubit->postItemStatus(), UiStatus::success);
+
+        ItemsFilterModel inFolder;
+        inFolder.itemCategory = ItemCategory::None;
+        inFolder.parentId = collection.id;
+        const auto filed = device.localItems(inFolder);
+        QCOMPARE(filed.size(), 2);
+        QCOMPARE(filed.first().collection->name, QStringLiteral("Folder"));
+
+        // And out again.
+        settle(device.cubit->bulkUpdateCollectionTask({*rows.at(0).id}, std::nullopt));
+        QCOMPARE(device.localItems(inFolder).size(), 1);
+    }
+
+    void addItemFromUrlStoresThePagesMetadata() {
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
+        server.answer("/article", 200, kPage);
+        sl().registerSingleton<ExtractionProvider>(
+            std::make_shared<LinkMetadataExtractionProvider>());
+        auto device = firstDevice(m_env);
+
+        settle(
+            device.cubit->addItemFromUrlTask(std::nullopt, server.url(QStringLiteral("/article"))));
+        sl().unregister<ExtractionProvider>();
+        QCOMPARE(device.cubit->postItemStatus(), UiStatus::success);
+
+        const auto stored = device.localItems();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().title, QStringLiteral("A page worth keeping"));
+        QCOMPARE(stored.first().description, QStringLiteral("What the page is about."));
+        QCOMPARE(stored.first().platform, QStringLiteral("Loopback Site"));
+        QCOMPARE(stored.first().url, server.url(QStringLiteral("/article")));
+        const auto row = device.backendRow(*stored.first().id);
+        QCOMPARE(row.value(QStringLiteral("title")).toString(),
+                 QStringLiteral("A page worth keeping"));
+        QCOMPARE(row.value(QStringLiteral("platform")).toString(), QStringLiteral("Loopback Site"));
+    }
+
+    void aFailedChangeLeavesTheLocalList() {
+        auto device = firstDevice(m_env);
+        const auto rows = device.insertRows(1);
+        settle(device.cubit->initTask());
+        ItemModel edited = rows.first();
+        edited.title = QStringLiteral("Never saved");
+        CollectionModel foreign;
+        foreign.id = 999999999; // not the user's: the backend refuses
+        edited.collection = foreign;
+        settle(device.cubit->updateItemTask(edited));
+        QCOMPARE(device.cubit->postItemStatus(), UiStatus::error);
+        QCOMPARE(device.localItems().first().title, QStringLiteral("Item 1"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestItemsChanges)
+#include "tst_items_changes.moc"

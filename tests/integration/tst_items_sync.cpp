@@ -1,0 +1,175 @@
+// Filling and updating the device's mirror of items against the local
+// backend: the paged full sync, deltas with changes from a second device,
+// and the backend's clock as the sync time.
+
+#include "core/helpers/json_read.h"
+#include "core/services/cache/cache_helper.h"
+#include "items/items_device.h"
+
+#include <QSet>
+
+using namespace brinka;
+using namespace brinka::testing;
+
+class TestItemsSync : public QObject {
+    Q_OBJECT
+
+private:
+    BackendEnv m_env;
+    std::unique_ptr<QTemporaryDir> m_prefs;
+
+    static QDateTime savedSyncTime() {
+        return json::parseIsoDate(CacheHelper::getString(prefs::itemsLastSyncedAt));
+    }
+
+    // The backend's clock now, from a response's Date header.
+    static QDateTime backendNow(ItemsDevice& device) {
+        const auto response = settle(device.test.client->from(QStringLiteral("items"))
+                                         .select(QStringLiteral("id"))
+                                         .limit(1)
+                                         .executeWithMeta());
+        return response.serverDate;
+    }
+
+private slots:
+    void initTestCase() { m_env = backendEnv(); }
+
+    void init() {
+        m_prefs = std::make_unique<QTemporaryDir>();
+        CacheHelper::initAt(m_prefs->filePath(QStringLiteral("preferences.json")));
+    }
+
+    void cleanup() {
+        // Deltas that init() left running in the background end first.
+        QTest::qWait(200);
+        clearProfile();
+    }
+
+    void fullPagedSyncFillsTheLocalDatabase() {
+        auto device = firstDevice(m_env);
+        // One insert: every row shares created_at, so only the id orders the pages.
+        device.insertRows(75);
+        QSignalSpy published(device.cubit.get(), &ItemsCubit::itemsRequestStatusChanged);
+
+        settle(device.cubit->initTask());
+
+        const auto stored = device.localItems();
+        QCOMPARE(stored.size(), 75);
+        QSet<QString> ids;
+        for (const auto& item : stored)
+            ids.insert(*item.id);
+        QCOMPARE(ids.size(), 75);
+        QCOMPARE(device.cubit->items()->count(), 75);
+        QCOMPARE(device.cubit->itemsStatus(), UiStatus::success);
+        // loading, then one list per page (30, 60, 75).
+        QCOMPARE(published.size(), 4);
+        QVERIFY(savedSyncTime().isValid());
+    }
+
+    void savedSyncTimeIsTheBackendsClockLessAMinute() {
+        auto device = firstDevice(m_env);
+        device.insertRows(3);
+        const QDateTime before = backendNow(device);
+        settle(device.cubit->initTask());
+        const QDateTime after = backendNow(device);
+        QVERIFY(before.isValid() && after.isValid());
+
+        // The Date header has whole seconds; the sync ran between the two reads.
+        const QDateTime saved = savedSyncTime();
+        QVERIFY2(saved >= before.addSecs(-60) && saved <= after.addSecs(-60),
+                 qPrintable(QStringLiteral("saved %1, backend %2 .. %3")
+                                .arg(json::toIsoUtc(saved), json::toIsoUtc(before),
+                                     json::toIsoUtc(after))));
+        QCOMPARE(saved.time().msec(), 0);
+
+        // A delta moves it on by the same rule.
+        QTest::qWait(1100);
+        const QDateTime deltaBefore = backendNow(device);
+        QVERIFY(settle(device.sync->sync(std::nullopt)));
+        const QDateTime deltaSaved = savedSyncTime();
+        QVERIFY(deltaSaved >= deltaBefore.addSecs(-60));
+        QVERIFY(deltaSaved > saved);
+    }
+
+    void deltaBringsChangesFromAnotherDeviceOutsideTheFilter() {
+        QString email;
+        auto phone = firstDevice(m_env, &email);
+        const auto rows = phone.insertRows(3);
+        // The phone shows only pinned items while it syncs.
+        ItemsFilterModel pinnedOnly;
+        pinnedOnly.itemCategory = ItemCategory::Pinned;
+        phone.cubit->applyFilter(pinnedOnly);
+        settle(phone.cubit->initTask());
+        QCOMPARE(phone.localItems().size(), 3); // the full sync takes every row
+        QCOMPARE(phone.cubit->items()->count(), 0);
+
+        // The laptop, same user, edits one, adds one and deletes one; none is pinned.
+        auto laptop = secondDevice(m_env, email);
+        ItemUpdate rename;
+        rename.title = QStringLiteral("Renamed on the laptop");
+        QVERIFY(settle(laptop.remote->updateItem(*rows.at(0).id, false, rename)));
+        ItemModel added;
+        added.url = QStringLiteral("https://example.com/laptop");
+        added.title = QStringLiteral("Added on the laptop");
+        const auto inserted = settle(laptop.remote->addItem(added));
+        QVERIFY(inserted);
+        QVERIFY(settle(laptop.remote->deleteItem(*rows.at(1).id, std::nullopt)));
+
+        settle(phone.cubit->syncInBackgroundTask());
+
+        const auto stored = phone.localItems();
+        QCOMPARE(stored.size(), 3);
+        QMap<QString, ItemModel> byId;
+        for (const auto& item : stored)
+            byId.insert(*item.id, item);
+        QCOMPARE(byId.value(*rows.at(0).id).title, QStringLiteral("Renamed on the laptop"));
+        QVERIFY(byId.contains(*inserted->id));
+        QVERIFY(!byId.contains(*rows.at(1).id));
+        QVERIFY(byId.contains(*rows.at(2).id));
+        // The pinned tab still shows nothing; the "all" tab shows the changes without a new sync.
+        QCOMPARE(phone.cubit->items()->count(), 0);
+        phone.cubit->setCategory(static_cast<int>(ItemCategory::All));
+        settle(phone.cubit->syncInBackgroundTask());
+        QCOMPARE(phone.cubit->items()->count(), 3);
+    }
+
+    void aNewerFullSyncCancelsTheOlder() {
+        auto device = firstDevice(m_env);
+        device.insertRows(75);
+        auto older = device.cubit->runInitialSync();
+        // The retry of the error view starts over before the first page arrived.
+        auto newer = device.cubit->refreshTask();
+        QVERIFY(!settle(std::move(older)));
+        settle(std::move(newer));
+        QCOMPARE(device.localItems().size(), 75);
+        QCOMPARE(device.cubit->items()->count(), 75);
+        QVERIFY(savedSyncTime().isValid());
+    }
+
+    void theFilterSearchMatchesPunctuationLiterally() {
+        auto device = firstDevice(m_env);
+        device.insertRows(2, QStringLiteral("Plain"));
+        device.insertRows(1, QStringLiteral("Odd, (title). x:y"));
+        auto query = device.test.client->from(QStringLiteral("items"));
+        query.select(QStringLiteral("id,title")).eq(QStringLiteral("user_id"), device.userId());
+        ItemsFilterModel search;
+        search.searchQ = QStringLiteral("odd, (TITLE). x:y");
+        ItemRemoteDataSource::applyFilter(query, search);
+        const auto rows = settle(query.execute()).toArray();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.at(0).toObject().value(QStringLiteral("title")).toString(),
+                 QStringLiteral("Odd, (title). x:y 1"));
+    }
+
+    void withoutAProfileTheCallFails() {
+        auto device = firstDevice(m_env);
+        clearProfile();
+        const auto page = settle(device.remote->getItems(std::nullopt, 0));
+        QVERIFY(!page);
+        QCOMPARE(page.error().message,
+                 QStringLiteral("An unexpected error occurred. Please try again later."));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestItemsSync)
+#include "tst_items_sync.moc"

@@ -1,0 +1,163 @@
+#pragma once
+
+// Test doubles of the items data flow: a backend table kept in memory behind
+// the remote source's interface, and a link extraction that answers at once.
+
+#include "core/url_extraction/extraction_provider.h"
+#include "modules/items/data/datasources/item_remote_data_source.h"
+
+#include <QCoroTimer>
+#include <algorithm>
+#include <chrono>
+
+namespace brinka::testing {
+
+class FakeItemRemote : public ItemRemoteDataSource {
+public:
+    FakeItemRemote() : ItemRemoteDataSource(nullptr) {}
+
+    // The backend's rows, newest last.
+    QList<ItemModel> rows;
+    // What the backend's clock says in each answer.
+    QDateTime serverNow = QDateTime(QDate(2030, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    // Page requests wait while this is true.
+    bool holdPages = false;
+    // A page request at this offset fails.
+    std::optional<qint64> failPageAt;
+    bool failDelta = false;
+    bool failChanges = false;
+    QList<ItemModel> delta;
+
+    // What was asked.
+    QList<qint64> pageOffsets;
+    QList<QDateTime> deltaSince;
+    QList<std::pair<bool, ItemUpdate>> updates;
+    QList<std::pair<QString, std::optional<QString>>> deletes;
+    QList<QStringList> bulkDeletes;
+
+    static ItemModel row(int id, qint64 createdSecs, const QString& title = {}) {
+        ItemModel item;
+        item.id = QString::number(id);
+        item.createdAt = QDateTime::fromSecsSinceEpoch(createdSecs, Qt::UTC);
+        item.updatedAt = item.createdAt;
+        item.title = title.isEmpty() ? QStringLiteral("Item %1").arg(id) : title;
+        return item;
+    }
+
+    void fill(int count) {
+        for (int i = 1; i <= count; ++i)
+            rows.append(row(i, 1000 + i));
+    }
+
+    QCoro::Task<Either<ItemsPage>> getItems(std::optional<ItemsFilterModel>,
+                                            qint64 offset) override {
+        pageOffsets.append(offset);
+        while (holdPages)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+        if (failPageAt == offset)
+            co_return left(
+                QStringLiteral("Network connection issue. Please check your internet connection."));
+        QList<ItemModel> sorted = rows;
+        std::stable_sort(sorted.begin(), sorted.end(), [](const ItemModel& a, const ItemModel& b) {
+            if (a.isPinned != b.isPinned)
+                return a.isPinned;
+            return a.createdAt > b.createdAt;
+        });
+        co_return ItemsPage{sorted.mid(offset, kPageSize), serverNow};
+    }
+
+    QCoro::Task<Either<ItemsPage>> fetchDeltaItems(std::optional<ItemsFilterModel>,
+                                                   QDateTime since) override {
+        deltaSince.append(since);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        if (failDelta)
+            co_return left(QStringLiteral("Request timed out. Please try again."));
+        co_return ItemsPage{delta, serverNow};
+    }
+
+    QCoro::Task<Either<ItemModel>> addItem(ItemModel item) override {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        if (failChanges)
+            co_return left(QStringLiteral("Database error: scripted"));
+        item.id = QString::number(1000 + rows.size());
+        item.createdAt = serverNow;
+        rows.append(item);
+        co_return item;
+    }
+
+    QCoro::Task<Either<ItemModel>> updateItem(QString id, bool isPinned,
+                                              ItemUpdate changes) override {
+        updates.append({isPinned, changes});
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        if (failChanges)
+            co_return left(QStringLiteral("Database error: scripted"));
+        for (auto& item : rows) {
+            if (item.id != id)
+                continue;
+            item.isPinned = isPinned;
+            if (changes.title)
+                item.title = changes.title;
+            if (changes.url)
+                item.url = changes.url;
+            if (changes.color)
+                item.color = changes.color();
+            if (changes.thumbnailUrl)
+                item.thumbnailUrl = changes.thumbnailUrl;
+            else if (changes.removedThumbnail)
+                item.thumbnailUrl.reset();
+            co_return item;
+        }
+        co_return left(QStringLiteral(
+            "Database error: JSON object requested, multiple (or no) rows returned"));
+    }
+
+    QCoro::Task<Either<void>> deleteItem(QString id, std::optional<QString> thumbnailUrl) override {
+        deletes.append({id, thumbnailUrl});
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        if (failChanges)
+            co_return left(QStringLiteral("Database error: scripted"));
+        co_return Either<void>{};
+    }
+
+    QCoro::Task<Either<QStringList>> bulkDeleteItems(QStringList ids) override {
+        bulkDeletes.append(ids);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        if (failChanges)
+            co_return left(QStringLiteral("Database error: scripted"));
+        co_return ids;
+    }
+
+    QCoro::Task<Either<QList<ItemModel>>>
+    bulkUpdateCollection(QStringList ids, std::optional<qint64> parentId) override {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        QList<ItemModel> moved;
+        for (auto& item : rows) {
+            if (!item.id || !ids.contains(*item.id))
+                continue;
+            if (parentId) {
+                CollectionModel collection;
+                collection.id = parentId;
+                collection.name = QStringLiteral("Folder");
+                item.collection = collection;
+            } else {
+                item.collection.reset();
+            }
+            moved.append(item);
+        }
+        co_return moved;
+    }
+};
+
+class FakeExtraction : public ExtractionProvider {
+public:
+    QCoro::Task<ItemExtraction> extract(QString) override { co_return ItemExtraction{}; }
+    QCoro::Task<ItemModel> extractToItem(QString url) override {
+        ItemModel item;
+        item.url = url;
+        item.title = QStringLiteral("Extracted");
+        item.platform = QStringLiteral("example.com");
+        co_return item;
+    }
+};
+
+} // namespace brinka::testing

@@ -1,0 +1,131 @@
+// The local mirror belongs to one account: a scripted sequence of
+// authentication events against a real SQLite file and preferences.
+
+#include "core/database/app_database.h"
+#include "core/database/table_conversions.h"
+#include "core/services/cache/cache_helper.h"
+#include "core/services/sync/local_mirror_guard.h"
+#include "core/supabase/supabase_client.h"
+#include "support/settle_task.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace brinka;
+
+namespace {
+
+const QString kAda = QStringLiteral("11111111-1111-1111-1111-111111111111");
+const QString kBob = QStringLiteral("22222222-2222-2222-2222-222222222222");
+
+} // namespace
+
+class TestLocalMirrorGuard : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<AppDatabase> m_database;
+
+    void fillMirror() {
+        ItemModel item;
+        item.id = QStringLiteral("1");
+        item.title = QStringLiteral("Saved");
+        CollectionModel collection;
+        collection.id = 7;
+        collection.name = QStringLiteral("Folder");
+        settle(m_database->upsertItems({toCompanion(item)}));
+        settle(m_database->upsertCollections({toCompanion(collection)}));
+        CacheHelper::saveData(prefs::itemsLastSyncedAt, QStringLiteral("2030-01-01T00:00:00.000Z"));
+    }
+
+    bool mirrorIsEmpty() {
+        return settle(m_database->getItems()).isEmpty() &&
+               settle(m_database->getCollections(std::nullopt)).isEmpty();
+    }
+
+    static QString owner() { return CacheHelper::getString(prefs::localOwnerId); }
+    static bool hasSyncTime() { return CacheHelper::getData(prefs::itemsLastSyncedAt).isValid(); }
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        CacheHelper::initAt(m_dir->filePath(QStringLiteral("preferences.json")));
+        m_database =
+            std::make_shared<AppDatabase>(m_dir->filePath(QStringLiteral("brinka.sqlite")));
+    }
+
+    void cleanup() {
+        m_database.reset();
+        m_dir.reset();
+    }
+
+    void scriptedSequence() {
+        LocalMirrorGuard guard(m_database);
+        int clearedCalls = 0;
+        guard.setOnCleared([&] { ++clearedCalls; });
+        QSignalSpy cleared(&guard, &LocalMirrorGuard::mirrorCleared);
+
+        // A mirror of unknown owner (written before the guard existed) goes.
+        fillMirror();
+        settle(guard.handle(AuthChangeEvent::initialSession, kAda));
+        QVERIFY(mirrorIsEmpty());
+        QVERIFY(!hasSyncTime());
+        QCOMPARE(owner(), kAda);
+        QCOMPARE(cleared.size(), 1);
+
+        // The owner again, and events that are not about who is signed in: kept.
+        fillMirror();
+        settle(guard.handle(AuthChangeEvent::signedIn, kAda));
+        settle(guard.handle(AuthChangeEvent::tokenRefreshed, kAda));
+        settle(guard.handle(AuthChangeEvent::userUpdated, kAda));
+        settle(guard.handle(AuthChangeEvent::initialSession, std::nullopt));
+        QVERIFY(!mirrorIsEmpty());
+        QVERIFY(hasSyncTime());
+        QCOMPARE(cleared.size(), 1);
+
+        // Another account signs in: its library starts empty and syncs in full.
+        settle(guard.handle(AuthChangeEvent::signedIn, kBob));
+        QVERIFY(mirrorIsEmpty());
+        QVERIFY(!hasSyncTime());
+        QCOMPARE(owner(), kBob);
+        QCOMPARE(cleared.size(), 2);
+
+        // Signing out empties the mirror and forgets the owner.
+        fillMirror();
+        settle(guard.handle(AuthChangeEvent::signedOut, std::nullopt));
+        QVERIFY(mirrorIsEmpty());
+        QVERIFY(!hasSyncTime());
+        QCOMPARE(owner(), QString());
+        QCOMPARE(cleared.size(), 3);
+
+        // The same account signing in again after that starts a new mirror.
+        settle(guard.handle(AuthChangeEvent::signedIn, kBob));
+        QCOMPARE(owner(), kBob);
+        QCOMPARE(cleared.size(), 4);
+        QCOMPARE(clearedCalls, 4);
+    }
+
+    void followsTheClientsEvents() {
+        // No request is made: the events are the client's own signal.
+        SupabaseClient client(QStringLiteral("http://127.0.0.1:9"), QStringLiteral("anon"),
+                              nullptr);
+        LocalMirrorGuard guard(m_database);
+        guard.watch(&client);
+        CacheHelper::saveData(prefs::localOwnerId, kAda);
+        fillMirror();
+        QSignalSpy cleared(&guard, &LocalMirrorGuard::mirrorCleared);
+
+        emit client.authStateChanged(AuthChangeEvent::tokenRefreshed);
+        emit client.authStateChanged(AuthChangeEvent::signedOut);
+        // The last-sync time goes at once, before the rows.
+        QVERIFY(!hasSyncTime());
+        QVERIFY(cleared.wait(5000));
+        QVERIFY(mirrorIsEmpty());
+        QCOMPARE(cleared.size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLocalMirrorGuard)
+#include "tst_local_mirror_guard.moc"
