@@ -1,24 +1,21 @@
 import QtQuick
 import QtQuick.Controls
+import Brinka.Core
+import Brinka.App
 
-// The root window of the app.
+// The root window: theme, language and the app shell.
 ApplicationWindow {
-    id: root
+    id: window
 
     width: 1280
     height: 800
     visible: true
     title: "Brinka"
+    color: AppColors.background
+    font.family: LanguageManager.fontFamily
 
-    Rectangle {
+    AppShell {
         anchors.fill: parent
-        color: "#F7F5F0"
-
-        Text {
-            anchors.centerIn: parent
-            text: "Brinka"
-            font.pixelSize: 32
-            color: "#2B2540"
-        }
+        forceUpdateRequired: Configs ? Configs.forceUpdateRequired : false
     }
 }

@@ -1,20 +1,24 @@
 #include "core/startup/startup.h"
 
 #include "core/di/di.h"
+#include "core/di/service_registry.h"
+#include "core/router/app_router.h"
 #include "core/services/cache/cache_helper.h"
+#include "core/services/sync/local_mirror_guard.h"
 #include "core/supabase/supabase_client.h"
+#include "core/ui/qml_registration.h"
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QFuture>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
-#include <QtConcurrent>
-#include <QFileInfo>
 #include <QStandardPaths>
-#include <cstdlib>
+#include <QtConcurrent>
 #include <cstdio>
+#include <cstdlib>
 
 namespace brinka {
 
@@ -109,10 +113,15 @@ int runApp(int argc, char** argv) {
         makeDefaultSessionStore(AppEnv::supabaseUrl()));
     QCoro::waitFor(client->initialize());
     setupDI(client);
+    // Before anything reacts to the session: the mirror must belong to its user.
+    (void)sl().get<LocalMirrorGuard>();
 
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
+    setupQmlEngine(engine);
+    // The first location: a deep link from the command line or a "brinka://"
+    // address, else "/home"; the guard decides from there.
+    AppRouter::instance().start(startLocationFrom(options.startLocation));
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
         [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);

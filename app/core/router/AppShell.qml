@@ -1,0 +1,137 @@
+import QtQuick
+import QtQuick.Controls
+import Brinka.Core
+import Brinka.App
+
+// The view side of the router: a page stack that follows AppRouter, the
+// forced-update overlay above every page, the toasts and the dialog host.
+FocusScope {
+    id: root
+
+    property bool forceUpdateRequired: false
+    readonly property alias stackView: stack
+    readonly property alias toastHost: toasts
+    // Whether the transition about to run is the sign-in pages' slide-up.
+    property bool slideUp: false
+
+    function isSignIn(name) {
+        return name === "/login" || name === "/register"
+    }
+    function componentFor(name) {
+        switch (name) {
+        case "/login": return loginPage
+        case "/register": return registerPage
+        case "/onboarding": return onboardingPage
+        case "/home": return homePage
+        case "/profile": return profilePage
+        case "/collection_details/:id": return collectionDetailsPage
+        }
+        return null
+    }
+    function apply(operation, location, immediate) {
+        const route = AppRouter.routeOf(location)
+        const page = componentFor(route.name)
+        if (!page)
+            return
+        const how = immediate ? StackView.Immediate : StackView.Transition
+        switch (operation) {
+        case AppRouter.Push:
+            root.slideUp = isSignIn(route.name)
+            stack.push(page, { route: route }, how)
+            break
+        case AppRouter.Replace:
+            root.slideUp = isSignIn(route.name)
+            if (stack.depth > 0)
+                stack.replace(stack.currentItem, page, { route: route }, how)
+            else
+                stack.push(page, { route: route }, how)
+            break
+        case AppRouter.Pop:
+            root.slideUp = stack.currentItem && isSignIn(stack.currentItem.route.name)
+            stack.pop(how)
+            break
+        default:
+            root.slideUp = isSignIn(route.name)
+            stack.replace(null, page, { route: route }, how)
+        }
+    }
+
+    LayoutMirroring.enabled: LanguageManager.isAr
+    LayoutMirroring.childrenInherit: true
+    focus: true
+    Keys.onBackPressed: (event) => {
+        event.accepted = true
+        if (!root.forceUpdateRequired && AppRouter.canPop())
+            AppRouter.pop()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppColors.background
+    }
+
+    StackView {
+        id: stack
+        objectName: "pageStack"
+        anchors.fill: parent
+        focus: !root.forceUpdateRequired
+
+        pushEnter: Transition {
+            NumberAnimation { property: "y"; from: root.slideUp ? stack.height : 0; to: 0; duration: root.slideUp ? 300 : 0 }
+            NumberAnimation { property: "opacity"; from: root.slideUp ? 1 : 0; to: 1; duration: root.slideUp ? 0 : 200 }
+        }
+        pushExit: Transition {
+            PauseAnimation { duration: root.slideUp ? 300 : 200 }
+        }
+        replaceEnter: Transition {
+            NumberAnimation { property: "y"; from: root.slideUp ? stack.height : 0; to: 0; duration: root.slideUp ? 300 : 0 }
+            NumberAnimation { property: "opacity"; from: root.slideUp ? 1 : 0; to: 1; duration: root.slideUp ? 0 : 200 }
+        }
+        replaceExit: Transition {
+            PauseAnimation { duration: root.slideUp ? 300 : 200 }
+        }
+        popEnter: Transition {
+            NumberAnimation { property: "opacity"; from: 1; to: 1; duration: 0 }
+        }
+        popExit: Transition {
+            NumberAnimation { property: "y"; from: 0; to: root.slideUp ? stack.height : 0; duration: root.slideUp ? 300 : 0 }
+            NumberAnimation { property: "opacity"; from: 1; to: root.slideUp ? 1 : 0; duration: root.slideUp ? 0 : 200 }
+        }
+    }
+
+    Connections {
+        target: AppRouter
+        function onNavigated(operation, location) {
+            root.apply(operation, location, false)
+        }
+    }
+
+    Component.onCompleted: {
+        Dialogs.host = root
+        const locations = AppRouter.stack
+        for (let i = 0; i < locations.length; ++i)
+            root.apply(i === 0 ? AppRouter.ReplaceAll : AppRouter.Push, locations[i], true)
+    }
+
+    ForceUpdateOverlay {
+        id: overlay
+        objectName: "forceUpdateOverlay"
+        anchors.fill: parent
+        z: 100
+        visible: root.forceUpdateRequired
+        blurSource: stack
+    }
+
+    ToastHost {
+        id: toasts
+        anchors.fill: parent
+        z: 200
+    }
+
+    Component { id: loginPage; LoginPage {} }
+    Component { id: registerPage; RegisterPage {} }
+    Component { id: onboardingPage; OnboardingPage {} }
+    Component { id: homePage; HomePage {} }
+    Component { id: profilePage; ProfilePage {} }
+    Component { id: collectionDetailsPage; CollectionDetailsStandIn {} }
+}

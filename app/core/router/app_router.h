@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/router/route_guard.h"
+#include "core/supabase/auth_session.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+namespace brinka {
+
+class SupabaseClient;
+
+// The app's one navigator: keeps the stack of locations, runs the guard on
+// every navigation and on every authentication event, and tells the view
+// what to show through `navigated`. The view (a StackView) only follows.
+class AppRouter : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString location READ location NOTIFY stackChanged)
+    Q_PROPERTY(QStringList stack READ stack NOTIFY stackChanged)
+    Q_PROPERTY(QObject* signInCubit READ signInCubit NOTIFY signInCubitChanged)
+public:
+    enum Operation { Push, Replace, ReplaceAll, Pop };
+    Q_ENUM(Operation)
+
+    // What the router reads from the rest of the app; tests give their own.
+    struct Environment {
+        std::function<GuardFacts()> facts;
+        std::function<std::optional<AuthUser>()> sessionUser;
+        std::function<QObject*(QObject* parent)> makeSignInCubit;
+    };
+
+    explicit AppRouter(Environment environment, QObject* parent = nullptr);
+    ~AppRouter() override;
+
+    // The process-wide instance, built on first use over the preferences,
+    // the registry's backend client and the registry's profile.
+    static AppRouter& instance();
+    // Replaces the process-wide instance (tests); nullptr drops it.
+    static void setInstance(AppRouter* router);
+    [[nodiscard]] static Environment defaultEnvironment();
+
+    // Follows the backend client's authentication events for its lifetime.
+    void subscribeTo(SupabaseClient* client);
+
+    [[nodiscard]] QString location() const {
+        return m_stack.isEmpty() ? QString() : m_stack.last();
+    }
+    [[nodiscard]] const QStringList& stack() const { return m_stack; }
+    [[nodiscard]] QObject* signInCubit() const { return m_signInCubit; }
+
+    // Opens the first location; a location no route matches opens "/home".
+    Q_INVOKABLE void start(const QString& initialLocation);
+    // Replaces the whole stack.
+    Q_INVOKABLE bool go(const QString& location);
+    Q_INVOKABLE bool push(const QString& location);
+    // Replaces the top page.
+    Q_INVOKABLE bool replace(const QString& location);
+    Q_INVOKABLE bool pop();
+    [[nodiscard]] Q_INVOKABLE bool canPop() const { return m_stack.size() > 1; }
+    // Runs the guard again for the current location.
+    Q_INVOKABLE void refresh();
+    // Stores "firstLaunch" = false, then replaces the stack with `location`.
+    Q_INVOKABLE bool completeOnboarding(const QString& location);
+    // The route's name and parameters for a location, for the view.
+    [[nodiscard]] Q_INVOKABLE QVariantMap routeOf(const QString& location) const;
+    [[nodiscard]] Q_INVOKABLE QString collectionDetailsRoute(qint64 id) const {
+        return AppRoutes::collectionDetailsRoute(id);
+    }
+
+    void handleAuthEvent(AuthChangeEvent event);
+
+signals:
+    void stackChanged();
+    void signInCubitChanged();
+    // The view applies this to its page stack. For Pop, `location` is the
+    // location now on top.
+    void navigated(int operation, const QString& location, const QVariantMap& route);
+
+private:
+    bool navigate(Operation operation, const QString& location);
+    void apply(Operation operation, const QString& location);
+    void updateSignInShell();
+    void registerSessionProfile();
+    static void logRouterException(const QString& location, const QString& error);
+
+    Environment m_env;
+    QStringList m_stack;
+    QPointer<QObject> m_signInCubit;
+    QMetaObject::Connection m_authSubscription;
+};
+
+} // namespace brinka

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <array>
+
+namespace brinka {
+
+// The 26 colour roles of one theme, in their fixed order.
+struct AppColors {
+    QColor primary, hoverBorder, highlight, sidebar, amberAccent, amberDark, amberLight, surface,
+        amberSelection, tintedPlaceholder, slate, background, mint, success, info, infoAlt,
+        errorContainer, danger, warningSoft, warning, strongText, softIcon, muted, onHighlight,
+        faintBorder, strongBorder;
+
+    static constexpr int roleCount = 26;
+    // The roles in order, for code that walks all of them.
+    [[nodiscard]] std::array<QColor, roleCount> roles() const;
+    [[nodiscard]] static AppColors fromRoles(const std::array<QColor, roleCount>& roles);
+
+    // Role-by-role blend: t = 0 gives `from`, t = 1 gives `to`.
+    [[nodiscard]] static AppColors lerp(const AppColors& from, const AppColors& to, double t);
+    bool operator==(const AppColors&) const = default;
+};
+
+// The two fixed palettes.
+namespace AppColorScheme {
+[[nodiscard]] const AppColors& light();
+[[nodiscard]] const AppColors& dark();
+} // namespace AppColorScheme
+
+} // namespace brinka

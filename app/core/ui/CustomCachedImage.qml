@@ -1,0 +1,60 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Brinka.Core
+import Brinka.App
+
+// A network or stored image (through the on-disk image cache), in a square
+// box clipped to a circle or to `borderRadius`; the folder logo stands in
+// while it loads, when it fails and when there is no address.
+Item {
+    id: root
+
+    property string url
+    property real size: 32
+    property real borderRadius: 8
+    property bool isCircle: false
+    property string placeholderAsset: "assets/icons/bka_folder.svg"
+    property string bucket: "items"
+    readonly property string address: root.url === "" ? "" : UiKit.fileUrl(root.bucket, root.url)
+    readonly property bool showsImage: image.status === Image.Ready
+    readonly property bool shaders: GraphicsInfo.api !== GraphicsInfo.Software
+
+    implicitWidth: size
+    implicitHeight: size
+
+    Image {
+        id: image
+        anchors.fill: parent
+        source: root.address
+        asynchronous: true
+        cache: true
+        fillMode: Image.PreserveAspectCrop
+        sourceSize: Qt.size(root.width * Screen.devicePixelRatio, root.height * Screen.devicePixelRatio)
+        visible: root.showsImage && !root.shaders
+    }
+    Rectangle {
+        id: mask
+        anchors.fill: parent
+        radius: root.isCircle ? width / 2 : root.borderRadius
+        visible: false
+    }
+    OpacityMask {
+        anchors.fill: parent
+        visible: root.showsImage && root.shaders
+        source: image
+        maskSource: mask
+    }
+    Rectangle {
+        objectName: "imagePlaceholder"
+        anchors.fill: parent
+        visible: !root.showsImage
+        radius: width / 2
+        color: AppColors.primary
+        clip: true
+        SvgIcon {
+            anchors.centerIn: parent
+            size: Math.max(parent.width, parent.height) * 1.1
+            path: root.placeholderAsset
+        }
+    }
+}

@@ -1,0 +1,18 @@
+import QtQuick
+import Brinka.Core
+
+// Shows `desktop` when the width it is given is 900 or more, else `mobile`.
+Item {
+    id: root
+
+    property Component mobile: null
+    property Component desktop: null
+    readonly property bool showsDesktop: UiKit.showsDesktopLayout(root.width)
+    readonly property Item item: loader.item
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        sourceComponent: root.showsDesktop ? root.desktop : root.mobile
+    }
+}

@@ -1,0 +1,26 @@
+import QtQuick
+import Brinka.Core
+import Brinka.App
+
+// A label over a field.
+Column {
+    id: root
+
+    property string title
+    default property alias content: holder.data
+
+    spacing: 8
+
+    AppText {
+        width: root.width
+        text: root.title
+        textStyle: AppTextStyles.labelStrong
+        color: AppColors.softIcon
+    }
+    Item {
+        id: holder
+        width: root.width
+        implicitHeight: childrenRect.height
+        height: childrenRect.height
+    }
+}

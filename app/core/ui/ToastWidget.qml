@@ -1,0 +1,104 @@
+import QtQuick
+import Brinka.Core
+import Brinka.App
+
+// One toast: slides down into place 80 px below the top (500 ms, slight
+// overshoot), stays until 3 s after it appeared, then slides back up and
+// leaves.
+Item {
+    id: root
+
+    property string message
+    property int type: ToastType.Success
+    readonly property var spec: UiKit.toastSpec(root.type, AppColors.isDark)
+    property real progress: 0
+
+    signal dismissed()
+
+    anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
+    width: Math.min(400, (parent ? parent.width : 400) - 32)
+    height: card.height
+    y: 80 - (1 - progress) * 1.5 * height
+
+    LayoutMirroring.enabled: LanguageManager.isAr
+    LayoutMirroring.childrenInherit: true
+
+    NumberAnimation {
+        id: slideIn
+        target: root
+        property: "progress"
+        from: 0
+        to: 1
+        duration: 500
+        easing.type: Easing.OutBack
+        running: true
+    }
+    NumberAnimation {
+        id: slideOut
+        target: root
+        property: "progress"
+        to: 0
+        duration: 500
+        easing.type: Easing.InCubic
+        onFinished: root.dismissed()
+    }
+    Timer {
+        interval: 3000
+        running: true
+        onTriggered: slideOut.start()
+    }
+
+    Rectangle {
+        id: card
+        width: root.width
+        height: row.implicitHeight + 24
+        radius: 14
+        color: root.spec.background
+        border.color: root.spec.border
+        border.width: 1
+
+        Row {
+            id: row
+            x: 12
+            y: 12
+            width: card.width - 24
+            spacing: 12
+            Rectangle {
+                width: 36
+                height: 36
+                radius: 18
+                color: root.spec.iconCircle
+                SvgIcon {
+                    anchors.centerIn: parent
+                    size: 20
+                    path: root.spec.icon
+                    color: root.spec.accent
+                }
+            }
+            Column {
+                width: row.width - 48
+                spacing: 2
+                Text {
+                    objectName: "toastHeading"
+                    width: parent.width
+                    text: root.spec.heading
+                    color: root.spec.headingColor
+                    font.family: LanguageManager.fontFamily
+                    font.pixelSize: 14
+                    font.weight: Font.Bold
+                    horizontalAlignment: Text.AlignLeft
+                }
+                Text {
+                    objectName: "toastMessage"
+                    width: parent.width
+                    text: root.message
+                    color: root.spec.messageColor
+                    font.family: LanguageManager.fontFamily
+                    font.pixelSize: 13
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignLeft
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/networking/state_handler.h"
+#include "core/theme/theme_manager.h"
+#include "core/ui/ui_kit.h"
+
+#include <QObject>
+
+namespace brinka {
+
+// The enumerations as the views name them (UiStatus.Loading,
+// DialogType.Warning): QML needs enumeration values that begin with a
+// capital letter, so each enumeration gets a holder with such names.
+class UiStatusValues : public QObject {
+    Q_OBJECT
+public:
+    enum Value {
+        Initial = static_cast<int>(UiStatus::initial),
+        Loading = static_cast<int>(UiStatus::loading),
+        Success = static_cast<int>(UiStatus::success),
+        Error = static_cast<int>(UiStatus::error)
+    };
+    Q_ENUM(Value)
+};
+
+class DialogTypeValues : public QObject {
+    Q_OBJECT
+public:
+    enum Value {
+        Delete = DialogType::delete_,
+        Logout = DialogType::logout,
+        Success = DialogType::success,
+        Error = DialogType::error,
+        Warning = DialogType::warning
+    };
+    Q_ENUM(Value)
+};
+
+class ToastTypeValues : public QObject {
+    Q_OBJECT
+public:
+    enum Value {
+        Success = ToastType::success,
+        Warning = ToastType::warning,
+        Error = ToastType::error
+    };
+    Q_ENUM(Value)
+};
+
+class ThemeModeValues : public QObject {
+    Q_OBJECT
+public:
+    enum Value { System = ThemeMode::system, Light = ThemeMode::light, Dark = ThemeMode::dark };
+    Q_ENUM(Value)
+};
+
+} // namespace brinka

@@ -1,0 +1,118 @@
+#include "core/ui/qml_registration.h"
+
+#include "core/di/service_registry.h"
+#include "core/networking/state_handler.h"
+#include "core/router/app_router.h"
+#include "core/services/configs/logic/configs_cubit.h"
+#include "core/theme/app_fonts.h"
+#include "core/theme/colors/app_color_scheme.h"
+#include "core/theme/lang_manager.h"
+#include "core/theme/theme_manager.h"
+#include "core/theme/translations.h"
+#include "core/ui/icon_image_provider.h"
+#include "core/ui/image_cache.h"
+#include "core/ui/qml_enums.h"
+#include "core/ui/ui_kit.h"
+#include "modules/auth/logic/auth_cubit.h"
+#include "modules/auth/view/auth_form_validation.h"
+#include "modules/home/view/home_stand_in.h"
+
+#include <QDebug>
+#include <QQmlEngine>
+#include <QtQml>
+#include <memory>
+
+namespace brinka {
+
+namespace {
+constexpr const char* uri = "Brinka.Core";
+
+std::function<QObject*()>& configsProvider() {
+    static std::function<QObject*()> provider = []() -> QObject* {
+        static std::shared_ptr<ConfigsCubit> configs;
+        if (!configs) {
+            if (!sl().isRegistered<ConfigsCubit>())
+                return nullptr;
+            configs = sl().getShared<ConfigsCubit>();
+            configs->monitoringInternetState();
+            configs->getAppConfigs();
+        }
+        return configs.get();
+    };
+    return provider;
+}
+
+template <class T> void registerInstance(const char* name, std::function<QObject*()> get) {
+    qmlRegisterSingletonType<T>(
+        uri, 1, 0, name, [get = std::move(get)](QQmlEngine*, QJSEngine*) -> QObject* {
+            QObject* object = get();
+            if (object)
+                QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
+            return object;
+        });
+}
+} // namespace
+
+UiServices& uiServices() {
+    static UiServices services = [] {
+        UiServices s;
+        s.theme = new ThemeCubit();
+        s.palette = new AppPalette();
+        s.palette->setDark(s.theme->isDark(), false);
+        QObject::connect(
+            s.theme, &ThemeCubit::isDarkChanged, s.palette,
+            [theme = s.theme, palette = s.palette] { palette->setDark(theme->isDark()); });
+        s.language = new LanguageManager(LanguageManager::getAppLang());
+        s.translations = new Translations();
+        for (const auto& problem : s.translations->loadFolder(Translations::defaultFolder()))
+            qWarning().noquote() << QStringLiteral("translations: ") + problem;
+        s.kit = new UiKit();
+        s.authForms = new AuthForms();
+        return s;
+    }();
+    return services;
+}
+
+void setConfigsProvider(std::function<QObject*()> provider) {
+    configsProvider() = std::move(provider);
+}
+
+void registerQmlTypes() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    registerInstance<AppRouter>("AppRouter", [] { return &AppRouter::instance(); });
+    registerInstance<ThemeCubit>("ThemeCubit", [] { return uiServices().theme; });
+    registerInstance<AppPalette>("AppColors", [] { return uiServices().palette; });
+    registerInstance<LanguageManager>("LanguageManager", [] { return uiServices().language; });
+    registerInstance<Translations>("Translations", [] { return uiServices().translations; });
+    registerInstance<UiKit>("UiKit", [] { return uiServices().kit; });
+    registerInstance<AuthForms>("AuthForms", [] { return uiServices().authForms; });
+    registerInstance<ConfigsCubit>("Configs", [] { return configsProvider()(); });
+
+    const QString enumeration = QStringLiteral("an enumeration");
+    qmlRegisterUncreatableType<UiStatusValues>(uri, 1, 0, "UiStatus", enumeration);
+    qmlRegisterUncreatableType<DialogTypeValues>(uri, 1, 0, "DialogType", enumeration);
+    qmlRegisterUncreatableType<ToastTypeValues>(uri, 1, 0, "ToastType", enumeration);
+    qmlRegisterUncreatableType<ThemeModeValues>(uri, 1, 0, "ThemeMode", enumeration);
+    qmlRegisterUncreatableType<AuthCubit>(uri, 1, 0, "AuthCubit",
+                                          QStringLiteral("provided by the sign-in shell"));
+    qmlRegisterType<HomeStandIn>(uri, 1, 0, "HomeStandIn");
+}
+
+void setupQmlEngine(QQmlEngine& engine) {
+    static bool fontsLoaded = false;
+    if (!fontsLoaded) {
+        fontsLoaded = true;
+        for (const auto& file : loadAppFonts())
+            qWarning().noquote() << QStringLiteral("font not loaded: ") + file;
+    }
+    registerQmlTypes();
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.addImageProvider(QStringLiteral("icon"), new IconImageProvider());
+    static ImageCacheFactory imageCache;
+    engine.setNetworkAccessManagerFactory(&imageCache);
+}
+
+} // namespace brinka

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+namespace brinka {
+
+namespace DialogTypeNs {
+Q_NAMESPACE
+enum DialogType { delete_, logout, success, error, warning };
+Q_ENUM_NS(DialogType)
+} // namespace DialogTypeNs
+using DialogTypeNs::DialogType;
+
+namespace ToastTypeNs {
+Q_NAMESPACE
+enum ToastType { success, warning, error };
+Q_ENUM_NS(ToastType)
+} // namespace ToastTypeNs
+using ToastTypeNs::ToastType;
+
+// The fixed look of one typed dialog.
+struct DialogSpec {
+    QColor accentColor;
+    QString titleKey;
+    QString messageKey;
+    QString iconSource; // an SVG asset path, or a glyph name when not a path
+    bool hasCancel = false;
+    QString actionKey;
+};
+[[nodiscard]] DialogSpec dialogSpec(DialogType type);
+
+// The fixed look of one toast type, light and dark.
+struct ToastSpec {
+    QString heading;
+    QColor accent;
+    QColor backgroundLight, backgroundDark;
+    QColor borderLight, borderDark;
+    QString icon;
+};
+[[nodiscard]] ToastSpec toastSpec(ToastType type);
+
+// Width of a typed dialog on a screen `screenWidth` wide.
+[[nodiscard]] double alertDialogWidth(double screenWidth);
+
+// Whether a link may be handed to the platform: web and mail links only, so
+// a saved page cannot make the app open local files or other programs.
+[[nodiscard]] bool isLaunchableUrl(const QString& url);
+
+// Decisions and helpers the views call: breakpoints, dialog and toast looks,
+// text direction, fonts, formats, link opening.
+class UiKit : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString windowsDownloadUrl READ windowsDownloadUrl CONSTANT)
+    Q_PROPERTY(QString privacyUrl READ privacyUrl CONSTANT)
+    Q_PROPERTY(QString supportChatUrl READ supportChatUrl CONSTANT)
+public:
+    explicit UiKit(QObject* parent = nullptr);
+
+    // Opens links; tests replace it.
+    using UrlOpener = std::function<bool(const QUrl&)>;
+    void setUrlOpener(UrlOpener opener) { m_opener = std::move(opener); }
+
+    [[nodiscard]] static QString windowsDownloadUrl();
+    [[nodiscard]] static QString privacyUrl();
+    [[nodiscard]] static QString supportChatUrl();
+
+    Q_INVOKABLE [[nodiscard]] bool isMobile(double width) const;
+    Q_INVOKABLE [[nodiscard]] bool isDesktop(double width) const;
+    Q_INVOKABLE [[nodiscard]] bool showsDesktopLayout(double availableWidth) const;
+    Q_INVOKABLE [[nodiscard]] int gridItemsCount(double width) const;
+    Q_INVOKABLE [[nodiscard]] double gridChildAspectRatio(double width) const;
+    Q_INVOKABLE [[nodiscard]] double alertDialogWidth(double screenWidth) const;
+
+    Q_INVOKABLE [[nodiscard]] QVariantMap dialogSpec(int type) const;
+    Q_INVOKABLE [[nodiscard]] QVariantMap toastSpec(int type, bool dark) const;
+
+    Q_INVOKABLE [[nodiscard]] bool isRtlText(const QString& text) const;
+    Q_INVOKABLE [[nodiscard]] QString fontFamilyForText(const QString& text) const;
+    Q_INVOKABLE [[nodiscard]] bool isEmailValid(const QString& text) const;
+    Q_INVOKABLE [[nodiscard]] QString formatDate(const QDateTime& date) const;
+    // A storage path as an address; "" when the backend address is unknown.
+    Q_INVOKABLE [[nodiscard]] QString fileUrl(const QString& bucket, const QString& path) const;
+    // The tinted-icon address of an SVG asset ("assets/icons/x.svg").
+    Q_INVOKABLE [[nodiscard]] QString iconUrl(const QString& assetPath, const QColor& color) const;
+
+    // Opens `url` with the platform; on failure shows the toast
+    // "Could not launch <url>" and returns false.
+    Q_INVOKABLE bool launchUrl(const QString& url);
+
+signals:
+    // A toast to show: message as given, type a ToastType value.
+    void toastRequested(const QString& message, int type);
+
+public:
+    Q_INVOKABLE void showToast(const QString& message, int type = 0) {
+        emit toastRequested(message, type);
+    }
+
+private:
+    UrlOpener m_opener;
+};
+
+} // namespace brinka

@@ -1,0 +1,146 @@
+import QtQuick
+import QtQuick.Controls
+import Brinka.Core
+import Brinka.App
+
+// "/login": e-mail and password; validated when the button is pressed.
+AuthFormLayout {
+    id: root
+
+    property var route
+    readonly property QtObject cubit: AppRouter.signInCubit
+    readonly property bool loading: cubit !== null && cubit.status === UiStatus.Loading
+    property string emailErrorKey: ""
+    property string passwordErrorKey: ""
+    readonly property bool shown: root.StackView.view === null || root.StackView.status === StackView.Active
+
+    function submit() {
+        emailErrorKey = AuthForms.validateEmail(email.text)
+        passwordErrorKey = AuthForms.validateLoginPassword(password.text)
+        if (emailErrorKey !== "" || passwordErrorKey !== "" || !cubit || loading)
+            return
+        cubit.login(AuthForms.normalizedEmail(email.text), password.text)
+    }
+
+    Connections {
+        target: root.cubit
+        function onStatusChanged() {
+            if (root.shown && root.cubit.status === UiStatus.Error)
+                Dialogs.showCustomToast(root.cubit.errorMessage, ToastType.Error)
+        }
+    }
+
+    StaggerItem {
+        width: parent.width
+        height: logo.height
+        animation: root.staggerStyle
+        BrinkaLogo {
+            id: logo
+            anchors.horizontalCenter: parent.horizontalCenter
+            logoHeight: 60
+            color: AppColors.isDark ? AppColors.onHighlight : AppColors.primary
+        }
+    }
+    StaggerItem {
+        width: parent.width
+        height: titleText.implicitHeight
+        animation: root.staggerStyle
+        AppText {
+            id: titleText
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: Tr.t("login_title")
+            textStyle: AppTextStyles.headline
+        }
+    }
+    StaggerItem {
+        width: parent.width
+        height: subtitleText.implicitHeight
+        animation: root.staggerStyle
+        AppText {
+            id: subtitleText
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: Tr.t("login_subtitle")
+            color: AppColors.softIcon
+        }
+    }
+    StaggerItem {
+        width: parent.width
+        height: emailBlock.height
+        animation: root.staggerStyle
+        TitleWithField {
+            id: emailBlock
+            width: parent.width
+            title: Tr.t("login_email")
+            InputField {
+                id: email
+                objectName: "emailField"
+                width: parent.width
+                hint: Tr.t("login_email_hint")
+                inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+                errorText: root.emailErrorKey === "" ? "" : Tr.t(root.emailErrorKey)
+                onAccepted: password.field.forceActiveFocus()
+            }
+        }
+    }
+    StaggerItem {
+        width: parent.width
+        height: passwordBlock.height
+        animation: root.staggerStyle
+        TitleWithField {
+            id: passwordBlock
+            width: parent.width
+            title: Tr.t("password")
+            PasswordField {
+                id: password
+                objectName: "passwordField"
+                width: parent.width
+                hint: Tr.t("password_hint")
+                errorText: root.passwordErrorKey === "" ? "" : Tr.t(root.passwordErrorKey)
+                onAccepted: root.submit()
+            }
+        }
+    }
+    StaggerItem {
+        width: parent.width
+        height: loginButton.height
+        animation: root.staggerStyle
+        MainButton {
+            id: loginButton
+            objectName: "loginButton"
+            width: parent.width
+            actionText: Tr.t("login")
+            isLoading: root.loading
+            onClicked: root.submit()
+        }
+    }
+    StaggerItem {
+        width: parent.width
+        height: switchRow.height
+        animation: root.staggerStyle
+        Row {
+            id: switchRow
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 6
+            AppText {
+                text: Tr.t("login_dont_have_account")
+                color: AppColors.softIcon
+                wrapMode: Text.NoWrap
+            }
+            AppText {
+                objectName: "registerLink"
+                text: Tr.t("register")
+                font.underline: true
+                font.weight: Font.DemiBold
+                color: AppColors.isDark ? AppColors.hoverBorder : AppColors.primary
+                wrapMode: Text.NoWrap
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: AppRouter.push("/register")
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,170 @@
+import QtQuick
+import QtQuick.Controls
+import Brinka.Core
+import Brinka.App
+
+// "/register": full name, e-mail and password; validated when the button is
+// pressed.
+AuthFormLayout {
+    id: root
+
+    property var route
+    readonly property QtObject cubit: AppRouter.signInCubit
+    readonly property bool loading: cubit !== null && cubit.status === UiStatus.Loading
+    property string nameErrorKey: ""
+    property string emailErrorKey: ""
+    property string passwordErrorKey: ""
+    readonly property bool shown: root.StackView.view === null || root.StackView.status === StackView.Active
+
+    function submit() {
+        nameErrorKey = AuthForms.validateFullName(fullName.text)
+        emailErrorKey = AuthForms.validateEmail(email.text)
+        passwordErrorKey = AuthForms.validateRegisterPassword(password.text)
+        if (nameErrorKey !== "" || emailErrorKey !== "" || passwordErrorKey !== "" || !cubit || loading)
+            return
+        cubit.registerUser(AuthForms.normalizedEmail(email.text), password.text, fullName.text)
+    }
+
+    Connections {
+        target: root.cubit
+        function onStatusChanged() {
+            if (!root.shown || root.cubit.status !== UiStatus.Error)
+                return
+            const message = root.cubit.errorMessage
+            Dialogs.showCustomToast(message !== "" ? message : "حدث خطأ غير متوقع، يرجى المحاولة مرة أخرى",
+                                    ToastType.Error)
+        }
+    }
+
+    StaggerItem {
+        width: parent.width
+        height: logo.height
+        animation: root.staggerStyle
+        BrinkaLogo {
+            id: logo
+            anchors.horizontalCenter: parent.horizontalCenter
+            logoHeight: 60
+            color: AppColors.isDark ? AppColors.onHighlight : AppColors.primary
+        }
+    }
+    StaggerItem {
+        width: parent.width
+        height: titleText.implicitHeight
+        animation: root.staggerStyle
+        AppText {
+            id: titleText
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: Tr.t("register_title")
+            textStyle: AppTextStyles.headline
+        }
+    }
+    StaggerItem {
+        width: parent.width
+        height: subtitleText.implicitHeight
+        animation: root.staggerStyle
+        AppText {
+            id: subtitleText
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: Tr.t("register_subtitle")
+            color: AppColors.softIcon
+        }
+    }
+    StaggerItem {
+        width: parent.width
+        height: nameBlock.height
+        animation: root.staggerStyle
+        TitleWithField {
+            id: nameBlock
+            width: parent.width
+            title: Tr.t("full_name")
+            InputField {
+                id: fullName
+                objectName: "fullNameField"
+                width: parent.width
+                hint: Tr.t("full_name_hint")
+                errorText: root.nameErrorKey === "" ? "" : Tr.t(root.nameErrorKey)
+                onAccepted: email.field.forceActiveFocus()
+            }
+        }
+    }
+    StaggerItem {
+        width: parent.width
+        height: emailBlock.height
+        animation: root.staggerStyle
+        TitleWithField {
+            id: emailBlock
+            width: parent.width
+            title: Tr.t("login_email")
+            InputField {
+                id: email
+                objectName: "emailField"
+                width: parent.width
+                hint: Tr.t("login_email_hint")
+                inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+                errorText: root.emailErrorKey === "" ? "" : Tr.t(root.emailErrorKey)
+                onAccepted: password.field.forceActiveFocus()
+            }
+        }
+    }
+    StaggerItem {
+        width: parent.width
+        height: passwordBlock.height
+        animation: root.staggerStyle
+        TitleWithField {
+            id: passwordBlock
+            width: parent.width
+            title: Tr.t("password")
+            PasswordField {
+                id: password
+                objectName: "passwordField"
+                width: parent.width
+                hint: Tr.t("password_hint")
+                errorText: root.passwordErrorKey === "" ? "" : Tr.t(root.passwordErrorKey)
+                onAccepted: root.submit()
+            }
+        }
+    }
+    StaggerItem {
+        width: parent.width
+        height: registerButton.height
+        animation: root.staggerStyle
+        MainButton {
+            id: registerButton
+            objectName: "registerButton"
+            width: parent.width
+            actionText: Tr.t("register")
+            isLoading: root.loading
+            onClicked: root.submit()
+        }
+    }
+    StaggerItem {
+        width: parent.width
+        height: switchRow.height
+        animation: root.staggerStyle
+        Row {
+            id: switchRow
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 6
+            AppText {
+                text: Tr.t("already_have_acc")
+                color: AppColors.softIcon
+                wrapMode: Text.NoWrap
+            }
+            AppText {
+                objectName: "loginLink"
+                text: Tr.t("login")
+                font.underline: true
+                font.weight: Font.DemiBold
+                color: AppColors.isDark ? AppColors.hoverBorder : AppColors.primary
+                wrapMode: Text.NoWrap
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: AppRouter.push("/login")
+                }
+            }
+        }
+    }
+}

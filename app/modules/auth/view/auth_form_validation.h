@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace brinka {
+
+// The sign-in and registration form rules. Each returns the translation key
+// of the message to show, or "" when the value passes.
+namespace AuthValidation {
+[[nodiscard]] QString email(const QString& text);
+[[nodiscard]] QString loginPassword(const QString& text);
+[[nodiscard]] QString registerPassword(const QString& text);
+[[nodiscard]] QString fullName(const QString& text);
+} // namespace AuthValidation
+
+// The same rules for the views.
+class AuthForms : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE [[nodiscard]] QString validateEmail(const QString& text) const {
+        return AuthValidation::email(text);
+    }
+    Q_INVOKABLE [[nodiscard]] QString validateLoginPassword(const QString& text) const {
+        return AuthValidation::loginPassword(text);
+    }
+    Q_INVOKABLE [[nodiscard]] QString validateRegisterPassword(const QString& text) const {
+        return AuthValidation::registerPassword(text);
+    }
+    Q_INVOKABLE [[nodiscard]] QString validateFullName(const QString& text) const {
+        return AuthValidation::fullName(text);
+    }
+    // The e-mail as it is sent: without surrounding white space.
+    Q_INVOKABLE [[nodiscard]] QString normalizedEmail(const QString& text) const {
+        return text.trimmed();
+    }
+};
+
+} // namespace brinka

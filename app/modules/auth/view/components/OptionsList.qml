@@ -1,0 +1,60 @@
+import QtQuick
+import Brinka.Core
+import Brinka.App
+
+// A static picture of the library section; literal English, no behaviour.
+Rectangle {
+    implicitWidth: 210
+    implicitHeight: column.implicitHeight + 24
+    radius: 14
+    color: AppColors.surface
+    border.color: AppColors.faintBorder
+
+    Column {
+        id: column
+        x: 12
+        y: 12
+        width: parent.width - 24
+        spacing: 4
+        Text {
+            text: "LIBRARY"
+            color: AppColors.muted
+            font.family: "FrauncesRegular"
+            font.pixelSize: 10
+            font.letterSpacing: 1.5
+            bottomPadding: 4
+        }
+        Repeater {
+            model: [
+                { label: "All bookmarks", icon: "assets/icons/bookmark.svg", on: true },
+                { label: "Unsorted", icon: "assets/icons/random.svg", on: false },
+                { label: "Pinned", icon: "assets/icons/pin.svg", on: false }
+            ]
+            Rectangle {
+                required property var modelData
+                width: column.width
+                height: 30
+                radius: 8
+                color: modelData.on ? AppColors.primary : "transparent"
+                Row {
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: 10
+                    spacing: 8
+                    SvgIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        size: 14
+                        path: modelData.icon
+                        color: modelData.on ? AppColors.onHighlight : AppColors.softIcon
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: modelData.label
+                        color: modelData.on ? AppColors.onHighlight : AppColors.strongText
+                        font.family: "FrauncesRegular"
+                        font.pixelSize: 12
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,157 @@
+import QtQuick
+import QtTest
+import Brinka.Core
+import Brinka.App
+import Brinka.Test
+
+// The sign-in and registration forms: validation on press, the calls they
+// make, the loading state, the failure toasts and the links between them.
+Item {
+    id: root
+    width: 1280
+    height: 800
+
+    AppShell {
+        id: shell
+        anchors.fill: parent
+    }
+
+    TestCase {
+        name: "AuthForms"
+        when: windowShown
+
+        function findByName(item, name) {
+            if (!item)
+                return null
+            if (item.objectName === name)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = findByName(item.children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+        function page() { return shell.stackView.currentItem }
+        function field(name) { return findByName(page(), name) }
+        function errorOf(name) {
+            const e = findByName(field(name), "fieldError")
+            return e.visible ? e.text : ""
+        }
+        function open(location) {
+            TestSupport.setPreference("firstLaunch", false)
+            TestSupport.setSignedIn(false)
+            AppRouter.start(location)
+            tryVerify(() => page() && page().route.name === location)
+            // A fresh attempt: the shared state holder may still hold the
+            // previous test's state.
+            TestSupport.authCubit.setState(UiStatus.Initial, "")
+            wait(1600) // the entrance animation
+        }
+
+        function test_login_data() {
+            return [
+                { tag: "empty form", email: "", password: "", emailError: "login_error_empty_email", passwordError: "password_error" },
+                { tag: "invalid e-mail", email: "ann@", password: "secret", emailError: "login_error_invalid_email", passwordError: "" },
+                { tag: "padded e-mail is sent trimmed", email: "  ann@example.com ", password: " s p ", emailError: "", passwordError: "",
+                  call: ["login", "ann@example.com", " s p "] }
+            ]
+        }
+        function test_login(data) {
+            open("/login")
+            const cubit = TestSupport.authCubit
+            verify(cubit)
+            const calls = cubit.calls.length
+            field("emailField").text = data.email
+            field("passwordField").text = data.password
+            mouseClick(field("loginButton"))
+            compare(errorOf("emailField"), data.emailError === "" ? "" : Tr.t(data.emailError))
+            compare(errorOf("passwordField"), data.passwordError === "" ? "" : Tr.t(data.passwordError))
+            if (data.call) {
+                compare(cubit.calls.length, calls + 1)
+                compare(cubit.calls[calls], data.call)
+            } else {
+                compare(cubit.calls.length, calls)
+            }
+        }
+
+        function test_register_data() {
+            return [
+                { tag: "empty", name: "", email: "", password: "",
+                  errors: ["Please enter your name", "login_error_empty_email", "Please enter your password"] },
+                { tag: "7-character password", name: "Ann", email: "ann@example.com", password: "1234567",
+                  errors: ["", "", "Password must be at least 8 characters"] },
+                { tag: "8-character password", name: "Ann Lee", email: " ann@example.com", password: "12345678",
+                  errors: ["", "", ""], call: ["register", "ann@example.com", "12345678", "Ann Lee"] }
+            ]
+        }
+        function test_register(data) {
+            open("/register")
+            const cubit = TestSupport.authCubit
+            const calls = cubit.calls.length
+            field("fullNameField").text = data.name
+            field("emailField").text = data.email
+            field("passwordField").text = data.password
+            mouseClick(field("registerButton"))
+            const shown = [errorOf("fullNameField"), errorOf("emailField"), errorOf("passwordField")]
+            compare(shown, data.errors.map(k => k === "" ? "" : Tr.t(k)))
+            compare(cubit.calls.length, calls + (data.call ? 1 : 0))
+            if (data.call)
+                compare(cubit.calls[calls], data.call)
+        }
+
+        function test_loadingDisablesTheButton() {
+            open("/login")
+            const cubit = TestSupport.authCubit
+            field("emailField").text = "ann@example.com"
+            field("passwordField").text = "secret"
+            const button = field("loginButton")
+            mouseClick(button)
+            compare(cubit.status, UiStatus.Loading)
+            verify(!button.pressable)
+            verify(findByName(button, "mainButtonSpinner").visible)
+            compare(button.height, 46)
+            mouseClick(button)
+            compare(cubit.calls.length, 1)
+            cubit.setState(UiStatus.Error, "Invalid login credentials")
+            verify(button.pressable)
+        }
+
+        function test_failureToasts_data() {
+            return [
+                { tag: "sign-in", at: "/login", message: "Invalid login credentials", shown: "Invalid login credentials" },
+                { tag: "registration", at: "/register", message: "User already registered", shown: "User already registered" },
+                { tag: "registration without a message", at: "/register", message: "",
+                  shown: "حدث خطأ غير متوقع، يرجى المحاولة مرة أخرى" }
+            ]
+        }
+        function test_failureToasts(data) {
+            open(data.at)
+            const cubit = TestSupport.authCubit
+            const before = shell.toastHost.count
+            cubit.setState(UiStatus.Loading, "")
+            cubit.setState(UiStatus.Error, data.message)
+            tryCompare(shell.toastHost, "count", before + 1)
+            const toast = shell.toastHost.toasts[shell.toastHost.toasts.length - 1]
+            compare(toast.message, data.shown)
+            compare(toast.type, ToastType.Error)
+            // Success moves nothing and shows nothing.
+            cubit.setState(UiStatus.Success, data.message)
+            wait(50)
+            compare(shell.toastHost.count, before + 1)
+        }
+
+        function test_linksKeepTheSharedStateHolderAndTypedText() {
+            open("/login")
+            const cubit = TestSupport.authCubit
+            field("emailField").text = "typed@example.com"
+            mouseClick(field("registerLink"))
+            compare(AppRouter.stack, ["/login", "/register"])
+            tryVerify(() => page().route.name === "/register")
+            compare(TestSupport.authCubit, cubit)
+            AppRouter.pop()
+            tryVerify(() => page().route.name === "/login" && shell.stackView.depth === 1)
+            compare(field("emailField").text, "typed@example.com")
+        }
+    }
+}

@@ -1,0 +1,194 @@
+#pragma once
+
+// Test doubles of the state holders the views use, and the handle the QML
+// tests drive them through.
+
+#include "core/di/di.h"
+#include "core/di/service_registry.h"
+#include "core/networking/state_handler.h"
+#include "core/router/app_router.h"
+#include "core/services/cache/cache_helper.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QStringList>
+#include <QVariantList>
+
+namespace brinka::test {
+
+// Stands in for AuthCubit: records the calls, publishes what the test sets.
+class FakeAuthCubit : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int status READ status NOTIFY statusChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(QVariantList calls READ calls NOTIFY callsChanged)
+public:
+    using QObject::QObject;
+    [[nodiscard]] int status() const { return m_status; }
+    [[nodiscard]] QString errorMessage() const { return m_message; }
+    [[nodiscard]] QVariantList calls() const { return m_calls; }
+
+    Q_INVOKABLE void login(const QString& email, const QString& password) {
+        record({QStringLiteral("login"), email, password});
+        setState(static_cast<int>(UiStatus::loading), m_message);
+    }
+    Q_INVOKABLE void registerUser(const QString& email, const QString& password,
+                                  const QString& fullName) {
+        record({QStringLiteral("register"), email, password, fullName});
+        setState(static_cast<int>(UiStatus::loading), m_message);
+    }
+    // Publishes like the real state holder: message first, then status.
+    Q_INVOKABLE void setState(int status, const QString& message) {
+        const bool statusChangedNow = status != m_status;
+        const bool messageChangedNow = message != m_message;
+        m_status = status;
+        m_message = message;
+        if (statusChangedNow)
+            emit statusChanged();
+        if (messageChangedNow)
+            emit errorMessageChanged();
+    }
+
+signals:
+    void statusChanged();
+    void errorMessageChanged();
+    void callsChanged();
+
+private:
+    void record(const QStringList& call) {
+        m_calls.append(QVariant(call));
+        emit callsChanged();
+    }
+    int m_status = 0;
+    QString m_message;
+    QVariantList m_calls;
+};
+
+// Stands in for ConfigsCubit.
+class FakeConfigs : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool forceUpdateRequired MEMBER m_force NOTIFY forceUpdateRequiredChanged)
+    Q_PROPERTY(bool isConnected MEMBER m_connected NOTIFY isConnectedChanged)
+public:
+    using QObject::QObject;
+signals:
+    void forceUpdateRequiredChanged();
+    void isConnectedChanged();
+
+private:
+    bool m_force = false;
+    bool m_connected = true;
+};
+
+// What the QML tests set and read: the session, the preferences, the last
+// sign-in state holder and the links handed to the platform.
+class TestSupport : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool signedIn MEMBER m_signedIn NOTIFY changed)
+    Q_PROPERTY(bool profileRegistered READ profileRegistered NOTIFY changed)
+    Q_PROPERTY(QObject* authCubit READ authCubit NOTIFY changed)
+    Q_PROPERTY(QStringList launchedUrls MEMBER m_launched NOTIFY changed)
+    Q_PROPERTY(QObject* configs READ configs CONSTANT)
+    Q_PROPERTY(QString screenshotDir READ screenshotDir CONSTANT)
+public:
+    explicit TestSupport(QObject* parent = nullptr)
+        : QObject(parent), m_configs(new FakeConfigs(this)) {}
+
+    [[nodiscard]] bool signedIn() const { return m_signedIn; }
+    [[nodiscard]] bool profileRegistered() const { return sl().isRegistered<UserModel>(); }
+    [[nodiscard]] QObject* authCubit() const { return m_cubit; }
+    [[nodiscard]] QObject* configs() const { return m_configs; }
+    [[nodiscard]] static QString screenshotDir() {
+        return qEnvironmentVariable("BRINKA_SCREENSHOT_DIR");
+    }
+
+    Q_INVOKABLE QVariant preference(const QString& key) const { return CacheHelper::getData(key); }
+    Q_INVOKABLE void setPreference(const QString& key, const QVariant& value) {
+        if (value.isValid() && !value.isNull())
+            CacheHelper::saveData(key, value);
+        else
+            CacheHelper::removeData(key);
+    }
+    Q_INVOKABLE void setSignedIn(bool signedIn, const QString& name = {},
+                                 const QString& email = {}) {
+        m_signedIn = signedIn;
+        m_name = name;
+        m_email = email;
+        emit changed();
+    }
+    Q_INVOKABLE void registerProfile(const QString& name, const QString& email) {
+        UserModel user;
+        user.id = QStringLiteral("user-1");
+        user.fullName = name;
+        user.email = email;
+        brinka::registerProfile(user);
+        emit changed();
+    }
+    Q_INVOKABLE void clearProfile() {
+        brinka::clearProfile();
+        emit changed();
+    }
+    Q_INVOKABLE void sendAuthEvent(int event) {
+        AppRouter::instance().handleAuthEvent(static_cast<AuthChangeEvent>(event));
+        emit changed();
+    }
+    // Saves what a window shows as a PNG file.
+    Q_INVOKABLE bool saveWindow(QObject* window, const QString& path) {
+        auto* quickWindow = qobject_cast<QQuickWindow*>(window);
+        if (!quickWindow)
+            return false;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        return quickWindow->grabWindow().save(path);
+    }
+    Q_INVOKABLE void clearLaunchedUrls() {
+        m_launched.clear();
+        emit changed();
+    }
+
+    AppRouter::Environment routerEnvironment() {
+        AppRouter::Environment env;
+        env.facts = [this] {
+            GuardFacts facts;
+            facts.firstLaunch = CacheHelper::getBool(prefs::firstLaunch, true);
+            facts.signedIn = m_signedIn;
+            facts.sessionHasUser = m_signedIn;
+            facts.profileRegistered = sl().isRegistered<UserModel>();
+            return facts;
+        };
+        env.sessionUser = [this]() -> std::optional<AuthUser> {
+            if (!m_signedIn)
+                return std::nullopt;
+            AuthUser user;
+            user.id = QStringLiteral("user-1");
+            user.email = m_email;
+            user.userMetadata.insert(QStringLiteral("full_name"), m_name);
+            return user;
+        };
+        env.makeSignInCubit = [this](QObject* parent) -> QObject* {
+            m_cubit = new FakeAuthCubit(parent);
+            emit changed();
+            return m_cubit;
+        };
+        return env;
+    }
+    void recordLaunch(const QString& url) {
+        m_launched.append(url);
+        emit changed();
+    }
+
+signals:
+    void changed();
+
+private:
+    bool m_signedIn = false;
+    QString m_name;
+    QString m_email;
+    QPointer<QObject> m_cubit;
+    QStringList m_launched;
+    FakeConfigs* m_configs;
+};
+
+} // namespace brinka::test
