@@ -123,8 +123,9 @@ Item {
             compare(first.message, "first")
             compare(second.message, "first again")
             tryCompare(first, "progress", 1)
-            compare(first.y, second.y) // the same place, the later one on top
-            compare(first.y, 80)
+            // The same place, the later one on top (the slide may leave a
+            // fraction of a pixel when the animation's last frame lands).
+            tryVerify(() => Math.abs(first.y - 80) < 0.5 && Math.abs(second.y - 80) < 0.5)
             let firstAt = -1, secondAt = -1
             for (let i = 0; i < host.children.length; ++i) {
                 if (host.children[i] === first) firstAt = i
