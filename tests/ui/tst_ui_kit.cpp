@@ -86,30 +86,30 @@ private slots:
         QFETCH(QString, icon);
         QFETCH(bool, hasCancel);
         QFETCH(QString, actionKey);
-        const auto spec = dialogSpec(static_cast<DialogType>(type));
-        QCOMPARE(spec.accentColor, accent);
-        QCOMPARE(spec.titleKey, titleKey);
-        QCOMPARE(spec.iconSource, icon);
-        QCOMPARE(spec.hasCancel, hasCancel);
-        QCOMPARE(spec.actionKey, actionKey);
+        const auto look = dialogLook(static_cast<DialogType>(type));
+        QCOMPARE(look.accentColor, accent);
+        QCOMPARE(look.titleKey, titleKey);
+        QCOMPARE(look.iconSource, icon);
+        QCOMPARE(look.hasCancel, hasCancel);
+        QCOMPARE(look.actionKey, actionKey);
         UiKit kit;
-        QCOMPARE(kit.dialogSpec(type).value("titleKey").toString(), titleKey);
-        QVERIFY(kit.dialogSpec(99).isEmpty());
+        QCOMPARE(kit.dialogLook(type).value("titleKey").toString(), titleKey);
+        QVERIFY(kit.dialogLook(99).isEmpty());
     }
 
     void toastLooks() {
         UiKit kit;
-        const auto darkError = kit.toastSpec(int(ToastType::error), true);
+        const auto darkError = kit.toastLook(int(ToastType::error), true);
         QCOMPARE(darkError.value("heading").toString(), QStringLiteral("Error"));
         QCOMPARE(darkError.value("background").value<QColor>(), QColor(0x2C161D));
         QCOMPARE(darkError.value("border").value<QColor>(), QColor(0x5C2430));
         QCOMPARE(darkError.value("messageColor").value<QColor>(), QColor(0x94A3B8));
         QCOMPARE(darkError.value("iconCircle").value<QColor>(), QColor(0x22162B));
-        const auto lightSuccess = kit.toastSpec(int(ToastType::success), false);
+        const auto lightSuccess = kit.toastLook(int(ToastType::success), false);
         QCOMPARE(lightSuccess.value("accent").value<QColor>(), QColor(0x10B981));
         QCOMPARE(lightSuccess.value("background").value<QColor>(), QColor(0xDFFAE7));
         QCOMPARE(lightSuccess.value("headingColor").value<QColor>(), QColor(0x1E293B));
-        QCOMPARE(kit.toastSpec(int(ToastType::warning), false).value("heading").toString(),
+        QCOMPARE(kit.toastLook(int(ToastType::warning), false).value("heading").toString(),
                  QStringLiteral("Warning"));
     }
 

@@ -10,8 +10,8 @@ Item {
     property string title
     property string message
     property string actionText
-    readonly property var spec: UiKit.dialogSpec(root.dialogType)
-    readonly property color accent: spec.accentColor
+    readonly property var look: UiKit.dialogLook(root.dialogType)
+    readonly property color accent: look.accentColor
 
     signal closeRequested(var result)
 
@@ -45,7 +45,7 @@ Item {
                     anchors.centerIn: parent
                     size: 28
                     path: {
-                        const source = root.spec.iconSource
+                        const source = root.look.iconSource
                         if (source.startsWith("assets/"))
                             return source
                         return source === "glyph:check" ? "assets/icons/check-circle.svg" : "assets/icons/delete.svg"
@@ -58,14 +58,14 @@ Item {
             objectName: "dialogTitle"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: root.title !== "" ? root.title : Tr.t(root.spec.titleKey)
+            text: root.title !== "" ? root.title : Tr.t(root.look.titleKey)
             textStyle: AppTextStyles.title
         }
         AppText {
             objectName: "dialogMessage"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: root.message !== "" ? root.message : Tr.t(root.spec.messageKey)
+            text: root.message !== "" ? root.message : Tr.t(root.look.messageKey)
             color: AppColors.muted
         }
         Item { width: 1; height: 4 }
@@ -73,7 +73,7 @@ Item {
             id: buttons
             width: parent.width
             spacing: 12
-            visible: root.spec.hasCancel
+            visible: root.look.hasCancel
             MainButton {
                 objectName: "cancelButton"
                 width: (buttons.width - buttons.spacing) / 2
@@ -87,7 +87,7 @@ Item {
             MainButton {
                 objectName: "actionButton"
                 width: (buttons.width - buttons.spacing) / 2
-                actionText: root.actionText !== "" ? root.actionText : Tr.t(root.spec.actionKey)
+                actionText: root.actionText !== "" ? root.actionText : Tr.t(root.look.actionKey)
                 backgroundColor: root.accent
                 onClicked: root.closeRequested(true)
             }
@@ -95,7 +95,7 @@ Item {
         MainButton {
             objectName: "okButton"
             width: parent.width
-            visible: !root.spec.hasCancel
+            visible: !root.look.hasCancel
             actionText: Tr.t("ok")
             backgroundColor: root.accent
             onClicked: root.closeRequested(undefined)

@@ -10,7 +10,7 @@ Item {
 
     property string message
     property int type: ToastType.Success
-    readonly property var spec: UiKit.toastSpec(root.type, AppColors.isDark)
+    readonly property var look: UiKit.toastLook(root.type, AppColors.isDark)
     property real progress: 0
 
     signal dismissed()
@@ -53,8 +53,8 @@ Item {
         width: root.width
         height: row.implicitHeight + 24
         radius: 14
-        color: root.spec.background
-        border.color: root.spec.border
+        color: root.look.background
+        border.color: root.look.border
         border.width: 1
 
         Row {
@@ -67,12 +67,12 @@ Item {
                 width: 36
                 height: 36
                 radius: 18
-                color: root.spec.iconCircle
+                color: root.look.iconCircle
                 SvgIcon {
                     anchors.centerIn: parent
                     size: 20
-                    path: root.spec.icon
-                    color: root.spec.accent
+                    path: root.look.icon
+                    color: root.look.accent
                 }
             }
             Column {
@@ -81,8 +81,8 @@ Item {
                 Text {
                     objectName: "toastHeading"
                     width: parent.width
-                    text: root.spec.heading
-                    color: root.spec.headingColor
+                    text: root.look.heading
+                    color: root.look.headingColor
                     font.family: LanguageManager.fontFamily
                     font.pixelSize: 14
                     font.weight: Font.Bold
@@ -92,7 +92,7 @@ Item {
                     objectName: "toastMessage"
                     width: parent.width
                     text: root.message
-                    color: root.spec.messageColor
+                    color: root.look.messageColor
                     font.family: LanguageManager.fontFamily
                     font.pixelSize: 13
                     wrapMode: Text.Wrap

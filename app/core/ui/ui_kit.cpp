@@ -9,7 +9,7 @@
 
 namespace brinka {
 
-DialogSpec dialogSpec(DialogType type) {
+DialogLook dialogLook(DialogType type) {
     const QColor danger(0xD4, 0x06, 0x4B);
     switch (type) {
     case DialogType::delete_:
@@ -51,7 +51,7 @@ DialogSpec dialogSpec(DialogType type) {
             QStringLiteral("confirm")};
 }
 
-ToastSpec toastSpec(ToastType type) {
+ToastLook toastLook(ToastType type) {
     switch (type) {
     case ToastType::success:
         return {QStringLiteral("Success"),
@@ -128,27 +128,27 @@ double UiKit::alertDialogWidth(double screenWidth) const {
     return brinka::alertDialogWidth(screenWidth);
 }
 
-QVariantMap UiKit::dialogSpec(int type) const {
+QVariantMap UiKit::dialogLook(int type) const {
     if (type < 0 || type > static_cast<int>(DialogType::warning))
         return {};
-    const auto spec = brinka::dialogSpec(static_cast<DialogType>(type));
-    return {{QStringLiteral("accentColor"), spec.accentColor},
-            {QStringLiteral("titleKey"), spec.titleKey},
-            {QStringLiteral("messageKey"), spec.messageKey},
-            {QStringLiteral("iconSource"), spec.iconSource},
-            {QStringLiteral("hasCancel"), spec.hasCancel},
-            {QStringLiteral("actionKey"), spec.actionKey}};
+    const auto look = brinka::dialogLook(static_cast<DialogType>(type));
+    return {{QStringLiteral("accentColor"), look.accentColor},
+            {QStringLiteral("titleKey"), look.titleKey},
+            {QStringLiteral("messageKey"), look.messageKey},
+            {QStringLiteral("iconSource"), look.iconSource},
+            {QStringLiteral("hasCancel"), look.hasCancel},
+            {QStringLiteral("actionKey"), look.actionKey}};
 }
 
-QVariantMap UiKit::toastSpec(int type, bool dark) const {
+QVariantMap UiKit::toastLook(int type, bool dark) const {
     if (type < 0 || type > static_cast<int>(ToastType::error))
         type = static_cast<int>(ToastType::error);
-    const auto spec = brinka::toastSpec(static_cast<ToastType>(type));
-    return {{QStringLiteral("heading"), spec.heading},
-            {QStringLiteral("accent"), spec.accent},
-            {QStringLiteral("background"), dark ? spec.backgroundDark : spec.backgroundLight},
-            {QStringLiteral("border"), dark ? spec.borderDark : spec.borderLight},
-            {QStringLiteral("icon"), spec.icon},
+    const auto look = brinka::toastLook(static_cast<ToastType>(type));
+    return {{QStringLiteral("heading"), look.heading},
+            {QStringLiteral("accent"), look.accent},
+            {QStringLiteral("background"), dark ? look.backgroundDark : look.backgroundLight},
+            {QStringLiteral("border"), dark ? look.borderDark : look.borderLight},
+            {QStringLiteral("icon"), look.icon},
             {QStringLiteral("iconCircle"), dark ? QColor(0x22, 0x16, 0x2B) : QColor(Qt::white)},
             {QStringLiteral("headingColor"),
              dark ? QColor(0xF8, 0xFA, 0xFC) : QColor(0x1E, 0x29, 0x3B)},

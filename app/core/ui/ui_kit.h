@@ -23,7 +23,7 @@ Q_ENUM_NS(ToastType)
 using ToastTypeNs::ToastType;
 
 // The fixed look of one typed dialog.
-struct DialogSpec {
+struct DialogLook {
     QColor accentColor;
     QString titleKey;
     QString messageKey;
@@ -31,17 +31,17 @@ struct DialogSpec {
     bool hasCancel = false;
     QString actionKey;
 };
-[[nodiscard]] DialogSpec dialogSpec(DialogType type);
+[[nodiscard]] DialogLook dialogLook(DialogType type);
 
 // The fixed look of one toast type, light and dark.
-struct ToastSpec {
+struct ToastLook {
     QString heading;
     QColor accent;
     QColor backgroundLight, backgroundDark;
     QColor borderLight, borderDark;
     QString icon;
 };
-[[nodiscard]] ToastSpec toastSpec(ToastType type);
+[[nodiscard]] ToastLook toastLook(ToastType type);
 
 // Width of a typed dialog on a screen `screenWidth` wide.
 [[nodiscard]] double alertDialogWidth(double screenWidth);
@@ -75,8 +75,8 @@ public:
     Q_INVOKABLE [[nodiscard]] double gridChildAspectRatio(double width) const;
     Q_INVOKABLE [[nodiscard]] double alertDialogWidth(double screenWidth) const;
 
-    Q_INVOKABLE [[nodiscard]] QVariantMap dialogSpec(int type) const;
-    Q_INVOKABLE [[nodiscard]] QVariantMap toastSpec(int type, bool dark) const;
+    Q_INVOKABLE [[nodiscard]] QVariantMap dialogLook(int type) const;
+    Q_INVOKABLE [[nodiscard]] QVariantMap toastLook(int type, bool dark) const;
 
     Q_INVOKABLE [[nodiscard]] bool isRtlText(const QString& text) const;
     Q_INVOKABLE [[nodiscard]] QString fontFamilyForText(const QString& text) const;

@@ -138,7 +138,7 @@ Item {
             // 3 s after they came, plus the 0.5 s slide out, the first two are gone.
             tryCompare(host, "count", 1, 3000)
             compare(host.toasts[0].message, "later")
-            compare(host.toasts[0].spec.heading, "Warning")
+            compare(host.toasts[0].look.heading, "Warning")
             tryCompare(host, "count", 0, 3000)
         }
 
