@@ -1,7 +1,9 @@
 // The Qt Quick Test runner: the app's QML module and C++ singletons over a
 // throwaway preferences file, with test doubles for the session, the sign-in
-// state holder, the configuration and the link opener.
+// state holder, the configuration and the link opener, and the real library
+// state holders over a throwaway database and an in-memory backend.
 
+#include "library_world.h"
 #include "test_doubles.h"
 
 #include "core/router/app_router.h"
@@ -30,6 +32,7 @@ public slots:
         qputenv("BRINKA_DATA_DIR", m_dir.path().toUtf8());
         CacheHelper::initAt(QDir(m_dir.path()).filePath(QStringLiteral("preferences.json")));
         m_support = new test::TestSupport(this);
+        m_library = new test::LibraryWorld(m_dir.path(), this);
         m_router = new AppRouter(m_support->routerEnvironment(), this);
         AppRouter::setInstance(m_router);
         setConfigsProvider([support = m_support] { return support->configs(); });
@@ -50,12 +53,19 @@ public slots:
                     QJSEngine::setObjectOwnership(support, QJSEngine::CppOwnership);
                     return support;
                 });
+            qmlRegisterSingletonType<test::LibraryWorld>(
+                "Brinka.Test", 1, 0, "Library",
+                [library = m_library](QQmlEngine*, QJSEngine*) -> QObject* {
+                    QJSEngine::setObjectOwnership(library, QJSEngine::CppOwnership);
+                    return library;
+                });
         }
     }
 
 private:
     QTemporaryDir m_dir;
     test::TestSupport* m_support = nullptr;
+    test::LibraryWorld* m_library = nullptr;
     AppRouter* m_router = nullptr;
 };
 

@@ -133,5 +133,5 @@ FocusScope {
     Component { id: onboardingPage; OnboardingPage {} }
     Component { id: homePage; HomePage {} }
     Component { id: profilePage; ProfilePage {} }
-    Component { id: collectionDetailsPage; CollectionDetailsStandIn {} }
+    Component { id: collectionDetailsPage; CollectionDetailsPage {} }
 }

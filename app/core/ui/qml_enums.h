@@ -3,6 +3,7 @@
 #include "core/networking/state_handler.h"
 #include "core/theme/theme_manager.h"
 #include "core/ui/ui_kit.h"
+#include "modules/items/data/item_model.h"
 
 #include <QObject>
 
@@ -51,6 +52,18 @@ class ThemeModeValues : public QObject {
     Q_OBJECT
 public:
     enum Value { System = ThemeMode::system, Light = ThemeMode::light, Dark = ThemeMode::dark };
+    Q_ENUM(Value)
+};
+
+class ItemCategoryValues : public QObject {
+    Q_OBJECT
+public:
+    enum Value {
+        All = static_cast<int>(ItemCategory::All),
+        Pinned = static_cast<int>(ItemCategory::Pinned),
+        Unsorted = static_cast<int>(ItemCategory::Unsorted),
+        None = static_cast<int>(ItemCategory::None)
+    };
     Q_ENUM(Value)
 };
 

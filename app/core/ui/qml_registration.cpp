@@ -15,6 +15,10 @@
 #include "core/ui/ui_kit.h"
 #include "modules/auth/logic/auth_cubit.h"
 #include "modules/auth/view/auth_form_validation.h"
+#include "modules/collections/logic/collection_children_model.h"
+#include "modules/collections/logic/collection_cubit.h"
+#include "modules/collections/logic/nested_collections_controller.h"
+#include "modules/items/logic/items_cubit.h"
 #include "modules/home/view/home_stand_in.h"
 
 #include <QDebug>
@@ -40,6 +44,13 @@ std::function<QObject*()>& configsProvider() {
         return configs.get();
     };
     return provider;
+}
+
+// The registry's shared instance, or null while the registry has none.
+template <class T> QObject* fromRegistry() {
+    if (!sl().isRegistered<T>())
+        return nullptr;
+    return sl().getShared<T>().get();
 }
 
 template <class T> void registerInstance(const char* name, std::function<QObject*()> get) {
@@ -96,9 +107,21 @@ void registerQmlTypes() {
     qmlRegisterUncreatableType<DialogTypeValues>(uri, 1, 0, "DialogType", enumeration);
     qmlRegisterUncreatableType<ToastTypeValues>(uri, 1, 0, "ToastType", enumeration);
     qmlRegisterUncreatableType<ThemeModeValues>(uri, 1, 0, "ThemeMode", enumeration);
+    qmlRegisterUncreatableType<ItemCategoryValues>(uri, 1, 0, "ItemCategory", enumeration);
     qmlRegisterUncreatableType<AuthCubit>(uri, 1, 0, "AuthCubit",
                                           QStringLiteral("provided by the sign-in shell"));
     qmlRegisterType<HomeStandIn>(uri, 1, 0, "HomeStandIn");
+
+    // The library: the registry's state holders, the view state of a
+    // collection list and the children of one expanded tree row.
+    registerInstance<ItemsCubit>("Items", [] { return fromRegistry<ItemsCubit>(); });
+    registerInstance<CollectionCubit>("Collections", [] { return fromRegistry<CollectionCubit>(); });
+    qmlRegisterUncreatableType<ItemsListModel>(uri, 1, 0, "ItemsListModel",
+                                               QStringLiteral("provided by Items"));
+    qmlRegisterUncreatableType<CollectionListModel>(uri, 1, 0, "CollectionListModel",
+                                                    QStringLiteral("provided by Collections"));
+    qmlRegisterType<NestedCollectionsController>(uri, 1, 0, "NestedCollectionsController");
+    qmlRegisterType<CollectionChildrenModel>(uri, 1, 0, "CollectionChildrenModel");
 }
 
 void setupQmlEngine(QQmlEngine& engine) {

@@ -1,0 +1,7 @@
+import QtQuick
+import Brinka.Core
+import Brinka.App
+
+Item {
+    id: root
+}

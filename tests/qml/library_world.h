@@ -1,0 +1,136 @@
+#pragma once
+
+// The real library state holders for the QML tests: the items state holder
+// over a throwaway local database and a backend kept in memory, and the
+// collections state holder over a scripted repository and the same database.
+// Both are registered in the service registry, where the views find them.
+
+#include "collections/collection_fixtures.h"
+#include "core/database/app_database.h"
+#include "core/di/service_registry.h"
+#include "core/services/sync/items_sync_manager.h"
+#include "items/fake_item_remote.h"
+#include "modules/collections/logic/collection_cubit.h"
+#include "modules/items/data/datasources/item_local_data_source.h"
+#include "modules/items/data/item_repository_impl.h"
+#include "modules/items/logic/items_cubit.h"
+#include "support/settle_task.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QObject>
+#include <QVariantList>
+
+namespace brinka::test {
+
+class LibraryWorld : public QObject {
+    Q_OBJECT
+    // What the views asked of the backends, as plain values.
+    Q_PROPERTY(QVariantList deletes READ deletes NOTIFY changed)
+    Q_PROPERTY(QVariantList bulkDeletes READ bulkDeletes NOTIFY changed)
+    Q_PROPERTY(QVariantList reorders READ reorders NOTIFY changed)
+    Q_PROPERTY(QVariantList collectionAdds READ collectionAdds NOTIFY changed)
+public:
+    explicit LibraryWorld(const QString& folder, QObject* parent = nullptr) : QObject(parent) {
+        database = std::make_shared<AppDatabase>(QDir(folder).filePath(QStringLiteral("lib.sqlite")));
+        remote = std::make_shared<testing::FakeItemRemote>();
+        local = std::make_shared<ItemLocalDataSource>(database);
+        repository = std::make_shared<ItemRepositoryImpl>(remote, local);
+        sync = std::make_shared<ItemsSyncManager>(repository);
+        items = std::make_shared<ItemsCubit>(repository, sync);
+        collectionsRepo = std::make_shared<testing::ScriptedRepo>();
+        collections = std::make_shared<CollectionCubit>(collectionsRepo, database);
+        sl().registerSingleton<AppDatabase>(database);
+        sl().registerSingleton<CollectionsRepo>(collectionsRepo);
+        sl().registerSingleton<ItemsCubit>(items);
+        sl().registerSingleton<CollectionCubit>(collections);
+    }
+
+    // Replaces every item, on the backend and in the local mirror, with these
+    // rows (the backend's JSON shape); the views see them after Items.init().
+    Q_INVOKABLE void setItems(const QVariantList& rows) {
+        QList<ItemModel> list;
+        for (const auto& row : rows)
+            list.append(ItemModel::fromJson(QJsonObject::fromVariantMap(row.toMap())));
+        remote->rows = list;
+        settle(local->clearAll());
+        settle(local->upsertItems(list));
+    }
+    // Loads the library as the home page does at start.
+    Q_INVOKABLE void startLibrary() {
+        items->applyStartFilter(QVariant());
+        settle(items->initTask());
+    }
+
+    // Replaces the collections: `rows` in the backend's JSON shape, stored
+    // locally and answered by the repository.
+    Q_INVOKABLE void setCollections(const QVariantList& rows, const QVariantList& pinned = {}) {
+        QList<CollectionModel> all;
+        for (const auto& row : rows)
+            all.append(CollectionModel::fromJson(QJsonObject::fromVariantMap(row.toMap())));
+        QList<CollectionModel> pinnedList;
+        for (const auto& row : pinned)
+            pinnedList.append(CollectionModel::fromJson(QJsonObject::fromVariantMap(row.toMap())));
+        settle(database->deleteCollectionsNotIn({}));
+        testing::storeLocally(*database, all);
+        collectionsRepo->all = all;
+        collectionsRepo->pinned = pinnedList;
+    }
+    // The record the repository answers the next add or edit with.
+    Q_INVOKABLE void answerAdd(const QVariantMap& row) {
+        collectionsRepo->added = CollectionModel::fromJson(QJsonObject::fromVariantMap(row));
+    }
+    Q_INVOKABLE void answerEdit(const QVariantMap& row) {
+        collectionsRepo->edited = CollectionModel::fromJson(QJsonObject::fromVariantMap(row));
+    }
+    Q_INVOKABLE void failChanges(bool fail) { remote->failChanges = fail; }
+    Q_INVOKABLE void clearCalls() {
+        remote->deletes.clear();
+        remote->bulkDeletes.clear();
+        collectionsRepo->reorders.clear();
+        collectionsRepo->adds.clear();
+        emit changed();
+    }
+
+    [[nodiscard]] QVariantList deletes() const {
+        QVariantList out;
+        for (const auto& [id, thumbnail] : remote->deletes)
+            out.append(QVariantList{id, thumbnail ? QVariant(*thumbnail) : QVariant()});
+        return out;
+    }
+    [[nodiscard]] QVariantList bulkDeletes() const {
+        QVariantList out;
+        for (const auto& ids : remote->bulkDeletes)
+            out.append(QVariant(ids));
+        return out;
+    }
+    [[nodiscard]] QVariantList reorders() const {
+        QVariantList out;
+        const auto value = [](std::optional<qint64> id) { return id ? QVariant(*id) : QVariant(); };
+        for (const auto& r : collectionsRepo->reorders)
+            out.append(QVariantList{r.id, value(r.nextId), value(r.prevId)});
+        return out;
+    }
+    [[nodiscard]] QVariantList collectionAdds() const {
+        QVariantList out;
+        for (const auto& c : collectionsRepo->adds)
+            out.append(c.toJson().toVariantMap());
+        return out;
+    }
+
+    std::shared_ptr<AppDatabase> database;
+    std::shared_ptr<testing::FakeItemRemote> remote;
+    std::shared_ptr<ItemLocalDataSource> local;
+    std::shared_ptr<ItemRepositoryImpl> repository;
+    std::shared_ptr<ItemsSyncManager> sync;
+    std::shared_ptr<ItemsCubit> items;
+    std::shared_ptr<testing::ScriptedRepo> collectionsRepo;
+    std::shared_ptr<CollectionCubit> collections;
+
+signals:
+    void changed();
+};
+
+} // namespace brinka::test
