@@ -1,0 +1,133 @@
+// The real app against the local backend, driven through its pages: a first
+// start opens onboarding; a new user registers, lands on the home page, signs
+// out and signs in again.
+
+#include "core/di/di.h"
+#include "core/di/service_registry.h"
+#include "core/router/app_router.h"
+#include "core/services/cache/cache_helper.h"
+#include "core/services/sync/local_mirror_guard.h"
+#include "core/ui/qml_registration.h"
+#include "test_backend.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Brinka_AppPlugin)
+
+using namespace brinka;
+using namespace brinka::testing;
+
+class TestAppFlow : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::shared_ptr<SupabaseClient> m_client;
+
+    QQuickWindow* window() const {
+        return qobject_cast<QQuickWindow*>(m_engine->rootObjects().value(0));
+    }
+
+    // The named item on the page currently shown: the visible one, searched
+    // through the visual tree (pages are not QObject children of the window).
+    static QQuickItem* findVisible(QQuickItem* from, const QString& name) {
+        if (!from->isVisible())
+            return nullptr;
+        if (from->objectName() == name)
+            return from;
+        for (auto* child : from->childItems()) {
+            if (auto* found = findVisible(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    QQuickItem* item(const QString& name) const {
+        return findVisible(window()->contentItem(), name);
+    }
+
+    bool press(const QString& name, const char* signal = "clicked") {
+        auto* button = item(name);
+        return button && QMetaObject::invokeMethod(button, signal);
+    }
+
+    bool type(const QString& name, const QString& text) {
+        auto* field = item(name);
+        return field && field->setProperty("text", text);
+    }
+
+private slots:
+    void initTestCase() {
+        const auto env = backendEnv();
+        qputenv("BRINKA_DATA_DIR", m_dir.path().toUtf8());
+        CacheHelper::initAt(m_dir.filePath(QStringLiteral("preferences.json")));
+        AppEnv::set(EnvFile{QStringLiteral("test"),
+                            {{QStringLiteral("SUPABASE_URL"), env.url},
+                             {QStringLiteral("SUPABASE_ANON_KEY"), env.anonKey}}});
+        m_client = std::make_shared<SupabaseClient>(
+            env.url, env.anonKey,
+            std::make_unique<FileSessionStore>(m_dir.filePath(QStringLiteral("session.json"))));
+        settle(m_client->initialize());
+        setupDI(m_client);
+        (void)sl().get<LocalMirrorGuard>();
+
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        setupQmlEngine(*m_engine);
+        AppRouter::instance().start(QStringLiteral("/home"));
+        m_engine->load(QUrl(QStringLiteral("qrc:/Brinka/App/AppEntry.qml")));
+        QVERIFY(window());
+    }
+
+    void cleanupTestCase() { m_engine.reset(); }
+
+    void registerSignOutAndSignIn() {
+        auto& router = AppRouter::instance();
+        // First start: onboarding, whatever was asked for.
+        QTRY_COMPARE(router.location(), QStringLiteral("/onboarding"));
+        QTRY_VERIFY(item(QStringLiteral("getStartedButton")));
+        QVERIFY(press(QStringLiteral("getStartedButton")));
+        QTRY_COMPARE(router.location(), QStringLiteral("/register"));
+        QCOMPARE(CacheHelper::getData(prefs::firstLaunch), QVariant(false));
+
+        const QString email = uniqueEmail(QStringLiteral("flow"));
+        QTRY_VERIFY(item(QStringLiteral("fullNameField")));
+        QVERIFY(type(QStringLiteral("fullNameField"), QStringLiteral("Ada Lovelace")));
+        QVERIFY(
+            type(QStringLiteral("emailField"), QStringLiteral("  ") + email + QStringLiteral(" ")));
+        QVERIFY(type(QStringLiteral("passwordField"), QStringLiteral("secret-password")));
+        QVERIFY(press(QStringLiteral("registerButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/home"), 15000);
+        QVERIFY(m_client->currentSession());
+        QCOMPARE(m_client->currentUser()->email, email);
+
+        // Sign out from the profile menu (or the page itself), confirming.
+        QTRY_VERIFY(item(QStringLiteral("profileMenuButton")) ||
+                    item(QStringLiteral("signOutButton")));
+        if (item(QStringLiteral("profileMenuButton")))
+            QVERIFY(press(QStringLiteral("profileMenuButton")));
+        QTRY_VERIFY(item(QStringLiteral("signOutButton")));
+        QVERIFY(press(QStringLiteral("signOutButton")));
+        QTRY_VERIFY(item(QStringLiteral("actionButton")));
+        QVERIFY(press(QStringLiteral("actionButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/login"), 15000);
+        QVERIFY(!m_client->currentSession());
+        QVERIFY(!currentProfile());
+
+        QTRY_VERIFY(item(QStringLiteral("loginButton")));
+        QVERIFY(type(QStringLiteral("emailField"), email));
+        QVERIFY(type(QStringLiteral("passwordField"), QStringLiteral("secret-password")));
+        QVERIFY(press(QStringLiteral("loginButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/home"), 15000);
+        QTRY_VERIFY(currentProfile().has_value());
+        QCOMPARE(currentProfile()->email, email);
+    }
+};
+
+QTEST_MAIN(TestAppFlow)
+#include "tst_app_flow.moc"
