@@ -28,6 +28,7 @@ private slots:
     void shortDate_data();
     void shortDate();
     void shortDateUsesDefaultLocale();
+    void dateAtTime();
 };
 
 void TestHelpers::fileUrlBeforeEnvironmentThrows() {
@@ -231,6 +232,17 @@ void TestHelpers::shortDate() {
     QFETCH(QDateTime, date);
     QFETCH(QString, expected);
     QCOMPARE(Helpers::toddMMMyy(date, QLocale(QLocale::English, QLocale::UnitedStates)), expected);
+}
+
+void TestHelpers::dateAtTime() {
+    const QDateTime date(QDate(2026, 3, 5), QTime(14, 7));
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    QCOMPARE(Helpers::dateAtTime(date, us),
+             QStringLiteral("05 Mar 2026 at ") + us.toString(QTime(14, 7), QLocale::ShortFormat));
+    // The time of day follows the locale's own format.
+    const QLocale german(QLocale::German, QLocale::Germany);
+    QCOMPARE(Helpers::dateAtTime(date, german).section(QStringLiteral(" at "), 1),
+             QStringLiteral("14:07"));
 }
 
 void TestHelpers::shortDateUsesDefaultLocale() {

@@ -220,6 +220,44 @@ private slots:
         model.setItems({full});
         QCOMPARE(count.size(), 1);
     }
+
+    // What a card shows as its title, and the direction its font follows.
+    void displayTitle_data() {
+        QTest::addColumn<std::optional<QString>>("title");
+        QTest::addColumn<std::optional<QString>>("url");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("rtl");
+        const auto none = std::optional<QString>();
+        QTest::newRow("title") << std::optional<QString>(QStringLiteral("Hello")) << none
+                               << QStringLiteral("Hello") << false;
+        QTest::newRow("no title: the address")
+            << none << std::optional<QString>(QStringLiteral("https://a.test/x"))
+            << QStringLiteral("https://a.test/x") << false;
+        QTest::newRow("empty title: the address")
+            << std::optional<QString>(QString())
+            << std::optional<QString>(QStringLiteral("https://a.test"))
+            << QStringLiteral("https://a.test") << false;
+        QTest::newRow("neither") << none << none << QStringLiteral("—") << false;
+        QTest::newRow("arabic title") << std::optional<QString>(QStringLiteral("مرحبا")) << none
+                                      << QStringLiteral("مرحبا") << true;
+    }
+    void displayTitle() {
+        QFETCH(std::optional<QString>, title);
+        QFETCH(std::optional<QString>, url);
+        QFETCH(QString, shown);
+        QFETCH(bool, rtl);
+        ItemsListModel model;
+        ItemModel one = item(QStringLiteral("1"));
+        one.title = title;
+        one.url = url;
+        model.setItems({one});
+        QCOMPARE(model.data(model.index(0), ItemsListModel::DisplayTitleRole).toString(), shown);
+        QCOMPARE(model.data(model.index(0), ItemsListModel::TitleIsRtlRole).toBool(), rtl);
+        // The side sheet reads the same values by name.
+        const QVariantMap byName = model.get(QStringLiteral("1"));
+        QCOMPARE(byName.value(QStringLiteral("displayTitle")).toString(), shown);
+        QVERIFY(model.get(QStringLiteral("2")).isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestItemsListModel)

@@ -34,7 +34,8 @@ class LibraryWorld : public QObject {
     Q_PROPERTY(QVariantList collectionAdds READ collectionAdds NOTIFY changed)
 public:
     explicit LibraryWorld(const QString& folder, QObject* parent = nullptr) : QObject(parent) {
-        database = std::make_shared<AppDatabase>(QDir(folder).filePath(QStringLiteral("lib.sqlite")));
+        database =
+            std::make_shared<AppDatabase>(QDir(folder).filePath(QStringLiteral("lib.sqlite")));
         remote = std::make_shared<testing::FakeItemRemote>();
         local = std::make_shared<ItemLocalDataSource>(database);
         repository = std::make_shared<ItemRepositoryImpl>(remote, local);

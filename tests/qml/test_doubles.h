@@ -11,10 +11,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QObject>
+#include <QPainter>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantList>
 
 namespace brinka::test {
@@ -142,6 +145,22 @@ public:
             return false;
         QDir().mkpath(QFileInfo(path).absolutePath());
         return quickWindow->grabWindow().save(path);
+    }
+    // Writes a small gradient picture and returns its file address.
+    Q_INVOKABLE QString makeImage(const QString& path, const QColor& from, const QColor& to) {
+        QImage image(320, 200, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QLinearGradient gradient(0, 0, 320, 200);
+        gradient.setColorAt(0, from);
+        gradient.setColorAt(1, to);
+        painter.fillRect(image.rect(), gradient);
+        painter.setBrush(QColor(255, 255, 255, 70));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPointF(230, 70), 60, 60);
+        painter.end();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        image.save(path);
+        return QUrl::fromLocalFile(path).toString();
     }
     Q_INVOKABLE void clearLaunchedUrls() {
         m_launched.clear();

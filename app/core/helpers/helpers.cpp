@@ -10,7 +10,9 @@
 namespace brinka {
 
 QString Helpers::getFileUrlFromSupabase(const QString& bucket, const QString& path) {
-    if (path.startsWith(QLatin1String("http")))
+    // Addresses of other sites, and local files (an image picked a moment
+    // ago, before it is stored), are used as they are.
+    if (path.startsWith(QLatin1String("http")) || path.startsWith(QLatin1String("file:")))
         return path;
     return AppEnv::supabaseUrl() + QStringLiteral("/storage/v1/object/public/") + bucket +
            QLatin1Char('/') + path + QStringLiteral("?quality=75");
@@ -47,6 +49,11 @@ QString Helpers::getFontFamilyForText(const QString& text) {
 
 QString Helpers::toddMMMyy(const QDateTime& date, const QLocale& locale) {
     return locale.toString(date, QStringLiteral("dd MMM yyyy"));
+}
+
+QString Helpers::dateAtTime(const QDateTime& date, const QLocale& locale) {
+    return toddMMMyy(date, locale) + QStringLiteral(" at ") +
+           locale.toString(date.time(), QLocale::ShortFormat);
 }
 
 bool AppRegex::isEmailValid(const QString& text) {

@@ -44,8 +44,8 @@ namespace AppResponsive {
 } // namespace AppResponsive
 
 namespace Helpers {
-// A storage path as its public address; values starting with "http" as they
-// are. Throws std::logic_error when the environment was not loaded.
+// A storage path as its public address; values starting with "http" or
+// "file:" as they are. Throws std::logic_error when the environment was not loaded.
 [[nodiscard]] QString getFileUrlFromSupabase(const QString& bucket, const QString& path);
 // Right to left when the first non-space character is Hebrew, Arabic,
 // Syriac, Thaana or an Arabic presentation form.
@@ -53,6 +53,8 @@ namespace Helpers {
 [[nodiscard]] QString getFontFamilyForText(const QString& text);
 // "dd MMM yyyy" in the given locale (default: the app's current one).
 [[nodiscard]] QString toddMMMyy(const QDateTime& date, const QLocale& locale = QLocale());
+// "dd MMM yyyy at <time of day>", the time in the locale's short format.
+[[nodiscard]] QString dateAtTime(const QDateTime& date, const QLocale& locale = QLocale());
 } // namespace Helpers
 
 namespace AppRegex {

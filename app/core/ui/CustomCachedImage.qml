@@ -15,6 +15,8 @@ Item {
     property bool isCircle: false
     property string placeholderAsset: "assets/icons/bka_folder.svg"
     property string bucket: "items"
+    // Off when the caller draws its own stand-in behind the image.
+    property bool showPlaceholder: true
     readonly property string address: root.url === "" ? "" : UiKit.fileUrl(root.bucket, root.url)
     readonly property bool showsImage: image.status === Image.Ready
     readonly property bool shaders: GraphicsInfo.api !== GraphicsInfo.Software
@@ -47,7 +49,7 @@ Item {
     Rectangle {
         objectName: "imagePlaceholder"
         anchors.fill: parent
-        visible: !root.showsImage
+        visible: root.showPlaceholder && !root.showsImage
         radius: width / 2
         color: AppColors.primary
         clip: true

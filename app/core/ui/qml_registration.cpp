@@ -19,7 +19,9 @@
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/collections/logic/nested_collections_controller.h"
 #include "modules/items/logic/items_cubit.h"
+#include "modules/home/logic/home_logic.h"
 #include "modules/home/view/home_stand_in.h"
+#include "modules/items/logic/item_selection.h"
 
 #include <QDebug>
 #include <QQmlEngine>
@@ -122,6 +124,8 @@ void registerQmlTypes() {
                                                     QStringLiteral("provided by Collections"));
     qmlRegisterType<NestedCollectionsController>(uri, 1, 0, "NestedCollectionsController");
     qmlRegisterType<CollectionChildrenModel>(uri, 1, 0, "CollectionChildrenModel");
+    qmlRegisterType<HomeLogic>(uri, 1, 0, "HomeLogic");
+    qmlRegisterType<ItemSelection>(uri, 1, 0, "ItemSelection");
 }
 
 void setupQmlEngine(QQmlEngine& engine) {

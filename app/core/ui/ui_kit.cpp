@@ -1,5 +1,8 @@
 #include "core/ui/ui_kit.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include "core/config/build_settings.h"
 #include "core/helpers/helpers.h"
 
@@ -167,6 +170,20 @@ bool UiKit::isEmailValid(const QString& text) const {
 }
 QString UiKit::formatDate(const QDateTime& date) const {
     return Helpers::toddMMMyy(date);
+}
+
+QString UiKit::clipboardText() const {
+    const auto* clipboard = QGuiApplication::clipboard();
+    return clipboard ? clipboard->text() : QString();
+}
+
+void UiKit::copyToClipboard(const QString& text) const {
+    if (auto* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
+}
+
+QString UiKit::formatDateTime(const QDateTime& date) const {
+    return Helpers::dateAtTime(date.toLocalTime());
 }
 
 QString UiKit::fileUrl(const QString& bucket, const QString& path) const {

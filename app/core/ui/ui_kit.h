@@ -82,6 +82,7 @@ public:
     Q_INVOKABLE [[nodiscard]] QString fontFamilyForText(const QString& text) const;
     Q_INVOKABLE [[nodiscard]] bool isEmailValid(const QString& text) const;
     Q_INVOKABLE [[nodiscard]] QString formatDate(const QDateTime& date) const;
+    Q_INVOKABLE [[nodiscard]] QString formatDateTime(const QDateTime& date) const;
     // A storage path as an address; "" when the backend address is unknown.
     Q_INVOKABLE [[nodiscard]] QString fileUrl(const QString& bucket, const QString& path) const;
     // The tinted-icon address of an SVG asset ("assets/icons/x.svg").
@@ -90,6 +91,9 @@ public:
     // Opens `url` with the platform; on failure shows the toast
     // "Could not launch <url>" and returns false.
     Q_INVOKABLE bool launchUrl(const QString& url);
+    // The system clipboard's text, and putting text on it.
+    Q_INVOKABLE [[nodiscard]] QString clipboardText() const;
+    Q_INVOKABLE void copyToClipboard(const QString& text) const;
 
 signals:
     // A toast to show: message as given, type a ToastType value.

@@ -84,8 +84,7 @@ Item {
             TestSupport.sendAuthEvent(1) // signed in
             tryVerify(() => currentRoute() === "/home")
             verify(TestSupport.profileRegistered)
-            const greeting = findByName(shell.stackView.currentItem, "homeGreeting")
-            verify(greeting.text.indexOf("Ann Lee") >= 0)
+            verify(findByName(shell.stackView.currentItem, "homeLayouts"))
             AppRouter.push("/profile")
             tryVerify(() => currentRoute() === "/profile")
             TestSupport.setSignedIn(false)

@@ -59,8 +59,15 @@ QCoro::Task<void> AuthCubit::registerTask(QString email, QString password, QStri
         publish(m_state.copyWith(UiStatus::error, result.error().message));
 }
 
-QCoro::Task<void> AuthCubit::registerFetchedProfile() {
-    const auto profile = co_await m_repo->fetchProfile();
+QCoro::Task<void> AuthCubit::registerFetchedProfile(std::shared_ptr<AuthRepo> repo) {
+    const auto profile = co_await repo->fetchProfile();
+    // The user may have signed out (or another user in) while the profile
+    // was on its way: it then belongs to no one signed in here.
+    const auto user = repo->client().currentUser();
+    if (profile && (!user || user->id != profile->id)) {
+        qDebug().noquote() << QStringLiteral("profile fetched for a session that ended: not kept");
+        co_return;
+    }
     if (profile) {
         registerProfile(*profile);
         qDebug().noquote() << QStringLiteral("profile registered from the backend");
@@ -88,7 +95,7 @@ QCoro::Task<void> AuthCubit::validateSession() {
     }
     if (!authError) {
         qDebug().noquote() << QStringLiteral("--- session valid, user verified --");
-        co_await registerFetchedProfile();
+        co_await registerFetchedProfile(repo);
         co_return;
     }
     qDebug().noquote() << QStringLiteral("session invalid: ") + *authError;
@@ -100,7 +107,7 @@ QCoro::Task<void> AuthCubit::validateSession() {
     }
     if (!refreshError) {
         qDebug().noquote() << QStringLiteral("refreshed session successfully");
-        co_await registerFetchedProfile();
+        co_await registerFetchedProfile(repo);
         co_return;
     }
     qDebug().noquote() << QStringLiteral("failed to refresh session ") + *refreshError;

@@ -57,7 +57,8 @@ signals:
 
 private:
     void publish(AuthState next);
-    QCoro::Task<void> registerFetchedProfile();
+    // A static member: the state holder may be gone when the fetch answers.
+    static QCoro::Task<void> registerFetchedProfile(std::shared_ptr<AuthRepo> repo);
 
     std::shared_ptr<AuthRepo> m_repo;
     std::shared_ptr<ConfigsCubit> m_configs;

@@ -2,59 +2,43 @@ import QtQuick
 import Brinka.Core
 import Brinka.App
 
-// "/home" until the library views exist: who is signed in, and signing out.
+// "/home": starts the library and shows it in the desktop layout from 900
+// wide, in the mobile layout below.
 Item {
     id: root
 
     property var route
+    // The grid/list choice of the desktop layout: 0 = grid, 1 = list.
+    property int layoutIndex: 0
+    readonly property alias logic: logic
+    readonly property alias layouts: layouts
 
-    HomeStandIn {
-        id: home
-        onSignOutFailed: (message) => Dialogs.showCustomToast(message, ToastType.Error)
+    HomeLogic { id: logic }
+
+    Component.onCompleted: logic.start()
+
+    // The library loads once the page has been drawn.
+    Connections {
+        target: root.Window.window
+        enabled: !logic.libraryStarted
+        function onFrameSwapped() { logic.startLibrary() }
+    }
+    Timer {
+        interval: 100
+        running: !logic.libraryStarted
+        onTriggered: logic.startLibrary()
     }
 
-    Column {
-        anchors.centerIn: parent
-        width: Math.min(root.width - 48, 420)
-        spacing: 16
-
-        BrinkaLogo {
-            anchors.horizontalCenter: parent.horizontalCenter
-            logoHeight: 42
-            color: AppColors.isDark ? AppColors.onHighlight : AppColors.primary
+    ResponsiveLayoutBuilder {
+        id: layouts
+        objectName: "homeLayouts"
+        anchors.fill: parent
+        desktop: Component {
+            DesktopHome {
+                layoutIndex: root.layoutIndex
+                onLayoutIndexChanged: root.layoutIndex = layoutIndex
+            }
         }
-        AppText {
-            objectName: "homeGreeting"
-            width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            text: Tr.t("hi") + " " + home.fullName
-            textStyle: AppTextStyles.headlineSmall
-        }
-        AppText {
-            objectName: "homeEmail"
-            width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            text: home.email
-            color: AppColors.softIcon
-        }
-        MainButton {
-            width: parent.width
-            actionText: Tr.t("profile")
-            backgroundColor: "transparent"
-            borderColor: AppColors.primary
-            textColor: AppColors.isDark ? AppColors.onHighlight : AppColors.primary
-            onClicked: AppRouter.push("/profile")
-        }
-        MainButton {
-            objectName: "signOutButton"
-            width: parent.width
-            actionText: Tr.t("logout")
-            backgroundColor: AppColors.danger
-            isLoading: home.signingOut
-            onClicked: Dialogs.showAlertDialog(DialogType.Logout).then(function(confirmed) {
-                if (confirmed === true)
-                    home.signOut()
-            })
-        }
+        mobile: Component { MobileHomeNavBar {} }
     }
 }

@@ -385,8 +385,21 @@ void ItemsCubit::deleteItem(const QString& id) {
     deleteItemTask(id, item ? item->thumbnailUrl : std::nullopt);
 }
 
-void ItemsCubit::bulkUpdateCollection(const QStringList& ids, const QVariant& collectionId) {
-    bulkUpdateCollectionTask(ids, collectionWithId(collectionId));
+void ItemsCubit::bulkUpdateCollection(const QStringList& ids, const QVariant& collectionId,
+                                      const QJSValue& done) {
+    bulkMoveAndReport(ids, collectionWithId(collectionId), done);
+}
+
+QCoro::Task<void> ItemsCubit::bulkMoveAndReport(QStringList ids,
+                                                std::optional<CollectionModel> collection,
+                                                QJSValue done) {
+    QPointer<ItemsCubit> self(this);
+    co_await bulkUpdateCollectionTask(std::move(ids), std::move(collection));
+    if (!self)
+        co_return;
+    const bool saved = m_state.postItemStatus == UiStatus::success;
+    if (done.isCallable())
+        done.call({QJSValue(saved)});
 }
 
 } // namespace brinka

@@ -5,6 +5,7 @@
 #include "modules/items/logic/items_state.h"
 
 #include <QCoroTask>
+#include <QJSValue>
 #include <QObject>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -73,7 +74,10 @@ public:
     Q_INVOKABLE void togglePinItem(const QString& id);
     Q_INVOKABLE void deleteItem(const QString& id);
     Q_INVOKABLE void bulkDeleteItems(const QStringList& ids) { bulkDeleteItemsTask(ids); }
-    Q_INVOKABLE void bulkUpdateCollection(const QStringList& ids, const QVariant& collectionId);
+    // `done` (a function, optional) is called with true once the move was
+    // saved, with false when it failed.
+    Q_INVOKABLE void bulkUpdateCollection(const QStringList& ids, const QVariant& collectionId,
+                                          const QJSValue& done = QJSValue());
 
     // ---- for C++ ---------------------------------------------------------
     QCoro::Task<void> initTask();
@@ -113,6 +117,8 @@ private:
     void publish(ItemsState next);
     void publishPostStatus(UiStatus status) { publish(m_state.copyWith(std::nullopt, status)); }
     QCoro::Task<void> loadFromDb();
+    QCoro::Task<void> bulkMoveAndReport(QStringList ids, std::optional<CollectionModel> collection,
+                                        QJSValue done);
     // The item with this id in the list on screen.
     [[nodiscard]] std::optional<ItemModel> shownItem(const QString& id) const;
     // Runs one change: loading, the backend call, then (if the backend

@@ -1,5 +1,7 @@
 #include "modules/items/logic/items_list_model.h"
 
+#include "core/helpers/helpers.h"
+
 #include <QSet>
 
 namespace brinka {
@@ -18,6 +20,14 @@ QVariant optionalValue(const std::optional<QDateTime>& value) {
     return value ? QVariant(*value) : QVariant();
 }
 
+QString displayTitle(const ItemModel& item) {
+    if (item.title && !item.title->isEmpty())
+        return *item.title;
+    if (item.url && !item.url->isEmpty())
+        return *item.url;
+    return QStringLiteral("—");
+}
+
 } // namespace
 
 ItemsListModel::ItemsListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -29,7 +39,23 @@ int ItemsListModel::rowCount(const QModelIndex& parent) const {
 QVariant ItemsListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const ItemModel& item = m_items.at(index.row());
+    return valueOf(m_items.at(index.row()), role);
+}
+
+QVariantMap ItemsListModel::toMap(const ItemModel& item) {
+    static const auto names = ItemsListModel().roleNames();
+    QVariantMap map;
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        map.insert(QString::fromUtf8(it.value()), valueOf(item, it.key()));
+    return map;
+}
+
+QVariantMap ItemsListModel::get(const QString& id) const {
+    const int row = indexOfId(id);
+    return row < 0 ? QVariantMap() : toMap(m_items.at(row));
+}
+
+QVariant ItemsListModel::valueOf(const ItemModel& item, int role) {
     switch (role) {
     case Qt::DisplayRole:
     case TitleRole:
@@ -68,6 +94,10 @@ QVariant ItemsListModel::data(const QModelIndex& index, int role) const {
         return optionalValue(item.createdAt);
     case UpdatedAtRole:
         return optionalValue(item.updatedAt);
+    case DisplayTitleRole:
+        return displayTitle(item);
+    case TitleIsRtlRole:
+        return Helpers::getTextDirection(item.title.value_or(QString())) == Qt::RightToLeft;
     default:
         return {};
     }
@@ -93,6 +123,8 @@ QHash<int, QByteArray> ItemsListModel::roleNames() const {
         {IsPinnedRole, "isPinned"},
         {CreatedAtRole, "createdAt"},
         {UpdatedAtRole, "updatedAt"},
+        {DisplayTitleRole, "displayTitle"},
+        {TitleIsRtlRole, "titleIsRtl"},
     };
 }
 

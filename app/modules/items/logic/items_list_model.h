@@ -36,6 +36,8 @@ public:
         IsPinnedRole,
         CreatedAtRole,
         UpdatedAtRole,
+        DisplayTitleRole, // what a card shows: the title, else the address, else "—"
+        TitleIsRtlRole,   // whether the title is drawn right to left (and its font)
     };
     Q_ENUM(Roles)
 
@@ -49,6 +51,11 @@ public:
     [[nodiscard]] const QList<ItemModel>& items() const { return m_items; }
     // The row of the item with this id, or -1.
     Q_INVOKABLE int indexOfId(const QString& id) const;
+    // Every role of the item with this id by role name; empty when absent.
+    Q_INVOKABLE QVariantMap get(const QString& id) const;
+    // The same for an item given as such (the side sheet keeps the item it
+    // was opened with).
+    [[nodiscard]] static QVariantMap toMap(const ItemModel& item);
 
     // Brings the rows to `next` by the fewest signals this walk finds.
     void setItems(const QList<ItemModel>& next);
@@ -61,6 +68,7 @@ private:
         return item.id.value_or(QString());
     }
     void replaceAll(const QList<ItemModel>& next);
+    [[nodiscard]] static QVariant valueOf(const ItemModel& item, int role);
 
     QList<ItemModel> m_items;
 };

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import Brinka.Core
 import Brinka.App
 
@@ -10,6 +11,212 @@ Item {
     // 0 = grid, 1 = list; the page's layout tabs decide.
     property int layoutIndex: 0
     property real padding: 16
-    // Offered by the empty state when set (a function), or null.
-    property var onAddItem: null
+    // Whether the empty state offers the add button (which emits addItem).
+    property bool showAddButton: false
+    readonly property alias selection: selection
+    // Columns, ratios and what the cards show follow the window's width.
+    readonly property real windowWidth: Window.width > 0 ? Window.width : width
+    readonly property int columns: UiKit.gridItemsCount(windowWidth)
+    readonly property real cellRatio: UiKit.gridChildAspectRatio(windowWidth)
+    readonly property int status: Items ? Items.itemsStatus : UiStatus.Initial
+    readonly property bool showsContent: status === UiStatus.Success && Items.items.count > 0
+    readonly property Item gridView: grid
+    readonly property Item listView: list
+
+    signal addItem()
+
+    // Opens the details of an item over the whole window. `item` (its roles
+    // by name) is what the sheet shows while the list has no such row; by
+    // default the list's row.
+    function showItemDetailsSideSheet(itemId, item) {
+        if (!Dialogs.host) {
+            console.warn("ItemsListView: no host to show the details over")
+            return null
+        }
+        const opened = item !== undefined ? item : Items.items.get(itemId)
+        return sheetComponent.createObject(Dialogs.host, { itemId: itemId, openedWith: opened })
+    }
+    function activate(model) {
+        if (selection.selectMode)
+            selection.toggle(model.id)
+        else
+            root.showItemDetailsSideSheet(model.id)
+    }
+    function bulkDelete() {
+        const ids = selection.ids
+        selection.clear()
+        Items.bulkDeleteItems(ids)
+    }
+    function bulkMove() {
+        const ids = selection.ids
+        Dialogs.showCustomDialog(moveDialog, { count: ids.length, itemIds: ids },
+                                 { barrierDismissible: false, blurBarrier: true, borderRadius: 16 })
+            .then(function(moved) {
+                if (moved === true)
+                    selection.clear()
+            })
+    }
+
+    ItemSelection { id: selection }
+    Component { id: moveDialog; BulkMoveCollectionDialog {} }
+    Component { id: sheetComponent; ItemDetailsSideSheet {} }
+
+    ItemsEmptyState {
+        objectName: "itemsEmptyState"
+        anchors.fill: parent
+        visible: root.status === UiStatus.Initial
+                 || (root.status === UiStatus.Success && Items.items.count === 0)
+        showAddButton: root.showAddButton
+        onAddItem: root.addItem()
+    }
+    ItemsSkeleton {
+        objectName: "itemsSkeleton"
+        anchors.fill: parent
+        padding: root.padding
+        visible: root.status === UiStatus.Loading
+    }
+    ItemsErrorView {
+        objectName: "itemsErrorView"
+        anchors.fill: parent
+        visible: root.status === UiStatus.Error
+        message: Items ? Items.itemsErrorMessage : ""
+        onRetry: Items.refresh()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        visible: root.showsContent
+
+        Item {
+            id: barSlot
+            readonly property bool open: selection.selectMode && selection.count > 0
+            Layout.fillWidth: true
+            Layout.preferredHeight: open ? bar.implicitHeight + 8 : 0
+            clip: true
+            opacity: open ? 1 : 0
+            Behavior on Layout.preferredHeight { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+            Behavior on opacity { NumberAnimation { duration: 250 } }
+            BulkActionsBar {
+                id: bar
+                objectName: "bulkActionsBar"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.leftMargin: root.padding
+                anchors.rightMargin: root.padding
+                selection: selection
+                visible: barSlot.open
+                onDeleteRequested: root.bulkDelete()
+                onMoveRequested: root.bulkMove()
+            }
+        }
+        StackLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            currentIndex: root.layoutIndex
+
+            GridView {
+                id: grid
+                objectName: "itemsGrid"
+                clip: true
+                model: Items ? Items.items : null
+                reuseItems: true
+                leftMargin: Math.max(0, root.padding - 6)
+                rightMargin: Math.max(0, root.padding - 6)
+                topMargin: Math.max(0, root.padding - 6)
+                bottomMargin: Math.max(0, root.padding - 6)
+                cellWidth: Math.max(1, (width - leftMargin - rightMargin) / root.columns)
+                cellHeight: cellWidth / root.cellRatio
+                boundsBehavior: Flickable.StopAtBounds
+                delegate: Item {
+                    id: cell
+                    required property var model
+                    readonly property bool selected: selection.selectMode
+                                                     && selection.ids.indexOf(cell.model.id) >= 0
+                    objectName: "gridCell_" + cell.model.id
+                    width: grid.cellWidth
+                    height: grid.cellHeight
+
+                    MouseArea {
+                        anchors.fill: card
+                        onClicked: root.activate(cell.model)
+                        onPressAndHold: selection.select(cell.model.id)
+                    }
+                    GridItemCard {
+                        id: card
+                        anchors.fill: parent
+                        anchors.margins: 6
+                        item: cell.model
+                        showFooter: !UiKit.isMobile(root.windowWidth)
+                    }
+                    Rectangle {
+                        objectName: "selectionLayer"
+                        anchors.fill: card
+                        radius: 12
+                        visible: cell.selected
+                        color: AppColors.amberSelection
+                        opacity: 0.35
+                        border.color: AppColors.amberAccent
+                        border.width: 2
+                    }
+                }
+            }
+            ListView {
+                id: list
+                objectName: "itemsList"
+                clip: true
+                model: Items ? Items.items : null
+                reuseItems: true
+                spacing: 10
+                leftMargin: root.padding
+                rightMargin: root.padding
+                topMargin: root.padding
+                bottomMargin: root.padding
+                boundsBehavior: Flickable.StopAtBounds
+                delegate: Item {
+                    id: row
+                    required property var model
+                    objectName: "listRow_" + row.model.id
+                    width: list.width - list.leftMargin - list.rightMargin
+                    height: listCard.implicitHeight
+
+                    ListItemCard {
+                        id: listCard
+                        anchors.fill: parent
+                        item: row.model
+                        showTags: UiKit.isDesktop(root.windowWidth)
+                        onOpened: root.showItemDetailsSideSheet(row.model.id)
+                        onLongPressed: selection.select(row.model.id)
+                    }
+                    Rectangle {
+                        objectName: "selectBox"
+                        visible: selection.selectMode
+                        readonly property bool checked: selection.ids.indexOf(row.model.id) >= 0
+                        x: 4
+                        y: 4
+                        width: 22
+                        height: 22
+                        radius: 6
+                        color: checked ? AppColors.amberAccent : AppColors.surface
+                        border.color: checked ? AppColors.amberAccent : AppColors.strongBorder
+                        border.width: 1.5
+                        SvgIcon {
+                            anchors.centerIn: parent
+                            size: 14
+                            visible: parent.checked
+                            path: "assets/icons/check.svg"
+                            color: "white"
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            anchors.margins: -4
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: selection.toggle(row.model.id)
+                        }
+                    }
+                }
+            }
+        }
+    }
 }

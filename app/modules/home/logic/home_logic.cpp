@@ -1,0 +1,56 @@
+#include "modules/home/logic/home_logic.h"
+
+#include "core/di/service_registry.h"
+#include "modules/auth/data/auth_repo.h"
+#include "modules/auth/logic/auth_cubit.h"
+#include "modules/collections/logic/collection_cubit.h"
+#include "modules/items/logic/items_cubit.h"
+
+namespace brinka {
+
+HomeLogic::HomeLogic(QObject* parent) : QObject(parent) {}
+
+HomeLogic::HomeLogic(ItemsCubit* items, CollectionCubit* collections, QObject* parent)
+    : QObject(parent), m_items(items), m_collections(collections) {}
+
+ItemsCubit* HomeLogic::items() const {
+    if (m_items)
+        return m_items;
+    return sl().isRegistered<ItemsCubit>() ? sl().getShared<ItemsCubit>().get() : nullptr;
+}
+
+CollectionCubit* HomeLogic::collections() const {
+    if (m_collections)
+        return m_collections;
+    return sl().isRegistered<CollectionCubit>() ? sl().getShared<CollectionCubit>().get() : nullptr;
+}
+
+void HomeLogic::start() {
+    // The session check runs on a sign-in state holder of its own, which lives
+    // with the page so that the check may finish after the page is gone.
+    if (!m_auth && sl().isRegistered<AuthRepo>()) {
+        m_auth = new AuthCubit(this);
+        m_auth->validateSession();
+    }
+    if (auto* cubit = collections())
+        cubit->getPinnedCollections();
+}
+
+void HomeLogic::startLibrary() {
+    auto* cubit = items();
+    if (!cubit || m_libraryStarted)
+        return;
+    const auto* collectionsCubit = collections();
+    const auto& interest =
+        collectionsCubit ? collectionsCubit->state().collectionOfInterest : std::nullopt;
+    cubit->applyStartFilter(interest && interest->id ? QVariant(*interest->id) : QVariant());
+    cubit->init();
+    m_filterWatch = connect(cubit, &ItemsCubit::filterChanged, this, [this] {
+        if (auto* current = items())
+            current->init();
+    });
+    m_libraryStarted = true;
+    emit libraryStartedChanged();
+}
+
+} // namespace brinka

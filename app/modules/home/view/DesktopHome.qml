@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brinka.Core
+import Brinka.App
+
+// The desktop layout: a resizable sidebar beside the items area.
+Rectangle {
+    id: root
+
+    HomeActions { id: actions }
+
+    property int layoutIndex: 0
+    readonly property real sidebarWidth: sidebar.width
+
+    function sidebarWidthFor(total) {
+        return Math.max(300, Math.min(500, total * 0.25))
+    }
+
+    color: AppColors.background
+
+    SplitView {
+        id: split
+        objectName: "homeSplit"
+        anchors.fill: parent
+        orientation: Qt.Horizontal
+
+        handle: Rectangle {
+            implicitWidth: 1
+            color: AppColors.muted
+            opacity: 0.4
+            containmentMask: Item {
+                x: -4
+                width: 9
+                height: split.height
+            }
+        }
+
+        HomeSidebar {
+            id: sidebar
+            objectName: "homeSidebar"
+            SplitView.preferredWidth: root.sidebarWidthFor(split.width)
+            SplitView.minimumWidth: 300
+            SplitView.maximumWidth: 500
+        }
+
+        ColumnLayout {
+            SplitView.fillWidth: true
+            spacing: 0
+
+            BodyHeader {
+                Layout.fillWidth: true
+                layoutIndex: root.layoutIndex
+                onLayoutIndexChanged: root.layoutIndex = layoutIndex
+            }
+            PinnedCollectionsList {
+                Layout.fillWidth: true
+            }
+            CollectionsBreadcrumb {
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+            }
+            ItemsListView {
+                objectName: "desktopItems"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                layoutIndex: root.layoutIndex
+                padding: 16
+                showAddButton: true
+                onAddItem: actions.quickAdd()
+            }
+        }
+    }
+}

@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Layouts
+import Brinka.Core
+import Brinka.App
+
+// The desktop sidebar: the logo, the categories, the collection tree and the
+// storage used.
+Rectangle {
+    id: root
+
+    color: AppColors.sidebar
+
+    NestedCollectionsController {
+        id: sidebarController
+        objectName: "sidebarCollectionsController"
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 8
+
+        BrinkaLogo {
+            Layout.topMargin: 8
+            Layout.leftMargin: 4
+            logoHeight: 32
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: Qt.rgba(AppColors.onHighlight.r, AppColors.onHighlight.g, AppColors.onHighlight.b, 0.15)
+        }
+        AppText {
+            Layout.leftMargin: 4
+            text: Tr.t("library")
+            textStyle: AppTextStyles.labelStrong
+            color: AppColors.muted
+        }
+        CategoryTabs {
+            Layout.fillWidth: true
+            controller: sidebarController
+            vertical: true
+            spacing: 4
+        }
+        NestedCollections {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            controller: sidebarController
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: AppColors.faintBorder
+        }
+        StorageUsageIndicator {
+            Layout.fillWidth: true
+        }
+    }
+}

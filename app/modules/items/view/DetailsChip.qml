@@ -1,0 +1,42 @@
+import QtQuick
+import Brinka.Core
+import Brinka.App
+
+// A chip of the details sheet: an emoji or an icon, then a label.
+Rectangle {
+    id: root
+
+    property string emoji: ""
+    property string iconPath: ""
+    property string label: ""
+
+    implicitWidth: row.implicitWidth + 20
+    implicitHeight: 28
+    radius: 14
+    color: AppColors.background
+    border.color: AppColors.faintBorder
+
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 6
+        Text {
+            visible: root.emoji !== ""
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.emoji
+            font.pixelSize: 13
+        }
+        SvgIcon {
+            visible: root.iconPath !== ""
+            anchors.verticalCenter: parent.verticalCenter
+            size: 14
+            path: root.iconPath
+        }
+        AppText {
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.label
+            textStyle: AppTextStyles.labelStrong
+            wrapMode: Text.NoWrap
+        }
+    }
+}

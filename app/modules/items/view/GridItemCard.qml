@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Layouts
+import Brinka.Core
+import Brinka.App
+
+// One item in the grid: its image with the pin badge and the collection
+// chip, the platform, the title, and on wider windows the date and actions.
+CardFrame {
+    id: root
+
+    property var item
+    // The date and action row shows from 800 wide.
+    property bool showFooter: true
+
+    Item {
+        anchors.fill: parent
+        anchors.margins: 1
+
+        ItemThumbnail {
+            id: thumb
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: text.top
+            anchors.margins: 8
+            url: root.item && root.item.thumbnailUrl ? root.item.thumbnailUrl : ""
+
+            PinnedContainer {
+                anchors.top: parent.top
+                anchors.left: parent.left
+                anchors.margins: 6
+                visible: !!(root.item && root.item.isPinned)
+            }
+            Rectangle {
+                objectName: "collectionChip"
+                visible: !!(root.item && root.item.collectionName)
+                anchors.top: parent.top
+                anchors.right: parent.right
+                anchors.margins: 6
+                width: Math.min(chipText.implicitWidth + 16, parent.width * 0.6)
+                height: 22
+                radius: 11
+                color: Qt.rgba(0, 0, 0, 0.45)
+                AppText {
+                    id: chipText
+                    anchors.centerIn: parent
+                    width: Math.min(implicitWidth, parent.width - 12)
+                    text: root.item && root.item.collectionName ? root.item.collectionName : ""
+                    textStyle: AppTextStyles.label
+                    color: "white"
+                    wrapMode: Text.NoWrap
+                    elide: Text.ElideRight
+                }
+            }
+        }
+        ColumnLayout {
+            id: text
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            anchors.bottomMargin: root.showFooter ? 4 : 10
+            spacing: 4
+
+            PlatformRow {
+                item: root.item
+                Layout.fillWidth: true
+            }
+            ItemTitleRow {
+                item: root.item
+                Layout.fillWidth: true
+            }
+            Rectangle {
+                visible: root.showFooter
+                Layout.fillWidth: true
+                Layout.preferredHeight: 1
+                color: AppColors.faintBorder
+            }
+            RowLayout {
+                objectName: "cardFooter"
+                visible: root.showFooter
+                Layout.fillWidth: true
+                AppText {
+                    text: root.item && root.item.createdAt ? UiKit.formatDate(root.item.createdAt) : ""
+                    textStyle: AppTextStyles.label
+                    color: AppColors.muted
+                    wrapMode: Text.NoWrap
+                }
+                Item { Layout.fillWidth: true }
+                ItemActions { item: root.item }
+            }
+        }
+    }
+}

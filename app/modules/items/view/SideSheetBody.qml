@@ -1,0 +1,190 @@
+import QtQuick
+import QtQuick.Layouts
+import Brinka.Core
+import Brinka.App
+
+// The rows of the details sheet, top to bottom: preview, chips, title,
+// address, description, tags, related links and the times.
+ColumnLayout {
+    id: root
+
+    property var item: ({})
+    property string bodyFont: "FrauncesRegular"
+    readonly property string url: root.item && root.item.url ? root.item.url : ""
+
+    spacing: 16
+
+    Item {
+        objectName: "detailsPreview"
+        Layout.fillWidth: true
+        Layout.preferredHeight: width / 1.77
+        CustomCachedImage {
+            id: preview
+            anchors.fill: parent
+            visible: !!root.item.thumbnailUrl
+            url: root.item.thumbnailUrl ? root.item.thumbnailUrl : ""
+            bucket: "items"
+            borderRadius: 12
+            showPlaceholder: false
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 12
+            visible: preview.visible && preview.showsImage
+            gradient: Gradient {
+                GradientStop { position: 0.5; color: "transparent" }
+                GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.45) }
+            }
+        }
+        Rectangle {
+            objectName: "noPreview"
+            anchors.fill: parent
+            radius: 12
+            visible: !preview.visible || !preview.showsImage
+            color: AppColors.tintedPlaceholder
+            Column {
+                anchors.centerIn: parent
+                spacing: 8
+                SvgIcon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    size: 32
+                    path: "assets/icons/link.svg"
+                    color: AppColors.muted
+                }
+                AppText {
+                    text: Tr.t("no_preview")
+                    color: AppColors.muted
+                }
+            }
+        }
+    }
+    Flow {
+        Layout.fillWidth: true
+        spacing: 8
+        DetailsChip {
+            objectName: "collectionChip"
+            emoji: root.item.collectionIcon ? root.item.collectionIcon : "📥"
+            label: root.item.collectionName ? root.item.collectionName : Tr.t("inbox")
+        }
+        DetailsChip {
+            objectName: "platformChip"
+            visible: !!root.item.platform
+            iconPath: root.item.platformIcon ? root.item.platformIcon : ""
+            label: root.item.platform ? root.item.platform : ""
+        }
+    }
+    AppText {
+        objectName: "detailsTitle"
+        Layout.fillWidth: true
+        text: root.item.title ? root.item.title : (root.url !== "" ? root.url : "—")
+        textStyle: AppTextStyles.headlineSmall
+        font.family: root.bodyFont
+        font.underline: true
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: Dialogs.launchUrlHelper(root.url)
+        }
+    }
+    DetailsCopyRow {
+        objectName: "addressRow"
+        Layout.fillWidth: true
+        link: root.url
+        copiedMessageKey: "url_copied"
+    }
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 6
+        visible: !!root.item.description
+        AppText {
+            text: Tr.t("description")
+            textStyle: AppTextStyles.labelStrong
+            color: AppColors.muted
+        }
+        AppText {
+            objectName: "detailsDescription"
+            Layout.fillWidth: true
+            text: root.item.description ? root.item.description : ""
+            font.family: root.bodyFont
+        }
+    }
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 6
+        visible: !!(root.item.tags && root.item.tags.length > 0)
+        AppText {
+            text: Tr.t("tags")
+            textStyle: AppTextStyles.labelStrong
+            color: AppColors.muted
+        }
+        Flow {
+            Layout.fillWidth: true
+            spacing: 6
+            Repeater {
+                model: root.item.tags ? root.item.tags : []
+                delegate: Rectangle {
+                    required property string modelData
+                    width: tagText.implicitWidth + 14
+                    height: 24
+                    radius: 6
+                    color: AppColors.background
+                    border.color: AppColors.faintBorder
+                    AppText {
+                        id: tagText
+                        anchors.centerIn: parent
+                        text: "#" + parent.modelData
+                        textStyle: AppTextStyles.label
+                        wrapMode: Text.NoWrap
+                    }
+                }
+            }
+        }
+    }
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 6
+        visible: !!(root.item.relatedLinks && root.item.relatedLinks.length > 0)
+        AppText {
+            text: Tr.t("embedded_links")
+            textStyle: AppTextStyles.labelStrong
+            color: AppColors.muted
+        }
+        Repeater {
+            model: root.item.relatedLinks ? root.item.relatedLinks : []
+            delegate: DetailsCopyRow {
+                required property string modelData
+                Layout.fillWidth: true
+                link: modelData
+                copiedMessageKey: "link_copied"
+            }
+        }
+    }
+    Rectangle {
+        Layout.fillWidth: true
+        Layout.preferredHeight: 1
+        color: AppColors.faintBorder
+    }
+    RowLayout {
+        objectName: "addedOnRow"
+        Layout.fillWidth: true
+        visible: !!root.item.createdAt
+        AppText { text: "Added on"; color: AppColors.muted; wrapMode: Text.NoWrap }
+        Item { Layout.fillWidth: true }
+        AppText {
+            text: root.item.createdAt ? UiKit.formatDateTime(root.item.createdAt) : ""
+            wrapMode: Text.NoWrap
+        }
+    }
+    RowLayout {
+        objectName: "modifiedRow"
+        Layout.fillWidth: true
+        visible: !!root.item.updatedAt
+                 && !(root.item.createdAt && root.item.createdAt.getTime() === root.item.updatedAt.getTime())
+        AppText { text: "Last modified"; color: AppColors.muted; wrapMode: Text.NoWrap }
+        Item { Layout.fillWidth: true }
+        AppText {
+            text: root.item.updatedAt ? UiKit.formatDateTime(root.item.updatedAt) : ""
+            wrapMode: Text.NoWrap
+        }
+    }
+}

@@ -1,0 +1,294 @@
+import QtQuick
+import QtQuick.Window
+import QtTest
+import Brinka.Core
+import Brinka.App
+import Brinka.Test
+
+// The library as a signed-in user sees it, over the real items and
+// collections state holders: the layouts, search, categories, selection and
+// bulk actions, the grid, and the details side sheet.
+TestCase {
+    id: testCase
+    name: "Library"
+    when: windowShown
+
+    Component {
+        id: windowComponent
+        Window {
+            property alias shell: shell
+            visible: true
+            AppShell {
+                id: shell
+                anchors.fill: parent
+            }
+        }
+    }
+
+    function row(id, title, extra) {
+        const r = { id: String(id), title: title, url: "https://example.com/" + id,
+                    created_at: "2030-01-0" + (1 + (id % 8)) + "T10:00:00Z",
+                    updated_at: "2030-01-0" + (1 + (id % 8)) + "T10:00:00Z", is_pinned: false }
+        for (const key in extra)
+            r[key] = extra[key]
+        return r
+    }
+    function findByName(item, name) {
+        if (!item || !item.visible)
+            return null
+        if (item.objectName === name)
+            return item
+        const kids = item.children
+        let hasContent = false
+        for (let i = 0; i < kids.length; ++i) {
+            hasContent = hasContent || kids[i] === item.contentItem
+            const found = findByName(kids[i], name)
+            if (found)
+                return found
+        }
+        // Flickables and containers keep their children under contentItem.
+        if (item.contentItem && !hasContent && item.contentItem !== item)
+            return findByName(item.contentItem, name)
+        return null
+    }
+    // The items area of the layout shown: the desktop one, or the mobile
+    // library page's.
+    function itemsView(win) {
+        let view = findByName(win.contentItem, "desktopItems")
+        if (!view) {
+            mouseClick(waitFor(win, "navEntry_library"))
+            view = waitFor(win, "libraryItems")
+        }
+        return view
+    }
+    // Waits for the bulk bar to finish unfolding.
+    function bulkBar(win) {
+        const bar = waitFor(win, "bulkActionsBar")
+        tryCompare(bar.parent, "opacity", 1)
+        wait(300)
+        return bar
+    }
+    function waitFor(win, name) {
+        let found = null
+        tryVerify(() => (found = findByName(win.contentItem, name)) !== null, 5000, name)
+        return found
+    }
+    // A window of this size showing "/home" over these items.
+    function openHome(width, rows) {
+        Library.setItems(rows || [])
+        Library.setCollections([])
+        TestSupport.setPreference("firstLaunch", false)
+        TestSupport.setSignedIn(true, "Ada", "ada@example.com")
+        TestSupport.registerProfile("Ada", "ada@example.com")
+        // The shell shows the router's location when it is made.
+        AppRouter.start("/home")
+        const win = createTemporaryObject(windowComponent, testCase, { width: width, height: 800 })
+        Dialogs.host = win.shell
+        tryCompare(win.shell.stackView, "busy", false)
+        const page = waitFor(win, "homeLayouts")
+        const homePage = page.parent
+        tryVerify(() => homePage.logic.libraryStarted, 3000)
+        // An empty library stays in its first state.
+        const expected = (rows || []).length
+        tryVerify(() => Items.itemsStatus === (expected > 0 ? UiStatus.Success : UiStatus.Initial)
+                        && Items.items.count === expected, 5000)
+        wait(50)
+        return { win: win, page: page }
+    }
+
+    function init() {
+        LanguageManager.changeAppLang("en")
+        TestSupport.configs.isConnected = true
+        Collections.setCollectionOfInterest(null)
+    }
+
+    function test_layoutSwitchAndSidebarLimits_data() {
+        return [{ tag: "899", width: 899, desktop: false },
+                { tag: "900", width: 900, desktop: true, sidebar: 300 },
+                { tag: "1000", width: 1000, desktop: true, sidebar: 300 },
+                { tag: "1600", width: 1600, desktop: true, sidebar: 400 },
+                { tag: "2400", width: 2400, desktop: true, sidebar: 500 }]
+    }
+    function test_layoutSwitchAndSidebarLimits(data) {
+        const home = openHome(data.width)
+        tryCompare(home.page, "showsDesktop", data.desktop)
+        if (!data.desktop) {
+            verify(waitFor(home.win, "mobileNavBar"))
+            return
+        }
+        const sidebar = waitFor(home.win, "homeSidebar")
+        tryCompare(sidebar, "width", data.sidebar)
+    }
+
+    function test_searchDebounceAppliesOnceAndClearsToNone() {
+        const home = openHome(1280, [row(1, "Apple pie"), row(2, "Banana bread"), row(3, "Cherry tart")])
+        const field = waitFor(home.win, "searchField")
+        const spy = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: 'filterChanged' }", testCase)
+        spy.target = Items
+        mouseClick(field)
+        keyClick(Qt.Key_B)
+        keyClick(Qt.Key_R)
+        keyClick(Qt.Key_E)
+        wait(150)
+        compare(spy.count, 0, "nothing applied while typing")
+        tryCompare(spy, "count", 1, 1000)
+        compare(Items.searchQ, "bre")
+        tryCompare(Items.items, "count", 1)
+        mouseClick(waitFor(home.win, "searchClearButton"))
+        tryCompare(spy, "count", 2, 1000)
+        compare(Items.searchQ, "")
+        tryCompare(Items.items, "count", 3)
+        verify(field.activeFocus)
+    }
+
+    function test_categoryTabAfterCollection() {
+        const home = openHome(1280, [row(1, "Pinned one", { is_pinned: true }), row(2, "Loose")])
+        Items.openCollection(7)
+        tryCompare(Items.items, "count", 0)
+        mouseClick(waitFor(home.win, "categoryTab_pinned"))
+        compare(Items.itemCategory, ItemCategory.Pinned)
+        verify(!Collections.collectionOfInterest.valid)
+        tryCompare(Items.items, "count", 1)
+        compare(waitFor(home.win, "categoryTab_pinned").selected, true)
+        compare(waitFor(home.win, "categoryTab_all_bookmarks").selected, false)
+    }
+
+    function test_selectionAndBulkBar() {
+        const home = openHome(1280, [row(1, "One"), row(2, "Two"), row(3, "Three")])
+        const view = waitFor(home.win, "desktopItems")
+        const cell = waitFor(home.win, "gridCell_1")
+        mousePress(cell, cell.width / 2, cell.height / 3)
+        wait(1000)
+        mouseRelease(cell, cell.width / 2, cell.height / 3)
+        verify(view.selection.selectMode)
+        compare(view.selection.ids, ["1"])
+        const count = waitFor(home.win, "selectedCount")
+        compare(count.text, "1 selected")
+        // In the grid a tap toggles while selecting.
+        mouseClick(waitFor(home.win, "gridCell_2"), 20, 20)
+        compare(view.selection.ids, ["1", "2"])
+        compare(count.text, "2 selected")
+        mouseClick(waitFor(home.win, "gridCell_2"), 20, 20)
+        mouseClick(cell, 20, 20)
+        verify(!view.selection.selectMode)
+        tryVerify(() => findByName(home.win.contentItem, "bulkActionsBar") === null)
+    }
+
+    function test_listCheckboxVersusCardTap() {
+        const home = openHome(1280, [row(1, "One"), row(2, "Two")])
+        mouseClick(waitFor(home.win, "listTab"))
+        const view = waitFor(home.win, "desktopItems")
+        const rowItem = waitFor(home.win, "listRow_1")
+        view.selection.select("2")
+        const box = findByName(rowItem, "selectBox")
+        waitForRendering(home.win.contentItem)
+        mouseClick(box)
+        compare(view.selection.ids, ["2", "1"])
+        // A tap on the card opens the details instead of toggling.
+        mouseClick(rowItem, rowItem.width / 2, rowItem.height - 10)
+        compare(view.selection.ids, ["2", "1"])
+        verify(waitFor(home.win, "sideSheetPanel"))
+    }
+
+    function test_bulkDeleteWithoutConfirmation() {
+        const home = openHome(1280, [row(1, "One", { thumbnail_url: "u/1.png" }), row(2, "Two"), row(3, "Three")])
+        Library.clearCalls()
+        const view = waitFor(home.win, "desktopItems")
+        view.selection.select("3")
+        view.selection.toggle("1")
+        view.selection.toggle("2")
+        bulkBar(home.win)
+        mouseClick(waitFor(home.win, "bulkDeleteButton"))
+        verify(!view.selection.selectMode)
+        compare(findByName(home.win.contentItem, "actionButton"), null, "no confirmation")
+        tryCompare(Items.items, "count", 0)
+        compare(Library.bulkDeletes, [["3", "1", "2"]])
+    }
+
+    function test_bulkMoveKeepsSelectionOnCancelAndClearsOnSuccess() {
+        const home = openHome(1280, [row(1, "One"), row(2, "Two")])
+        const view = waitFor(home.win, "desktopItems")
+        view.selection.select("1")
+        view.selection.toggle("2")
+        bulkBar(home.win)
+        mouseClick(waitFor(home.win, "bulkMoveButton"))
+        mouseClick(waitFor(home.win, "moveCancelButton"))
+        tryVerify(() => findByName(home.win.contentItem, "moveCancelButton") === null)
+        compare(view.selection.ids, ["1", "2"])
+        mouseClick(waitFor(home.win, "bulkMoveButton"))
+        mouseClick(waitFor(home.win, "moveConfirmButton"))
+        tryVerify(() => !view.selection.selectMode, 3000)
+        tryVerify(() => findByName(home.win.contentItem, "moveConfirmButton") === null)
+        compare(home.win.shell.toastHost.toasts[home.win.shell.toastHost.count - 1].message, "Items updated")
+    }
+
+    function test_gridColumnsAndFooterByWidth_data() {
+        return [{ tag: "799", width: 799, columns: 3, ratio: 1.0, footer: false },
+                { tag: "1349", width: 1349, columns: 4, ratio: 0.85, footer: true },
+                { tag: "1350", width: 1350, columns: 5, ratio: 0.9, footer: true }]
+    }
+    function test_gridColumnsAndFooterByWidth(data) {
+        const home = openHome(data.width, [row(1, "One")])
+        const view = itemsView(home.win)
+        compare(view.columns, data.columns)
+        compare(view.cellRatio, data.ratio)
+        const cell = waitFor(home.win, "gridCell_1")
+        compare(findByName(cell, "cardFooter") !== null, data.footer)
+    }
+
+    function test_sideSheetWidthAndClosing_data() {
+        return [{ tag: "600", width: 600, sheet: 600 }, { tag: "601", width: 601, sheet: 460 }]
+    }
+    function test_sideSheetWidthAndClosing(data) {
+        const home = openHome(data.width, [row(1, "One"), row(2, "Two")])
+        const sheet = itemsView(home.win).showItemDetailsSideSheet("1")
+        const panel = waitFor(home.win, "sideSheetPanel")
+        compare(panel.width, data.sheet)
+        tryCompare(panel, "x", data.width - data.sheet)
+        waitForRendering(home.win.contentItem)
+        // Pinning shows at once.
+        mouseClick(waitFor(home.win, "sideSheetPin"))
+        tryVerify(() => sheet.shown.isPinned === true, 3000)
+        compare(findByName(home.win.contentItem, "sideSheetPin").tooltip, "Unpin")
+        // Deleting the item closes the sheet.
+        Items.deleteItem("1")
+        tryVerify(() => findByName(home.win.contentItem, "sideSheetPanel") === null, 3000)
+    }
+
+    function test_sideSheetForItemOutsideTheList() {
+        const home = openHome(1280, [row(1, "One")])
+        const outside = { id: "99", title: "Elsewhere", url: "https://x.test", displayTitle: "Elsewhere" }
+        const sheet = itemsView(home.win).showItemDetailsSideSheet("99", outside)
+        waitFor(home.win, "sideSheetPanel")
+        Items.refresh()
+        wait(300)
+        verify(findByName(home.win.contentItem, "sideSheetPanel") !== null)
+        compare(sheet.shown.title, "Elsewhere")
+        mouseClick(waitFor(home.win, "sideSheetBack"))
+        tryVerify(() => findByName(home.win.contentItem, "sideSheetPanel") === null, 3000)
+    }
+
+    function test_sideSheetRows() {
+        const home = openHome(1280, [row(1, "مرحبا بالعالم", { description: "English text" }),
+                                     row(2, "", { url: "https://two.test" })])
+        itemsView(home.win).showItemDetailsSideSheet("1")
+        const title = waitFor(home.win, "detailsTitle")
+        compare(title.font.family, "IBMPlexSansArabic")
+        compare(waitFor(home.win, "detailsDescription").font.family, "IBMPlexSansArabic")
+        const chip = waitFor(home.win, "collectionChip")
+        compare(chip.emoji, "📥")
+        compare(chip.label, "Inbox")
+        verify(waitFor(home.win, "addedOnRow"))
+        compare(findByName(home.win.contentItem, "modifiedRow"), null)
+    }
+
+    function test_offlineAddButtons() {
+        const home = openHome(1280, [])
+        TestSupport.configs.isConnected = false
+        const before = home.win.shell.toastHost.count
+        mouseClick(waitFor(home.win, "headerQuickAddButton"))
+        tryCompare(home.win.shell.toastHost, "count", before + 1)
+        compare(home.win.shell.toastHost.toasts[before].message, "You are offline. Connect to add items.")
+        verify(waitFor(home.win, "offlineBadge"))
+    }
+}
