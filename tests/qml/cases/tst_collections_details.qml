@@ -17,6 +17,14 @@ Item {
         anchors.fill: parent
     }
 
+    // The home page reloads the items list whenever its filter changes.
+    Connections {
+        target: Items
+        function onFilterChanged() {
+            Items.init()
+        }
+    }
+
     TestCase {
         id: tc
         name: "CollectionDetails"
@@ -53,13 +61,16 @@ Item {
             Dialogs.host = shell
             TestSupport.setPreference("firstLaunch", false)
             TestSupport.setSignedIn(true, "Ann Lee", "ann@example.com")
+            // Items first: replacing them empties the whole local mirror.
+            Library.setItems([item("a", "Kyoto", 1), item("b", "Osaka", 1), item("c", "Soup", 2)])
             Library.setCollections([
                 { id: 1, name: "Trips", position: 1, icon: "✈️", breadcrumb: ["Trips"] },
                 { id: 2, name: "Recipes", position: 2 },
                 { id: 11, name: "Japan", position: 1, parent: { id: 1, name: "Trips" } }
             ])
-            Library.setItems([item("a", "Kyoto", 1), item("b", "Osaka", 1), item("c", "Soup", 2)])
             Library.startLibrary()
+            Collections.getCollections()
+            tryVerify(() => Collections.rootCollections.count === 2)
             Collections.setCollectionOfInterest(null)
             AppRouter.start("/home")
             tryCompare(AppRouter, "stack", ["/home"])

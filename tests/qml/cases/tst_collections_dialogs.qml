@@ -29,7 +29,7 @@ Item {
     }
     Component {
         id: editComponent
-        EditCollectionDialog {}
+        EditCollectionDialog { objectName: "editDialog" }
     }
     Component {
         id: actionsComponent
@@ -114,7 +114,7 @@ Item {
         function test_emojiSheetPicksAndRemembers() {
             openEditDialog(valueOf(2))
             mouseClick(overlayItem("emojiButton"))
-            const sheet = overlayItem("emojiSheet")
+            const sheet = overlayItem("editDialog").emojiSheet
             tryCompare(sheet, "opened", true)
             compare(sheet.height, 300)
             mouseClick(overlayItem("emojiSearch"))
@@ -192,7 +192,7 @@ Item {
             tryCompare(rows, "count", 2)
             settled()
             // A sub-collection is chosen like a root.
-            const recipes = rows.rowAt(1)
+            const recipes = rows.rowAt(Collections.rootCollections.indexOfId(2))
             mouseClick(findByName(recipes.header, "expandArrow"))
             tryCompare(recipes.childrenModel, "count", 1)
             let soups = null
