@@ -106,7 +106,7 @@ TestCase {
         travel.expand()
         tryCompare(travel.childrenModel, "count", 3)
         wait(100)
-        const japan = findChildRows(travel).rowAt(0)
+        const japan = findChildRows(travel).rowAt(travel.childrenModel.indexOfId(21))
         japan.expand()
         tryCompare(japan.childrenModel, "count", 2)
     }
@@ -154,7 +154,7 @@ TestCase {
                     const tree = s.w < 900 ? win.page.tree : win.tree
                     tryCompare(Collections, "getCollectionsStatus", UiStatus.Success)
                     expandTravel(tree)
-                    Collections.setCollectionOfInterest(findChildRows(findChildRows(tree.rows.rowAt(1)).rowAt(0)).rowAt(1).collection)
+                    Collections.setCollectionOfInterest(Collections.rootCollections.get(Collections.rootCollections.indexOfId(2)))
                     wait(500)
                     shoot(win, s.w < 900 ? "collections-page" : "collections-tree", size, theme, lang)
 
@@ -177,7 +177,7 @@ TestCase {
                         for (let i = 0; i < item.children.length; ++i)
                             find(item.children[i])
                     }
-                    find(win.contentItem.Overlay.overlay)
+                    find(win.contentItem)
                     mouseClick(sheetOpener)
                     wait(500)
                     shoot(win, "collections-edit-emoji", size, theme, lang)

@@ -125,6 +125,7 @@ Item {
             elide: Text.ElideRight
             wrapMode: Text.NoWrap
             maximumLineCount: 1
+            lineHeight: 1
         }
         SvgIcon {
             objectName: "collectionPinMark"

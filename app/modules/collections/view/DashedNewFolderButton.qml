@@ -6,20 +6,23 @@ import Brinka.App
 Item {
     id: root
 
+    property color color: AppColors.muted
+    property color hoverColor: AppColors.primary
+
     signal tapped()
 
     implicitHeight: 40
 
     DashedBorder {
         anchors.fill: parent
-        color: mouse.containsMouse ? AppColors.primary : AppColors.strongBorder
+        color: mouse.containsMouse ? root.hoverColor : Qt.rgba(root.color.r, root.color.g, root.color.b, 0.5)
     }
     IconAction {
         anchors.centerIn: parent
         iconPath: "assets/icons/folder-new.svg"
         label: Tr.t("create_collection")
         size: 16
-        color: mouse.containsMouse ? AppColors.primary : AppColors.muted
+        color: mouse.containsMouse ? root.hoverColor : root.color
     }
     MouseArea {
         id: mouse

@@ -56,15 +56,18 @@ Item {
                 anchors.left: parent.left
                 anchors.right: mobileNew.left
                 AppText {
+                    width: parent.width
                     text: Tr.t("organize")
                     color: AppColors.muted
                     textStyle: AppTextStyles.label
                 }
                 AppText {
+                    width: parent.width
                     text: Tr.t("my_collections")
                     textStyle: AppTextStyles.headlineSmall
                 }
                 AppText {
+                    width: parent.width
                     objectName: "collectionsCount"
                     text: Collections.rootCollections.count + "  " + Tr.t("collections")
                     color: AppColors.muted
@@ -161,6 +164,8 @@ Item {
                 DashedNewFolderButton {
                     objectName: "dashedNewFolderButton"
                     width: parent.width
+                    color: root.mobileLayout ? AppColors.muted : Qt.rgba(AppColors.onHighlight.r, AppColors.onHighlight.g, AppColors.onHighlight.b, 0.7)
+                    hoverColor: root.mobileLayout ? AppColors.primary : "white"
                     visible: rowsList.visible
                     onTapped: root.openAddField()
                 }
