@@ -13,7 +13,7 @@ CollectionRowBase {
     wholeRowTaps: false
     showActions: true
     textColor: root.openRoot ? (AppColors.isDark ? AppColors.amberAccent : AppColors.primary) : AppColors.strongText
-    lineColor: AppColors.strongBorder
+    lineColor: AppColors.isDark ? Qt.rgba(AppColors.onHighlight.r, AppColors.onHighlight.g, AppColors.onHighlight.b, 0.3) : AppColors.strongBorder
     hoverColor: Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.04)
     nameSizes: [16, 14, 13]
 
