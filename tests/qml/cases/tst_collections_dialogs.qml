@@ -148,6 +148,7 @@ Item {
         }
         function test_actionsMenuEntries(data) {
             const actions = createTemporaryObject(actionsComponent, shell, { collection: valueOf(data.id) })
+            waitForRendering(actions)
             mouseClick(findByName(actions, "collectionActionsTrigger"))
             const pin = overlayItem("action_pin")
             compare(pin.contentItem.label, Tr.t(data.label))
@@ -185,6 +186,7 @@ Item {
 
         function test_chooserTakesThePickedCollection() {
             const chooser = createTemporaryObject(chooserComponent, shell)
+            waitForRendering(chooser) // a press before the first frame can go astray
             compare(findByName(chooser, "selectedCollectionName").text, Tr.t("inbox"))
             compare(findByName(chooser, "selectedCollectionIcon").text, "📥")
             mouseClick(findByName(chooser, "selectCollectionArea"))
@@ -216,6 +218,7 @@ Item {
             Collections.getCollections()
             tryCompare(Collections.rootCollections, "count", 0)
             const chooser = createTemporaryObject(chooserComponent, shell)
+            waitForRendering(chooser) // a press before the first frame can go astray
             mouseClick(findByName(chooser, "selectCollectionArea"))
             settled()
             verify(overlayItem("emptyCreateButton"))
