@@ -380,10 +380,19 @@ private slots:
         QCOMPARE(namesOf(interest->children.value()), (QStringList{"Pinned", "Second"}));
         QCOMPARE(cubit().collectionOfInterestChildren()->count(), 2);
 
-        // An id that is not stored leaves the collection of interest as it was.
+        // Loading it again publishes nothing new, but still says it is loaded,
+        // so a page opened on the shown collection can narrow the items list.
+        QSignalSpy loaded(&cubit(), &CollectionCubit::collectionByIdLoaded);
         QSignalSpy changed(&cubit(), &CollectionCubit::collectionOfInterestChanged);
+        settle(cubit().getCollectionByIdTask(1));
+        QVERIFY(changed.isEmpty());
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(loaded.at(0).at(0).toLongLong(), qint64(1));
+
+        // An id that is not stored leaves the collection of interest as it was.
         settle(cubit().getCollectionByIdTask(42));
         QVERIFY(changed.isEmpty());
+        QCOMPARE(loaded.count(), 1);
         QCOMPARE(cubit().collectionOfInterest().collectionId(), qint64(1));
 
         cubit().setCollectionOfInterest(std::optional<CollectionModel>());

@@ -83,6 +83,9 @@ public:
     Q_INVOKABLE void answerAdd(const QVariantMap& row) {
         collectionsRepo->added = CollectionModel::fromJson(QJsonObject::fromVariantMap(row));
     }
+    Q_INVOKABLE void answerAddFailure(const QString& message) {
+        collectionsRepo->added = std::unexpected(Failure{message});
+    }
     Q_INVOKABLE void answerEdit(const QVariantMap& row) {
         collectionsRepo->edited = CollectionModel::fromJson(QJsonObject::fromVariantMap(row));
     }
@@ -98,7 +101,7 @@ public:
     [[nodiscard]] QVariantList deletes() const {
         QVariantList out;
         for (const auto& [id, thumbnail] : remote->deletes)
-            out.append(QVariantList{id, thumbnail ? QVariant(*thumbnail) : QVariant()});
+            out.append(QVariant(QVariantList{id, thumbnail ? QVariant(*thumbnail) : QVariant()}));
         return out;
     }
     [[nodiscard]] QVariantList bulkDeletes() const {
@@ -109,9 +112,11 @@ public:
     }
     [[nodiscard]] QVariantList reorders() const {
         QVariantList out;
-        const auto value = [](std::optional<qint64> id) { return id ? QVariant(*id) : QVariant(); };
+        const auto value = [](std::optional<qint64> id) {
+            return id ? QVariant(*id) : QVariant::fromValue(nullptr);
+        };
         for (const auto& r : collectionsRepo->reorders)
-            out.append(QVariantList{r.id, value(r.nextId), value(r.prevId)});
+            out.append(QVariant(QVariantList{r.id, value(r.nextId), value(r.prevId)}));
         return out;
     }
     [[nodiscard]] QVariantList collectionAdds() const {

@@ -17,11 +17,14 @@
 #include "modules/auth/view/auth_form_validation.h"
 #include "modules/collections/logic/collection_children_model.h"
 #include "modules/collections/logic/collection_cubit.h"
+#include "modules/collections/logic/collection_forms.h"
+#include "modules/collections/logic/emoji_catalog.h"
 #include "modules/collections/logic/nested_collections_controller.h"
-#include "modules/items/logic/items_cubit.h"
+#include "modules/collections/view/outside_tap_watcher.h"
 #include "modules/home/logic/home_logic.h"
 #include "modules/home/view/home_stand_in.h"
 #include "modules/items/logic/item_selection.h"
+#include "modules/items/logic/items_cubit.h"
 
 #include <QDebug>
 #include <QQmlEngine>
@@ -117,7 +120,8 @@ void registerQmlTypes() {
     // The library: the registry's state holders, the view state of a
     // collection list and the children of one expanded tree row.
     registerInstance<ItemsCubit>("Items", [] { return fromRegistry<ItemsCubit>(); });
-    registerInstance<CollectionCubit>("Collections", [] { return fromRegistry<CollectionCubit>(); });
+    registerInstance<CollectionCubit>("Collections",
+                                      [] { return fromRegistry<CollectionCubit>(); });
     qmlRegisterUncreatableType<ItemsListModel>(uri, 1, 0, "ItemsListModel",
                                                QStringLiteral("provided by Items"));
     qmlRegisterUncreatableType<CollectionListModel>(uri, 1, 0, "CollectionListModel",
@@ -126,6 +130,18 @@ void registerQmlTypes() {
     qmlRegisterType<CollectionChildrenModel>(uri, 1, 0, "CollectionChildrenModel");
     qmlRegisterType<HomeLogic>(uri, 1, 0, "HomeLogic");
     qmlRegisterType<ItemSelection>(uri, 1, 0, "ItemSelection");
+
+    // The collection views: the form rules, the emoji table with the recent
+    // picks, and the watch for a tap outside an inline field.
+    registerInstance<CollectionForms>("CollectionForms", [] {
+        static auto* forms = new CollectionForms();
+        return forms;
+    });
+    registerInstance<EmojiCatalog>("EmojiCatalog", [] {
+        static auto* catalog = new EmojiCatalog();
+        return catalog;
+    });
+    qmlRegisterType<OutsideTapWatcher>(uri, 1, 0, "OutsideTapWatcher");
 }
 
 void setupQmlEngine(QQmlEngine& engine) {

@@ -98,7 +98,6 @@ TestCase {
         TestSupport.setPreference("firstLaunch", false)
         TestSupport.setSignedIn(true, "Layla Haddad", "layla@example.com")
         TestSupport.registerProfile("Layla Haddad", "layla@example.com")
-        Library.setCollections(collections, collections.filter(c => c.pinned))
         for (const lang of ["en", "ar"]) {
             LanguageManager.changeAppLang(lang)
             for (const theme of ["light", "dark"]) {
@@ -107,6 +106,9 @@ TestCase {
                     const size = s.w + "x" + s.h
                     const mobile = s.w < 900
                     Library.setItems([])
+                    Library.setCollections(collections, collections.filter(c => c.pinned))
+                    Collections.getCollections()
+                    Collections.getPinnedCollections()
                     const win = createTemporaryObject(windowComponent, testCase, { width: s.w, height: s.h })
                     Dialogs.host = win.shell
                     waitForRendering(win.contentItem)
@@ -124,6 +126,7 @@ TestCase {
                     }
 
                     Library.setItems(rows)
+                    Library.setCollections(collections, collections.filter(c => c.pinned))
                     Items.refresh()
                     tryCompare(Items.items, "count", rows.length, 5000)
                     wait(900)

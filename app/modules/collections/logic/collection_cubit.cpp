@@ -410,6 +410,7 @@ QCoro::Task<void> CollectionCubit::getCollectionByIdTask(qint64 id) {
         co_return;
     setCollectionOfInterest(
         collection->copyWith(std::nullopt, children.value_or(QList<CollectionModel>())));
+    emit collectionByIdLoaded(id);
 }
 
 QCoro::Task<QList<CollectionModel>> CollectionCubit::localChildren(qint64 parentId) {

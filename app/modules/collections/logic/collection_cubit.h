@@ -145,6 +145,9 @@ signals:
     void deletedCollectionIdChanged();
     // Once per publication, after the field signals.
     void stateChanged();
+    // getCollectionById found `id` and made it the collection of interest
+    // (also when that published nothing new).
+    void collectionByIdLoaded(qint64 id);
 
 private:
     void publish(CollectionState next);

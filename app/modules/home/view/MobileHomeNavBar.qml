@@ -59,6 +59,7 @@ Rectangle {
 
         CollectionsPage {
             objectName: "mobileCollectionsPage"
+            controller: navCollectionsController
         }
         LibraryPage {
             objectName: "mobileLibraryPage"

@@ -1,0 +1,17 @@
+#include "modules/collections/logic/collection_forms.h"
+
+#include <QVariantMap>
+
+namespace brinka {
+
+QVariant CollectionForms::editResult(const QString& name, const QString& icon) {
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return QVariant::fromValue(nullptr);
+    QVariantMap result{{QStringLiteral("name"), trimmed}};
+    if (!icon.isEmpty())
+        result.insert(QStringLiteral("icon"), icon);
+    return result;
+}
+
+} // namespace brinka

@@ -1,0 +1,139 @@
+import QtQuick
+import QtQuick.Controls
+import Brinka.Core
+import Brinka.App
+
+// The actions of one collection: add a sub-collection, edit, pin or unpin,
+// delete (after confirmation). Opens below its trigger.
+Item {
+    id: root
+
+    // A CollectionValue.
+    property var collection: null
+    property int depth: 0
+    // Expands the row and opens its sub-collection field.
+    property var addChildAction: null
+    // Replaces the three-dots icon when given.
+    property Component trigger: null
+    readonly property bool hasId: root.collection !== null && root.collection.valid
+                                  && root.collection.collectionId >= 0
+    readonly property real iconSize: root.depth === 0 ? 19 : 16
+    readonly property alias menu: menu
+
+    function open() {
+        menu.popup(root, 0, root.height)
+    }
+    function runAction(value) {
+        switch (value) {
+        case "add_child":
+            if (root.addChildAction)
+                root.addChildAction()
+            break
+        case "edit":
+            root.edit()
+            break
+        case "pin":
+            if (root.hasId)
+                Collections.editCollection(root.collection.collectionId, undefined, undefined,
+                                           !root.collection.pinned)
+            break
+        case "delete":
+            root.confirmDelete()
+            break
+        }
+    }
+    function edit() {
+        const id = root.hasId ? root.collection.collectionId : -1
+        const dialog = Qt.createComponent(Qt.resolvedUrl("EditCollectionDialog.qml"))
+        Dialogs.showCustomDialog(dialog, { collection: root.collection },
+                                 { blurBarrier: true, borderRadius: 8 }).then(function(result) {
+            if (result && id >= 0)
+                Collections.editCollection(id, result.name, result.icon)
+        })
+    }
+    function confirmDelete() {
+        const id = root.hasId ? root.collection.collectionId : -1
+        Dialogs.showAlertDialog(DialogType.Delete).then(function(confirmed) {
+            if (confirmed === true && id >= 0)
+                Collections.deleteCollection(id)
+        })
+    }
+
+    implicitWidth: triggerLoader.implicitWidth
+    implicitHeight: triggerLoader.implicitHeight
+
+    Loader {
+        id: triggerLoader
+        anchors.centerIn: parent
+        sourceComponent: root.trigger !== null ? root.trigger : dots
+    }
+    MouseArea {
+        id: mouse
+        objectName: "collectionActionsTrigger"
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: root.open()
+        ToolTip.visible: mouse.containsMouse && !menu.visible
+        ToolTip.delay: 600
+        ToolTip.text: Tr.t("options")
+    }
+
+    Component {
+        id: dots
+        Item {
+            implicitWidth: 24
+            implicitHeight: 24
+            SvgIcon {
+                anchors.centerIn: parent
+                size: 18
+                opacity: 0.6
+                path: "assets/icons/more.svg"
+                color: AppColors.strongText
+            }
+        }
+    }
+
+    component ActionEntry: MenuItem {
+        id: entry
+        property string value
+        property string labelKey
+        property string iconPath
+        readonly property bool danger: value === "delete"
+        objectName: "action_" + value
+        implicitHeight: 48
+        leftPadding: 12
+        rightPadding: 12
+        background: Rectangle {
+            radius: 6
+            color: entry.highlighted ? Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.08) : "transparent"
+        }
+        contentItem: IconAction {
+            iconPath: entry.iconPath
+            size: root.iconSize
+            color: entry.danger ? AppColors.error : AppColors.strongText
+            label: Tr.t(entry.labelKey)
+        }
+        onTriggered: root.runAction(entry.value)
+    }
+
+    Menu {
+        id: menu
+        objectName: "collectionActionsMenu"
+        padding: 6
+        background: Rectangle {
+            implicitWidth: 210
+            radius: 10
+            color: AppColors.surface
+            border.color: AppColors.faintBorder
+        }
+        ActionEntry { value: "add_child"; labelKey: "nested_collection"; iconPath: "assets/icons/add_file_outlined.svg" }
+        ActionEntry { value: "edit"; labelKey: "edit_collection"; iconPath: "assets/icons/edit.svg" }
+        ActionEntry {
+            value: "pin"
+            labelKey: root.collection && root.collection.pinned ? "unpin_collection" : "pin_collection"
+            iconPath: "assets/icons/pin.svg"
+        }
+        ActionEntry { value: "delete"; labelKey: "delete_collection"; iconPath: "assets/icons/delete.svg" }
+    }
+}
