@@ -51,6 +51,12 @@ private:
         return findVisible(window()->contentItem(), name);
     }
 
+    // A page stack in a transition: the page coming in takes no input yet.
+    bool stackBusy() const {
+        auto* stack = findVisible(window()->contentItem(), QStringLiteral("pageStack"));
+        return stack && stack->property("busy").toBool();
+    }
+
     bool press(const QString& name, const char* signal = "clicked") {
         auto* button = item(name);
         return button && QMetaObject::invokeMethod(button, signal);
@@ -120,6 +126,7 @@ private slots:
         QVERIFY(!currentProfile());
 
         QTRY_VERIFY(item(QStringLiteral("loginButton")));
+        QTRY_VERIFY(!stackBusy());
         QVERIFY(type(QStringLiteral("emailField"), email));
         QVERIFY(type(QStringLiteral("passwordField"), QStringLiteral("secret-password")));
         QVERIFY(press(QStringLiteral("loginButton")));

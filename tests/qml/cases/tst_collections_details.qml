@@ -74,6 +74,10 @@ Item {
             Collections.setCollectionOfInterest(null)
             AppRouter.start("/home")
             tryCompare(AppRouter, "stack", ["/home"])
+            // The home page has loaded the library before a collection opens.
+            tryVerify(() => shell.stackView.currentItem && shell.stackView.currentItem.logic
+                            && shell.stackView.currentItem.logic.libraryStarted)
+            tryCompare(shell.stackView, "busy", false)
         }
 
         function test_opensNarrowedAndGivesTheListBack() {

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Brinka.Core
 import Brinka.App
 
@@ -12,6 +13,10 @@ Item {
     property int layoutIndex: 0
     readonly property alias logic: logic
     readonly property alias layouts: layouts
+    // Under another page (a deep link opened over it) the library waits:
+    // its start filter would replace the one of the page on top.
+    readonly property bool active: root.StackView.view ? root.StackView.status === StackView.Active
+                                                       : true
 
     HomeLogic { id: logic }
 
@@ -20,12 +25,12 @@ Item {
     // The library loads once the page has been drawn.
     Connections {
         target: root.Window.window
-        enabled: !logic.libraryStarted
+        enabled: !logic.libraryStarted && root.active
         function onFrameSwapped() { logic.startLibrary() }
     }
     Timer {
         interval: 100
-        running: !logic.libraryStarted
+        running: !logic.libraryStarted && root.active
         onTriggered: logic.startLibrary()
     }
 
