@@ -9,7 +9,9 @@
 #include "core/router/app_router.h"
 #include "core/services/cache/cache_helper.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QObject>
 #include <QPointer>
@@ -142,6 +144,9 @@ public:
             return false;
         QDir().mkpath(QFileInfo(path).absolutePath());
         return quickWindow->grabWindow().save(path);
+    }
+    Q_INVOKABLE void setClipboard(const QString& text) {
+        QGuiApplication::clipboard()->setText(text);
     }
     Q_INVOKABLE void clearLaunchedUrls() {
         m_launched.clear();

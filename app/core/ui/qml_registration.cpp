@@ -20,6 +20,11 @@
 #include "modules/collections/logic/nested_collections_controller.h"
 #include "modules/items/logic/items_cubit.h"
 #include "modules/home/view/home_stand_in.h"
+#include "core/services/files_service/data/file_value.h"
+#include "core/services/files_service/ui/image_upload_controller.h"
+#include "modules/items/logic/item_form.h"
+#include "modules/profile_settings/logic/profile_info.h"
+#include "modules/profile_settings/logic/profile_settings_cubit.h"
 
 #include <QDebug>
 #include <QQmlEngine>
@@ -122,6 +127,15 @@ void registerQmlTypes() {
                                                     QStringLiteral("provided by Collections"));
     qmlRegisterType<NestedCollectionsController>(uri, 1, 0, "NestedCollectionsController");
     qmlRegisterType<CollectionChildrenModel>(uri, 1, 0, "CollectionChildrenModel");
+
+    // Link capture and the account: the item form's rules, the image upload,
+    // the signed-in user, and the profile section's state holder.
+    static ItemFormRules itemForms;
+    registerInstance<ItemFormRules>("ItemForms", [] { return &itemForms; });
+    qmlRegisterUncreatableType<FileStatusValues>(uri, 1, 0, "FileStatus", enumeration);
+    qmlRegisterType<ImageUploadController>(uri, 1, 0, "ImageUploadController");
+    qmlRegisterType<ProfileInfo>(uri, 1, 0, "ProfileInfo");
+    qmlRegisterType<ProfileSettingsCubit>(uri, 1, 0, "ProfileSettingsCubit");
 }
 
 void setupQmlEngine(QQmlEngine& engine) {

@@ -2,7 +2,10 @@
 
 #include "core/di/service_registry.h"
 #include "core/services/sync/items_sync_manager.h"
+#include "core/services/files_service/data/file_value.h"
 #include "core/url_extraction/extraction_provider.h"
+#include "modules/collections/logic/collection_value.h"
+#include "modules/items/logic/item_form.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -21,6 +24,12 @@ std::optional<CollectionModel> collectionWithId(const QVariant& id) {
     CollectionModel collection;
     collection.id = id.toLongLong();
     return collection;
+}
+
+void logFormItem(const ItemModel& item) {
+    qDebug().noquote() << QStringLiteral("### ") +
+                              QString::fromUtf8(
+                                  QJsonDocument(item.toJson()).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -387,6 +396,33 @@ void ItemsCubit::deleteItem(const QString& id) {
 
 void ItemsCubit::bulkUpdateCollection(const QStringList& ids, const QVariant& collectionId) {
     bulkUpdateCollectionTask(ids, collectionWithId(collectionId));
+}
+
+void ItemsCubit::addItemFromUrlIn(const QVariant& collection, const QString& url) {
+    std::optional<CollectionModel> chosen;
+    if (collection.canConvert<CollectionValue>())
+        chosen = collection.value<CollectionValue>().toOptional();
+    addItemFromUrlTask(chosen, url);
+}
+
+QVariantMap ItemsCubit::itemForm(const QString& id) const {
+    const auto item = shownItem(id);
+    return item ? item_form::formOf(*item) : QVariantMap();
+}
+
+void ItemsCubit::addItemFromForm(const QVariantMap& form) {
+    const ItemModel item = item_form::itemFromForm(form);
+    logFormItem(item);
+    addItemTask(item);
+}
+
+void ItemsCubit::updateItemFromForm(const QString& id, const QVariantMap& form) {
+    const auto saved = shownItem(id);
+    const ItemModel item = item_form::itemFromForm(form, id);
+    logFormItem(item);
+    const FileData image = FileValue::fromVariant(form.value(QStringLiteral("image")));
+    updateItemTask(item, item_form::removedThumbnail(saved ? saved->thumbnailUrl : std::nullopt,
+                                                     image));
 }
 
 } // namespace brinka

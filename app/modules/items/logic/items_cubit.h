@@ -74,6 +74,14 @@ public:
     Q_INVOKABLE void deleteItem(const QString& id);
     Q_INVOKABLE void bulkDeleteItems(const QStringList& ids) { bulkDeleteItemsTask(ids); }
     Q_INVOKABLE void bulkUpdateCollection(const QStringList& ids, const QVariant& collectionId);
+    // Quick add with the chosen collection (a CollectionValue, or nothing).
+    Q_INVOKABLE void addItemFromUrlIn(const QVariant& collection, const QString& url);
+    // The item form: the values to start editing the item with this id (empty
+    // when it is not in the list), and saving the form's values (keys of
+    // item_form::itemFromForm) as a new item or over the item with this id.
+    Q_INVOKABLE [[nodiscard]] QVariantMap itemForm(const QString& id) const;
+    Q_INVOKABLE void addItemFromForm(const QVariantMap& form);
+    Q_INVOKABLE void updateItemFromForm(const QString& id, const QVariantMap& form);
 
     // ---- for C++ ---------------------------------------------------------
     QCoro::Task<void> initTask();
