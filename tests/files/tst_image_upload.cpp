@@ -71,9 +71,10 @@ private slots:
         QTest::addColumn<QString>("taken");
         QTest::newRow("pdf and jpeg") << QStringList{"/d/a.pdf", "/d/b.JPEG"} << "/d/b.JPEG";
         QTest::newRow("only a pdf") << QStringList{"/d/a.pdf"} << "/d/a.pdf";
-        QTest::newRow("first image wins") << QStringList{"/d/x.txt", "/d/p.heic", "/d/q.png"}
-                                          << "/d/p.heic";
-        QTest::newRow("dot in folder only") << QStringList{"/d.png/file", "/d/w.webp"} << "/d/w.webp";
+        QTest::newRow("first image wins")
+            << QStringList{"/d/x.txt", "/d/p.heic", "/d/q.png"} << "/d/p.heic";
+        QTest::newRow("dot in folder only")
+            << QStringList{"/d.png/file", "/d/w.webp"} << "/d/w.webp";
         QTest::newRow("nothing") << QStringList{} << "";
     }
     void dropChoice() {
@@ -93,11 +94,13 @@ private slots:
 
         files->answer(1, QStringLiteral("u/second.png"));
         QTRY_COMPARE(upload.current().status, FileStatus::uploaded);
-        QCOMPARE(upload.current().uploadedUrl, std::optional<QString>(QStringLiteral("u/second.png")));
+        QCOMPARE(upload.current().uploadedUrl,
+                 std::optional<QString>(QStringLiteral("u/second.png")));
         const auto seen = changes.size();
         files->answer(0, QStringLiteral("u/first.png"));
         QTest::qWait(20);
-        QCOMPARE(upload.current().uploadedUrl, std::optional<QString>(QStringLiteral("u/second.png")));
+        QCOMPARE(upload.current().uploadedUrl,
+                 std::optional<QString>(QStringLiteral("u/second.png")));
         QCOMPARE(upload.current().path, std::optional<QString>(QStringLiteral("/pics/second.png")));
         QCOMPARE(changes.size(), seen);
     }
@@ -118,8 +121,12 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("message");
-        QTest::newRow("thrown") << "" << "Payload too large (413)" << "Payload too large (413)";
-        QTest::newRow("no path back") << "" << "" << "Upload failed";
+        QTest::newRow("thrown") << ""
+                                << "Payload too large (413)"
+                                << "Payload too large (413)";
+        QTest::newRow("no path back") << ""
+                                      << ""
+                                      << "Upload failed";
     }
     void failuresBecomeTheErrorValue() {
         QFETCH(QString, stored);
@@ -137,14 +144,16 @@ private slots:
     void ownerDataIsTakenOnlyWhenItDiffers() {
         ImageUploadController upload;
         QSignalSpy changes(&upload, &ImageUploadController::changed);
-        const auto stored = QVariant::fromValue(FileValue(FileData::fromUploadedUrl(QStringLiteral("u/x.png"))));
+        const auto stored =
+            QVariant::fromValue(FileValue(FileData::fromUploadedUrl(QStringLiteral("u/x.png"))));
         upload.setInitialData(stored);
         upload.setInitialData(stored);
         QCOMPARE(changes.size(), 1);
         QCOMPARE(upload.displayUrl(), QStringLiteral("https://storage.test/u/x.png"));
         QVERIFY(files->uploads.isEmpty());
         // A local file handed in starts its upload.
-        upload.setInitialData(QVariant::fromValue(FileValue(FileData::fromLocalPath(QStringLiteral("/pics/l.png")))));
+        upload.setInitialData(
+            QVariant::fromValue(FileValue(FileData::fromLocalPath(QStringLiteral("/pics/l.png")))));
         QTRY_COMPARE(files->uploads.size(), 1);
         QCOMPARE(upload.current().status, FileStatus::uploading);
         files->answer(0, QStringLiteral("u/l.png"));

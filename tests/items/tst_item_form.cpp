@@ -16,14 +16,22 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("error");
         QTest::addColumn<bool>("savable");
-        QTest::newRow("empty") << "" << "url_is_required" << false;
-        QTest::newRow("spaces") << "   " << "url_is_required" << false;
-        QTest::newRow("bare word") << "bookmark" << "enter_valid_url" << false;
-        QTest::newRow("host without scheme") << "www.example.com/a" << "enter_valid_url" << false;
-        QTest::newRow("web address") << "https://example.com/a?b=1" << "" << true;
-        QTest::newRow("padded web address") << "  http://example.com  " << "" << true;
-        QTest::newRow("other scheme") << "ftp://files.example.com" << "" << true;
-        QTest::newRow("unparsable") << "http://exa mple.com" << "enter_valid_url" << false;
+        QTest::newRow("empty") << ""
+                               << "url_is_required" << false;
+        QTest::newRow("spaces") << "   "
+                                << "url_is_required" << false;
+        QTest::newRow("bare word") << "bookmark"
+                                   << "enter_valid_url" << false;
+        QTest::newRow("host without scheme") << "www.example.com/a"
+                                             << "enter_valid_url" << false;
+        QTest::newRow("web address") << "https://example.com/a?b=1"
+                                     << "" << true;
+        QTest::newRow("padded web address") << "  http://example.com  "
+                                            << "" << true;
+        QTest::newRow("other scheme") << "ftp://files.example.com"
+                                      << "" << true;
+        QTest::newRow("unparsable") << "http://exa mple.com"
+                                    << "enter_valid_url" << false;
     }
     void urlRule() {
         QFETCH(QString, text);
@@ -36,12 +44,18 @@ private slots:
     void clipboardPrefill_data() {
         QTest::addColumn<QString>("clipboard");
         QTest::addColumn<QString>("prefill");
-        QTest::newRow("web address, trimmed") << "  https://example.com/x \n" << "https://example.com/x";
-        QTest::newRow("plain http") << "http://example.com" << "http://example.com";
-        QTest::newRow("bare word") << "hello" << "";
-        QTest::newRow("other scheme") << "ftp://example.com" << "";
-        QTest::newRow("address inside text") << "see https://example.com" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("web address, trimmed") << "  https://example.com/x \n"
+                                              << "https://example.com/x";
+        QTest::newRow("plain http") << "http://example.com"
+                                    << "http://example.com";
+        QTest::newRow("bare word") << "hello"
+                                   << "";
+        QTest::newRow("other scheme") << "ftp://example.com"
+                                      << "";
+        QTest::newRow("address inside text") << "see https://example.com"
+                                             << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void clipboardPrefill() {
         QFETCH(QString, clipboard);
@@ -73,8 +87,8 @@ private slots:
             {QStringLiteral("collection"), QVariant::fromValue(CollectionValue(folder))},
             {QStringLiteral("color"), QStringLiteral("#4D96FF")},
             {QStringLiteral("isPinned"), true},
-            {QStringLiteral("image"),
-             QVariant::fromValue(FileValue(FileData::fromUploadedUrl(QStringLiteral("u/d/1.png"))))},
+            {QStringLiteral("image"), QVariant::fromValue(FileValue(
+                                          FileData::fromUploadedUrl(QStringLiteral("u/d/1.png"))))},
         };
         const ItemModel item = item_form::itemFromForm(form, QStringLiteral("42"));
         QCOMPARE(item.id, std::optional<QString>(QStringLiteral("42")));
@@ -83,7 +97,8 @@ private slots:
         QCOMPARE(item.description, std::optional<QString>(QStringLiteral("About it")));
         QVERIFY(!item.platform);
         QVERIFY(!item.tags);
-        QCOMPARE(item.relatedLinks, std::optional<QStringList>(QStringList{QStringLiteral("https://x.org")}));
+        QCOMPARE(item.relatedLinks,
+                 std::optional<QStringList>(QStringList{QStringLiteral("https://x.org")}));
         QCOMPARE(item.collection->id, std::optional<qint64>(7));
         QCOMPARE(item.color, std::optional<QString>(QStringLiteral("#4D96FF")));
         QVERIFY(item.isPinned);
@@ -108,12 +123,18 @@ private slots:
         QTest::addColumn<QString>("removed");
         const int none = int(FileStatus::none), uploaded = int(FileStatus::uploaded),
                   uploading = int(FileStatus::uploading), failed = int(FileStatus::error);
-        QTest::newRow("kept") << "old.png" << uploaded << "old.png" << "";
-        QTest::newRow("removed") << "old.png" << none << "" << "old.png";
-        QTest::newRow("replaced") << "old.png" << uploaded << "new.png" << "old.png";
-        QTest::newRow("new one still uploading") << "old.png" << uploading << "" << "";
-        QTest::newRow("new one failed") << "old.png" << failed << "" << "";
-        QTest::newRow("nothing saved") << "" << none << "" << "";
+        QTest::newRow("kept") << "old.png" << uploaded << "old.png"
+                              << "";
+        QTest::newRow("removed") << "old.png" << none << ""
+                                 << "old.png";
+        QTest::newRow("replaced") << "old.png" << uploaded << "new.png"
+                                  << "old.png";
+        QTest::newRow("new one still uploading") << "old.png" << uploading << ""
+                                                 << "";
+        QTest::newRow("new one failed") << "old.png" << failed << ""
+                                        << "";
+        QTest::newRow("nothing saved") << "" << none << ""
+                                       << "";
     }
     void removedThumbnail() {
         QFETCH(QString, saved);

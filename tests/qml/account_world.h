@@ -84,8 +84,9 @@ public:
         uploads[index]->error = error;
     }
     QString storedName(const QString& localPath) {
-        return QStringLiteral("user-1/2030-01-02/%1-%2").arg(++stored).arg(
-            QFileInfo(localPath).fileName());
+        return QStringLiteral("user-1/2030-01-02/%1-%2")
+            .arg(++stored)
+            .arg(QFileInfo(localPath).fileName());
     }
 };
 
@@ -170,7 +171,7 @@ public:
     [[nodiscard]] QVariantList fileDeletes() const {
         QVariantList out;
         for (const auto& [bucket, url] : files->deletes)
-            out.append(QVariantList{bucket, url});
+            out.append(QVariant(QVariantList{bucket, url}));
         return out;
     }
 

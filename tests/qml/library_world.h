@@ -55,7 +55,8 @@ class LibraryWorld : public QObject {
     Q_PROPERTY(QStringList extractedUrls READ extractedUrls NOTIFY changed)
 public:
     explicit LibraryWorld(const QString& folder, QObject* parent = nullptr) : QObject(parent) {
-        database = std::make_shared<AppDatabase>(QDir(folder).filePath(QStringLiteral("lib.sqlite")));
+        database =
+            std::make_shared<AppDatabase>(QDir(folder).filePath(QStringLiteral("lib.sqlite")));
         remote = std::make_shared<testing::FakeItemRemote>();
         local = std::make_shared<ItemLocalDataSource>(database);
         repository = std::make_shared<ItemRepositoryImpl>(remote, local);
@@ -111,12 +112,12 @@ public:
     Q_INVOKABLE void failChanges(bool fail) { remote->failChanges = fail; }
     Q_INVOKABLE void holdExtraction(bool hold) { extraction->hold = hold; }
     Q_INVOKABLE void failExtraction(bool fail) { extraction->fail = fail; }
-    // The backend's rows as JSON, in the order they were stored.
-    Q_INVOKABLE QVariantList backendRows() const {
-        QVariantList out;
+    // The backend's rows as JSON text, in the order they were stored.
+    Q_INVOKABLE QString backendRowsJson() const {
+        QJsonArray out;
         for (const auto& row : remote->rows)
-            out.append(row.toJson().toVariantMap());
-        return out;
+            out.append(row.toJson());
+        return QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Compact));
     }
     Q_INVOKABLE void clearCalls() {
         remote->deletes.clear();
@@ -157,22 +158,25 @@ public:
     // Each update the backend received: what it was asked to write.
     [[nodiscard]] QVariantList updates() const {
         QVariantList out;
-        const auto text = [](const std::optional<QString>& v) { return v ? QVariant(*v) : QVariant(); };
+        const auto text = [](const std::optional<QString>& v) {
+            return v ? QVariant(*v) : QVariant();
+        };
         const auto list = [](const std::optional<QStringList>& v) {
             return v ? QVariant(*v) : QVariant();
         };
         for (const auto& [pinned, changes] : remote->updates) {
-            QVariantMap update{{QStringLiteral("isPinned"), pinned},
-                               {QStringLiteral("title"), text(changes.title)},
-                               {QStringLiteral("description"), text(changes.description)},
-                               {QStringLiteral("url"), text(changes.url)},
-                               {QStringLiteral("platform"), text(changes.platform)},
-                               {QStringLiteral("tags"), list(changes.tags)},
-                               {QStringLiteral("relatedLinks"), list(changes.relatedLinks)},
-                               {QStringLiteral("thumbnailUrl"), text(changes.thumbnailUrl)},
-                               {QStringLiteral("removedThumbnail"), text(changes.removedThumbnail)},
-                               {QStringLiteral("sendsColor"), bool(changes.color)},
-                               {QStringLiteral("color"), changes.color ? text(changes.color()) : QVariant()}};
+            QVariantMap update{
+                {QStringLiteral("isPinned"), pinned},
+                {QStringLiteral("title"), text(changes.title)},
+                {QStringLiteral("description"), text(changes.description)},
+                {QStringLiteral("url"), text(changes.url)},
+                {QStringLiteral("platform"), text(changes.platform)},
+                {QStringLiteral("tags"), list(changes.tags)},
+                {QStringLiteral("relatedLinks"), list(changes.relatedLinks)},
+                {QStringLiteral("thumbnailUrl"), text(changes.thumbnailUrl)},
+                {QStringLiteral("removedThumbnail"), text(changes.removedThumbnail)},
+                {QStringLiteral("sendsColor"), bool(changes.color)},
+                {QStringLiteral("color"), changes.color ? text(changes.color()) : QVariant()}};
             if (changes.collectionId) {
                 const auto id = changes.collectionId();
                 update.insert(QStringLiteral("collectionId"), id ? QVariant(*id) : QVariant());

@@ -11,8 +11,8 @@
 
 #include <QClipboard>
 #include <QDir>
-#include <QGuiApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QObject>
 #include <QPointer>
 #include <QQuickWindow>

@@ -4,6 +4,8 @@
 #include "core/networking/state_handler.h"
 #include "core/router/app_router.h"
 #include "core/services/configs/logic/configs_cubit.h"
+#include "core/services/files_service/data/file_value.h"
+#include "core/services/files_service/ui/image_upload_controller.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/colors/app_color_scheme.h"
 #include "core/theme/lang_manager.h"
@@ -18,11 +20,9 @@
 #include "modules/collections/logic/collection_children_model.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/collections/logic/nested_collections_controller.h"
-#include "modules/items/logic/items_cubit.h"
 #include "modules/home/view/home_stand_in.h"
-#include "core/services/files_service/data/file_value.h"
-#include "core/services/files_service/ui/image_upload_controller.h"
 #include "modules/items/logic/item_form.h"
+#include "modules/items/logic/items_cubit.h"
 #include "modules/profile_settings/logic/profile_info.h"
 #include "modules/profile_settings/logic/profile_settings_cubit.h"
 
@@ -120,7 +120,8 @@ void registerQmlTypes() {
     // The library: the registry's state holders, the view state of a
     // collection list and the children of one expanded tree row.
     registerInstance<ItemsCubit>("Items", [] { return fromRegistry<ItemsCubit>(); });
-    registerInstance<CollectionCubit>("Collections", [] { return fromRegistry<CollectionCubit>(); });
+    registerInstance<CollectionCubit>("Collections",
+                                      [] { return fromRegistry<CollectionCubit>(); });
     qmlRegisterUncreatableType<ItemsListModel>(uri, 1, 0, "ItemsListModel",
                                                QStringLiteral("provided by Items"));
     qmlRegisterUncreatableType<CollectionListModel>(uri, 1, 0, "CollectionListModel",

@@ -50,10 +50,7 @@ Item {
             return findByName(overlay(), name)
         }
         function sheet() {
-            let item = find("itemFormTitle")
-            while (item && item.savedThumbnail === undefined)
-                item = item.parent
-            return item
+            return find("itemFormDialog")
         }
         function open(itemId) {
             closedWith = "open"
@@ -74,11 +71,18 @@ Item {
             tryCompare(test, "closedWith", undefined)
             tryVerify(() => find("itemFormTitle") === null)
         }
+        // Scrolls the form's fields to `item` and clicks it.
+        function click(item) {
+            find("itemFormFields").reveal(item)
+            mouseClick(item)
+        }
         function addEntry(inputName, text) {
             const input = find(inputName)
-            mouseClick(findByName(input, "addPill"))
-            const field = findByName(input, "entryField")
-            tryVerify(() => field.activeFocus)
+            let pill = null
+            tryVerify(() => (pill = findByName(input, "addPill")) !== null && pill.opacity === 1)
+            click(pill)
+            let field = null
+            tryVerify(() => (field = findByName(input, "entryField")) !== null && field.activeFocus)
             field.text = text
             keyClick(Qt.Key_Return)
         }
@@ -120,6 +124,14 @@ Item {
             Account.setProfile("Ann Lee", "ann@example.com", 5, 50)
         }
 
+        function cleanup() {
+            const form = sheet()
+            if (form) {
+                form.closeRequested(undefined)
+                tryVerify(() => sheet() === null)
+            }
+        }
+
         function test_refusedWhileOffline() {
             TestSupport.configs.isConnected = false
             const before = toastsWith(Tr.t("offline_add_item"))
@@ -143,7 +155,7 @@ Item {
             verify(error !== null)
             compare(error.text, Tr.t(data.key))
             wait(50)
-            compare(Library.backendRows().length, 1)
+            compare(JSON.parse(Library.backendRowsJson()).length, 1)
             verify(find("itemFormTitle") !== null)
             closeForm()
         }
@@ -156,7 +168,7 @@ Item {
             const before = toastsWith(Tr.t("item_saved"))
             save()
             tryCompare(test, "closedWith", true)
-            const rows = Library.backendRows()
+            const rows = JSON.parse(Library.backendRowsJson())
             compare(rows.length, 2)
             const added = rows[1]
             compare(added.url, "https://www.example.com/page")
@@ -174,7 +186,7 @@ Item {
             urlInput().text = "https://example.com/filed"
             save()
             tryCompare(test, "closedWith", true)
-            compare(Library.backendRows()[1].parent_id, 7)
+            compare(JSON.parse(Library.backendRowsJson())[1].parent_id, 7)
         }
 
         function test_tagsAreKeptOnce() {
@@ -185,7 +197,7 @@ Item {
             compare(chips("tagsInput"), ["news", "News"])
             compare(form.tags, ["news", "News"])
             // A chip's close icon removes that entry.
-            mouseClick(findByName(findByName(find("tagsInput"), "chip_news"), "chipRemove"))
+            click(findByName(findByName(find("tagsInput"), "chip_news"), "chipRemove"))
             compare(form.tags, ["News"])
             closeForm()
         }
@@ -202,9 +214,9 @@ Item {
             urlInput().text = "https://example.com/new"
             find("itemPlatformField").text = "Blog"
             addEntry("linksInput", "https://example.org/extra")
-            mouseClick(find("color_#4D96FF"))
+            click(find("color_#4D96FF"))
             compare(form.color, "#4D96FF")
-            mouseClick(find("pinSwitch"))
+            click(find("pinSwitch"))
             save()
             tryCompare(test, "closedWith", true)
             compare(Library.updates.length, 1)
@@ -219,14 +231,14 @@ Item {
             compare(sent.isPinned, true)
             compare(sent.thumbnailUrl, "user-1/2030-01-01/old.png")
             compare(sent.removedThumbnail, undefined)
-            const stored = Library.backendRows()[0]
+            const stored = JSON.parse(Library.backendRowsJson())[0]
             compare(stored.title, "Stored title")
             compare(stored.url, "https://example.com/new")
         }
 
         function test_noColourClearsIt() {
             open("42")
-            mouseClick(find("colorNone"))
+            click(find("colorNone"))
             save()
             tryCompare(test, "closedWith", true)
             verify(Library.updates[0].sendsColor)
@@ -240,13 +252,13 @@ Item {
             Library.startLibrary()
             open("42")
             shoot("edit_" + (AppColors.isDark ? "dark" : "light"))
-            mouseClick(find("removeImageButton"))
+            click(find("removeImageButton"))
             tryVerify(() => find("uploadPlaceholder") !== null)
             save()
             tryCompare(test, "closedWith", true)
             compare(Library.updates[0].thumbnailUrl, undefined)
             compare(Library.updates[0].removedThumbnail, picture)
-            compare(Library.backendRows()[0].thumbnail_url, null)
+            compare(JSON.parse(Library.backendRowsJson())[0].thumbnail_url, null)
         }
 
         function test_closingDeletesOnlyWhatWasUploadedHere() {
@@ -261,7 +273,9 @@ Item {
             tryCompare(find("thumbnailUpload"), "status", FileStatus.Uploaded)
             const stored = find("thumbnailUpload").controller.data.uploadedUrl
             closeForm()
-            compare(Account.fileDeletes, [["items", stored]])
+            compare(Account.fileDeletes.length, 1)
+            compare(Account.fileDeletes[0][0], "items")
+            compare(Account.fileDeletes[0][1], stored)
         }
 
         function test_failedSaveKeepsTheForm() {

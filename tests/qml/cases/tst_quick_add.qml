@@ -40,10 +40,7 @@ Item {
             return findByName(root.Overlay.overlay, "quickAddTitle")
         }
         function dialogRoot() {
-            let item = findDialog()
-            while (item && item.selectedCollection === undefined)
-                item = item.parent
-            return item
+            return findByName(root.Overlay.overlay, "quickAddDialog")
         }
         function open(collection) {
             closedWith = "open"
@@ -90,6 +87,15 @@ Item {
             TestSupport.setClipboard("")
         }
 
+        function cleanup() {
+            // A failed test leaves no dialog behind for the next one.
+            const dialog = dialogRoot()
+            if (dialog) {
+                dialog.closeRequested(undefined)
+                tryVerify(() => dialogRoot() === null)
+            }
+        }
+
         function test_clipboardPrefill_data() {
             return [{ tag: "web address", clipboard: "  https://example.com/post \n", field: "https://example.com/post" },
                     { tag: "plain http", clipboard: "http://example.com", field: "http://example.com" },
@@ -129,7 +135,7 @@ Item {
             press("extractSaveButton")
             tryCompare(test, "closedWith", true)
             compare(Library.extractedUrls, ["https://example.com/story"])
-            const rows = Library.backendRows()
+            const rows = JSON.parse(Library.backendRowsJson())
             compare(rows.length, 1)
             compare(rows[0].parent_id, 7)
             compare(rows[0].url, "https://example.com/story")
@@ -157,11 +163,11 @@ Item {
             Library.failChanges(true)
             press("extractSaveButton")
             tryCompare(dialog, "step", 1)
-            verify(findByName(root.Overlay.overlay, "analyzingStep") !== null)
+            tryVerify(() => findByName(root.Overlay.overlay, "analyzingStep") !== null)
             shoot("analyzing")
             Library.holdExtraction(false)
             tryCompare(dialog, "step", 2)
-            verify(findByName(root.Overlay.overlay, "quickAddError") !== null)
+            tryVerify(() => findByName(root.Overlay.overlay, "quickAddError") !== null)
             shoot("error")
             // "Try Again" goes back with the link kept; a second failure shows the error again.
             press("retryButton")

@@ -25,8 +25,8 @@ public:
     virtual QCoro::Task<void> logout();
     virtual QCoro::Task<Either<UserModel>> fetchProfile();
     virtual QCoro::Task<Either<StorageUsage>> fetchUserStorageUsage();
-    virtual QCoro::Task<Either<UserModel>> updateProfile(std::optional<QString> avatarUrl, QString email,
-                                                 QString fullName);
+    virtual QCoro::Task<Either<UserModel>> updateProfile(std::optional<QString> avatarUrl,
+                                                         QString email, QString fullName);
     virtual QCoro::Task<Either<void>> requestPasswordReset(QString email);
     // Records the user's request to delete the account on the backend.
     virtual QCoro::Task<Either<void>> requestAccountDeletion();

@@ -58,7 +58,7 @@ public:
     // The clipboard's web address, or "".
     Q_INVOKABLE [[nodiscard]] QString clipboardUrl() const;
     Q_INVOKABLE [[nodiscard]] QStringList withEntry(const QStringList& list,
-                                                   const QString& entry) const {
+                                                    const QString& entry) const {
         return item_form::withEntry(list, entry);
     }
 };

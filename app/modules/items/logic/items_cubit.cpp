@@ -1,8 +1,8 @@
 #include "modules/items/logic/items_cubit.h"
 
 #include "core/di/service_registry.h"
-#include "core/services/sync/items_sync_manager.h"
 #include "core/services/files_service/data/file_value.h"
+#include "core/services/sync/items_sync_manager.h"
 #include "core/url_extraction/extraction_provider.h"
 #include "modules/collections/logic/collection_value.h"
 #include "modules/items/logic/item_form.h"
@@ -410,19 +410,23 @@ QVariantMap ItemsCubit::itemForm(const QString& id) const {
     return item ? item_form::formOf(*item) : QVariantMap();
 }
 
-void ItemsCubit::addItemFromForm(const QVariantMap& form) {
-    const ItemModel item = item_form::itemFromForm(form);
+void ItemsCubit::addItemFromForm(const QVariantMap& form, const QVariant& image) {
+    QVariantMap values = form;
+    values.insert(QStringLiteral("image"), image);
+    const ItemModel item = item_form::itemFromForm(values);
     logFormItem(item);
     addItemTask(item);
 }
 
-void ItemsCubit::updateItemFromForm(const QString& id, const QVariantMap& form) {
+void ItemsCubit::updateItemFromForm(const QString& id, const QVariantMap& form,
+                                    const QVariant& image) {
     const auto saved = shownItem(id);
-    const ItemModel item = item_form::itemFromForm(form, id);
+    QVariantMap values = form;
+    values.insert(QStringLiteral("image"), image);
+    const ItemModel item = item_form::itemFromForm(values, id);
     logFormItem(item);
-    const FileData image = FileValue::fromVariant(form.value(QStringLiteral("image")));
     updateItemTask(item, item_form::removedThumbnail(saved ? saved->thumbnailUrl : std::nullopt,
-                                                     image));
+                                                     FileValue::fromVariant(image)));
 }
 
 } // namespace brinka

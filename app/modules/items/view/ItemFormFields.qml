@@ -16,6 +16,7 @@ Flickable {
     property var links: []
     property string color: ""
     property bool pinned: false
+    // The image to start with (the form follows the component's changes).
     property var image: null
 
     signal tagsEdited(var list)
@@ -24,6 +25,11 @@ Flickable {
     signal pinChanged(bool value)
     signal imageEdited(var value)
 
+    // Scrolls so that `item` (inside the fields) is in view.
+    function reveal(item) {
+        const y = item.mapToItem(column, 0, 0).y
+        root.contentY = Math.max(0, Math.min(y - 16, root.contentHeight - root.height))
+    }
     function without(list, entry) {
         return list.filter(e => e !== entry)
     }

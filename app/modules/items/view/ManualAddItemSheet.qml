@@ -8,6 +8,7 @@ import Brinka.App
 Item {
     id: root
 
+    objectName: "itemFormDialog"
     property string itemId: ""
     // Add mode: the collection the user is looking at.
     property var startCollection: null
@@ -43,8 +44,9 @@ Item {
             selectedCollection = form.collection && form.collection.valid ? form.collection : null
             color = form.color || ""
             pinned = !!form.isPinned
-            image = form.image
             savedThumbnail = form.image && form.image.status === FileStatus.Uploaded ? form.image.uploadedUrl : ""
+            image = form.image
+            fields.image = form.image
         } else {
             selectedCollection = startCollection
         }
@@ -63,7 +65,6 @@ Item {
             collection: root.selectedCollection,
             color: root.color,
             isPinned: root.pinned,
-            image: root.image
         }
     }
     function save() {
@@ -72,14 +73,14 @@ Item {
             return
         saving = true
         if (editing)
-            Items.updateItemFromForm(itemId, values())
+            Items.updateItemFromForm(itemId, values(), root.image)
         else
-            Items.addItemFromForm(values())
+            Items.addItemFromForm(values(), root.image)
     }
-    function imageChanged(value) {
+    function takeImage(value) {
+        const wasUploading = image && image.status === FileStatus.Uploading
         image = value
-        if (value && value.status === FileStatus.Uploaded && value.uploadedUrl !== savedThumbnail
-                && uploadedHere.indexOf(value.uploadedUrl) < 0)
+        if (wasUploading && value && value.status === FileStatus.Uploaded)
             uploadedHere = uploadedHere.concat([value.uploadedUrl])
     }
     function close() {
@@ -164,18 +165,18 @@ Item {
 
         ItemFormFields {
             id: fields
+            objectName: "itemFormFields"
             width: parent.width
             height: Math.max(0, content.height - root.fixedHeight)
             tags: root.tags
             links: root.links
             color: root.color
             pinned: root.pinned
-            image: root.image
             onTagsEdited: list => root.tags = list
             onLinksEdited: list => root.links = list
             onColorChosen: value => root.color = value
             onPinChanged: value => root.pinned = value
-            onImageEdited: value => root.imageChanged(value)
+            onImageEdited: value => root.takeImage(value)
         }
 
         MainButton {

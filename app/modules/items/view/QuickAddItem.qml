@@ -7,6 +7,7 @@ import Brinka.App
 Item {
     id: root
 
+    objectName: "quickAddDialog"
     // The collection to file the item in (a CollectionValue, or null).
     property var selectedCollection: null
     readonly property real screenWidth: Window.width > 0 ? Window.width : 1280

@@ -32,7 +32,8 @@ public:
 
     // A QML value that is not a FileValue reads as the empty value.
     static FileData fromVariant(const QVariant& value) {
-        return value.canConvert<FileValue>() ? value.value<FileValue>().data() : FileData::empty();
+        return value.metaType() == QMetaType::fromType<FileValue>() ? value.value<FileValue>().data()
+                                                                     : FileData::empty();
     }
 
     bool operator==(const FileValue&) const = default;

@@ -12,10 +12,9 @@ namespace brinka {
 
 namespace {
 
-const QStringList kImageExtensions{QStringLiteral("jpg"),  QStringLiteral("jpeg"),
-                                   QStringLiteral("png"),  QStringLiteral("gif"),
-                                   QStringLiteral("webp"), QStringLiteral("bmp"),
-                                   QStringLiteral("heic"), QStringLiteral("heif")};
+const QStringList kImageExtensions{
+    QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),  QStringLiteral("gif"),
+    QStringLiteral("webp"), QStringLiteral("bmp"),  QStringLiteral("heic"), QStringLiteral("heif")};
 
 QString localPathOf(const QUrl& url) {
     return url.isLocalFile() ? url.toLocalFile() : url.toString();
@@ -31,7 +30,10 @@ QString ImageUploadController::displayUrl() const {
     if (m_data.status == FileStatus::uploaded && m_data.uploadedUrl) {
         if (!sl().isRegistered<FilesService>())
             return *m_data.uploadedUrl;
-        return sl().get<FilesService>().getFileUrl(m_bucket, *m_data.uploadedUrl).value_or(QString());
+        return sl()
+            .get<FilesService>()
+            .getFileUrl(m_bucket, *m_data.uploadedUrl)
+            .value_or(QString());
     }
     return m_data.path ? QUrl::fromLocalFile(*m_data.path).toString() : QString();
 }
