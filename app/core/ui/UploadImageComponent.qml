@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import Brinka.Core
 import Brinka.App
 
@@ -18,7 +17,7 @@ Item {
     readonly property alias controller: upload
     readonly property int status: upload.status
     property bool dragOver: false
-    readonly property bool pickerOpen: picker.visible
+    readonly property bool pickerOpen: picker.item !== null && picker.item.visible
 
     signal changed(var value)
     signal deleted()
@@ -32,8 +31,10 @@ Item {
         return false
     }
     function openPicker() {
-        if (quotaAllows())
-            picker.open()
+        if (!quotaAllows())
+            return
+        picker.active = true
+        picker.item.open()
     }
     function takeDrop(urls) {
         if (urls.length > 0 && quotaAllows())
@@ -52,11 +53,14 @@ Item {
     onInitialDataChanged: upload.setInitialData(root.initialData)
     Component.onCompleted: upload.setInitialData(root.initialData)
 
-    FileDialog {
+    // The platform's file dialog, made when first needed.
+    Loader {
         id: picker
-        title: root.title
-        nameFilters: ["Images (*.jpg *.jpeg *.png *.gif *.webp *.bmp *.heic *.heif)"]
-        onAccepted: upload.pickFile(picker.selectedFile)
+        active: false
+        sourceComponent: ImagePicker {
+            title: root.title
+            onAccepted: upload.pickFile(selectedFile)
+        }
     }
 
     UploadPlaceholderWidget {

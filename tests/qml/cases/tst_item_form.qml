@@ -192,11 +192,13 @@ Item {
         function test_tagsAreKeptOnce() {
             const form = open()
             addEntry("tagsInput", "news")
+            compare(chips("tagsInput"), ["news"])
             addEntry("tagsInput", " news ")
             addEntry("tagsInput", "News")
             compare(chips("tagsInput"), ["news", "News"])
             compare(form.tags, ["news", "News"])
             // A chip's close icon removes that entry.
+            wait(50)
             click(findByName(findByName(find("tagsInput"), "chip_news"), "chipRemove"))
             compare(form.tags, ["News"])
             closeForm()

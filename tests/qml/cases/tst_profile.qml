@@ -66,6 +66,11 @@ Item {
             tryVerify(() => currentRoute() === "/profile")
             tryCompare(shell.stackView, "busy", false)
         }
+        function press(name) {
+            const item = inPage(name)
+            page().reveal(item)
+            mouseClick(item)
+        }
         function typeInto(fieldName, text) {
             const input = inPage(fieldName)
             input.text = text
@@ -94,7 +99,7 @@ Item {
             compare(inPage("greetingName").text, "Ann Lee")
             shoot("profile_page_" + (AppColors.isDark ? "dark" : "light"))
             typeInto("fullNameField", "  Ann Marie  ")
-            mouseClick(inPage("saveProfileButton"))
+            press("saveProfileButton")
             tryVerify(() => toastsWith("Profile updated successfully!").length === 1)
             compare(toastsWith("Profile updated successfully!")[0].type, ToastType.Success)
             tryVerify(() => currentRoute() === "/home")
@@ -114,7 +119,7 @@ Item {
         function test_saveRefusals(data) {
             openProfile()
             typeInto(data.field, data.text)
-            mouseClick(inPage("saveProfileButton"))
+            press("saveProfileButton")
             tryVerify(() => toastsWith(data.message).length >= 1)
             compare(toastsWith(data.message)[0].type, ToastType.Error)
             compare(Account.calls, [])
@@ -125,7 +130,7 @@ Item {
         function test_passwordResetMessages() {
             openProfile()
             Account.script(true, false)
-            mouseClick(inPage("passwordResetButton"))
+            press("passwordResetButton")
             tryVerify(() => inPage("outlinedSpinner") !== null)
             Account.release()
             const sent = "Password reset email sent to ann@example.com successfully!"
@@ -133,20 +138,20 @@ Item {
             compare(currentRoute(), "/profile")
             // Without an address nothing is asked.
             typeInto("emailField", " ")
-            mouseClick(inPage("passwordResetButton"))
+            press("passwordResetButton")
             tryVerify(() => toastsWith("Please enter a valid email address first.").length === 1)
             compare(Account.calls, ["requestPasswordReset ann@example.com"])
             // A failure without a message gets the fixed text.
             typeInto("emailField", "ann@example.com")
             Account.script(false, true, "")
-            mouseClick(inPage("passwordResetButton"))
+            press("passwordResetButton")
             tryVerify(() => toastsWith("Failed to send reset link.").length === 1)
         }
 
         function test_deletionRequestEndsInSignOut() {
             openProfile()
             // Cancelling changes nothing.
-            mouseClick(inPage("deleteAccountButton"))
+            press("deleteAccountButton")
             tryVerify(() => dialogNamed("cancelButton") !== null)
             wait(250)
             mouseClick(dialogNamed("cancelButton"))
@@ -154,7 +159,7 @@ Item {
             compare(Account.calls, [])
             // Confirming sends the request; the spinner shows until it is accepted.
             Account.script(true, false)
-            mouseClick(inPage("deleteAccountButton"))
+            press("deleteAccountButton")
             tryVerify(() => dialogNamed("actionButton") !== null)
             wait(250)
             mouseClick(dialogNamed("actionButton"))
@@ -174,7 +179,7 @@ Item {
         function test_failedDeletionRequestKeepsTheSession() {
             openProfile()
             Account.script(false, true, "Database error: scripted")
-            mouseClick(inPage("deleteAccountButton"))
+            press("deleteAccountButton")
             tryVerify(() => dialogNamed("actionButton") !== null)
             wait(250)
             mouseClick(dialogNamed("actionButton"))
@@ -203,17 +208,17 @@ Item {
 
         function test_arabicTileTurnsTheAppRightToLeft() {
             openProfile()
-            mouseClick(inPage("profileTab_settings"))
+            press("profileTab_settings")
             const arabic = inPage("languageTile_ar")
             verify(!arabic.selected)
             shoot("settings_" + (AppColors.isDark ? "dark" : "light"))
-            mouseClick(arabic)
+            press("languageTile_ar")
             verify(LanguageManager.isAr)
             verify(shell.LayoutMirroring.enabled)
             verify(arabic.selected)
             verify(!inPage("languageTile_en").selected)
             shoot("settings_ar")
-            mouseClick(inPage("languageTile_en"))
+            press("languageTile_en")
             verify(!LanguageManager.isAr)
         }
 

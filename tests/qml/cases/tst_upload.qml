@@ -12,11 +12,6 @@ Item {
     width: 1280
     height: 800
 
-    AppShell {
-        id: shell
-        anchors.fill: parent
-    }
-
     Column {
         x: 40
         y: 40
@@ -69,7 +64,7 @@ Item {
         }
 
         function init() {
-            Dialogs.host = shell
+            Dialogs.host = root
             Account.clear()
             Account.setProfile("Ann Lee", "ann@example.com", 10, 50)
             rect.controller.remove()
@@ -100,7 +95,7 @@ Item {
                 rect.dragOver = false
             }
             Account.setProfile("Ann Lee", "ann@example.com", 50, 50)
-            mouseClick(findByName(rect, "uploadPlaceholder"))
+            findByName(rect, "uploadPlaceholder").tapped()
             let title = null
             tryVerify(() => (title = findByName(root.Overlay.overlay, "dialogTitle")) !== null)
             compare(title.text, "Storage Limit Exceeded")
@@ -111,7 +106,7 @@ Item {
             wait(50)
             compare(Account.uploads.length, 0)
             compare(rect.status, FileStatus.None)
-            keyClick(Qt.Key_Escape)
+            findByName(root.Overlay.overlay, "okButton").clicked()
             tryVerify(() => findByName(root.Overlay.overlay, "dialogTitle") === null)
         }
 
@@ -155,7 +150,7 @@ Item {
             tryCompare(Account.uploads, "length", 1)
             Account.answerUpload(0, "user-1/2030-01-02/keep.png")
             tryCompare(rect, "status", FileStatus.Uploaded)
-            mouseClick(findByName(rect, "removeImageButton"))
+            findByName(rect, "uploadedImage").removeClicked()
             compare(rect.status, FileStatus.None)
             compare(rect.deletions, 1)
             compare(rect.reported[rect.reported.length - 1].status, FileStatus.None)

@@ -18,6 +18,12 @@ Item {
     ProfileSettingsCubit { id: cubit }
     ProfileInfo { id: info }
 
+    // Scrolls so that `item` (on the page) is in view.
+    function reveal(item) {
+        const y = item.mapToItem(flick.contentItem, 0, 0).y
+        flick.contentY = Math.max(0, Math.min(y - 80, flick.contentHeight - flick.height))
+    }
+
     Flickable {
         id: flick
         anchors.fill: parent

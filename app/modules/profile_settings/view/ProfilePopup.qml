@@ -50,6 +50,7 @@ Item {
         x: LanguageManager.isAr ? 0 : root.width - width
         width: 260
         padding: 6
+        focus: true
         background: Rectangle {
             radius: 14
             color: AppColors.surface
