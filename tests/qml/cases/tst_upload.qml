@@ -95,18 +95,23 @@ Item {
                 rect.dragOver = false
             }
             Account.setProfile("Ann Lee", "ann@example.com", 50, 50)
-            findByName(rect, "uploadPlaceholder").tapped()
+            mouseClick(findByName(rect, "uploadPlaceholder"))
             let title = null
             tryVerify(() => (title = findByName(root.Overlay.overlay, "dialogTitle")) !== null)
             compare(title.text, "Storage Limit Exceeded")
             compare(findByName(root.Overlay.overlay, "dialogMessage").text,
                     "You have used 100% of your storage quota. Please free up some space by deleting older items or files before uploading new ones.")
             verify(!rect.pickerOpen)
+            wait(250)
+            mouseClick(findByName(root.Overlay.overlay, "okButton"))
+            tryVerify(() => findByName(root.Overlay.overlay, "dialogTitle") === null)
+            // A drop is refused the same way.
             rect.takeDrop([Account.makeImage("late.png", "#6BCB77")])
-            wait(50)
+            tryVerify(() => findByName(root.Overlay.overlay, "dialogTitle") !== null)
             compare(Account.uploads.length, 0)
             compare(rect.status, FileStatus.None)
-            findByName(root.Overlay.overlay, "okButton").clicked()
+            wait(250)
+            mouseClick(findByName(root.Overlay.overlay, "okButton"))
             tryVerify(() => findByName(root.Overlay.overlay, "dialogTitle") === null)
         }
 
@@ -150,7 +155,7 @@ Item {
             tryCompare(Account.uploads, "length", 1)
             Account.answerUpload(0, "user-1/2030-01-02/keep.png")
             tryCompare(rect, "status", FileStatus.Uploaded)
-            findByName(rect, "uploadedImage").removeClicked()
+            mouseClick(findByName(rect, "removeImageButton"))
             compare(rect.status, FileStatus.None)
             compare(rect.deletions, 1)
             compare(rect.reported[rect.reported.length - 1].status, FileStatus.None)
