@@ -172,6 +172,7 @@ Item {
             // "Try Again" goes back with the link kept; a second failure shows the error again.
             press("retryButton")
             tryCompare(dialog, "step", 0)
+            tryVerify(() => urlField() !== null)
             compare(urlField().text, "https://example.com/fails")
             compare(test.closedWith, "open")
             press("extractSaveButton")

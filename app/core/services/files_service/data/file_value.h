@@ -32,8 +32,9 @@ public:
 
     // A QML value that is not a FileValue reads as the empty value.
     static FileData fromVariant(const QVariant& value) {
-        return value.metaType() == QMetaType::fromType<FileValue>() ? value.value<FileValue>().data()
-                                                                     : FileData::empty();
+        return value.metaType() == QMetaType::fromType<FileValue>()
+                   ? value.value<FileValue>().data()
+                   : FileData::empty();
     }
 
     bool operator==(const FileValue&) const = default;
