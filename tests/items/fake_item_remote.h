@@ -105,7 +105,9 @@ public:
                 item.thumbnailUrl = changes.thumbnailUrl;
             else if (changes.removedThumbnail)
                 item.thumbnailUrl.reset();
-            co_return item;
+            // co_return moves from an lvalue: hand back a copy, keep the row.
+            const ItemModel updated = item;
+            co_return updated;
         }
         co_return left(QStringLiteral(
             "Database error: JSON object requested, multiple (or no) rows returned"));

@@ -25,6 +25,25 @@
 
 namespace brinka::test {
 
+// Link extraction for the views: answers at once unless the test holds it,
+// or fails when told to.
+class ScriptedExtraction : public testing::FakeExtraction {
+public:
+    bool hold = false;
+    bool fail = false;
+    QStringList urls;
+
+    QCoro::Task<ItemModel> extractToItem(QString url) override {
+        urls.append(url);
+        while (hold)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+        if (fail)
+            throw std::runtime_error("the page could not be read");
+        ItemModel item = co_await testing::FakeExtraction::extractToItem(url);
+        co_return item;
+    }
+};
+
 class LibraryWorld : public QObject {
     Q_OBJECT
     // What the views asked of the backends, as plain values.
@@ -32,6 +51,8 @@ class LibraryWorld : public QObject {
     Q_PROPERTY(QVariantList bulkDeletes READ bulkDeletes NOTIFY changed)
     Q_PROPERTY(QVariantList reorders READ reorders NOTIFY changed)
     Q_PROPERTY(QVariantList collectionAdds READ collectionAdds NOTIFY changed)
+    Q_PROPERTY(QVariantList updates READ updates NOTIFY changed)
+    Q_PROPERTY(QStringList extractedUrls READ extractedUrls NOTIFY changed)
 public:
     explicit LibraryWorld(const QString& folder, QObject* parent = nullptr) : QObject(parent) {
         database =
@@ -47,6 +68,8 @@ public:
         sl().registerSingleton<CollectionsRepo>(collectionsRepo);
         sl().registerSingleton<ItemsCubit>(items);
         sl().registerSingleton<CollectionCubit>(collections);
+        extraction = std::make_shared<ScriptedExtraction>();
+        sl().registerSingleton<ExtractionProvider>(extraction);
     }
 
     // Replaces every item, on the backend and in the local mirror, with these
@@ -90,11 +113,22 @@ public:
         collectionsRepo->edited = CollectionModel::fromJson(QJsonObject::fromVariantMap(row));
     }
     Q_INVOKABLE void failChanges(bool fail) { remote->failChanges = fail; }
+    Q_INVOKABLE void holdExtraction(bool hold) { extraction->hold = hold; }
+    Q_INVOKABLE void failExtraction(bool fail) { extraction->fail = fail; }
+    // The backend's rows as JSON text, in the order they were stored.
+    Q_INVOKABLE QString backendRowsJson() const {
+        QJsonArray out;
+        for (const auto& row : remote->rows)
+            out.append(row.toJson());
+        return QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Compact));
+    }
     Q_INVOKABLE void clearCalls() {
         remote->deletes.clear();
         remote->bulkDeletes.clear();
         collectionsRepo->reorders.clear();
         collectionsRepo->adds.clear();
+        remote->updates.clear();
+        extraction->urls.clear();
         emit changed();
     }
 
@@ -126,6 +160,39 @@ public:
         return out;
     }
 
+    // Each update the backend received: what it was asked to write.
+    [[nodiscard]] QVariantList updates() const {
+        QVariantList out;
+        const auto text = [](const std::optional<QString>& v) {
+            return v ? QVariant(*v) : QVariant();
+        };
+        const auto list = [](const std::optional<QStringList>& v) {
+            return v ? QVariant(*v) : QVariant();
+        };
+        for (const auto& [pinned, changes] : remote->updates) {
+            QVariantMap update{
+                {QStringLiteral("isPinned"), pinned},
+                {QStringLiteral("title"), text(changes.title)},
+                {QStringLiteral("description"), text(changes.description)},
+                {QStringLiteral("url"), text(changes.url)},
+                {QStringLiteral("platform"), text(changes.platform)},
+                {QStringLiteral("tags"), list(changes.tags)},
+                {QStringLiteral("relatedLinks"), list(changes.relatedLinks)},
+                {QStringLiteral("thumbnailUrl"), text(changes.thumbnailUrl)},
+                {QStringLiteral("removedThumbnail"), text(changes.removedThumbnail)},
+                {QStringLiteral("sendsColor"), bool(changes.color)},
+                {QStringLiteral("color"), changes.color ? text(changes.color()) : QVariant()}};
+            if (changes.collectionId) {
+                const auto id = changes.collectionId();
+                update.insert(QStringLiteral("collectionId"), id ? QVariant(*id) : QVariant());
+            }
+            out.append(update);
+        }
+        return out;
+    }
+    [[nodiscard]] QStringList extractedUrls() const { return extraction->urls; }
+
+    std::shared_ptr<ScriptedExtraction> extraction;
     std::shared_ptr<AppDatabase> database;
     std::shared_ptr<testing::FakeItemRemote> remote;
     std::shared_ptr<ItemLocalDataSource> local;

@@ -3,6 +3,7 @@
 // state holder, the configuration and the link opener, and the real library
 // state holders over a throwaway database and an in-memory backend.
 
+#include "account_world.h"
 #include "library_world.h"
 #include "test_doubles.h"
 
@@ -33,6 +34,11 @@ public slots:
         CacheHelper::initAt(QDir(m_dir.path()).filePath(QStringLiteral("preferences.json")));
         m_support = new test::TestSupport(this);
         m_library = new test::LibraryWorld(m_dir.path(), this);
+        m_account = new test::AccountWorld(m_dir.path(), this);
+        m_account->onLogout() = [support = m_support] {
+            support->setSignedIn(false);
+            support->sendAuthEvent(static_cast<int>(AuthChangeEvent::signedOut));
+        };
         m_router = new AppRouter(m_support->routerEnvironment(), this);
         AppRouter::setInstance(m_router);
         setConfigsProvider([support = m_support] { return support->configs(); });
@@ -59,6 +65,12 @@ public slots:
                     QJSEngine::setObjectOwnership(library, QJSEngine::CppOwnership);
                     return library;
                 });
+            qmlRegisterSingletonType<test::AccountWorld>(
+                "Brinka.Test", 1, 0, "Account",
+                [account = m_account](QQmlEngine*, QJSEngine*) -> QObject* {
+                    QJSEngine::setObjectOwnership(account, QJSEngine::CppOwnership);
+                    return account;
+                });
         }
     }
 
@@ -66,6 +78,7 @@ private:
     QTemporaryDir m_dir;
     test::TestSupport* m_support = nullptr;
     test::LibraryWorld* m_library = nullptr;
+    test::AccountWorld* m_account = nullptr;
     AppRouter* m_router = nullptr;
 };
 

@@ -9,9 +9,11 @@
 #include "core/router/app_router.h"
 #include "core/services/cache/cache_helper.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QGuiApplication>
 #include <QObject>
 #include <QPainter>
 #include <QPointer>
@@ -161,6 +163,9 @@ public:
         QDir().mkpath(QFileInfo(path).absolutePath());
         image.save(path);
         return QUrl::fromLocalFile(path).toString();
+    }
+    Q_INVOKABLE void setClipboard(const QString& text) {
+        QGuiApplication::clipboard()->setText(text);
     }
     Q_INVOKABLE void clearLaunchedUrls() {
         m_launched.clear();

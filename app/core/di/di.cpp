@@ -4,6 +4,11 @@
 
 namespace brinka {
 
+ProfileEvents& profileEvents() {
+    static ProfileEvents events;
+    return events;
+}
+
 void registerProfile(const UserModel& model) {
     auto& registry = sl();
     if (registry.isRegistered<UserModel>())
@@ -13,6 +18,7 @@ void registerProfile(const UserModel& model) {
         registry.get<ProfileNotifier>().setValue(model);
     else
         registry.registerSingleton<ProfileNotifier>(std::make_shared<ProfileNotifier>(model));
+    emit profileEvents().changed();
 }
 
 void clearProfile() {
@@ -21,6 +27,7 @@ void clearProfile() {
         registry.unregister<UserModel>();
     if (registry.isRegistered<ProfileNotifier>())
         registry.unregister<ProfileNotifier>();
+    emit profileEvents().changed();
 }
 
 std::optional<UserModel> currentProfile() {

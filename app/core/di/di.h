@@ -32,6 +32,17 @@ private:
     UserModel m_value;
 };
 
+// Announces every replacement or removal of the registered profile, for
+// views that outlive one profile notifier (the sidebar's storage indicator).
+class ProfileEvents : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+signals:
+    void changed();
+};
+[[nodiscard]] ProfileEvents& profileEvents();
+
 // Registers the lazy singletons of the app. Creates nothing.
 void setupDI(std::shared_ptr<SupabaseClient> client);
 

@@ -34,6 +34,7 @@ Column {
         elide: Text.ElideRight
     }
     MainButton {
+        objectName: "retryButton"
         width: root.width
         actionText: "Try Again"
         onClicked: root.retry()

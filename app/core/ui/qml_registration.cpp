@@ -4,6 +4,8 @@
 #include "core/networking/state_handler.h"
 #include "core/router/app_router.h"
 #include "core/services/configs/logic/configs_cubit.h"
+#include "core/services/files_service/data/file_value.h"
+#include "core/services/files_service/ui/image_upload_controller.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/colors/app_color_scheme.h"
 #include "core/theme/lang_manager.h"
@@ -23,8 +25,11 @@
 #include "modules/collections/view/outside_tap_watcher.h"
 #include "modules/home/logic/home_logic.h"
 #include "modules/home/view/home_stand_in.h"
+#include "modules/items/logic/item_form.h"
 #include "modules/items/logic/item_selection.h"
 #include "modules/items/logic/items_cubit.h"
+#include "modules/profile_settings/logic/profile_info.h"
+#include "modules/profile_settings/logic/profile_settings_cubit.h"
 
 #include <QDebug>
 #include <QQmlEngine>
@@ -142,6 +147,15 @@ void registerQmlTypes() {
         return catalog;
     });
     qmlRegisterType<OutsideTapWatcher>(uri, 1, 0, "OutsideTapWatcher");
+
+    // Link capture and the account: the item form's rules, the image upload,
+    // the signed-in user, and the profile section's state holder.
+    static ItemFormRules itemForms;
+    registerInstance<ItemFormRules>("ItemForms", [] { return &itemForms; });
+    qmlRegisterUncreatableType<FileStatusValues>(uri, 1, 0, "FileStatus", enumeration);
+    qmlRegisterType<ImageUploadController>(uri, 1, 0, "ImageUploadController");
+    qmlRegisterType<ProfileInfo>(uri, 1, 0, "ProfileInfo");
+    qmlRegisterType<ProfileSettingsCubit>(uri, 1, 0, "ProfileSettingsCubit");
 }
 
 void setupQmlEngine(QQmlEngine& engine) {

@@ -1,8 +1,11 @@
 #include "modules/items/logic/items_cubit.h"
 
 #include "core/di/service_registry.h"
+#include "core/services/files_service/data/file_value.h"
 #include "core/services/sync/items_sync_manager.h"
 #include "core/url_extraction/extraction_provider.h"
+#include "modules/collections/logic/collection_value.h"
+#include "modules/items/logic/item_form.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -21,6 +24,12 @@ std::optional<CollectionModel> collectionWithId(const QVariant& id) {
     CollectionModel collection;
     collection.id = id.toLongLong();
     return collection;
+}
+
+void logFormItem(const ItemModel& item) {
+    qDebug().noquote() << QStringLiteral("### ") +
+                              QString::fromUtf8(
+                                  QJsonDocument(item.toJson()).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -400,6 +409,37 @@ QCoro::Task<void> ItemsCubit::bulkMoveAndReport(QStringList ids,
     const bool saved = m_state.postItemStatus == UiStatus::success;
     if (done.isCallable())
         done.call({QJSValue(saved)});
+}
+
+void ItemsCubit::addItemFromUrlIn(const QVariant& collection, const QString& url) {
+    std::optional<CollectionModel> chosen;
+    if (collection.canConvert<CollectionValue>())
+        chosen = collection.value<CollectionValue>().toOptional();
+    addItemFromUrlTask(chosen, url);
+}
+
+QVariantMap ItemsCubit::itemForm(const QString& id) const {
+    const auto item = shownItem(id);
+    return item ? item_form::formOf(*item) : QVariantMap();
+}
+
+void ItemsCubit::addItemFromForm(const QVariantMap& form, const QVariant& image) {
+    QVariantMap values = form;
+    values.insert(QStringLiteral("image"), image);
+    const ItemModel item = item_form::itemFromForm(values);
+    logFormItem(item);
+    addItemTask(item);
+}
+
+void ItemsCubit::updateItemFromForm(const QString& id, const QVariantMap& form,
+                                    const QVariant& image) {
+    const auto saved = shownItem(id);
+    QVariantMap values = form;
+    values.insert(QStringLiteral("image"), image);
+    const ItemModel item = item_form::itemFromForm(values, id);
+    logFormItem(item);
+    updateItemTask(item, item_form::removedThumbnail(saved ? saved->thumbnailUrl : std::nullopt,
+                                                     FileValue::fromVariant(image)));
 }
 
 } // namespace brinka

@@ -78,6 +78,17 @@ public:
     // saved, with false when it failed.
     Q_INVOKABLE void bulkUpdateCollection(const QStringList& ids, const QVariant& collectionId,
                                           const QJSValue& done = QJSValue());
+    // Quick add with the chosen collection (a CollectionValue, or nothing).
+    Q_INVOKABLE void addItemFromUrlIn(const QVariant& collection, const QString& url);
+    // The item form: the values to start editing the item with this id (empty
+    // when it is not in the list), and saving the form's values (keys of
+    // item_form::itemFromForm) and its image (a FileValue, handed on its own:
+    // inside a JavaScript object it would not reach C++) as a new item or
+    // over the item with this id.
+    Q_INVOKABLE [[nodiscard]] QVariantMap itemForm(const QString& id) const;
+    Q_INVOKABLE void addItemFromForm(const QVariantMap& form, const QVariant& image);
+    Q_INVOKABLE void updateItemFromForm(const QString& id, const QVariantMap& form,
+                                        const QVariant& image);
 
     // ---- for C++ ---------------------------------------------------------
     QCoro::Task<void> initTask();

@@ -4,13 +4,37 @@ import Brinka.Core
 
 // The item dialogs the library opens: quick add and the item form.
 QtObject {
-    // Quick add; `collection` (a CollectionValue or null) is pre-selected.
+    // The dialog files use this singleton's neighbours, so they are loaded
+    // when a dialog is shown.
+    function component(name) {
+        const loaded = Qt.createComponent(Qt.resolvedUrl(name + ".qml"))
+        if (loaded.status === Component.Error)
+            console.warn("ItemDialogs: " + loaded.errorString())
+        return loaded
+    }
+
+    // Quick add; `collection` (a CollectionValue or null) is pre-selected,
+    // else the collection the user is looking at.
     function showQuickAddItemDialog(collection) {
-        return Promise.resolve(undefined)
+        let chosen = collection
+        if (!chosen || !chosen.valid)
+            chosen = Collections && Collections.collectionOfInterest.valid
+                     ? Collections.collectionOfInterest : null
+        return Dialogs.showCustomDialog(component("QuickAddItem"), { selectedCollection: chosen },
+                                        { blurBarrier: true, borderRadius: 8, barrierDismissible: true })
     }
     // The item form: a new item when `itemId` is empty or undefined, else the
-    // edit form of the item with that id in the items list.
+    // edit form of the item with that id in the items list. Refused offline.
     function showManualAddItemDialog(itemId) {
-        return Promise.resolve(undefined)
+        if (Configs && !Configs.isConnected) {
+            Dialogs.showCustomToast(Tr.t("offline_add_item"), ToastType.Warning)
+            return Promise.resolve(undefined)
+        }
+        const editing = itemId !== undefined && itemId !== null && itemId !== ""
+        const props = { itemId: editing ? String(itemId) : "" }
+        if (!editing && Collections && Collections.collectionOfInterest.valid)
+            props.startCollection = Collections.collectionOfInterest
+        return Dialogs.showCustomDialog(component("ManualAddItemSheet"), props,
+                                        { blurBarrier: true, borderRadius: 8, barrierDismissible: false })
     }
 }

@@ -1,13 +1,19 @@
 #include "modules/profile_settings/logic/profile_settings_cubit.h"
 
 #include "core/di/di.h"
+#include "core/di/service_registry.h"
 #include "core/services/cache/cache_helper.h"
+#include "core/services/files_service/data/file_value.h"
 #include "modules/auth/data/auth_repo.h"
 
 #include <QJsonObject>
 #include <QPointer>
 
 namespace brinka {
+
+ProfileSettingsCubit::ProfileSettingsCubit(QObject* parent)
+    : ProfileSettingsCubit(sl().isRegistered<AuthRepo>() ? sl().getShared<AuthRepo>() : nullptr,
+                           parent) {}
 
 ProfileSettingsCubit::ProfileSettingsCubit(std::shared_ptr<AuthRepo> repo, QObject* parent)
     : QObject(parent), m_repo(std::move(repo)) {
@@ -70,6 +76,14 @@ void ProfileSettingsCubit::onAvatarChanged(const FileData& data) {
     auto next = m_state;
     next.avatarData = data;
     publish(next);
+}
+
+QVariant ProfileSettingsCubit::avatarDataValue() const {
+    return QVariant::fromValue(FileValue(m_state.avatarData));
+}
+
+void ProfileSettingsCubit::setAvatar(const QVariant& value) {
+    onAvatarChanged(FileValue::fromVariant(value));
 }
 
 void ProfileSettingsCubit::onAvatarDeleted() {
@@ -165,7 +179,10 @@ QCoro::Task<void> ProfileSettingsCubit::deleteAccount() {
         next.deleteAccountStatus = UiStatus::success;
     } else {
         next.deleteAccountStatus = UiStatus::error;
-        next.errorMessage = result.error().message;
+        // An empty message would show no toast at all.
+        next.errorMessage = result.error().message.isEmpty()
+                                ? QStringLiteral("Failed to send the deletion request.")
+                                : result.error().message;
     }
     publish(next);
 }

@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QVariant>
 #include <memory>
 #include <optional>
 
@@ -38,7 +39,11 @@ class ProfileSettingsCubit : public QObject {
                    deleteAccountStatusChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(QString successMessage READ successMessage NOTIFY successMessageChanged)
+    Q_PROPERTY(QVariant avatarData READ avatarDataValue NOTIFY avatarDataChanged)
+    Q_PROPERTY(bool avatarUploading READ avatarUploading NOTIFY avatarDataChanged)
 public:
+    // With the registry's AuthRepo, as the profile page creates it.
+    explicit ProfileSettingsCubit(QObject* parent = nullptr);
     explicit ProfileSettingsCubit(std::shared_ptr<AuthRepo> repo, QObject* parent = nullptr);
 
     [[nodiscard]] const ProfileSettingsState& state() const { return m_state; }
@@ -52,15 +57,32 @@ public:
         return m_state.successMessage.value_or(QString());
     }
 
+    [[nodiscard]] QVariant avatarDataValue() const;
+    [[nodiscard]] bool avatarUploading() const {
+        return m_state.avatarData.status == FileStatus::uploading;
+    }
+
     void init();
     Q_INVOKABLE void onNameChanged(const QString& text);
     Q_INVOKABLE void onEmailChanged(const QString& text);
     void onAvatarChanged(const FileData& data);
     Q_INVOKABLE void onAvatarDeleted();
+    // The upload component's value (a FileValue).
+    Q_INVOKABLE void setAvatar(const QVariant& value);
     Q_INVOKABLE void clearStatus();
-    Q_INVOKABLE void save() { saveChanges(); }
-    Q_INVOKABLE void resetPassword() { requestPasswordReset(); }
-    Q_INVOKABLE void requestDeletion() { deleteAccount(); }
+    // Without an auth repository (no backend) these do nothing.
+    Q_INVOKABLE void save() {
+        if (m_repo)
+            saveChanges();
+    }
+    Q_INVOKABLE void resetPassword() {
+        if (m_repo)
+            requestPasswordReset();
+    }
+    Q_INVOKABLE void requestDeletion() {
+        if (m_repo)
+            deleteAccount();
+    }
 
     QCoro::Task<void> saveChanges();
     QCoro::Task<void> requestPasswordReset();

@@ -3,65 +3,122 @@ import QtQuick.Controls
 import Brinka.Core
 import Brinka.App
 
-// The profile menu of the desktop header and the mobile app bar.
+// The profile menu of the desktop header and the mobile app bar: the avatar
+// opens a menu with the user, the profile page and signing out.
 Item {
     id: root
+
+    readonly property bool menuOpen: menu.opened
+
+    function signOut() {
+        menu.close()
+        Dialogs.showAlertDialog(DialogType.Logout).then(function(confirmed) {
+            if (confirmed === true)
+                info.signOut()
+        })
+    }
+    function openProfile() {
+        menu.close()
+        AppRouter.push("/profile")
+    }
+
     implicitWidth: 36
     implicitHeight: 36
 
-    HomeStandIn { id: profile }
+    ProfileInfo { id: info }
+    Connections {
+        target: info
+        function onSignOutFailed() { Dialogs.showCustomToast(Tr.t("something_went_wrong"), ToastType.Error) }
+    }
 
-    Rectangle {
+    ProfileAvatar {
         objectName: "profileMenuButton"
-        signal clicked()
-        anchors.fill: parent
-        radius: width / 2
-        color: AppColors.primary
-        AppText {
-            anchors.centerIn: parent
-            text: profile.fullName !== "" ? profile.fullName.charAt(0).toUpperCase() : "?"
-            color: AppColors.onPrimary
-            textStyle: AppTextStyles.subtitle
-        }
+        anchors.centerIn: parent
+        size: Math.min(root.width, root.height)
+        avatar: info.avatar
+        initial: info.initial
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
-            onClicked: parent.clicked()
+            onClicked: menu.opened ? menu.close() : menu.open()
         }
-        onClicked: menu.open()
     }
+
     Popup {
         id: menu
         y: root.height + 6
-        x: root.width - width
-        padding: 8
+        x: LanguageManager.isAr ? 0 : root.width - width
+        width: 260
+        padding: 6
+        focus: true
         background: Rectangle {
-            radius: 12
+            radius: 14
             color: AppColors.surface
+            border.width: 1
             border.color: AppColors.faintBorder
         }
         contentItem: Column {
-            spacing: 4
-            AppText {
-                text: profile.fullName
-                textStyle: AppTextStyles.subtitle
+            spacing: 2
+            LayoutMirroring.enabled: LanguageManager.isAr
+            LayoutMirroring.childrenInherit: true
+
+            // The header entry: avatar, name and e-mail.
+            ProfileMenuEntry {
+                objectName: "profileMenuHeader"
+                width: parent.width
+                height: 64
+                onTapped: root.openProfile()
+                ProfileAvatar {
+                    anchors.verticalCenter: parent.verticalCenter
+                    size: 40
+                    avatar: info.avatar
+                    initial: info.initial
+                }
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 180
+                    AppText {
+                        objectName: "profileMenuName"
+                        width: parent.width
+                        text: info.fullName
+                        textStyle: AppTextStyles.subtitle
+                        elide: Text.ElideRight
+                        wrapMode: Text.NoWrap
+                    }
+                    AppText {
+                        width: parent.width
+                        text: info.email
+                        textStyle: AppTextStyles.label
+                        color: AppColors.muted
+                        elide: Text.ElideRight
+                        wrapMode: Text.NoWrap
+                    }
+                }
             }
-            AppText {
-                text: profile.email
-                color: AppColors.muted
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: AppColors.faintBorder
             }
-            MainButton {
+            ProfileMenuEntry {
+                objectName: "profileMenuProfile"
+                width: parent.width
+                onTapped: root.openProfile()
+                IconAction {
+                    anchors.verticalCenter: parent.verticalCenter
+                    iconPath: "assets/icons/user.svg"
+                    label: Tr.t("profile")
+                }
+            }
+            ProfileMenuEntry {
                 objectName: "signOutButton"
-                width: 200
-                actionText: Tr.t("logout")
-                backgroundColor: AppColors.danger
-                isLoading: profile.signingOut
-                onClicked: {
-                    menu.close()
-                    Dialogs.showAlertDialog(DialogType.Logout).then(function(confirmed) {
-                        if (confirmed === true)
-                            profile.signOut()
-                    })
+                width: parent.width
+                onTapped: root.signOut()
+                IconAction {
+                    anchors.verticalCenter: parent.verticalCenter
+                    iconPath: "assets/icons/logout.svg"
+                    label: Tr.t("logout")
+                    color: AppColors.danger
                 }
             }
         }

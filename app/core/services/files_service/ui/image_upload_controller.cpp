@@ -1,0 +1,136 @@
+#include "core/services/files_service/ui/image_upload_controller.h"
+
+#include "core/di/di.h"
+#include "core/di/service_registry.h"
+#include "core/services/files_service/data/files_service.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace brinka {
+
+namespace {
+
+const QStringList kImageExtensions{
+    QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),  QStringLiteral("gif"),
+    QStringLiteral("webp"), QStringLiteral("bmp"),  QStringLiteral("heic"), QStringLiteral("heif")};
+
+QString localPathOf(const QUrl& url) {
+    return url.isLocalFile() ? url.toLocalFile() : url.toString();
+}
+
+} // namespace
+
+ImageUploadController::ImageUploadController(QObject* parent) : QObject(parent) {}
+
+QString ImageUploadController::displayUrl() const {
+    if (m_data.status == FileStatus::none)
+        return {};
+    if (m_data.status == FileStatus::uploaded && m_data.uploadedUrl) {
+        if (!sl().isRegistered<FilesService>())
+            return *m_data.uploadedUrl;
+        return sl()
+            .get<FilesService>()
+            .getFileUrl(m_bucket, *m_data.uploadedUrl)
+            .value_or(QString());
+    }
+    return m_data.path ? QUrl::fromLocalFile(*m_data.path).toString() : QString();
+}
+
+void ImageUploadController::setData(FileData next) {
+    if (next == m_data)
+        return;
+    m_data = std::move(next);
+    emit changed();
+}
+
+void ImageUploadController::setInitialData(const QVariant& value) {
+    const FileData given = FileValue::fromVariant(value);
+    if (given == m_data)
+        return;
+    ++m_choice;
+    setData(given);
+    if (given.status == FileStatus::local && given.path)
+        upload();
+}
+
+bool ImageUploadController::quotaExceeded() const {
+    const auto profile = currentProfile();
+    return profile && profile->usagePercent() >= 1.0;
+}
+
+bool ImageUploadController::hasImageExtension(const QString& localPath) {
+    const QString name = QFileInfo(localPath).fileName();
+    const auto dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 && kImageExtensions.contains(name.mid(dot + 1).toLower());
+}
+
+QString ImageUploadController::chooseDropped(const QStringList& localPaths) {
+    for (const auto& path : localPaths) {
+        if (hasImageExtension(path))
+            return path;
+    }
+    return localPaths.isEmpty() ? QString() : localPaths.first();
+}
+
+void ImageUploadController::startLocal(const QString& localPath) {
+    if (localPath.isEmpty())
+        return;
+    ++m_choice;
+    setData(FileData::fromLocalPath(localPath));
+    upload();
+}
+
+void ImageUploadController::pickFile(const QUrl& file) {
+    startLocal(localPathOf(file));
+}
+
+void ImageUploadController::dropFiles(const QList<QUrl>& files) {
+    QStringList paths;
+    for (const auto& file : files)
+        paths.append(localPathOf(file));
+    startLocal(chooseDropped(paths));
+}
+
+void ImageUploadController::remove() {
+    ++m_choice;
+    setData(FileData::empty());
+    emit deleted();
+}
+
+void ImageUploadController::deleteStoredFile(const QString& url) {
+    if (url.isEmpty() || !sl().isRegistered<FilesService>())
+        return;
+    sl().getShared<FilesService>()->deleteFile(m_bucket, url);
+}
+
+QCoro::Task<void> ImageUploadController::upload() {
+    if (m_data.status != FileStatus::local || !m_data.path)
+        co_return;
+    QPointer<ImageUploadController> self(this);
+    const quint64 choice = m_choice;
+    const QString localPath = *m_data.path;
+    const QString bucket = m_bucket;
+    setData(m_data.toUploading());
+    std::optional<FileData> outcome;
+    try {
+        if (!sl().isRegistered<FilesService>())
+            throw std::runtime_error("no file storage is available");
+        const auto files = sl().getShared<FilesService>();
+        const QString stored = co_await files->uploadFile(localPath, bucket);
+        if (self && self->m_choice == choice)
+            outcome = stored.isEmpty() ? m_data.toError(QStringLiteral("Upload failed"))
+                                       : m_data.toUploaded(stored);
+    } catch (const std::exception& error) {
+        const QString text = QString::fromUtf8(error.what());
+        qDebug().noquote() << QStringLiteral("Uploading an image failed: ") + text;
+        if (self && self->m_choice == choice)
+            outcome = m_data.toError(text);
+    }
+    // A newer choice (or a removal) made meanwhile wins over this result.
+    if (self && outcome)
+        setData(*outcome);
+}
+
+} // namespace brinka

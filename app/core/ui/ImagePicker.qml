@@ -1,0 +1,7 @@
+import QtQuick
+import QtQuick.Dialogs
+
+// The platform's file dialog for one image.
+FileDialog {
+    nameFilters: ["Images (*.jpg *.jpeg *.png *.gif *.webp *.bmp *.heic *.heif)"]
+}

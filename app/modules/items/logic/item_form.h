@@ -1,0 +1,66 @@
+#pragma once
+
+#include "modules/items/data/item_model.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+#include <optional>
+
+namespace brinka {
+
+struct FileData;
+
+// The rules of the link-capture views: which text is a link worth saving,
+// what the item form's fields become, and which stored thumbnail an edit
+// takes away.
+namespace item_form {
+
+// "" when valid, else the translation key of the URL field's error.
+[[nodiscard]] QString urlError(const QString& text);
+// Quick add saves only a text that parses as a URI with a scheme.
+[[nodiscard]] bool isSavableUrl(const QString& text);
+// The clipboard text to pre-fill quick add with: a web address, trimmed, or "".
+[[nodiscard]] QString clipboardPrefill(const QString& clipboardText);
+// The list with `entry` appended, trimmed; unchanged when it is empty or
+// already there (exact comparison).
+[[nodiscard]] QStringList withEntry(const QStringList& list, const QString& entry);
+
+// The item the form's values describe. Keys: "url", "title", "description",
+// "platform", "tags", "relatedLinks", "collection" (a CollectionValue or
+// nothing), "color", "isPinned", "image" (a FileValue).
+[[nodiscard]] ItemModel itemFromForm(const QVariantMap& form,
+                                     std::optional<QString> id = std::nullopt);
+// The saved thumbnail that saving `image` in place of `saved` takes away:
+// the form's image was removed or replaced by another uploaded one. An
+// image still uploading, or failed, keeps the saved one.
+[[nodiscard]] std::optional<QString> removedThumbnail(const std::optional<QString>& saved,
+                                                      const FileData& image);
+// The form's starting values for an item (same keys as itemFromForm).
+[[nodiscard]] QVariantMap formOf(const ItemModel& item);
+
+} // namespace item_form
+
+// The rules above for QML ("ItemForms").
+class ItemFormRules : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE [[nodiscard]] QString urlError(const QString& text) const {
+        return item_form::urlError(text);
+    }
+    Q_INVOKABLE [[nodiscard]] bool isSavableUrl(const QString& text) const {
+        return item_form::isSavableUrl(text);
+    }
+    Q_INVOKABLE [[nodiscard]] QString clipboardPrefill(const QString& text) const {
+        return item_form::clipboardPrefill(text);
+    }
+    // The clipboard's web address, or "".
+    Q_INVOKABLE [[nodiscard]] QString clipboardUrl() const;
+    Q_INVOKABLE [[nodiscard]] QStringList withEntry(const QStringList& list,
+                                                    const QString& entry) const {
+        return item_form::withEntry(list, entry);
+    }
+};
+
+} // namespace brinka

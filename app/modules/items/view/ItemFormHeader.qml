@@ -1,0 +1,49 @@
+import QtQuick
+import Brinka.Core
+import Brinka.App
+
+// The item form's header: icon tile, title and close button.
+Item {
+    id: root
+
+    property bool editTitle: false
+
+    signal closeClicked()
+
+    implicitHeight: 44
+
+    Rectangle {
+        id: tile
+        width: 40
+        height: 40
+        radius: 10
+        anchors.verticalCenter: parent.verticalCenter
+        color: Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.1)
+        SvgIcon {
+            anchors.centerIn: parent
+            size: 20
+            path: "assets/icons/edit-note.svg"
+            color: AppColors.primary
+        }
+    }
+    AppText {
+        objectName: "itemFormTitle"
+        anchors.left: tile.right
+        anchors.leftMargin: 12
+        anchors.right: closeButton.left
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        text: Tr.t(root.editTitle ? "edit_item" : "new_item_title")
+        textStyle: AppTextStyles.title
+        elide: Text.ElideRight
+        wrapMode: Text.NoWrap
+    }
+    CircleButton {
+        id: closeButton
+        objectName: "closeItemFormButton"
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        iconPath: "assets/icons/x.svg"
+        onTapped: root.closeClicked()
+    }
+}

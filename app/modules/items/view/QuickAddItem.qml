@@ -1,0 +1,85 @@
+import QtQuick
+import Brinka.Core
+import Brinka.App
+
+// Quick add: a link and a collection in, the page read and the item stored.
+// The step follows the items state holder's outcome of the last change.
+Item {
+    id: root
+
+    objectName: "quickAddDialog"
+    // The collection to file the item in (a CollectionValue, or null).
+    property var selectedCollection: null
+    readonly property real screenWidth: Window.width > 0 ? Window.width : 1280
+    readonly property real screenHeight: Window.height > 0 ? Window.height : 800
+    readonly property bool mobile: UiKit.isMobile(screenWidth)
+    // 0: the link, 1: analysing, 2: the error.
+    readonly property int step: Items.postItemStatus === UiStatus.Loading ? 1
+                                : Items.postItemStatus === UiStatus.Error ? 2 : 0
+    readonly property Item currentStep: step === 1 ? analyzing : step === 2 ? failure : urlStep
+    property bool done: false
+
+    signal closeRequested(var result)
+
+    function extract() {
+        const url = urlStep.url.trim()
+        if (!ItemForms.isSavableUrl(url))
+            return
+        Items.addItemFromUrlIn(root.selectedCollection, url)
+    }
+    function reset() {
+        Items.resetPostStatus()
+    }
+
+    implicitWidth: mobile ? screenWidth * 0.9 : 600
+    implicitHeight: Math.max(screenHeight * 0.1,
+                             Math.min(screenHeight * 0.6, currentStep.implicitHeight + 48))
+    clip: true
+
+    Component.onCompleted: {
+        // An outcome left from an earlier dialog must not close this one.
+        Items.resetPostStatus()
+        urlStep.url = ItemForms.clipboardUrl()
+        urlStep.focusUrl()
+    }
+
+    Connections {
+        target: Items
+        function onPostItemStatusChanged() {
+            if (Items.postItemStatus !== UiStatus.Success || root.done)
+                return
+            root.done = true
+            root.closeRequested(true)
+            Dialogs.showCustomToast(Tr.t("item_saved"), ToastType.Success)
+        }
+    }
+
+    QuickAddStep {
+        shown: root.step === 0
+        UrlInputStep {
+            id: urlStep
+            width: parent.width
+            mobile: root.mobile
+            selectedCollection: root.selectedCollection
+            onCollectionChosen: collection => root.selectedCollection = collection
+            onExtractRequested: root.extract()
+        }
+    }
+    QuickAddStep {
+        shown: root.step === 1
+        AnalyzingDataStep {
+            id: analyzing
+            width: parent.width
+        }
+    }
+    QuickAddStep {
+        shown: root.step === 2
+        ErrorState {
+            id: failure
+            objectName: "quickAddError"
+            width: parent.width
+            message: Tr.t("failed_to_save")
+            onRetry: root.reset()
+        }
+    }
+}

@@ -1,0 +1,11 @@
+import QtQuick
+import Brinka.Core
+import Brinka.App
+
+// The item form's tags.
+EntryListInput {
+    labelKey: "tags"
+    addKey: "add_tag"
+    hintKey: "tag_name"
+    fieldWidth: 100
+}

@@ -1,0 +1,128 @@
+import QtQuick
+import Brinka.Core
+import Brinka.App
+
+// Quick add's first step: the link, the collection and the save button.
+Column {
+    id: root
+
+    property bool mobile: false
+    property var selectedCollection: null
+    property alias url: urlField.text
+
+    signal collectionChosen(var collection)
+    signal extractRequested()
+
+    function focusUrl() {
+        urlField.field.forceActiveFocus()
+    }
+
+    spacing: 20
+
+    // Header: the animation, the title and the subtitle (stacked on mobile).
+    Row {
+        width: parent.width
+        spacing: 12
+        AiAnimation {
+            width: 42
+            height: 42
+        }
+        Flow {
+            width: parent.width - 54
+            spacing: root.mobile ? 2 : 10
+            flow: Flow.LeftToRight
+            AppText {
+                objectName: "quickAddTitle"
+                width: root.mobile ? parent.width : Math.min(implicitWidth, parent.width)
+                text: Tr.t("quick_add_header")
+                textStyle: AppTextStyles.title
+            }
+            AppText {
+                width: root.mobile ? parent.width : Math.min(implicitWidth, parent.width)
+                topPadding: root.mobile ? 0 : 5
+                text: Tr.t("quick_add_header_dec")
+                textStyle: AppTextStyles.body
+                color: AppColors.muted
+            }
+        }
+    }
+
+    InputField {
+        id: urlField
+        objectName: "quickAddUrlField"
+        width: parent.width
+        hint: "https://"
+        inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
+        field.EnterKey.type: Qt.EnterKeyGo
+        prefixIcon: Component {
+            SvgIcon {
+                size: 18
+                path: "assets/icons/link.svg"
+                color: AppColors.muted
+            }
+        }
+    }
+
+    TitleWithField {
+        width: parent.width
+        title: Tr.t("save_to")
+        SelectCollectionWidget {
+            objectName: "quickAddCollection"
+            width: parent.width
+            selected: root.selectedCollection
+            onChosen: collection => root.collectionChosen(collection)
+        }
+    }
+
+    // The note and the button: one row on desktop, stacked on mobile.
+    Flow {
+        width: parent.width
+        spacing: 12
+        Row {
+            id: note
+            width: root.mobile ? parent.width : parent.width - saveButton.width - 12
+            height: root.mobile ? implicitHeight : saveButton.height
+            spacing: 8
+            SvgIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                size: 18
+                path: "assets/icons/stars.svg"
+                color: AppColors.amberAccent
+            }
+            AppText {
+                anchors.verticalCenter: parent.verticalCenter
+                width: note.width - 26
+                text: Tr.t("ai_auto_tag")
+                textStyle: AppTextStyles.label
+                color: AppColors.muted
+            }
+        }
+        MainButton {
+            id: saveButton
+            objectName: "extractSaveButton"
+            width: root.mobile ? parent.width : Math.max(implicitWidth, 200)
+            actionText: Tr.t("extract_save")
+            child: Component {
+                Row {
+                    spacing: 8
+                    AppText {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: Tr.t("extract_save")
+                        color: "white"
+                        font.pixelSize: 16
+                        font.weight: Font.Medium
+                        wrapMode: Text.NoWrap
+                    }
+                    SvgIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        size: 18
+                        path: "assets/icons/send.svg"
+                        color: "white"
+                        rotation: LanguageManager.isAr ? -180 / 1.9 : 0
+                    }
+                }
+            }
+            onClicked: root.extractRequested()
+        }
+    }
+}

@@ -1,0 +1,155 @@
+// The rules of the link-capture views: the URL checks, the clipboard
+// pre-fill, entries kept once, and what the item form's values become.
+
+#include "core/services/files_service/data/file_value.h"
+#include "modules/collections/logic/collection_value.h"
+#include "modules/items/logic/item_form.h"
+
+#include <QTest>
+
+using namespace brinka;
+
+class TestItemForm : public QObject {
+    Q_OBJECT
+private slots:
+    void urlRule_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("savable");
+        QTest::newRow("empty") << ""
+                               << "url_is_required" << false;
+        QTest::newRow("spaces") << "   "
+                                << "url_is_required" << false;
+        QTest::newRow("bare word") << "bookmark"
+                                   << "enter_valid_url" << false;
+        QTest::newRow("host without scheme") << "www.example.com/a"
+                                             << "enter_valid_url" << false;
+        QTest::newRow("web address") << "https://example.com/a?b=1"
+                                     << "" << true;
+        QTest::newRow("padded web address") << "  http://example.com  "
+                                            << "" << true;
+        QTest::newRow("other scheme") << "ftp://files.example.com"
+                                      << "" << true;
+        QTest::newRow("unparsable") << "http://exa mple.com"
+                                    << "enter_valid_url" << false;
+    }
+    void urlRule() {
+        QFETCH(QString, text);
+        QFETCH(QString, error);
+        QFETCH(bool, savable);
+        QCOMPARE(item_form::urlError(text), error);
+        QCOMPARE(item_form::isSavableUrl(text), savable);
+    }
+
+    void clipboardPrefill_data() {
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("prefill");
+        QTest::newRow("web address, trimmed") << "  https://example.com/x \n"
+                                              << "https://example.com/x";
+        QTest::newRow("plain http") << "http://example.com"
+                                    << "http://example.com";
+        QTest::newRow("bare word") << "hello"
+                                   << "";
+        QTest::newRow("other scheme") << "ftp://example.com"
+                                      << "";
+        QTest::newRow("address inside text") << "see https://example.com"
+                                             << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void clipboardPrefill() {
+        QFETCH(QString, clipboard);
+        QFETCH(QString, prefill);
+        QCOMPARE(item_form::clipboardPrefill(clipboard), prefill);
+    }
+
+    void entriesAreTrimmedAndKeptOnce() {
+        QStringList tags = item_form::withEntry({}, QStringLiteral("  news "));
+        QCOMPARE(tags, QStringList{QStringLiteral("news")});
+        QCOMPARE(item_form::withEntry(tags, QStringLiteral("news")), tags);
+        QCOMPARE(item_form::withEntry(tags, QStringLiteral("   ")), tags);
+        // Another letter case is another entry.
+        QCOMPARE(item_form::withEntry(tags, QStringLiteral("News")),
+                 (QStringList{QStringLiteral("news"), QStringLiteral("News")}));
+    }
+
+    void formValuesBecomeTheItem() {
+        CollectionModel folder;
+        folder.id = 7;
+        folder.name = QStringLiteral("Reading");
+        const QVariantMap form{
+            {QStringLiteral("url"), QStringLiteral("  https://example.com/a ")},
+            {QStringLiteral("title"), QStringLiteral("   ")},
+            {QStringLiteral("description"), QStringLiteral(" About it ")},
+            {QStringLiteral("platform"), QString()},
+            {QStringLiteral("tags"), QStringList()},
+            {QStringLiteral("relatedLinks"), QStringList{QStringLiteral("https://x.org")}},
+            {QStringLiteral("collection"), QVariant::fromValue(CollectionValue(folder))},
+            {QStringLiteral("color"), QStringLiteral("#4D96FF")},
+            {QStringLiteral("isPinned"), true},
+            {QStringLiteral("image"), QVariant::fromValue(FileValue(
+                                          FileData::fromUploadedUrl(QStringLiteral("u/d/1.png"))))},
+        };
+        const ItemModel item = item_form::itemFromForm(form, QStringLiteral("42"));
+        QCOMPARE(item.id, std::optional<QString>(QStringLiteral("42")));
+        QCOMPARE(item.url, std::optional<QString>(QStringLiteral("https://example.com/a")));
+        QVERIFY(!item.title);
+        QCOMPARE(item.description, std::optional<QString>(QStringLiteral("About it")));
+        QVERIFY(!item.platform);
+        QVERIFY(!item.tags);
+        QCOMPARE(item.relatedLinks,
+                 std::optional<QStringList>(QStringList{QStringLiteral("https://x.org")}));
+        QCOMPARE(item.collection->id, std::optional<qint64>(7));
+        QCOMPARE(item.color, std::optional<QString>(QStringLiteral("#4D96FF")));
+        QVERIFY(item.isPinned);
+        QCOMPARE(item.thumbnailUrl, std::optional<QString>(QStringLiteral("u/d/1.png")));
+        QCOMPARE(item.titleFallback(), QStringLiteral("example.com"));
+
+        // No collection, no colour, an image still uploading: none of them.
+        QVariantMap bare = form;
+        bare.insert(QStringLiteral("collection"), QVariant());
+        bare.insert(QStringLiteral("color"), QString());
+        bare.insert(QStringLiteral("image"),
+                    QVariant::fromValue(FileValue(
+                        FileData::fromLocalPath(QStringLiteral("/tmp/a.png")).toUploading())));
+        const ItemModel plain = item_form::itemFromForm(bare);
+        QVERIFY(!plain.id && !plain.collection && !plain.color && !plain.thumbnailUrl);
+    }
+
+    void removedThumbnail_data() {
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("uploaded");
+        QTest::addColumn<QString>("removed");
+        const int none = int(FileStatus::none), uploaded = int(FileStatus::uploaded),
+                  uploading = int(FileStatus::uploading), failed = int(FileStatus::error);
+        QTest::newRow("kept") << "old.png" << uploaded << "old.png"
+                              << "";
+        QTest::newRow("removed") << "old.png" << none << ""
+                                 << "old.png";
+        QTest::newRow("replaced") << "old.png" << uploaded << "new.png"
+                                  << "old.png";
+        QTest::newRow("new one still uploading") << "old.png" << uploading << ""
+                                                 << "";
+        QTest::newRow("new one failed") << "old.png" << failed << ""
+                                        << "";
+        QTest::newRow("nothing saved") << "" << none << ""
+                                       << "";
+    }
+    void removedThumbnail() {
+        QFETCH(QString, saved);
+        QFETCH(int, status);
+        QFETCH(QString, uploaded);
+        QFETCH(QString, removed);
+        FileData image;
+        image.status = static_cast<FileStatus>(status);
+        if (!uploaded.isEmpty())
+            image.uploadedUrl = uploaded;
+        const auto result = item_form::removedThumbnail(
+            saved.isEmpty() ? std::nullopt : std::optional<QString>(saved), image);
+        QCOMPARE(result.value_or(QString()), removed);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestItemForm)
+#include "tst_item_form.moc"

@@ -1,0 +1,299 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Brinka.Core
+import Brinka.App
+import Brinka.Test
+
+// The item form: refused offline, the URL rule, what an add and an edit send
+// to the backend, tags kept once, the thumbnail's removal and clean-up.
+Item {
+    id: root
+    width: 1280
+    height: 800
+
+    AppShell {
+        id: shell
+        anchors.fill: parent
+    }
+
+    TestCase {
+        id: test
+        name: "ItemForm"
+        when: windowShown
+
+        property var closedWith: "open"
+        readonly property var savedItem: ({
+            id: "42", url: "https://example.com/old", title: "Stored title",
+            description: "Stored description", thumbnail_url: "user-1/2030-01-01/old.png",
+            tags: ["news"], collection: { id: 7, name: "Reading", icon: "📚" },
+            platform: "Example", relatedLinks: ["https://example.org/more"], color: "#FF6B6B",
+            is_pinned: false, created_at: "2030-01-01T10:00:00Z", updated_at: "2030-01-01T10:00:00Z"
+        })
+
+        function findByName(item, name) {
+            if (!item)
+                return null
+            if (item.objectName === name && item.visible)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = findByName(item.children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+        function overlay() {
+            return root.Overlay.overlay
+        }
+        function find(name) {
+            return findByName(overlay(), name)
+        }
+        function sheet() {
+            return find("itemFormDialog")
+        }
+        function open(itemId) {
+            closedWith = "open"
+            ItemDialogs.showManualAddItemDialog(itemId).then(value => test.closedWith = value)
+            tryVerify(() => find("itemFormTitle") !== null)
+            tryVerify(() => sheet().loaded)
+            wait(250)
+            return sheet()
+        }
+        function urlInput() {
+            return find("itemUrlField")
+        }
+        function save() {
+            mouseClick(find("saveItemButton"))
+        }
+        function closeForm() {
+            mouseClick(find("closeItemFormButton"))
+            tryCompare(test, "closedWith", undefined)
+            tryVerify(() => find("itemFormTitle") === null)
+        }
+        // Scrolls the form's fields to `item` and clicks it.
+        function click(item) {
+            find("itemFormFields").reveal(item)
+            mouseClick(item)
+        }
+        function addEntry(inputName, text) {
+            const input = find(inputName)
+            let pill = null
+            tryVerify(() => (pill = findByName(input, "addPill")) !== null && pill.opacity === 1)
+            click(pill)
+            let field = null
+            tryVerify(() => (field = findByName(input, "entryField")) !== null && field.activeFocus)
+            field.text = text
+            keyClick(Qt.Key_Return)
+        }
+        function chips(inputName) {
+            const found = []
+            const walk = item => {
+                if (item.objectName && item.objectName.startsWith("chip_") && item.visible)
+                    found.push(item.label)
+                for (let i = 0; i < item.children.length; ++i)
+                    walk(item.children[i])
+            }
+            walk(find(inputName))
+            return found
+        }
+        function toastsWith(message) {
+            return shell.toastHost.toasts.filter(t => t.message === message).length
+        }
+        function shoot(name) {
+            if (TestSupport.screenshotDir === "")
+                return
+            wait(400)
+            TestSupport.saveWindow(root.Window.window, TestSupport.screenshotDir + "/item_form_" + name + ".png")
+        }
+
+        function initTestCase() {
+            Dialogs.host = shell
+            Library.setCollections([{ id: 7, name: "Reading", icon: "📚", position: 1 }])
+            Collections.getCollections()
+            tryVerify(() => Collections.rootCollections.rowCount() === 1)
+        }
+        function init() {
+            TestSupport.configs.isConnected = true
+            Collections.setCollectionOfInterest(undefined)
+            Library.setItems([savedItem])
+            Library.startLibrary()
+            Library.failChanges(false)
+            Library.clearCalls()
+            Account.clear()
+            Account.setProfile("Ann Lee", "ann@example.com", 5, 50)
+        }
+
+        function cleanup() {
+            const form = sheet()
+            if (form) {
+                form.closeRequested(undefined)
+                tryVerify(() => sheet() === null)
+            }
+        }
+
+        function test_refusedWhileOffline() {
+            TestSupport.configs.isConnected = false
+            const before = toastsWith(Tr.t("offline_add_item"))
+            ItemDialogs.showManualAddItemDialog()
+            tryVerify(() => toastsWith(Tr.t("offline_add_item")) === before + 1)
+            const toast = shell.toastHost.toasts.filter(t => t.message === Tr.t("offline_add_item"))[0]
+            compare(toast.type, ToastType.Warning)
+            wait(100)
+            verify(find("itemFormTitle") === null)
+        }
+
+        function test_urlRuleMessages_data() {
+            return [{ tag: "empty", text: "   ", key: "url_is_required" },
+                    { tag: "bare word", text: "bookmark", key: "enter_valid_url" }]
+        }
+        function test_urlRuleMessages(data) {
+            open()
+            urlInput().text = data.text
+            save()
+            const error = findByName(urlInput(), "fieldError")
+            verify(error !== null)
+            compare(error.text, Tr.t(data.key))
+            wait(50)
+            compare(JSON.parse(Library.backendRowsJson()).length, 1)
+            verify(find("itemFormTitle") !== null)
+            closeForm()
+        }
+
+        function test_addWithOnlyALink() {
+            const form = open()
+            compare(find("itemFormTitle").text, Tr.t("new_item_title"))
+            shoot("add_" + (AppColors.isDark ? "dark" : "light"))
+            urlInput().text = " https://www.example.com/page "
+            const before = toastsWith(Tr.t("item_saved"))
+            save()
+            tryCompare(test, "closedWith", true)
+            const rows = JSON.parse(Library.backendRowsJson())
+            compare(rows.length, 2)
+            const added = rows[1]
+            compare(added.url, "https://www.example.com/page")
+            compare(added.title, "example.com")
+            compare(added.parent_id, null)
+            compare(added.tags, null)
+            compare(added.is_pinned, false)
+            tryVerify(() => toastsWith(Tr.t("item_saved")) === before + 1)
+        }
+
+        function test_addPreselectsTheOpenCollection() {
+            Collections.setCollectionOfInterest(Collections.rootCollections.get(0))
+            const form = open()
+            compare(form.selectedCollection.collectionId, 7)
+            urlInput().text = "https://example.com/filed"
+            save()
+            tryCompare(test, "closedWith", true)
+            compare(JSON.parse(Library.backendRowsJson())[1].parent_id, 7)
+        }
+
+        function test_tagsAreKeptOnce() {
+            const form = open()
+            addEntry("tagsInput", "news")
+            compare(chips("tagsInput"), ["news"])
+            addEntry("tagsInput", " news ")
+            addEntry("tagsInput", "News")
+            compare(chips("tagsInput"), ["news", "News"])
+            compare(form.tags, ["news", "News"])
+            // A chip's close icon removes that entry.
+            wait(50)
+            click(findByName(findByName(find("tagsInput"), "chip_news"), "chipRemove"))
+            compare(form.tags, ["News"])
+            closeForm()
+        }
+
+        function test_editSendsWhatTheFormShows() {
+            const form = open("42")
+            compare(find("itemFormTitle").text, Tr.t("edit_item"))
+            compare(urlInput().text, "https://example.com/old")
+            compare(form.selectedCollection.collectionId, 7)
+            compare(chips("tagsInput"), ["news"])
+            compare(find("thumbnailUpload").status, FileStatus.Uploaded)
+            // Clear the title, change the link, the platform, a link and the colour.
+            find("itemTitleField").text = ""
+            urlInput().text = "https://example.com/new"
+            find("itemPlatformField").text = "Blog"
+            addEntry("linksInput", "https://example.org/extra")
+            click(find("color_#4D96FF"))
+            compare(form.color, "#4D96FF")
+            click(find("pinSwitch"))
+            save()
+            tryCompare(test, "closedWith", true)
+            compare(Library.updates.length, 1)
+            const sent = Library.updates[0]
+            compare(sent.title, undefined) // a cleared title keeps the stored one
+            compare(sent.collectionId, 7)  // the collection stays
+            compare(sent.url, "https://example.com/new")
+            compare(sent.platform, "Blog")
+            compare(sent.relatedLinks, ["https://example.org/more", "https://example.org/extra"])
+            verify(sent.sendsColor)
+            compare(sent.color, "#4D96FF")
+            compare(sent.isPinned, true)
+            compare(sent.thumbnailUrl, "user-1/2030-01-01/old.png")
+            compare(sent.removedThumbnail, undefined)
+            const stored = JSON.parse(Library.backendRowsJson())[0]
+            compare(stored.title, "Stored title")
+            compare(stored.url, "https://example.com/new")
+        }
+
+        function test_noColourClearsIt() {
+            open("42")
+            click(find("colorNone"))
+            save()
+            tryCompare(test, "closedWith", true)
+            verify(Library.updates[0].sendsColor)
+            compare(Library.updates[0].color, undefined)
+        }
+
+        function test_removingTheSavedThumbnail() {
+            const picture = String(Account.makeImage("saved.png", "#E84393"))
+            const item = Object.assign({}, savedItem, { thumbnail_url: picture })
+            Library.setItems([item])
+            Library.startLibrary()
+            open("42")
+            shoot("edit_" + (AppColors.isDark ? "dark" : "light"))
+            click(find("removeImageButton"))
+            tryVerify(() => find("uploadPlaceholder") !== null)
+            save()
+            tryCompare(test, "closedWith", true)
+            compare(Library.updates[0].thumbnailUrl, undefined)
+            compare(Library.updates[0].removedThumbnail, picture)
+            compare(JSON.parse(Library.backendRowsJson())[0].thumbnail_url, null)
+        }
+
+        function test_closingDeletesOnlyWhatWasUploadedHere() {
+            // The edit form of an item with a stored thumbnail leaves it alone.
+            open("42")
+            closeForm()
+            compare(Account.fileDeletes, [])
+            // A new thumbnail uploaded in the add form goes when the form closes.
+            Account.answerUploadsAtOnce(true)
+            open()
+            find("thumbnailUpload").controller.pickFile(Account.makeImage("shot.png", "#4D96FF"))
+            tryCompare(find("thumbnailUpload"), "status", FileStatus.Uploaded)
+            const stored = find("thumbnailUpload").controller.data.uploadedUrl
+            closeForm()
+            compare(Account.fileDeletes.length, 1)
+            compare(Account.fileDeletes[0][0], "items")
+            compare(Account.fileDeletes[0][1], stored)
+        }
+
+        function test_failedSaveKeepsTheForm() {
+            Library.failChanges(true)
+            const form = open()
+            urlInput().text = "https://example.com/x"
+            find("itemTitleField").text = "Mine"
+            const before = toastsWith(Tr.t("failed_to_save"))
+            save()
+            tryVerify(() => toastsWith(Tr.t("failed_to_save")) === before + 1)
+            const toast = shell.toastHost.toasts.filter(t => t.message === Tr.t("failed_to_save"))[0]
+            compare(toast.type, ToastType.Error)
+            compare(test.closedWith, "open")
+            compare(find("itemTitleField").text, "Mine")
+            compare(urlInput().text, "https://example.com/x")
+            closeForm()
+        }
+    }
+}

@@ -1,0 +1,251 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Brinka.Core
+import Brinka.App
+import Brinka.Test
+
+// The profile page, the profile menu and the storage indicator: saving and
+// its messages, the password-reset mail, the deletion request ending in
+// sign-out, the indicator's figures and bands, and the language tiles.
+Item {
+    id: root
+    width: 1280
+    height: 800
+
+    AppShell {
+        id: shell
+        anchors.fill: parent
+    }
+    ProfilePopup {
+        id: popup
+        x: root.width - 60
+        y: 12
+    }
+    StorageUsageIndicator {
+        id: indicator
+        x: 20
+        y: root.height - 90
+        width: 260
+    }
+
+    TestCase {
+        id: test
+        name: "Profile"
+        when: windowShown
+
+        function findByName(item, name) {
+            if (!item)
+                return null
+            if (item.objectName === name && item.visible)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = findByName(item.children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+        function page() {
+            return shell.stackView.currentItem
+        }
+        function currentRoute() {
+            return page() ? page().route.name : ""
+        }
+        function inPage(name) {
+            return findByName(page(), name)
+        }
+        function dialogNamed(name) {
+            return findByName(root.Overlay.overlay, name)
+        }
+        function toastsWith(message) {
+            return shell.toastHost.toasts.filter(t => t.message === message && t.type !== undefined)
+        }
+        function openProfile() {
+            AppRouter.push("/profile")
+            tryVerify(() => currentRoute() === "/profile")
+            tryCompare(shell.stackView, "busy", false)
+        }
+        function press(name) {
+            const item = inPage(name)
+            page().reveal(item)
+            mouseClick(item)
+        }
+        function typeInto(fieldName, text) {
+            const input = inPage(fieldName)
+            input.text = text
+            input.edited(text)
+        }
+        function shoot(name) {
+            if (TestSupport.screenshotDir === "")
+                return
+            wait(400)
+            TestSupport.saveWindow(root.Window.window, TestSupport.screenshotDir + "/" + name + ".png")
+        }
+
+        function init() {
+            Dialogs.host = shell
+            LanguageManager.changeAppLang("en")
+            Account.clear()
+            TestSupport.setPreference("firstLaunch", false)
+            TestSupport.setSignedIn(true, "Ann Lee", "ann@example.com")
+            AppRouter.start("/home")
+            tryVerify(() => currentRoute() === "/home")
+            Account.setProfile("Ann Lee", "ann@example.com", 10, 50)
+        }
+
+        function test_saveShowsItsMessageAndGoesBack() {
+            openProfile()
+            compare(inPage("greetingName").text, "Ann Lee")
+            shoot("profile_page_" + (AppColors.isDark ? "dark" : "light"))
+            typeInto("fullNameField", "  Ann Marie  ")
+            press("saveProfileButton")
+            tryVerify(() => toastsWith("Profile updated successfully!").length === 1)
+            compare(toastsWith("Profile updated successfully!")[0].type, ToastType.Success)
+            tryVerify(() => currentRoute() === "/home")
+            compare(Account.calls, ["updateProfile Ann Marie ann@example.com <none>"])
+            // The menu follows the saved profile.
+            mouseClick(findByName(popup, "profileMenuButton"))
+            tryVerify(() => popup.menuOpen)
+            compare(findByName(root.Overlay.overlay, "profileMenuName").text, "Ann Marie")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !popup.menuOpen)
+        }
+
+        function test_saveRefusals_data() {
+            return [{ tag: "no name", field: "fullNameField", text: "   ", message: "Name cannot be empty." },
+                    { tag: "no e-mail", field: "emailField", text: "", message: "Email cannot be empty." }]
+        }
+        function test_saveRefusals(data) {
+            openProfile()
+            typeInto(data.field, data.text)
+            press("saveProfileButton")
+            tryVerify(() => toastsWith(data.message).length >= 1)
+            compare(toastsWith(data.message)[0].type, ToastType.Error)
+            compare(Account.calls, [])
+            wait(50)
+            compare(currentRoute(), "/profile")
+        }
+
+        function test_passwordResetMessages() {
+            openProfile()
+            Account.script(true, false)
+            press("passwordResetButton")
+            tryVerify(() => inPage("outlinedSpinner") !== null)
+            Account.release()
+            const sent = "Password reset email sent to ann@example.com successfully!"
+            tryVerify(() => toastsWith(sent).length === 1)
+            compare(currentRoute(), "/profile")
+            // Without an address nothing is asked.
+            typeInto("emailField", " ")
+            press("passwordResetButton")
+            tryVerify(() => toastsWith("Please enter a valid email address first.").length === 1)
+            compare(Account.calls, ["requestPasswordReset ann@example.com"])
+            // A failure without a message gets the fixed text.
+            typeInto("emailField", "ann@example.com")
+            Account.script(false, true, "")
+            press("passwordResetButton")
+            tryVerify(() => toastsWith("Failed to send reset link.").length === 1)
+        }
+
+        function test_deletionRequestEndsInSignOut() {
+            openProfile()
+            // Cancelling changes nothing.
+            press("deleteAccountButton")
+            tryVerify(() => dialogNamed("cancelButton") !== null)
+            wait(250)
+            mouseClick(dialogNamed("cancelButton"))
+            tryVerify(() => dialogNamed("cancelButton") === null)
+            compare(Account.calls, [])
+            // Confirming sends the request; the spinner shows until it is accepted.
+            Account.script(true, false)
+            press("deleteAccountButton")
+            tryVerify(() => dialogNamed("actionButton") !== null)
+            wait(250)
+            mouseClick(dialogNamed("actionButton"))
+            tryVerify(() => inPage("outlinedSpinner") !== null)
+            compare(Account.calls, ["requestAccountDeletion"])
+            Account.release()
+            let title = null
+            tryVerify(() => (title = dialogNamed("dialogTitle")) !== null
+                            && title.text === Tr.t("delete_account_request_sent_title"))
+            compare(currentRoute(), "/profile")
+            wait(250)
+            mouseClick(dialogNamed("okButton"))
+            tryVerify(() => currentRoute() === "/login")
+            compare(Account.calls, ["requestAccountDeletion", "logout"])
+        }
+
+        function test_failedDeletionRequestKeepsTheSession() {
+            openProfile()
+            Account.script(false, true, "Database error: scripted")
+            press("deleteAccountButton")
+            tryVerify(() => dialogNamed("actionButton") !== null)
+            wait(250)
+            mouseClick(dialogNamed("actionButton"))
+            tryVerify(() => toastsWith("Database error: scripted").length === 1)
+            compare(Account.calls, ["requestAccountDeletion"])
+            wait(100)
+            compare(currentRoute(), "/profile")
+        }
+
+        function test_indicatorFiguresAndBands_data() {
+            return [{ tag: "none", used: -1, text: "0 MB / 50 MB", band: "#13da08", value: 0 },
+                    { tag: "20 %", used: 10, text: "10.00 MB / 50 MB", band: "#13da08", value: 0.2 },
+                    { tag: "45 %", used: 22.5, text: "22.50 MB / 50 MB", band: "#ffc107", value: 0.45 },
+                    { tag: "70 %", used: 35, text: "35.00 MB / 50 MB", band: "#ff9800", value: 0.7 },
+                    { tag: "90 %", used: 45, text: "45.00 MB / 50 MB", band: "danger", value: 0.9 },
+                    { tag: "100 %", used: 50, text: "50.00 MB / 50 MB", band: "danger", value: 1 }]
+        }
+        function test_indicatorFiguresAndBands(data) {
+            Account.setProfile("Ann Lee", "ann@example.com", data.used, 50)
+            compare(findByName(indicator, "storageFigures").text, data.text)
+            const bar = findByName(indicator, "storageBar")
+            compare(String(bar.color), data.band === "danger" ? String(AppColors.danger) : data.band)
+            tryCompare(bar, "value", data.value)
+            shoot("storage_" + data.tag.replace(" %", ""))
+        }
+
+        function test_arabicTileTurnsTheAppRightToLeft() {
+            openProfile()
+            press("profileTab_settings")
+            const arabic = inPage("languageTile_ar")
+            verify(!arabic.selected)
+            shoot("settings_" + (AppColors.isDark ? "dark" : "light"))
+            press("languageTile_ar")
+            verify(LanguageManager.isAr)
+            verify(shell.LayoutMirroring.enabled)
+            verify(arabic.selected)
+            verify(!inPage("languageTile_en").selected)
+            shoot("settings_ar")
+            press("languageTile_en")
+            verify(!LanguageManager.isAr)
+        }
+
+        function test_menuSignsOut() {
+            Account.setProfile("", "ann@example.com", 10, 50)
+            compare(findByName(popup, "avatarInitial").text, "B")
+            mouseClick(findByName(popup, "profileMenuButton"))
+            tryVerify(() => popup.menuOpen)
+            shoot("profile_menu")
+            mouseClick(findByName(root.Overlay.overlay, "signOutButton"))
+            tryVerify(() => dialogNamed("actionButton") !== null)
+            wait(250)
+            mouseClick(dialogNamed("actionButton"))
+            tryVerify(() => currentRoute() === "/login")
+            compare(Account.calls, ["logout"])
+        }
+
+        function test_menuSignOutFailureShowsTheToast() {
+            Account.failLogout(true)
+            mouseClick(findByName(popup, "profileMenuButton"))
+            tryVerify(() => popup.menuOpen)
+            mouseClick(findByName(root.Overlay.overlay, "signOutButton"))
+            tryVerify(() => dialogNamed("actionButton") !== null)
+            wait(250)
+            mouseClick(dialogNamed("actionButton"))
+            tryVerify(() => toastsWith(Tr.t("something_went_wrong")).length >= 1)
+            compare(currentRoute(), "/home")
+        }
+    }
+}

@@ -1,0 +1,198 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Brinka.Core
+import Brinka.App
+import Brinka.Test
+
+// Quick add: the clipboard pre-fill, links it refuses, the collection it
+// files into, closing once on success, and the error step with its retry.
+Item {
+    id: root
+    width: 1280
+    height: 800
+
+    AppShell {
+        id: shell
+        anchors.fill: parent
+    }
+
+    TestCase {
+        id: test
+        name: "QuickAdd"
+        when: windowShown
+
+        property var closedWith: "open"
+
+        function findByName(item, name) {
+            if (!item)
+                return null
+            if (item.objectName === name && item.visible)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = findByName(item.children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+        function findDialog() {
+            return findByName(root.Overlay.overlay, "quickAddTitle")
+        }
+        function dialogRoot() {
+            return findByName(root.Overlay.overlay, "quickAddDialog")
+        }
+        function open(collection) {
+            closedWith = "open"
+            ItemDialogs.showQuickAddItemDialog(collection).then(value => test.closedWith = value)
+            tryVerify(() => findDialog() !== null)
+            wait(250) // the dialog's entrance
+            return dialogRoot()
+        }
+        function urlField() {
+            return findByName(root.Overlay.overlay, "quickAddUrlField")
+        }
+        function press(name) {
+            mouseClick(findByName(root.Overlay.overlay, name))
+        }
+        function closeByBarrier() {
+            mouseClick(root.Overlay.overlay, 5, 5)
+            tryVerify(() => findDialog() === null)
+        }
+        function toastsWith(message) {
+            return shell.toastHost.toasts.filter(t => t.message === message).length
+        }
+        function shoot(name) {
+            if (TestSupport.screenshotDir === "")
+                return
+            wait(400)
+            TestSupport.saveWindow(root.Window.window, TestSupport.screenshotDir + "/quick_add_" + name + ".png")
+        }
+
+        function initTestCase() {
+            Dialogs.host = shell
+            Library.setCollections([{ id: 7, name: "Reading", icon: "📚", position: 1 },
+                                    { id: 8, name: "Recipes", icon: "🍲", position: 2 }])
+            Collections.getCollections()
+            tryVerify(() => Collections.rootCollections.rowCount() === 2)
+        }
+        function init() {
+            Library.setItems([])
+            Library.startLibrary()
+            Library.failChanges(false)
+            Library.failExtraction(false)
+            Library.holdExtraction(false)
+            Library.clearCalls()
+            Collections.setCollectionOfInterest(undefined)
+            TestSupport.setClipboard("")
+        }
+
+        function cleanup() {
+            // A failed test leaves no dialog behind for the next one.
+            const dialog = dialogRoot()
+            if (dialog) {
+                dialog.closeRequested(undefined)
+                tryVerify(() => dialogRoot() === null)
+            }
+        }
+
+        function test_clipboardPrefill_data() {
+            return [{ tag: "web address", clipboard: "  https://example.com/post \n", field: "https://example.com/post" },
+                    { tag: "plain http", clipboard: "http://example.com", field: "http://example.com" },
+                    { tag: "other text", clipboard: "remember the milk", field: "" },
+                    { tag: "host without scheme", clipboard: "example.com", field: "" }]
+        }
+        function test_clipboardPrefill(data) {
+            TestSupport.setClipboard(data.clipboard)
+            open(null)
+            compare(urlField().text, data.field)
+            verify(urlField().field.activeFocus)
+            closeByBarrier()
+        }
+
+        function test_refusesLinksWithoutAScheme_data() {
+            return [{ tag: "empty", text: "" }, { tag: "bare word", text: "bookmark" },
+                    { tag: "host name", text: "www.example.com" }]
+        }
+        function test_refusesLinksWithoutAScheme(data) {
+            const dialog = open(null)
+            urlField().text = data.text
+            press("extractSaveButton")
+            wait(50)
+            compare(Library.extractedUrls, [])
+            compare(Items.postItemStatus, UiStatus.Initial)
+            compare(dialog.step, 0)
+            verify(findDialog() !== null)
+            closeByBarrier()
+        }
+
+        function test_savesIntoTheGivenCollectionAndClosesOnce() {
+            const reading = Collections.rootCollections.get(Collections.rootCollections.indexOfId(7))
+            const dialog = open(reading)
+            compare(dialog.selectedCollection.collectionId, 7)
+            urlField().text = "  https://example.com/story  "
+            const toastsBefore = toastsWith(Tr.t("item_saved"))
+            press("extractSaveButton")
+            tryCompare(test, "closedWith", true)
+            compare(Library.extractedUrls, ["https://example.com/story"])
+            const rows = JSON.parse(Library.backendRowsJson())
+            compare(rows.length, 1)
+            compare(rows[0].parent_id, 7)
+            compare(rows[0].url, "https://example.com/story")
+            tryVerify(() => toastsWith(Tr.t("item_saved")) === toastsBefore + 1)
+            // Later outcomes of the state holder do not toast again.
+            Items.resetPostStatus()
+            Items.togglePinItem(rows[0].id)
+            tryCompare(Items, "postItemStatus", UiStatus.Success)
+            wait(50)
+            compare(toastsWith(Tr.t("item_saved")), toastsBefore + 1)
+        }
+
+        function test_collectionOfInterestIsPreselected() {
+            Collections.setCollectionOfInterest(Collections.rootCollections.get(Collections.rootCollections.indexOfId(8)))
+            const dialog = open(null)
+            compare(dialog.selectedCollection.collectionId, 8)
+            closeByBarrier()
+        }
+
+        function test_errorStepAndTryAgain() {
+            TestSupport.setClipboard("https://example.com/fails")
+            const dialog = open(null)
+            shoot("url_" + (AppColors.isDark ? "dark" : "light"))
+            Library.holdExtraction(true)
+            Library.failChanges(true)
+            press("extractSaveButton")
+            tryCompare(dialog, "step", 1)
+            tryVerify(() => findByName(root.Overlay.overlay, "analyzingStep") !== null)
+            shoot("analyzing")
+            Library.holdExtraction(false)
+            tryCompare(dialog, "step", 2)
+            tryVerify(() => findByName(root.Overlay.overlay, "quickAddError") !== null)
+            shoot("error")
+            // "Try Again" goes back with the link kept; a second failure shows the error again.
+            press("retryButton")
+            tryCompare(dialog, "step", 0)
+            tryVerify(() => urlField() !== null)
+            compare(urlField().text, "https://example.com/fails")
+            compare(test.closedWith, "open")
+            press("extractSaveButton")
+            tryCompare(dialog, "step", 2)
+            // An extraction that throws shows the same step.
+            Library.failChanges(false)
+            Library.failExtraction(true)
+            dialog.reset()
+            tryCompare(dialog, "step", 0)
+            press("extractSaveButton")
+            tryCompare(dialog, "step", 2)
+            compare(test.closedWith, "open")
+            closeByBarrier()
+        }
+
+        function test_sizeFollowsTheLayout() {
+            const dialog = open(null)
+            compare(dialog.implicitWidth, 600)
+            verify(dialog.implicitHeight >= 80 && dialog.implicitHeight <= 480)
+            closeByBarrier()
+        }
+    }
+}
