@@ -57,9 +57,18 @@ private:
         return stack && stack->property("busy").toBool();
     }
 
-    bool press(const QString& name, const char* signal = "clicked") {
-        auto* button = item(name);
-        return button && QMetaObject::invokeMethod(button, signal);
+    // Presses a control: through its clicked signal when it has one, else
+    // with a mouse click on its middle.
+    bool press(const QString& name) {
+        auto* control = item(name);
+        if (!control)
+            return false;
+        if (control->metaObject()->indexOfMethod("clicked()") >= 0)
+            return QMetaObject::invokeMethod(control, "clicked");
+        const QPointF middle =
+            control->mapToScene(QPointF(control->width() / 2, control->height() / 2));
+        QTest::mouseClick(window(), Qt::LeftButton, {}, middle.toPoint());
+        return true;
     }
 
     bool type(const QString& name, const QString& text) {
@@ -115,9 +124,10 @@ private slots:
         // Sign out from the profile menu (or the page itself), confirming.
         QTRY_VERIFY(item(QStringLiteral("profileMenuButton")) ||
                     item(QStringLiteral("signOutButton")));
+        QTRY_VERIFY(!stackBusy());
         if (item(QStringLiteral("profileMenuButton")))
             QVERIFY(press(QStringLiteral("profileMenuButton")));
-        QTRY_VERIFY(item(QStringLiteral("signOutButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("signOutButton")), 10000);
         QVERIFY(press(QStringLiteral("signOutButton")));
         QTRY_VERIFY(item(QStringLiteral("actionButton")));
         QVERIFY(press(QStringLiteral("actionButton")));

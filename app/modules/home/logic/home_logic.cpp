@@ -1,6 +1,8 @@
 #include "modules/home/logic/home_logic.h"
 
 #include "core/di/service_registry.h"
+#include "core/services/configs/logic/configs_cubit.h"
+#include "core/supabase/supabase_client.h"
 #include "modules/auth/data/auth_repo.h"
 #include "modules/auth/logic/auth_cubit.h"
 #include "modules/collections/logic/collection_cubit.h"
@@ -28,8 +30,10 @@ CollectionCubit* HomeLogic::collections() const {
 void HomeLogic::start() {
     // The session check runs on a sign-in state holder of its own, which lives
     // with the page so that the check may finish after the page is gone.
-    if (!m_auth && sl().isRegistered<AuthRepo>()) {
-        m_auth = new AuthCubit(this);
+    // The check asks the backend's auth service, so it needs the client.
+    if (!m_auth && sl().isRegistered<AuthRepo>() && sl().isRegistered<SupabaseClient>()) {
+        auto configs = sl().isRegistered<ConfigsCubit>() ? sl().getShared<ConfigsCubit>() : nullptr;
+        m_auth = new AuthCubit(sl().getShared<AuthRepo>(), std::move(configs), this);
         m_auth->validateSession();
     }
     if (auto* cubit = collections())

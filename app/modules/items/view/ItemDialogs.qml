@@ -1,6 +1,7 @@
 pragma Singleton
 import QtQuick
 import Brinka.Core
+import Brinka.App
 
 // The item dialogs the library opens: quick add and the item form.
 QtObject {
