@@ -120,6 +120,16 @@ TestCase {
         tryCompare(sidebar, "width", data.sidebar)
     }
 
+    function test_sidebarStandsAtTheStartEdge() {
+        const home = openHome(1280)
+        const sidebar = waitFor(home.win, "homeSidebar")
+        compare(sidebar.mapToItem(home.win.contentItem, 0, 0).x, 0)
+        LanguageManager.changeAppLang("ar")
+        tryVerify(() => sidebar.mapToItem(home.win.contentItem, 0, 0).x === 1280 - sidebar.width)
+        LanguageManager.changeAppLang("en")
+        tryVerify(() => sidebar.mapToItem(home.win.contentItem, 0, 0).x === 0)
+    }
+
     function test_searchDebounceAppliesOnceAndClearsToNone() {
         const home = openHome(1280, [row(1, "Apple pie"), row(2, "Banana bread"), row(3, "Cherry tart")])
         const field = waitFor(home.win, "searchField")

@@ -13,11 +13,24 @@ Rectangle {
     property int layoutIndex: 0
     readonly property real sidebarWidth: sidebar.width
 
+    // The sidebar stands at the start edge: on the right in Arabic. The split
+    // view does not mirror by itself, so its panes swap places.
+    function arrangePanes() {
+        const sidebarFirst = !LanguageManager.isAr
+        if ((split.itemAt(0) === sidebar) !== sidebarFirst)
+            split.moveItem(0, 1)
+    }
     function sidebarWidthFor(total) {
         return Math.max(300, Math.min(500, total * 0.25))
     }
 
     color: AppColors.background
+    Component.onCompleted: arrangePanes()
+
+    Connections {
+        target: LanguageManager
+        function onLangChanged() { root.arrangePanes() }
+    }
 
     SplitView {
         id: split
