@@ -24,7 +24,6 @@
 #include "modules/collections/logic/nested_collections_controller.h"
 #include "modules/collections/view/outside_tap_watcher.h"
 #include "modules/home/logic/home_logic.h"
-#include "modules/home/view/home_stand_in.h"
 #include "modules/items/logic/item_form.h"
 #include "modules/items/logic/item_selection.h"
 #include "modules/items/logic/items_cubit.h"
@@ -120,7 +119,6 @@ void registerQmlTypes() {
     qmlRegisterUncreatableType<ItemCategoryValues>(uri, 1, 0, "ItemCategory", enumeration);
     qmlRegisterUncreatableType<AuthCubit>(uri, 1, 0, "AuthCubit",
                                           QStringLiteral("provided by the sign-in shell"));
-    qmlRegisterType<HomeStandIn>(uri, 1, 0, "HomeStandIn");
 
     // The library: the registry's state holders, the view state of a
     // collection list and the children of one expanded tree row.
