@@ -31,11 +31,9 @@ public:
     [[nodiscard]] bool isEmpty() const { return m_data.status == FileStatus::none; }
 
     // A QML value that is not a FileValue reads as the empty value.
-    static FileData fromVariant(const QVariant& value) {
-        return value.metaType() == QMetaType::fromType<FileValue>()
-                   ? value.value<FileValue>().data()
-                   : FileData::empty();
-    }
+    // Defined below the metatype declaration: using the metatype before it
+    // is declared compiles only without optimisation.
+    static FileData fromVariant(const QVariant& value);
 
     bool operator==(const FileValue&) const = default;
 
@@ -60,3 +58,8 @@ public:
 } // namespace brinka
 
 Q_DECLARE_METATYPE(brinka::FileValue)
+
+inline brinka::FileData brinka::FileValue::fromVariant(const QVariant& value) {
+    return value.metaType() == QMetaType::fromType<FileValue>() ? value.value<FileValue>().data()
+                                                                : FileData::empty();
+}
