@@ -84,6 +84,20 @@ describe('auth', () => {
 });
 
 describe('tables', () => {
+  test('an answer holds at most 1,000 rows and tells the exact count when asked', async () => {
+    const { sb, user } = await newUser('cap');
+    const rows = Array.from({ length: 1200 }, (_, i) => ({ user_id: user.id, url: `https://example.com/${i}`, title: `Row ${i}` }));
+    assert.equal((await sb.from('items').insert(rows)).error, null);
+    const capped = await sb.from('items').select('id', { count: 'exact' }).eq('user_id', user.id).order('id');
+    assert.equal(capped.error, null);
+    assert.equal(capped.data.length, 1000);
+    assert.equal(capped.count, 1200);
+    const last = capped.data[capped.data.length - 1].id;
+    const rest = await sb.from('items').select('id', { count: 'exact' }).eq('user_id', user.id).gt('id', last).order('id');
+    assert.equal(rest.data.length, 200);
+    assert.equal(rest.count, 200);
+  });
+
   test('collections with their parent, items with their collection', async () => {
     const { sb, user } = await newUser('tables');
     const sel = '*, parent:parent_id(*)';

@@ -22,6 +22,9 @@ struct Config {
     std::int64_t jwt_expiry = 3600;
     std::size_t max_json_body = 1024 * 1024;
     std::size_t max_object_size = 50 * 1024 * 1024;
+    // Rows in one REST answer at most, like a hosted project's max-rows;
+    // 0 means no cap.
+    long long max_rows = 1000;
 };
 
 enum class CallerError { None, NoApiKey, BadApiKey, BadJwt, ExpiredJwt };

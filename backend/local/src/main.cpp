@@ -35,6 +35,8 @@ Options:
                           (or the environment variable BRINKA_JWT_SECRET)
   --jwt-expiry SECONDS    lifetime of access tokens (default 3600)
   --data-dir DIR          folder for stored objects (default ./storage-data)
+  --max-rows N            rows in one REST answer at most, like a hosted
+                          project (default 1000; 0: no cap)
   --print-keys            print the anon and service-role keys derived from
                           the secret as shell assignments, then exit
   --help                  show this text
@@ -82,6 +84,8 @@ bool parse_args(int argc, char** argv, Config& cfg, bool& print_keys) {
             cfg.jwt_expiry = std::stoll(next());
         else if (arg == "--data-dir")
             cfg.data_dir = next();
+        else if (arg == "--max-rows")
+            cfg.max_rows = std::stoll(next());
         else if (arg == "--print-keys")
             print_keys = true;
         else
@@ -100,6 +104,8 @@ bool parse_args(int argc, char** argv, Config& cfg, bool& print_keys) {
     }
     if (cfg.port <= 0 || cfg.port > 65535)
         throw std::invalid_argument("--port out of range");
+    if (cfg.max_rows < 0)
+        throw std::invalid_argument("--max-rows must not be negative");
     if (cfg.jwt_expiry <= 0)
         throw std::invalid_argument("--jwt-expiry must be positive");
     return true;

@@ -149,12 +149,23 @@ void handle_table(const httplib::Request& req, httplib::Response& res, const Con
         const std::string target = "public." + quote_ident(table.name);
         std::string sql = kWrap;
         std::string output;
+        // The rows matched in all, asked for with "Prefer: count=exact".
+        std::string count_sql;
+        Params count_params;
         if (method == "GET") {
+            const std::string where = build_where(table, "_t", q.where, binder);
+            if (header_has(req, "Prefer", "count=exact")) {
+                count_sql = "select count(*)::text from " + target + " _t" + where;
+                count_params = binder.params;
+            }
             output = "select " + build_select_list(cat, table, "_t", q.select, counter) + " from " +
-                     target + " _t" + build_where(table, "_t", q.where, binder) +
-                     build_order(table, "_t", q.order);
-            if (q.limit >= 0)
-                output += " limit " + binder.add(std::to_string(q.limit));
+                     target + " _t" + where + build_order(table, "_t", q.order);
+            // A hosted project caps every answer; clients must page.
+            long long limit = q.limit;
+            if (cfg.max_rows > 0 && (limit < 0 || limit > cfg.max_rows))
+                limit = cfg.max_rows;
+            if (limit >= 0)
+                output += " limit " + binder.add(std::to_string(limit));
             if (q.offset > 0)
                 output += " offset " + binder.add(std::to_string(q.offset));
             sql += output + ") _r";
@@ -202,6 +213,9 @@ void handle_table(const httplib::Request& req, httplib::Response& res, const Con
         act_as(caller);
         const PgResult r = pg_exec(sql, binder.params);
         const long long rows = std::stoll(r.get(0, 1));
+        std::string total = "*";
+        if (!count_sql.empty())
+            total = pg_exec(count_sql, count_params).get(0, 0);
         if (single && rows != 1) {
             throw RestError(406, "PGRST116",
                             "JSON object requested, multiple (or no) rows returned",
@@ -209,10 +223,13 @@ void handle_table(const httplib::Request& req, httplib::Response& res, const Con
         }
         tx.commit();
 
-        res.set_header("Content-Range", rows == 0 ? std::string("*/*")
+        res.set_header("Content-Range", rows == 0 ? "*/" + total
                                                   : std::to_string(q.offset) + "-" +
-                                                        std::to_string(q.offset + rows - 1) + "/*");
-        const int ok_status = method == "POST" ? 201 : 200;
+                                                        std::to_string(q.offset + rows - 1) + "/" +
+                                                        total);
+        // A counted read that holds only part of the rows is partial content.
+        const bool partial = total != "*" && std::stoll(total) > rows;
+        const int ok_status = method == "POST" ? 201 : (partial ? 206 : 200);
         if (!representation) {
             res.status = method == "POST" ? 201 : 204;
             return;
