@@ -1,6 +1,8 @@
 #include "core/database/app_database.h"
 #include "core/database/database_error.h"
 #include "core/database/sqlite_connection.h"
+#include "core/services/cache/cache_helper.h"
+#include "core/services/sync/local_mirror_guard.h"
 #include "support/settle_task.h"
 
 #include <QTemporaryDir>
@@ -25,7 +27,8 @@ const QStringList kItemColumns{"id",
                                "platform",
                                "related_links_json",
                                "color",
-                               "is_pinned"};
+                               "is_pinned",
+                               "updated_at_exact"};
 
 const QStringList kCollectionColumns{
     "id",    "created_at",    "name",      "parent_json", "path_json",   "bread_crumb_json",
@@ -119,7 +122,7 @@ private slots:
             QVERIFY(settle(db.getItems()).isEmpty());
         }
         SqliteConnection raw(path());
-        QCOMPARE(raw.userVersion(), 6);
+        QCOMPARE(raw.userVersion(), 7);
         QCOMPARE(columnsOf(raw, QStringLiteral("items_table")), kItemColumns);
         QCOMPARE(columnsOf(raw, QStringLiteral("collections_table")), kCollectionColumns);
     }
@@ -133,15 +136,15 @@ private slots:
         QTest::newRow("version 1: both rebuilt")
             << 1 << QString::fromLatin1(kItemsVersion1) + QString::fromLatin1(kCollectionsBefore4)
             << QStringList{} << 0;
-        QTest::newRow("version 3: collections rebuilt")
+        QTest::newRow("version 3: both rebuilt")
             << 3 << QString::fromLatin1(kItemsSince2) + QString::fromLatin1(kCollectionsBefore4)
-            << QStringList{"kept"} << 0;
-        QTest::newRow("version 5: collections rebuilt")
+            << QStringList{} << 0;
+        QTest::newRow("version 5: both rebuilt")
             << 5 << QString::fromLatin1(kItemsSince2) + QString::fromLatin1(kCollectionsVersion5)
-            << QStringList{"kept"} << 0;
-        QTest::newRow("version 6: untouched")
+            << QStringList{} << 0;
+        QTest::newRow("version 6: items rebuilt")
             << 6 << QString::fromLatin1(kItemsSince2) + QString::fromLatin1(kCollectionsVersion6)
-            << QStringList{"kept"} << 1;
+            << QStringList{} << 1;
     }
 
     void upgrade() {
@@ -163,7 +166,7 @@ private slots:
         QCOMPARE(ids, itemIds);
 
         SqliteConnection raw(path());
-        QCOMPARE(raw.userVersion(), 6);
+        QCOMPARE(raw.userVersion(), 7);
         QCOMPARE(columnsOf(raw, QStringLiteral("items_table")), kItemColumns);
         QCOMPARE(columnsOf(raw, QStringLiteral("collections_table")), kCollectionColumns);
         // The rebuilt tables keep their checks.
@@ -175,8 +178,56 @@ private slots:
             raw.execute(QStringLiteral("INSERT INTO items_table (id, is_pinned) VALUES ('x', 2)")));
     }
 
+    // The sync cursor describes the rows of the items table: when opening
+    // the file made that table anew, the cursor goes and a full sync follows.
+    void aRebuiltItemsTableForgetsTheSyncCursor_data() {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<bool>("cursorKept");
+        QTest::newRow("no file yet") << 0 << false;
+        QTest::newRow("items rebuilt by the upgrade") << 6 << false;
+        QTest::newRow("current file") << 7 << true;
+    }
+
+    void aRebuiltItemsTableForgetsTheSyncCursor() {
+        QFETCH(int, version);
+        QFETCH(bool, cursorKept);
+        if (version == 7) {
+            settle(AppDatabase(path()).getItems()); // makes a current file
+        } else if (version > 0) {
+            writeFile(version, QString::fromLatin1(kItemsSince2) +
+                                   QString::fromLatin1(kCollectionsVersion6));
+        }
+        CacheHelper::initAt(m_dir->filePath(QStringLiteral("preferences.json")));
+        CacheHelper::saveData(prefs::itemsLastSyncedAt, QStringLiteral("2030-01-01T00:00:00.000Z"));
+        CacheHelper::saveData(prefs::itemsFullSyncProgress, QStringLiteral("{}"));
+
+        settle(LocalMirrorGuard::openMirror(std::make_shared<AppDatabase>(path())));
+
+        QCOMPARE(CacheHelper::getData(prefs::itemsLastSyncedAt).isValid(), cursorKept);
+        QCOMPARE(CacheHelper::getData(prefs::itemsFullSyncProgress).isValid(), cursorKept);
+    }
+
+    void aRefusedCommitLeavesTheConnectionUsable() {
+        SqliteConnection connection(path());
+        connection.execute(QStringLiteral(
+            "PRAGMA foreign_keys = ON;"
+            "CREATE TABLE parent (id INTEGER PRIMARY KEY);"
+            "CREATE TABLE child (id INTEGER PRIMARY KEY, parent_id INTEGER REFERENCES parent (id)"
+            " DEFERRABLE INITIALLY DEFERRED);"));
+        // The deferred check fails only at COMMIT.
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, connection.transaction([&] {
+            connection.execute(QStringLiteral("INSERT INTO child VALUES (1, 42)"));
+        }));
+        QCOMPARE(rowCount(connection, QStringLiteral("child")), 0);
+        connection.transaction([&] {
+            connection.execute(QStringLiteral("INSERT INTO parent VALUES (42)"));
+            connection.execute(QStringLiteral("INSERT INTO child VALUES (1, 42)"));
+        });
+        QCOMPARE(rowCount(connection, QStringLiteral("child")), 1);
+    }
+
     void newerFileIsRefused() {
-        writeFile(7, QString::fromLatin1(kItemsSince2));
+        writeFile(8, QString::fromLatin1(kItemsSince2));
         {
             AppDatabase db(path());
             try {
@@ -185,13 +236,13 @@ private slots:
             } catch (const DatabaseError& error) {
                 const QString message = QString::fromUtf8(error.what());
                 QVERIFY2(message.contains(QLatin1String("newer")), error.what());
-                QVERIFY2(message.contains(QLatin1String("7")), error.what());
+                QVERIFY2(message.contains(QLatin1String("8")), error.what());
             }
             // Still refused later: nothing was changed by the first attempt.
             QVERIFY_THROWS_EXCEPTION(DatabaseError, settle(db.clearAll()));
         }
         SqliteConnection raw(path());
-        QCOMPARE(raw.userVersion(), 7);
+        QCOMPARE(raw.userVersion(), 8);
         QCOMPARE(rowCount(raw, QStringLiteral("items_table")), 1);
     }
 };

@@ -72,13 +72,16 @@ private slots:
         QCOMPARE(row.value(QStringLiteral("color")).toString(), QStringLiteral("#4ECDC4"));
         QCOMPARE(device.localItems().first().platform, QStringLiteral("Example"));
 
-        // No colour in the form clears it; absent texts keep what is stored.
+        // What the form shows is saved: no colour clears it, an emptied
+        // title is cleared too (the form reopens on the version just saved).
+        edited = device.localItems().first();
         edited.color.reset();
         edited.title.reset();
         settle(device.cubit->updateItemTask(edited));
+        QCOMPARE(device.cubit->postItemStatus(), UiStatus::success);
         row = device.backendRow(*edited.id);
         QVERIFY(row.value(QStringLiteral("color")).isNull());
-        QCOMPARE(row.value(QStringLiteral("title")).toString(), QStringLiteral("Old"));
+        QVERIFY(row.value(QStringLiteral("title")).isNull());
         QCOMPARE(device.localItems().first().color, std::nullopt);
     }
 

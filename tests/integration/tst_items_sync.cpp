@@ -61,8 +61,8 @@ private slots:
         QCOMPARE(ids.size(), 75);
         QCOMPARE(device.cubit->items()->count(), 75);
         QCOMPARE(device.cubit->itemsStatus(), UiStatus::success);
-        // loading, then one list per page (30, 60, 75).
-        QCOMPARE(published.size(), 4);
+        // loading, then the list: 75 rows are one page.
+        QCOMPARE(published.size(), 2);
         QVERIFY(savedSyncTime().isValid());
     }
 
@@ -164,7 +164,7 @@ private slots:
     void withoutAProfileTheCallFails() {
         auto device = firstDevice(m_env);
         clearProfile();
-        const auto page = settle(device.remote->getItems(std::nullopt, 0));
+        const auto page = settle(device.remote->getItems(std::nullopt));
         QVERIFY(!page);
         QCOMPARE(page.error().message,
                  QStringLiteral("An unexpected error occurred. Please try again later."));

@@ -20,26 +20,33 @@ public:
     QList<ItemModel> rows;
     // What the backend's clock says in each answer.
     QDateTime serverNow = QDateTime(QDate(2030, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    // Rows per page of the full sync.
+    int pageSize = 30;
     // Page requests wait while this is true.
     bool holdPages = false;
-    // A page request at this offset fails.
-    std::optional<qint64> failPageAt;
+    // The page request that starts after this row id ("" for the first) fails.
+    std::optional<QString> failPageAfter;
     bool failDelta = false;
     bool failChanges = false;
     QList<ItemModel> delta;
 
-    // What was asked.
-    QList<qint64> pageOffsets;
+    // What was asked: the row id each full-sync page started after ("" for
+    // the first page).
+    QStringList pageAfter;
     QList<QDateTime> deltaSince;
     QList<std::pair<bool, ItemUpdate>> updates;
     QList<std::pair<QString, std::optional<QString>>> deletes;
     QList<QStringList> bulkDeletes;
+    int version = 1;
+    int deltasInFlight = 0;
+    int maxDeltasAtOnce = 0;
 
     static ItemModel row(int id, qint64 createdSecs, const QString& title = {}) {
         ItemModel item;
         item.id = QString::number(id);
         item.createdAt = QDateTime::fromSecsSinceEpoch(createdSecs, Qt::UTC);
         item.updatedAt = item.createdAt;
+        item.updatedAtExact = QStringLiteral("v1");
         item.title = title.isEmpty() ? QStringLiteral("Item %1").arg(id) : title;
         return item;
     }
@@ -49,30 +56,71 @@ public:
             rows.append(row(i, 1000 + i));
     }
 
-    QCoro::Task<Either<ItemsPage>> getItems(std::optional<ItemsFilterModel>,
-                                            qint64 offset) override {
-        pageOffsets.append(offset);
+    // Newest first by (created, id), as the backend pages the full sync.
+    QCoro::Task<Either<ItemsPage>> getItems(std::optional<PageKey> after) override {
+        const QString afterId = after ? after->id : QString();
+        pageAfter.append(afterId);
         while (holdPages)
             co_await QCoro::sleepFor(std::chrono::milliseconds(2));
-        if (failPageAt == offset)
+        if (failPageAfter == afterId)
             co_return left(
                 QStringLiteral("Network connection issue. Please check your internet connection."));
         QList<ItemModel> sorted = rows;
         std::stable_sort(sorted.begin(), sorted.end(), [](const ItemModel& a, const ItemModel& b) {
-            if (a.isPinned != b.isPinned)
-                return a.isPinned;
-            return a.createdAt > b.createdAt;
+            if (a.createdAt != b.createdAt)
+                return a.createdAt > b.createdAt;
+            return a.id->toLongLong() > b.id->toLongLong();
         });
-        co_return ItemsPage{sorted.mid(offset, kPageSize), serverNow};
+        qsizetype start = 0;
+        if (after) {
+            while (start < sorted.size() && sorted.at(start).id != after->id)
+                ++start;
+            ++start;
+        }
+        ItemsPage page{sorted.mid(start, pageSize), serverNow, std::nullopt};
+        // Like a backend that tells how many rows remain.
+        if (start + page.items.size() < sorted.size())
+            page.next =
+                PageKey{page.items.last().createdAt->toString(Qt::ISODate), *page.items.last().id};
+        co_return page;
     }
 
-    QCoro::Task<Either<ItemsPage>> fetchDeltaItems(std::optional<ItemsFilterModel>,
-                                                   QDateTime since) override {
+    QCoro::Task<Either<ItemModel>> getItem(QString id) override {
+        for (const auto& item : rows) {
+            if (item.id == id) {
+                const ItemModel found = item;
+                co_return found;
+            }
+        }
+        co_return left(QStringLiteral("Database error: scripted"));
+    }
+
+    QCoro::Task<Either<ItemEditResult>> editItem(QString id, bool isPinned,
+                                                 ItemUpdate changes) override {
+        if (changes.expectedUpdatedAt) {
+            for (const auto& item : rows) {
+                if (item.id == id && item.updatedAtExact != changes.expectedUpdatedAt) {
+                    updates.append({isPinned, changes});
+                    const ItemModel current = item;
+                    co_return ItemEditResult{current, true};
+                }
+            }
+        }
+        auto updated = co_await updateItem(std::move(id), isPinned, std::move(changes));
+        if (!updated)
+            co_return std::unexpected(updated.error());
+        co_return ItemEditResult{*updated, false};
+    }
+
+    QCoro::Task<Either<ItemsPage>> fetchDeltaItems(QDateTime since,
+                                                   std::optional<PageKey>) override {
         deltaSince.append(since);
+        maxDeltasAtOnce = std::max(maxDeltasAtOnce, ++deltasInFlight);
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        --deltasInFlight;
         if (failDelta)
             co_return left(QStringLiteral("Request timed out. Please try again."));
-        co_return ItemsPage{delta, serverNow};
+        co_return ItemsPage{delta, serverNow, std::nullopt};
     }
 
     QCoro::Task<Either<ItemModel>> addItem(ItemModel item) override {
@@ -95,8 +143,11 @@ public:
             if (item.id != id)
                 continue;
             item.isPinned = isPinned;
-            if (changes.title)
+            item.updatedAtExact = QStringLiteral("v%1").arg(++version);
+            if (changes.title || changes.clearsEmptied)
                 item.title = changes.title;
+            if (changes.description || changes.clearsEmptied)
+                item.description = changes.description;
             if (changes.url)
                 item.url = changes.url;
             if (changes.color)

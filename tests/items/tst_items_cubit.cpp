@@ -92,7 +92,8 @@ private slots:
                                         {UiStatus::success, 60},
                                         {UiStatus::success, 65}};
         QCOMPARE(m_published, expected);
-        QCOMPARE(m_remote->pageOffsets, (QList<qint64>{0, 30, 60}));
+        // Each page starts after the last row of the one before.
+        QCOMPARE(m_remote->pageAfter, (QStringList{"", "36", "6"}));
         QCOMPARE(localItems().size(), 65);
         QCOMPARE(m_cubit->items()->count(), 65);
         // The backend's clock of the first answer, less a minute.
@@ -100,17 +101,17 @@ private slots:
         QCOMPARE(m_sync->lastSyncedAt(), m_remote->serverNow.addSecs(-60));
     }
 
-    void exactlyOnePageNeedsAnEmptySecondPage() {
+    void aFullPageWithNothingAfterItIsTheLast() {
         m_remote->fill(30);
         QVERIFY(settle(m_cubit->runInitialSync()));
-        QCOMPARE(m_remote->pageOffsets, (QList<qint64>{0, 30}));
+        QCOMPARE(m_remote->pageAfter, QStringList{""});
         QCOMPARE(m_cubit->items()->count(), 30);
         QVERIFY(savedSyncText());
     }
 
     void failureOnSecondPageKeepsTheFirst() {
         m_remote->fill(45);
-        m_remote->failPageAt = 30;
+        m_remote->failPageAfter = QStringLiteral("16");
         QVERIFY(!settle(m_cubit->runInitialSync()));
         QCOMPARE(m_cubit->itemsStatus(), UiStatus::error);
         QCOMPARE(
@@ -119,26 +120,28 @@ private slots:
         QCOMPARE(localItems().size(), 30);
         QVERIFY(!savedSyncText());
 
-        // The next start shows the stored page and syncs again from the start.
-        m_remote->failPageAt.reset();
-        m_remote->pageOffsets.clear();
+        // The next start shows the stored page and goes on after it.
+        m_remote->failPageAfter.reset();
+        m_remote->pageAfter.clear();
         settle(m_cubit->initTask());
-        QCOMPARE(m_remote->pageOffsets, (QList<qint64>{0, 30}));
+        QCOMPARE(m_remote->pageAfter, QStringList{"16"});
         QCOMPARE(m_cubit->items()->count(), 45);
+        QVERIFY(savedSyncText());
+        QVERIFY(!m_repository->fullSyncProgress());
     }
 
     void aNewerFullSyncStopsTheOlder() {
         m_remote->fill(40);
         m_remote->holdPages = true;
         auto older = m_cubit->runInitialSync();
-        QCOMPARE(m_remote->pageOffsets, QList<qint64>{0});
+        QCOMPARE(m_remote->pageAfter, QStringList{""});
         // The retry starts over while the first page is still under way.
         auto newer = m_cubit->refreshTask();
         m_remote->holdPages = false;
         QVERIFY(!settle(std::move(older)));
         settle(std::move(newer));
         // The older run asked for nothing after its first page.
-        QCOMPARE(m_remote->pageOffsets, (QList<qint64>{0, 0, 30}));
+        QCOMPARE(m_remote->pageAfter, (QStringList{"", "", "11"}));
         QCOMPARE(m_cubit->items()->count(), 40);
         QVERIFY(savedSyncText());
     }
@@ -171,6 +174,21 @@ private slots:
         QCOMPARE(stored.at(1).title, QStringLiteral("Edited elsewhere"));
         QCOMPARE(m_cubit->items()->count(), 2);
         QCOMPARE(savedSyncText(), QStringLiteral("2030-01-02T03:03:05.000Z"));
+    }
+
+    void deltasNeverOverlap() {
+        CacheHelper::saveData(prefs::itemsLastSyncedAt, QStringLiteral("2030-01-01T00:00:00.000Z"));
+        m_remote->delta = {FakeItemRemote::row(1, 10)};
+        // Three triggers at once: the first runs, the others make it run once more.
+        auto first = m_cubit->syncInBackgroundTask();
+        auto second = m_cubit->syncInBackgroundTask();
+        auto third = m_cubit->syncInBackgroundTask();
+        settle(std::move(second));
+        settle(std::move(third));
+        settle(std::move(first));
+        QCOMPARE(m_remote->maxDeltasAtOnce, 1);
+        QCOMPARE(m_remote->deltaSince.size(), 2);
+        QCOMPARE(m_cubit->items()->count(), 1);
     }
 
     void failedDeltaChangesNothing() {
@@ -295,6 +313,55 @@ private slots:
                 body.value(QStringLiteral("parent_id")).isNull());
         QCOMPARE(localItems().first().url, QStringLiteral("https://example.com/moved"));
         QCOMPARE(localItems().first().thumbnailUrl, std::nullopt);
+    }
+
+    void editSendsEmptiedFieldsAsCleared() {
+        m_remote->fill(1);
+        m_remote->rows[0].description = QStringLiteral("Old text");
+        m_remote->rows[0].tags = QStringList{QStringLiteral("old")};
+        settle(m_cubit->initTask());
+        ItemModel edited = localItems().first();
+        edited.description.reset();
+        edited.tags.reset();
+        edited.relatedLinks.reset();
+        settle(m_cubit->updateItemTask(edited));
+        const auto& [pinned, changes] = m_remote->updates.first();
+        const QJsonObject body = ItemRemoteDataSource::updateBody(pinned, changes);
+        QVERIFY(body.contains(QStringLiteral("description")) &&
+                body.value(QStringLiteral("description")).isNull());
+        QCOMPARE(body.value(QStringLiteral("tags")), QJsonValue(QJsonArray()));
+        QCOMPARE(body.value(QStringLiteral("relatedLinks")), QJsonValue(QJsonArray()));
+        QCOMPARE(localItems().first().description, std::nullopt);
+        QCOMPARE(m_cubit->postItemStatus(), UiStatus::success);
+    }
+
+    void staleEditIsRefusedAndTheListShowsTheCurrentVersion() {
+        m_remote->fill(1);
+        settle(m_cubit->initTask());
+        const ItemModel opened = localItems().first(); // the form opens on version "v1"
+        // Another device saves in between.
+        m_remote->rows[0].title = QStringLiteral("Renamed elsewhere");
+        m_remote->rows[0].updatedAtExact = QStringLiteral("v7");
+        QSignalSpy conflicts(m_cubit.get(), &ItemsCubit::editConflict);
+
+        ItemModel stale = opened;
+        stale.title = QStringLiteral("My stale title");
+        settle(m_cubit->updateItemTask(stale));
+
+        QCOMPARE(conflicts.size(), 1);
+        QCOMPARE(conflicts.first().at(0).toString(), QStringLiteral("1"));
+        QCOMPARE(conflicts.first().at(1).toString(), QStringLiteral("item_changed_elsewhere"));
+        QCOMPARE(m_postStatuses.last(), UiStatus::error);
+        QCOMPARE(m_remote->rows[0].title, QStringLiteral("Renamed elsewhere"));
+        QCOMPARE(localItems().first().title, QStringLiteral("Renamed elsewhere"));
+        // The form reloads from the list and saves over the version it now shows.
+        const QVariantMap form = m_cubit->itemForm(QStringLiteral("1"));
+        QCOMPARE(form.value(QStringLiteral("version")).toString(), QStringLiteral("v7"));
+        ItemModel fresh = localItems().first();
+        fresh.title = QStringLiteral("Decided again");
+        settle(m_cubit->updateItemTask(fresh));
+        QCOMPARE(m_postStatuses.last(), UiStatus::success);
+        QCOMPARE(m_remote->rows[0].title, QStringLiteral("Decided again"));
     }
 
     void togglePinSendsOnlyThePin() {

@@ -181,6 +181,8 @@ public:
                 {QStringLiteral("thumbnailUrl"), text(changes.thumbnailUrl)},
                 {QStringLiteral("removedThumbnail"), text(changes.removedThumbnail)},
                 {QStringLiteral("sendsColor"), bool(changes.color)},
+                {QStringLiteral("clearsEmptied"), changes.clearsEmptied},
+                {QStringLiteral("version"), text(changes.expectedUpdatedAt)},
                 {QStringLiteral("color"), changes.color ? text(changes.color()) : QVariant()}};
             if (changes.collectionId) {
                 const auto id = changes.collectionId();

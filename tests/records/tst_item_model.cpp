@@ -30,6 +30,7 @@ ItemModel fullItem() {
     item.relatedLinks = QStringList{QStringLiteral("https://other.org")};
     item.color = QStringLiteral("#FF6B6B");
     item.isPinned = true;
+    item.updatedAtExact = QStringLiteral("2025-02-03T04:05:06Z");
     return item;
 }
 
@@ -210,6 +211,7 @@ private slots:
         auto expected = fullItem();
         expected.createdAt.reset();
         expected.updatedAt.reset();
+        expected.updatedAtExact.reset();
         expected.collection.reset();
         QCOMPARE(ItemModel::fromJson(fullItem().toJson()), expected);
     }

@@ -169,7 +169,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, failure);
-        HttpResponse response{status, body, {}};
+        HttpResponse response{status, body, {}, {}};
         auto result = settle(resolveSupabaseAsync([&]() -> QCoro::Task<void> {
             throwBackendError(BackendService(service), response);
             co_return;

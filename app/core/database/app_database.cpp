@@ -66,6 +66,7 @@ Columns presentColumns(const ItemsTableCompanion& row) {
     add(columns, "related_links_json", row.relatedLinksJson);
     add(columns, "color", row.color);
     add(columns, "is_pinned", row.isPinned);
+    add(columns, "updated_at_exact", row.updatedAtExact);
     return columns;
 }
 
@@ -123,7 +124,7 @@ std::optional<QDateTime> dateAt(const SqliteStatement& statement, int column) {
 constexpr auto kItemColumns =
     "id, created_at, updated_at, deleted_at, url, title, description, thumbnail_url, "
     "content_type, tags_json, collection_json, collection_id, platform, related_links_json, "
-    "color, is_pinned";
+    "color, is_pinned, updated_at_exact";
 
 ItemRow readItemRow(const SqliteStatement& statement) {
     ItemRow row;
@@ -143,6 +144,7 @@ ItemRow readItemRow(const SqliteStatement& statement) {
     row.relatedLinksJson = statement.optTextAt(13);
     row.color = statement.optTextAt(14);
     row.isPinned = statement.intAt(15) != 0;
+    row.updatedAtExact = statement.optTextAt(16);
     return row;
 }
 
@@ -245,10 +247,15 @@ SqliteConnection& AppDatabase::connection() {
     if (!m_connection) {
         QDir().mkpath(QFileInfo(m_filePath).absolutePath());
         auto connection = std::make_unique<SqliteConnection>(m_filePath);
-        prepareSchema(*connection);
+        m_rebuiltTables = prepareSchema(*connection);
         m_connection = std::move(connection);
     }
     return *m_connection;
+}
+
+QCoro::Task<QStringList> AppDatabase::open() {
+    return submit<QStringList>(
+        [this](SqliteConnection&) { return std::exchange(m_rebuiltTables, {}); });
 }
 
 template <typename Result>

@@ -36,6 +36,10 @@ public:
     [[nodiscard]] static QString defaultFilePath();
     [[nodiscard]] const QString& filePath() const { return m_filePath; }
 
+    // Opens the file (if no operation has yet) and tells which tables the
+    // opening created or rebuilt empty; each is told once.
+    QCoro::Task<QStringList> open();
+
     // Items that are not deleted, pinned first, newest first.
     QCoro::Task<QList<ItemRow>> getItems(std::optional<ItemsFilterModel> filter = std::nullopt);
     // Insert, or replace the columns given, per row.
@@ -65,6 +69,7 @@ private:
     QCoro::Task<Result> submit(std::function<Result(SqliteConnection&)> work);
 
     QString m_filePath;
+    QStringList m_rebuiltTables;                    // worker thread only
     std::unique_ptr<SqliteConnection> m_connection; // owned by the worker thread
     std::unique_ptr<DatabaseWorker> m_worker;       // destroyed first: drains the queue
 };

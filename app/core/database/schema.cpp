@@ -25,6 +25,7 @@ CREATE TABLE items_table (
     related_links_json TEXT NULL,
     color TEXT NULL,
     is_pinned INTEGER NOT NULL DEFAULT 0 CHECK ("is_pinned" IN (0, 1)),
+    updated_at_exact TEXT NULL,
     PRIMARY KEY (id)
 ))";
 
@@ -61,20 +62,23 @@ void rebuildCollectionsTable(SqliteConnection& connection) {
 struct UpgradeStep {
     int targetVersion;
     void (*apply)(SqliteConnection&);
+    const char* table;
 };
 
 // The stored rows are only a cache of the backend, so an upgrade rebuilds a
 // changed table rather than converting it.
 constexpr UpgradeStep kUpgradeSteps[] = {
-    {2, rebuildItemsTable},
-    {4, rebuildCollectionsTable},
-    {5, rebuildCollectionsTable},
-    {6, rebuildCollectionsTable},
+    {2, rebuildItemsTable, "items_table"},
+    {4, rebuildCollectionsTable, "collections_table"},
+    {5, rebuildCollectionsTable, "collections_table"},
+    {6, rebuildCollectionsTable, "collections_table"},
+    // The exact change time beside the whole seconds.
+    {7, rebuildItemsTable, "items_table"},
 };
 
 } // namespace
 
-void prepareSchema(SqliteConnection& connection) {
+QStringList prepareSchema(SqliteConnection& connection) {
     const int version = connection.userVersion();
     if (version > kSchemaVersion)
         throw DatabaseError(
@@ -84,15 +88,16 @@ void prepareSchema(SqliteConnection& connection) {
                 .arg(version)
                 .arg(kSchemaVersion));
     if (version == kSchemaVersion)
-        return;
+        return {};
     if (version == 0) {
         connection.transaction([&] {
             connection.execute(QString::fromLatin1(kCreateItemsTable));
             connection.execute(QString::fromLatin1(kCreateCollectionsTable));
             connection.setUserVersion(kSchemaVersion);
         });
-        return;
+        return {QStringLiteral("items_table"), QStringLiteral("collections_table")};
     }
+    QStringList rebuilt;
     for (const auto& step : kUpgradeSteps) {
         if (version >= step.targetVersion)
             continue;
@@ -100,7 +105,10 @@ void prepareSchema(SqliteConnection& connection) {
             step.apply(connection);
             connection.setUserVersion(step.targetVersion);
         });
+        if (!rebuilt.contains(QLatin1String(step.table)))
+            rebuilt.append(QLatin1String(step.table));
     }
+    return rebuilt;
 }
 
 } // namespace brinka

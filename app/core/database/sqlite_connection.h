@@ -35,7 +35,14 @@ public:
             rollback();
             throw;
         }
-        prepare(QStringLiteral("COMMIT")).run();
+        try {
+            prepare(QStringLiteral("COMMIT")).run();
+        } catch (...) {
+            // A refused commit (a deferred constraint, a full disk, a busy
+            // file) leaves the transaction open: every later BEGIN would fail.
+            rollback();
+            throw;
+        }
     }
 
     [[nodiscard]] int userVersion();

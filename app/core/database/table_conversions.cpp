@@ -66,6 +66,7 @@ ItemsTableCompanion toCompanion(const ItemModel& item) {
     companion.relatedLinksJson = encodeList(item.relatedLinks);
     companion.color = item.color;
     companion.isPinned = item.isPinned;
+    companion.updatedAtExact = item.updatedAtExact;
     return companion;
 }
 
@@ -90,6 +91,7 @@ ItemModel toItemModel(const ItemRow& row) {
         decodeStringList(QStringLiteral("related_links_json"), row.relatedLinksJson);
     item.color = row.color;
     item.isPinned = row.isPinned;
+    item.updatedAtExact = row.updatedAtExact;
     return item;
 }
 

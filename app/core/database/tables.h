@@ -48,6 +48,7 @@ struct ItemRow {
     std::optional<QString> relatedLinksJson;
     std::optional<QString> color;
     bool isPinned = false;
+    std::optional<QString> updatedAtExact;
 
     bool operator==(const ItemRow&) const = default;
 };
@@ -89,6 +90,7 @@ struct ItemsTableCompanion {
     ColumnValue<std::optional<QString>> relatedLinksJson;
     ColumnValue<std::optional<QString>> color;
     ColumnValue<bool> isPinned;
+    ColumnValue<std::optional<QString>> updatedAtExact;
 
     bool operator==(const ItemsTableCompanion&) const = default;
 };

@@ -6,6 +6,7 @@
 #include "core/services/sync/items_sync_manager.h"
 #include "core/services/sync/local_mirror_guard.h"
 #include "core/supabase/supabase_client.h"
+#include "core/ui/image_cache.h"
 #include "core/url_extraction/providers/link_metadata_extraction_provider.h"
 #include "modules/auth/data/auth_repo.h"
 #include "modules/collections/data/collections_repo.h"
@@ -56,6 +57,10 @@ void setupDI(std::shared_ptr<SupabaseClient> client) {
         guard->setOnCleared([] {
             if (sl().isCreated<ItemsCubit>())
                 sl().get<ItemsCubit>().reset();
+            if (sl().isCreated<CollectionCubit>())
+                sl().get<CollectionCubit>().reset();
+            // The previous account's pictures go with its rows.
+            ImageCacheFactory::clearCurrent();
         });
         guard->watch(sl().getShared<SupabaseClient>().get());
         return guard;

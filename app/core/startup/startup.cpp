@@ -1,12 +1,16 @@
 #include "core/startup/startup.h"
 
+#include "core/database/app_database.h"
 #include "core/di/di.h"
 #include "core/di/service_registry.h"
 #include "core/router/app_router.h"
 #include "core/services/cache/cache_helper.h"
+#include "core/services/configs/logic/configs_cubit.h"
 #include "core/services/sync/local_mirror_guard.h"
+#include "core/services/sync/sync_scheduler.h"
 #include "core/supabase/supabase_client.h"
 #include "core/ui/qml_registration.h"
+#include "modules/items/logic/items_cubit.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -74,6 +78,25 @@ std::expected<EnvFile, QString> loadStartupResources(const StartupOptions& optio
 
 namespace {
 
+// Deltas while the app stays open: on reconnect, on coming back to the
+// window, and every few minutes while it is active.
+void startSyncScheduler(QGuiApplication& app) {
+    auto* scheduler = new SyncScheduler(
+        [] {
+            if (sl().isCreated<ItemsCubit>())
+                sl().get<ItemsCubit>().syncInBackground();
+        },
+        &app);
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, scheduler,
+                     &SyncScheduler::applicationStateChanged);
+    auto configs = sl().getShared<ConfigsCubit>();
+    QObject::connect(configs.get(), &ConfigsCubit::internetStateChanged, scheduler,
+                     [scheduler, weak = std::weak_ptr<ConfigsCubit>(configs)] {
+                         if (const auto current = weak.lock())
+                             scheduler->connectivityChanged(current->isConnected());
+                     });
+}
+
 // The folder of the running executable, known before any application object
 // exists (argv[0] may be a bare name found through PATH).
 QString executableDirFromArgv(const char* argv0) {
@@ -113,8 +136,10 @@ int runApp(int argc, char** argv) {
         makeDefaultSessionStore(AppEnv::supabaseUrl()));
     QCoro::waitFor(client->initialize());
     setupDI(client);
+    QCoro::waitFor(LocalMirrorGuard::openMirror(sl().getShared<AppDatabase>()));
     // Before anything reacts to the session: the mirror must belong to its user.
     (void)sl().get<LocalMirrorGuard>();
+    startSyncScheduler(app);
 
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QQmlApplicationEngine engine;

@@ -26,7 +26,8 @@ struct HttpRequest {
 struct HttpResponse {
     int status = 0;
     QByteArray body;
-    QDateTime serverDate; // the Date header, invalid when absent
+    QDateTime serverDate;    // the Date header, invalid when absent
+    QByteArray contentRange; // "0-999/2500", "*/0"; empty when absent
 };
 
 // Throws the error kind of `service` built from an error response.

@@ -35,6 +35,22 @@ PostgrestQuery& PostgrestQuery::gt(const QString& column, const QString& value) 
     return *this;
 }
 
+PostgrestQuery& PostgrestQuery::after(const QString& column, const QString& idColumn,
+                                      const PageKey& key, bool ascending) {
+    const QString op = ascending ? QStringLiteral(".gt.") : QStringLiteral(".lt.");
+    const QString value = quoted(key.value);
+    m_filters.append(
+        {QStringLiteral("or"), QLatin1Char('(') + column + op + value + QStringLiteral(",and(") +
+                                   column + QStringLiteral(".eq.") + value + QLatin1Char(',') +
+                                   idColumn + op + quoted(key.id) + QStringLiteral("))")});
+    return *this;
+}
+
+PostgrestQuery& PostgrestQuery::countExact() {
+    m_count = true;
+    return *this;
+}
+
 PostgrestQuery& PostgrestQuery::in(const QString& column, const QStringList& values) {
     QStringList items;
     for (const auto& value : values)
@@ -157,8 +173,13 @@ HttpRequest PostgrestQuery::buildRequest() const {
                            ? QJsonDocument(m_body.toArray()).toJson(QJsonDocument::Compact)
                            : QJsonDocument(m_body.toObject()).toJson(QJsonDocument::Compact);
     }
+    QByteArrayList prefer;
     if (m_kind != Kind::read && m_select)
-        request.headers.emplaceBack("Prefer", "return=representation");
+        prefer.append("return=representation");
+    if (m_count)
+        prefer.append("count=exact");
+    if (!prefer.isEmpty())
+        request.headers.emplaceBack("Prefer", prefer.join(','));
     return request;
 }
 
@@ -171,6 +192,14 @@ QCoro::Task<PostgrestResponse> PostgrestQuery::executeWithMeta() const {
     const auto response = co_await m_client->send(BackendService::rest, buildRequest());
     PostgrestResponse result;
     result.serverDate = response.serverDate;
+    // "0-999/2500" or "*/0"; "*" instead of the total when it was not counted.
+    const auto slash = response.contentRange.lastIndexOf('/');
+    if (slash >= 0) {
+        bool ok = false;
+        const qint64 total = response.contentRange.mid(slash + 1).toLongLong(&ok);
+        if (ok)
+            result.total = total;
+    }
     if (!response.body.trimmed().isEmpty()) {
         QJsonParseError error;
         const auto doc = QJsonDocument::fromJson(response.body, &error);

@@ -16,6 +16,16 @@ class SupabaseClient;
 struct PostgrestResponse {
     QJsonValue body; // array, object (single) or null (no content)
     QDateTime serverDate;
+    // Rows matching the query in all, when counted (countExact) and told.
+    std::optional<qint64> total;
+};
+
+// Where a keyset page starts: the ordering column's value exactly as the
+// backend wrote it, and the row id that breaks ties.
+struct PageKey {
+    QString value;
+    QString id;
+    bool operator==(const PageKey&) const = default;
 };
 
 // Builds one PostgREST request: a read, insert, update or delete on a table.
@@ -29,6 +39,13 @@ public:
     PostgrestQuery& eq(const QString& column, qint64 value);
     PostgrestQuery& eq(const QString& column, bool value);
     PostgrestQuery& gt(const QString& column, const QString& value);
+    // Rows strictly after `key` in the order (column, idColumn), both
+    // ascending or both descending: a page that neither skips nor repeats a
+    // row while other rows change.
+    PostgrestQuery& after(const QString& column, const QString& idColumn, const PageKey& key,
+                          bool ascending);
+    // Asks the backend to tell how many rows match (Content-Range total).
+    PostgrestQuery& countExact();
     PostgrestQuery& in(const QString& column, const QStringList& values);
     PostgrestQuery& isNull(const QString& column);
     // Rows where any of `columns` contains `text`, case-insensitively and
@@ -68,6 +85,7 @@ private:
     std::optional<qint64> m_offset;
     std::optional<qint64> m_limit;
     bool m_single = false;
+    bool m_count = false;
     QJsonValue m_body;
 };
 

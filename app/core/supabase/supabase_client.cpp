@@ -49,6 +49,14 @@ AuthException missingSession() {
     return AuthException(std::nullopt, QStringLiteral("Auth session missing!"));
 }
 
+// Sign-in, sign-up and the reset mail are made without a session's token:
+// they neither wait for a refresh nor need a session to go on.
+bool opensSession(const HttpRequest& request) {
+    return request.path == QLatin1String("/auth/v1/token") ||
+           request.path == QLatin1String("/auth/v1/signup") ||
+           request.path == QLatin1String("/auth/v1/recover");
+}
+
 } // namespace
 
 SupabaseClient::SupabaseClient(QString projectUrl, QString anonKey,
@@ -84,15 +92,18 @@ QCoro::Task<void> SupabaseClient::initialize() {
 
 // ---- sending ------------------------------------------------------------
 
+QString SupabaseClient::bearerToken() const {
+    return m_session ? m_session->accessToken : m_anonKey;
+}
+
 QCoro::Task<HttpResponse> SupabaseClient::sendOnce(BackendService service,
-                                                   const HttpRequest& request) {
+                                                   const HttpRequest& request, QString bearer) {
     QUrl url(m_projectUrl + request.path);
     if (!request.query.isEmpty())
         url.setQuery(request.encodedQuery(), QUrl::StrictMode);
 
     QNetworkRequest networkRequest(url);
     networkRequest.setRawHeader("apikey", m_anonKey.toUtf8());
-    const QString bearer = m_session ? m_session->accessToken : m_anonKey;
     networkRequest.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
     if (service == BackendService::auth)
         networkRequest.setRawHeader("X-Supabase-Api-Version", "2024-01-01");
@@ -127,6 +138,7 @@ QCoro::Task<HttpResponse> SupabaseClient::sendOnce(BackendService service,
     response.status = status.toInt();
     response.body = reply->readAll();
     response.serverDate = parseHttpDate(QString::fromLatin1(reply->rawHeader("Date")));
+    response.contentRange = reply->rawHeader("Content-Range");
     co_return response;
 }
 
@@ -142,18 +154,47 @@ bool SupabaseClient::isExpiredTokenError(const HttpResponse& response) {
             message.contains(QLatin1String("token"), Qt::CaseInsensitive));
 }
 
+QCoro::Task<void> SupabaseClient::settleSession() {
+    if (!m_session)
+        co_return;
+    const bool expired = m_session->expiresWithin(0, nowSecs());
+    if (!m_refreshing && !expired)
+        co_return;
+    try {
+        // Shares the refresh under way, or starts the one an expired token needs.
+        co_await refreshSession();
+    } catch (const std::exception&) {
+        // The request decides: it fails as the session's end or as offline.
+    }
+}
+
 QCoro::Task<HttpResponse> SupabaseClient::send(BackendService service, HttpRequest request) {
-    auto response = co_await sendOnce(service, request);
+    // A request made for a user must never reach the backend as anonymous:
+    // row-level security would answer it with an empty success.
+    const bool forUser = m_session.has_value() && !opensSession(request);
+    if (forUser) {
+        co_await settleSession();
+        if (!m_session)
+            throw missingSession();
+    }
+    QString bearer = bearerToken();
+    auto response = co_await sendOnce(service, request, bearer);
     if (service != BackendService::auth && m_session && isExpiredTokenError(response)) {
-        // The token ran out between our refreshes: refresh once and retry once.
-        bool refreshed = false;
-        try {
-            co_await refreshSession();
-            refreshed = true;
-        } catch (const std::exception&) {
+        // The token ran out between our refreshes. When another request has
+        // refreshed meanwhile, its new token is used; otherwise this one
+        // refreshes (or joins the refresh under way). One retry either way.
+        bool renewed = m_session->accessToken != bearer;
+        if (!renewed) {
+            try {
+                co_await refreshSession();
+                renewed = true;
+            } catch (const std::exception&) {
+            }
         }
-        if (refreshed)
-            response = co_await sendOnce(service, request);
+        if (renewed && m_session) {
+            bearer = bearerToken();
+            response = co_await sendOnce(service, request, bearer);
+        }
     }
     if (response.status >= 400)
         throwBackendError(service, response);
@@ -236,17 +277,9 @@ QCoro::Task<Session> SupabaseClient::doRefresh() {
     request.query = {{QStringLiteral("grant_type"), QStringLiteral("refresh_token")}};
     request.headers = {{"Content-Type", "application/json"}};
     request.body = compactJson({{QStringLiteral("refresh_token"), m_session->refreshToken}});
-    // The refresh is made with the anonymous key, not the expired token.
-    const auto expired = m_session;
-    m_session->accessToken = m_anonKey;
-    HttpResponse response;
-    try {
-        response = co_await sendOnce(BackendService::auth, request);
-    } catch (...) {
-        m_session = expired;
-        throw;
-    }
-    m_session = expired;
+    // Only the refresh itself goes with the anonymous key; the session keeps
+    // its token meanwhile, and every other request waits for the new one.
+    const auto response = co_await sendOnce(BackendService::auth, request, m_anonKey);
     if (response.status >= 400) {
         // A refused refresh token ends the session.
         if (response.status < 500)
@@ -332,6 +365,9 @@ QCoro::Task<void> SupabaseClient::signOut() {
         try {
             co_await send(BackendService::auth, request);
         } catch (const AuthException& error) {
+            // A refused refresh while we waited has signed the user out already.
+            if (!m_session)
+                co_return;
             // A session the server no longer knows is signed out anyway.
             const QString status = error.statusCode.value_or(QString());
             if (status != QLatin1String("401") && status != QLatin1String("403") &&

@@ -62,13 +62,25 @@ public:
 
     // Sends one request with the common headers, the time-out, and one
     // refresh-and-retry on an expired token; a status of 400 or more throws.
+    // While a session exists the request always carries the user's token: a
+    // refresh under way is waited for, and an expired token refreshed first.
     QCoro::Task<HttpResponse> send(BackendService service, HttpRequest request);
+
+    // True while the session's tokens are being exchanged.
+    [[nodiscard]] bool isRefreshing() const { return m_refreshing; }
 
 signals:
     void authStateChanged(brinka::AuthChangeEvent event);
 
 private:
-    QCoro::Task<HttpResponse> sendOnce(BackendService service, const HttpRequest& request);
+    // `bearer` is the token the request carries: the session's access token,
+    // or the anonymous key when there is no session (and for the refresh).
+    QCoro::Task<HttpResponse> sendOnce(BackendService service, const HttpRequest& request,
+                                       QString bearer);
+    [[nodiscard]] QString bearerToken() const;
+    // Waits for the refresh under way, if any, and refreshes a session that
+    // has already expired. Failures are left to the request that follows.
+    QCoro::Task<void> settleSession();
     QCoro::Task<Session> doRefresh();
     static bool isExpiredTokenError(const HttpResponse& response);
     void setSession(std::optional<Session> session, std::optional<AuthChangeEvent> event);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QNetworkDiskCache>
+#include <atomic>
 
 namespace brinka {
 
@@ -27,12 +28,54 @@ QNetworkReply* CachingNetworkAccessManager::createRequest(Operation op,
     return QNetworkAccessManager::createRequest(op, cached, outgoingData);
 }
 
+namespace {
+
+QString defaultCacheDir() {
+    return QDir(appDataDir()).filePath(QStringLiteral("image_cache"));
+}
+
+std::atomic<ImageCacheFactory*> g_current{nullptr};
+
+} // namespace
+
 ImageCacheFactory::ImageCacheFactory(QString cacheDir)
-    : m_cacheDir(cacheDir.isEmpty() ? QDir(appDataDir()).filePath(QStringLiteral("image_cache"))
-                                    : std::move(cacheDir)) {}
+    : m_cacheDir(cacheDir.isEmpty() ? defaultCacheDir() : std::move(cacheDir)) {
+    g_current = this;
+}
+
+ImageCacheFactory::~ImageCacheFactory() {
+    ImageCacheFactory* self = this;
+    g_current.compare_exchange_strong(self, nullptr);
+}
+
+ImageCacheFactory* ImageCacheFactory::current() {
+    return g_current;
+}
 
 QNetworkAccessManager* ImageCacheFactory::create(QObject* parent) {
-    return new CachingNetworkAccessManager(m_cacheDir, 200LL * 1024 * 1024, parent);
+    auto* manager = new CachingNetworkAccessManager(m_cacheDir, 200LL * 1024 * 1024, parent);
+    QMutexLocker lock(&m_mutex);
+    m_caches.removeAll(nullptr);
+    m_caches.append(qobject_cast<QNetworkDiskCache*>(manager->cache()));
+    return manager;
+}
+
+void ImageCacheFactory::clear() {
+    QMutexLocker lock(&m_mutex);
+    m_caches.removeAll(nullptr);
+    if (m_caches.isEmpty()) {
+        QDir(m_cacheDir).removeRecursively();
+        return;
+    }
+    for (const auto& cache : std::as_const(m_caches))
+        QMetaObject::invokeMethod(cache, &QNetworkDiskCache::clear, Qt::QueuedConnection);
+}
+
+void ImageCacheFactory::clearCurrent() {
+    if (auto* factory = current())
+        factory->clear();
+    else
+        QDir(defaultCacheDir()).removeRecursively();
 }
 
 } // namespace brinka

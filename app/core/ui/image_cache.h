@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QList>
+#include <QMutex>
 #include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+#include <QPointer>
 #include <QQmlNetworkAccessManagerFactory>
 
 namespace brinka {
@@ -22,11 +26,22 @@ class ImageCacheFactory : public QQmlNetworkAccessManagerFactory {
 public:
     // `cacheDir` empty: "<app data>/image_cache".
     explicit ImageCacheFactory(QString cacheDir = {});
+    ~ImageCacheFactory() override;
     QNetworkAccessManager* create(QObject* parent) override;
     [[nodiscard]] const QString& cacheDir() const { return m_cacheDir; }
 
+    // Empties the cache (the pictures of an account that signed out): each
+    // live cache on its own thread, the folder itself when none is open.
+    void clear();
+    // The factory the engine uses, if one exists.
+    [[nodiscard]] static ImageCacheFactory* current();
+    // Empties the cache of the current factory, or the default folder.
+    static void clearCurrent();
+
 private:
     QString m_cacheDir;
+    QMutex m_mutex; // create() runs on the engine's loader threads
+    QList<QPointer<QNetworkDiskCache>> m_caches;
 };
 
 } // namespace brinka

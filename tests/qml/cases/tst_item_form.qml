@@ -223,7 +223,8 @@ Item {
             tryCompare(test, "closedWith", true)
             compare(Library.updates.length, 1)
             const sent = Library.updates[0]
-            compare(sent.title, undefined) // a cleared title keeps the stored one
+            compare(sent.title, undefined)
+            verify(sent.clearsEmptied) // the cleared title is sent as cleared
             compare(sent.collectionId, 7)  // the collection stays
             compare(sent.url, "https://example.com/new")
             compare(sent.platform, "Blog")
@@ -234,7 +235,7 @@ Item {
             compare(sent.thumbnailUrl, "user-1/2030-01-01/old.png")
             compare(sent.removedThumbnail, undefined)
             const stored = JSON.parse(Library.backendRowsJson())[0]
-            compare(stored.title, "Stored title")
+            compare(stored.title, "example.com") // no title: the link's host stands in
             compare(stored.url, "https://example.com/new")
         }
 

@@ -39,6 +39,8 @@ inline const QString themeModeIndex = QStringLiteral("themeModeIndex");
 inline const QString isDark = QStringLiteral("isDark");
 inline const QString lang = QStringLiteral("lang");
 inline const QString itemsLastSyncedAt = QStringLiteral("items_last_synced_at");
+// Where an interrupted full sync goes on (JSON); absent when none is under way.
+inline const QString itemsFullSyncProgress = QStringLiteral("items_full_sync_progress");
 inline const QString reminderEnabled = QStringLiteral("reminderEnabled");
 inline const QString reminderHour = QStringLiteral("reminderHour");
 inline const QString reminderMinute = QStringLiteral("reminderMinute");

@@ -25,6 +25,25 @@ void LocalMirrorGuard::watch(SupabaseClient* client) {
         handle(AuthChangeEvent::initialSession, user->id);
 }
 
+QCoro::Task<void> LocalMirrorGuard::openMirror(std::shared_ptr<AppDatabase> database) {
+    QStringList rebuilt;
+    try {
+        rebuilt = co_await database->open();
+    } catch (const std::exception& error) {
+        // Every later read reports it again; the start goes on.
+        qWarning().noquote() << QStringLiteral("Opening the local mirror failed: ") +
+                                    QString::fromUtf8(error.what());
+        co_return;
+    }
+    if (!rebuilt.contains(QLatin1String("items_table")))
+        co_return;
+    // Only what is there is removed: a first start writes no preferences.
+    for (const auto& key : {prefs::itemsLastSyncedAt, prefs::itemsFullSyncProgress}) {
+        if (CacheHelper::getData(key).isValid())
+            CacheHelper::removeData(key);
+    }
+}
+
 QCoro::Task<void> LocalMirrorGuard::handle(AuthChangeEvent event, std::optional<QString> userId) {
     switch (event) {
     case AuthChangeEvent::signedOut:
@@ -51,6 +70,7 @@ QCoro::Task<void> LocalMirrorGuard::clearMirror(std::optional<QString> newOwner)
     // runs a full sync. The owner is written only once the rows are gone, so
     // a failed clear is tried again at the next sign-in.
     CacheHelper::removeData(prefs::itemsLastSyncedAt);
+    CacheHelper::removeData(prefs::itemsFullSyncProgress);
     CacheHelper::removeData(prefs::localOwnerId);
     const auto database = m_database;
     // Holders of the old rows stop before the database job is queued, so no

@@ -31,6 +31,12 @@ public:
     void watch(SupabaseClient* client);
     void setOnCleared(ClearedCallback callback) { m_onCleared = std::move(callback); }
 
+    // Opens the mirror before anything reads it. When the opening created
+    // the items table or rebuilt it empty (a new file, a schema upgrade),
+    // the sync cursor no longer describes it: it goes, so the next start of
+    // the library runs a full sync. Never throws.
+    static QCoro::Task<void> openMirror(std::shared_ptr<AppDatabase> database);
+
     // One authentication event with the session's user id at that moment.
     QCoro::Task<void> handle(AuthChangeEvent event, std::optional<QString> userId);
 

@@ -7,6 +7,7 @@
 #include "core/supabase/supabase_client.h"
 
 #include <QJsonArray>
+#include <algorithm>
 
 namespace brinka {
 
@@ -68,25 +69,49 @@ std::optional<QStringList> CollectionsRepo::breadCrumbFor(const CollectionModel&
     return crumbs;
 }
 
+QCoro::Task<QList<CollectionModel>> CollectionsRepo::readAllPages(bool pinnedOnly) {
+    // A backend caps the rows of one answer, so the rows are read in pages
+    // by id until the backend has no more; the caller orders them.
+    QList<CollectionModel> collections;
+    std::optional<qint64> after;
+    while (true) {
+        auto query = m_client->from(kTable);
+        query.select(selectWithParent).eq(QStringLiteral("user_id"), requireUserId());
+        if (pinnedOnly)
+            query.eq(QStringLiteral("pinned"), true);
+        if (after)
+            query.gt(QStringLiteral("id"), QString::number(*after));
+        query.order(QStringLiteral("id"), true).limit(kPageSize).countExact();
+        const auto response = co_await query.executeWithMeta();
+        const auto page = collectionsFrom(response.body);
+        collections.append(page);
+        const qint64 count = page.size();
+        const bool more =
+            count > 0 && (response.total ? *response.total > count : count >= kPageSize);
+        if (!more)
+            break;
+        after = page.last().id;
+        if (!after)
+            throw JsonFormatError(QStringLiteral("a collections row has no id"));
+    }
+    co_return collections;
+}
+
 QCoro::Task<Either<QList<CollectionModel>>> CollectionsRepo::getAllCollections() {
     co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<QList<CollectionModel>> {
-        const auto query = m_client->from(kTable)
-                               .select(selectWithParent)
-                               .eq(QStringLiteral("user_id"), requireUserId())
-                               .order(QStringLiteral("pinned"), false)
-                               .order(QStringLiteral("position"), true);
-        co_return collectionsFrom(co_await query.execute());
+        // In the order of their ids: the state holder orders what it shows.
+        co_return co_await readAllPages(false);
     });
 }
 
 QCoro::Task<Either<QList<CollectionModel>>> CollectionsRepo::getPinnedCollections() {
     co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<QList<CollectionModel>> {
-        const auto query = m_client->from(kTable)
-                               .select(selectWithParent)
-                               .eq(QStringLiteral("user_id"), requireUserId())
-                               .eq(QStringLiteral("pinned"), true)
-                               .order(QStringLiteral("position"), true);
-        co_return collectionsFrom(co_await query.execute());
+        auto collections = co_await readAllPages(true);
+        std::stable_sort(collections.begin(), collections.end(),
+                         [](const CollectionModel& a, const CollectionModel& b) {
+                             return a.position < b.position;
+                         });
+        co_return collections;
     });
 }
 

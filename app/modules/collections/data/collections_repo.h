@@ -52,7 +52,13 @@ public:
     // The select list that embeds the parent row under "parent".
     static const QString selectWithParent;
 
+    // Rows asked for per page of a read.
+    static constexpr int kPageSize = 1000;
+
 private:
+    // Every row of the user (or only the pinned ones), read in keyset pages.
+    QCoro::Task<QList<CollectionModel>> readAllPages(bool pinnedOnly);
+
     std::shared_ptr<SupabaseClient> m_client;
 };
 

@@ -148,12 +148,21 @@ void CollectionCubit::publish(CollectionState next) {
     emit stateChanged();
 }
 
+void CollectionCubit::reset() {
+    ++m_accountEpoch;
+    m_addedAt.clear();
+    publish(CollectionState{});
+}
+
 QList<CollectionModel> CollectionCubit::currentRoots() const {
     return m_state.getCollections.data().value_or(QList<CollectionModel>());
 }
 
 QCoro::Task<void> CollectionCubit::getCollectionsTask() {
     QPointer<CollectionCubit> self(this);
+    // Work begun for an account that has since signed out stops unseen.
+    const quint64 epoch = m_accountEpoch;
+    const auto live = [&] { return self && m_accountEpoch == epoch; };
     auto database = m_database();
     auto repo = m_repo();
     const quint64 startedAt = m_writeClock;
@@ -163,7 +172,7 @@ QCoro::Task<void> CollectionCubit::getCollectionsTask() {
     publish(next);
 
     const auto local = co_await localCollections(database->getCollections(std::nullopt));
-    if (!self)
+    if (!live())
         co_return;
     const bool showsLocal = local && !local->isEmpty();
     if (showsLocal) {
@@ -173,7 +182,7 @@ QCoro::Task<void> CollectionCubit::getCollectionsTask() {
     }
 
     const auto remote = co_await repo->getAllCollections();
-    if (!self)
+    if (!live())
         co_return;
     if (!remote) {
         // Local data stays on screen; the failure is only shown without it.
@@ -186,7 +195,7 @@ QCoro::Task<void> CollectionCubit::getCollectionsTask() {
     }
 
     co_await storeLocal(database, *remote);
-    if (!self)
+    if (!live())
         co_return;
     // Collections deleted elsewhere must not linger in the mirror. Rows added
     // here after this load began may be missing from its answer: keep them.
@@ -204,7 +213,7 @@ QCoro::Task<void> CollectionCubit::getCollectionsTask() {
     } catch (const std::exception& error) {
         logLocalError("prune", error);
     }
-    if (!self)
+    if (!live())
         co_return;
 
     next = m_state;
@@ -214,6 +223,9 @@ QCoro::Task<void> CollectionCubit::getCollectionsTask() {
 
 QCoro::Task<void> CollectionCubit::getPinnedCollectionsTask() {
     QPointer<CollectionCubit> self(this);
+    // Work begun for an account that has since signed out stops unseen.
+    const quint64 epoch = m_accountEpoch;
+    const auto live = [&] { return self && m_accountEpoch == epoch; };
     auto database = m_database();
     auto repo = m_repo();
 
@@ -222,7 +234,7 @@ QCoro::Task<void> CollectionCubit::getPinnedCollectionsTask() {
     publish(next);
 
     const auto local = co_await localCollections(database->getPinnedCollections());
-    if (!self)
+    if (!live())
         co_return;
     const bool showsLocal = local && !local->isEmpty();
     if (showsLocal) {
@@ -232,7 +244,7 @@ QCoro::Task<void> CollectionCubit::getPinnedCollectionsTask() {
     }
 
     const auto remote = co_await repo->getPinnedCollections();
-    if (!self)
+    if (!live())
         co_return;
     if (!remote) {
         if (!showsLocal) {
@@ -243,7 +255,7 @@ QCoro::Task<void> CollectionCubit::getPinnedCollectionsTask() {
         co_return;
     }
     co_await storeLocal(database, *remote);
-    if (!self)
+    if (!live())
         co_return;
     next = m_state;
     next.getPinnedCollections = CollectionsStatus::success(*remote);
@@ -252,6 +264,9 @@ QCoro::Task<void> CollectionCubit::getPinnedCollectionsTask() {
 
 QCoro::Task<void> CollectionCubit::addCollectionTask(CollectionModel collection) {
     QPointer<CollectionCubit> self(this);
+    // Work begun for an account that has since signed out stops unseen.
+    const quint64 epoch = m_accountEpoch;
+    const auto live = [&] { return self && m_accountEpoch == epoch; };
     auto database = m_database();
     auto repo = m_repo();
 
@@ -260,7 +275,7 @@ QCoro::Task<void> CollectionCubit::addCollectionTask(CollectionModel collection)
     publish(next);
 
     const auto added = co_await repo->addCollection(std::move(collection));
-    if (!self)
+    if (!live())
         co_return;
     if (!added) {
         next = m_state;
@@ -275,7 +290,7 @@ QCoro::Task<void> CollectionCubit::addCollectionTask(CollectionModel collection)
         m_addedAt.insert(*stored.id, ++m_writeClock);
     QList<CollectionModel> toStore{stored};
     co_await storeLocal(database, std::move(toStore));
-    if (!self)
+    if (!live())
         co_return;
 
     auto roots = currentRoots();
@@ -296,11 +311,14 @@ QCoro::Task<void> CollectionCubit::editCollectionTask(qint64 id, std::optional<Q
                                                       std::optional<QString> icon,
                                                       std::optional<bool> pinned) {
     QPointer<CollectionCubit> self(this);
+    // Work begun for an account that has since signed out stops unseen.
+    const quint64 epoch = m_accountEpoch;
+    const auto live = [&] { return self && m_accountEpoch == epoch; };
     auto database = m_database();
     auto repo = m_repo();
 
     const auto edited = co_await repo->editCollection(id, std::move(name), std::move(icon), pinned);
-    if (!self)
+    if (!live())
         co_return;
     auto next = m_state;
     if (!edited) {
@@ -312,7 +330,7 @@ QCoro::Task<void> CollectionCubit::editCollectionTask(qint64 id, std::optional<Q
     const CollectionModel changed = *edited;
     QList<CollectionModel> toStore{changed};
     co_await storeLocal(database, std::move(toStore));
-    if (!self)
+    if (!live())
         co_return;
 
     next = m_state;
@@ -330,11 +348,14 @@ QCoro::Task<void> CollectionCubit::editCollectionTask(qint64 id, std::optional<Q
 
 QCoro::Task<void> CollectionCubit::deleteCollectionTask(qint64 id) {
     QPointer<CollectionCubit> self(this);
+    // Work begun for an account that has since signed out stops unseen.
+    const quint64 epoch = m_accountEpoch;
+    const auto live = [&] { return self && m_accountEpoch == epoch; };
     auto database = m_database();
     auto repo = m_repo();
 
     const auto deleted = co_await repo->deleteCollection(id);
-    if (!self)
+    if (!live())
         co_return;
     auto next = m_state;
     if (!deleted) {
@@ -348,7 +369,7 @@ QCoro::Task<void> CollectionCubit::deleteCollectionTask(qint64 id) {
     } catch (const std::exception& error) {
         logLocalError("delete", error);
     }
-    if (!self)
+    if (!live())
         co_return;
 
     const auto withoutDeleted = [id](QList<CollectionModel> collections) {
@@ -368,6 +389,9 @@ QCoro::Task<void> CollectionCubit::deleteCollectionTask(qint64 id) {
 QCoro::Task<void> CollectionCubit::reorderCollectionTask(qint64 id, std::optional<qint64> nextId,
                                                          std::optional<qint64> prevId) {
     QPointer<CollectionCubit> self(this);
+    // Work begun for an account that has since signed out stops unseen.
+    const quint64 epoch = m_accountEpoch;
+    const auto live = [&] { return self && m_accountEpoch == epoch; };
     auto repo = m_repo();
     const CollectionsStatus snapshot = m_state.getCollections;
 
@@ -378,7 +402,7 @@ QCoro::Task<void> CollectionCubit::reorderCollectionTask(qint64 id, std::optiona
     publish(next);
 
     const auto reordered = co_await repo->reorderCollection(id, nextId, prevId);
-    if (!self)
+    if (!live())
         co_return;
     next = m_state;
     if (!reordered) {
@@ -394,6 +418,9 @@ QCoro::Task<void> CollectionCubit::reorderCollectionTask(qint64 id, std::optiona
 
 QCoro::Task<void> CollectionCubit::getCollectionByIdTask(qint64 id) {
     QPointer<CollectionCubit> self(this);
+    // Work begun for an account that has since signed out stops unseen.
+    const quint64 epoch = m_accountEpoch;
+    const auto live = [&] { return self && m_accountEpoch == epoch; };
     auto database = m_database();
     std::optional<CollectionModel> collection;
     try {
@@ -406,7 +433,7 @@ QCoro::Task<void> CollectionCubit::getCollectionByIdTask(qint64 id) {
         co_return;
     }
     const auto children = co_await localCollections(database->getCollections(id));
-    if (!self)
+    if (!live())
         co_return;
     setCollectionOfInterest(
         collection->copyWith(std::nullopt, children.value_or(QList<CollectionModel>())));

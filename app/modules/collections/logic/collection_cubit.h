@@ -97,6 +97,11 @@ public:
         return m_state.deletedCollectionId.value_or(-1);
     }
 
+    // Forgets the previous account: the lists, the open collection and every
+    // outcome; loads still running for that account neither store nor show
+    // what they bring.
+    void reset();
+
     // The operations. Each task ends after its last publication.
     QCoro::Task<void> getCollectionsTask();
     QCoro::Task<void> getPinnedCollectionsTask();
@@ -162,6 +167,8 @@ private:
     // When each collection was last written locally by an add, in the order
     // of m_writeClock, so that a load that began earlier does not prune it.
     quint64 m_writeClock = 0;
+    // Moves on at every account switch; a task started before stops.
+    quint64 m_accountEpoch = 0;
     QHash<qint64, quint64> m_addedAt;
 };
 

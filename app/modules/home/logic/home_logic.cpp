@@ -47,12 +47,11 @@ void HomeLogic::startLibrary() {
     const auto* collectionsCubit = collections();
     const auto& interest =
         collectionsCubit ? collectionsCubit->state().collectionOfInterest : std::nullopt;
+    // A changed filter reloads the list by itself; an unchanged one does not.
+    const auto before = cubit->state().filter;
     cubit->applyStartFilter(interest && interest->id ? QVariant(*interest->id) : QVariant());
-    cubit->init();
-    m_filterWatch = connect(cubit, &ItemsCubit::filterChanged, this, [this] {
-        if (auto* current = items())
-            current->init();
-    });
+    if (cubit->state().filter == before)
+        cubit->init();
     m_libraryStarted = true;
     emit libraryStartedChanged();
 }

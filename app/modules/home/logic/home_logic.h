@@ -41,7 +41,6 @@ private:
     QPointer<ItemsCubit> m_items;
     QPointer<CollectionCubit> m_collections;
     QPointer<AuthCubit> m_auth;
-    QMetaObject::Connection m_filterWatch;
     bool m_libraryStarted = false;
 };
 

@@ -101,6 +101,8 @@ ItemModel ItemModel::fromJson(const QJsonObject& json) {
     item.relatedLinks = json::optStringList(json, QStringLiteral("relatedLinks"));
     item.color = json::optString(json, QStringLiteral("color"));
     item.isPinned = json::optBool(json, QStringLiteral("is_pinned")).value_or(false);
+    if (const auto exact = json.value(QStringLiteral("updated_at")); exact.isString())
+        item.updatedAtExact = exact.toString();
     return item;
 }
 

@@ -50,6 +50,9 @@ struct ItemModel {
     std::optional<QStringList> relatedLinks;
     std::optional<QString> color;
     bool isPinned = false;
+    // "updated_at" exactly as the backend wrote it (microseconds and zone):
+    // an edit names it to be refused when the row changed since.
+    std::optional<QString> updatedAtExact;
 
     // Reads a backend row. Throws JsonFormatError for a value of the wrong kind.
     static ItemModel fromJson(const QJsonObject& json);

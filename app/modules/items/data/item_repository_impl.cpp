@@ -3,6 +3,9 @@
 #include "core/helpers/json_read.h"
 #include "core/services/cache/cache_helper.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace brinka {
 
 ItemRepositoryImpl::ItemRepositoryImpl(std::shared_ptr<ItemRemoteDataSource> remote,
@@ -22,14 +25,13 @@ QCoro::Task<> ItemRepositoryImpl::hardDeleteItems(QStringList ids) {
     return m_local->hardDeleteItems(std::move(ids));
 }
 
-QCoro::Task<Either<ItemsPage>> ItemRepositoryImpl::getItems(std::optional<ItemsFilterModel> filter,
-                                                            qint64 offset) {
-    return m_remote->getItems(std::move(filter), offset);
+QCoro::Task<Either<ItemsPage>> ItemRepositoryImpl::getItems(std::optional<PageKey> after) {
+    return m_remote->getItems(std::move(after));
 }
 
-QCoro::Task<Either<ItemsPage>>
-ItemRepositoryImpl::fetchDeltaItems(std::optional<ItemsFilterModel> filter, QDateTime since) {
-    return m_remote->fetchDeltaItems(std::move(filter), std::move(since));
+QCoro::Task<Either<ItemsPage>> ItemRepositoryImpl::fetchDeltaItems(QDateTime since,
+                                                                   std::optional<PageKey> after) {
+    return m_remote->fetchDeltaItems(std::move(since), std::move(after));
 }
 
 QCoro::Task<Either<ItemModel>> ItemRepositoryImpl::addItem(ItemModel item) {
@@ -39,6 +41,11 @@ QCoro::Task<Either<ItemModel>> ItemRepositoryImpl::addItem(ItemModel item) {
 QCoro::Task<Either<ItemModel>> ItemRepositoryImpl::updateItem(QString id, bool isPinned,
                                                               ItemUpdate changes) {
     return m_remote->updateItem(std::move(id), isPinned, std::move(changes));
+}
+
+QCoro::Task<Either<ItemEditResult>> ItemRepositoryImpl::editItem(QString id, bool isPinned,
+                                                                 ItemUpdate changes) {
+    return m_remote->editItem(std::move(id), isPinned, std::move(changes));
 }
 
 QCoro::Task<Either<void>> ItemRepositoryImpl::deleteItem(QString id,
@@ -72,6 +79,33 @@ QString ItemRepositoryImpl::lastSyncedAtText(const QDateTime& serverDate) {
 
 void ItemRepositoryImpl::saveLastSyncedAt(QDateTime serverDate) {
     CacheHelper::saveData(prefs::itemsLastSyncedAt, lastSyncedAtText(serverDate));
+}
+
+std::optional<FullSyncProgress> ItemRepositoryImpl::fullSyncProgress() const {
+    const QJsonObject stored =
+        QJsonDocument::fromJson(CacheHelper::getString(prefs::itemsFullSyncProgress).toUtf8())
+            .object();
+    FullSyncProgress progress{
+        {stored.value(QStringLiteral("after")).toString(),
+         stored.value(QStringLiteral("after_id")).toString()},
+        json::parseIsoDate(stored.value(QStringLiteral("first_answer")).toString())};
+    if (progress.after.value.isEmpty() || progress.after.id.isEmpty() ||
+        !progress.firstAnswerDate.isValid())
+        return std::nullopt;
+    return progress;
+}
+
+void ItemRepositoryImpl::saveFullSyncProgress(std::optional<FullSyncProgress> progress) {
+    if (!progress) {
+        CacheHelper::removeData(prefs::itemsFullSyncProgress);
+        return;
+    }
+    const QJsonObject stored{
+        {QStringLiteral("after"), progress->after.value},
+        {QStringLiteral("after_id"), progress->after.id},
+        {QStringLiteral("first_answer"), json::toIsoUtc(progress->firstAnswerDate)}};
+    CacheHelper::saveData(prefs::itemsFullSyncProgress,
+                          QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
 }
 
 } // namespace brinka

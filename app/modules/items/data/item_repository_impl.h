@@ -24,13 +24,14 @@ public:
     QCoro::Task<> upsertItems(QList<ItemModel> items) override;
     QCoro::Task<> hardDeleteItems(QStringList ids) override;
 
-    QCoro::Task<Either<ItemsPage>> getItems(std::optional<ItemsFilterModel> filter,
-                                            qint64 offset) override;
-    QCoro::Task<Either<ItemsPage>> fetchDeltaItems(std::optional<ItemsFilterModel> filter,
-                                                   QDateTime since) override;
+    QCoro::Task<Either<ItemsPage>> getItems(std::optional<PageKey> after) override;
+    QCoro::Task<Either<ItemsPage>> fetchDeltaItems(QDateTime since,
+                                                   std::optional<PageKey> after) override;
     QCoro::Task<Either<ItemModel>> addItem(ItemModel item) override;
     QCoro::Task<Either<ItemModel>> updateItem(QString id, bool isPinned,
                                               ItemUpdate changes) override;
+    QCoro::Task<Either<ItemEditResult>> editItem(QString id, bool isPinned,
+                                                 ItemUpdate changes) override;
     QCoro::Task<Either<void>> deleteItem(QString id, std::optional<QString> thumbnailUrl) override;
     QCoro::Task<Either<QStringList>> bulkDeleteItems(QStringList ids) override;
     QCoro::Task<Either<QList<ItemModel>>>
@@ -38,6 +39,8 @@ public:
 
     [[nodiscard]] std::optional<QDateTime> getLastSyncedAt() const override;
     void saveLastSyncedAt(QDateTime serverDate) override;
+    [[nodiscard]] std::optional<FullSyncProgress> fullSyncProgress() const override;
+    void saveFullSyncProgress(std::optional<FullSyncProgress> progress) override;
 
     // The text saved for a sync whose first answer carried `serverDate`; the
     // device clock stands in only when the backend sent no Date.

@@ -68,6 +68,9 @@ ItemModel itemFromForm(const QVariantMap& form, std::optional<QString> id) {
         item.collection = collection.value<CollectionValue>().toOptional();
     item.color = trimmedText(form.value(QStringLiteral("color")));
     item.isPinned = form.value(QStringLiteral("isPinned")).toBool();
+    if (const QString version = form.value(QStringLiteral("version")).toString();
+        !version.isEmpty())
+        item.updatedAtExact = version;
     const FileData image = FileValue::fromVariant(form.value(QStringLiteral("image")));
     if (image.status == FileStatus::uploaded)
         item.thumbnailUrl = image.uploadedUrl;
@@ -98,6 +101,7 @@ QVariantMap formOf(const ItemModel& item) {
         {QStringLiteral("color"), item.color.value_or(QString())},
         {QStringLiteral("isPinned"), item.isPinned},
         {QStringLiteral("image"), QVariant::fromValue(FileValue(image))},
+        {QStringLiteral("version"), item.updatedAtExact.value_or(QString())},
     };
 }
 

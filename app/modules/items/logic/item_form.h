@@ -28,7 +28,9 @@ namespace item_form {
 
 // The item the form's values describe. Keys: "url", "title", "description",
 // "platform", "tags", "relatedLinks", "collection" (a CollectionValue or
-// nothing), "color", "isPinned", "image" (a FileValue).
+// nothing), "color", "isPinned", "image" (a FileValue), "version" (the item's
+// exact change time when the form was opened: an edit over a newer version
+// is refused).
 [[nodiscard]] ItemModel itemFromForm(const QVariantMap& form,
                                      std::optional<QString> id = std::nullopt);
 // The saved thumbnail that saving `image` in place of `saved` takes away:

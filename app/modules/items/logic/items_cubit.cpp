@@ -7,6 +7,7 @@
 #include "modules/collections/logic/collection_value.h"
 #include "modules/items/logic/item_form.h"
 
+#include <QCoroSignal>
 #include <QDebug>
 #include <QJsonDocument>
 #include <QPointer>
@@ -17,6 +18,8 @@ namespace brinka {
 namespace {
 
 const QString kUnexpected = QStringLiteral("An unexpected error occurred. Please try again later.");
+// The translation key of the message an edit refused as stale shows.
+const QString kChangedElsewhere = QStringLiteral("item_changed_elsewhere");
 
 std::optional<CollectionModel> collectionWithId(const QVariant& id) {
     if (!id.isValid() || id.isNull())
@@ -95,8 +98,13 @@ void ItemsCubit::reset() {
 
 // ---- filter ----------------------------------------------------------------
 
-void ItemsCubit::applyFilter(const ItemsFilterModel& filter) {
+bool ItemsCubit::applyFilter(const ItemsFilterModel& filter) {
+    if (m_state.filter == filter)
+        return false;
     publish(m_state.copyWith(std::nullopt, std::nullopt, filter));
+    // Every page that shows items relies on this: the list follows its filter.
+    init();
+    return true;
 }
 
 void ItemsCubit::setSearchText(const QString& text) {
@@ -177,27 +185,35 @@ QCoro::Task<bool> ItemsCubit::runInitialSync() {
     if (!shown || shown->isEmpty())
         publish(m_state.copyWith(RequestStatus<ItemModel>::loading()));
 
-    qint64 offset = 0;
+    // A full sync that was cut short (the app closed or killed) goes on where
+    // its last stored page ended; the rows it holds are already here.
+    const auto resumed = repository->fullSyncProgress();
+    std::optional<PageKey> after = resumed ? std::optional(resumed->after) : std::nullopt;
+    std::optional<QDateTime> firstAnswerDate =
+        resumed ? std::optional(resumed->firstAnswerDate) : std::nullopt;
     bool more = true;
-    QDateTime firstAnswerDate;
     try {
         while (more && stillCurrent()) {
-            const auto page = co_await repository->getItems(m_state.filter, offset);
+            const auto page = co_await repository->getItems(after);
             if (!stillCurrent())
                 co_return false;
             if (!page) {
                 publish(m_state.copyWith(RequestStatus<ItemModel>::error(page.error().message)));
                 co_return false;
             }
-            if (offset == 0)
-                firstAnswerDate = page->serverDate;
+            if (!firstAnswerDate)
+                firstAnswerDate =
+                    page->serverDate.isValid() ? page->serverDate : QDateTime::currentDateTimeUtc();
             co_await repository->upsertItems(page->items);
-            offset += page->items.size();
-            if (!self)
+            if (!stillCurrent())
                 co_return false;
+            // Only once the page is stored: a restart goes on after it.
+            after = page->next;
+            more = after.has_value();
+            if (more)
+                repository->saveFullSyncProgress(FullSyncProgress{*after, *firstAnswerDate});
+            emit fullSyncPageStored();
             co_await loadFromDb();
-            if (page->items.size() < kPageSize)
-                more = false;
         }
     } catch (const std::exception& error) {
         qWarning().noquote() << QStringLiteral("The full sync failed locally: ") +
@@ -208,16 +224,37 @@ QCoro::Task<bool> ItemsCubit::runInitialSync() {
     }
     if (!stillCurrent() || more)
         co_return false;
-    syncManager->saveLastSyncedAt(firstAnswerDate);
+    syncManager->saveLastSyncedAt(*firstAnswerDate);
+    repository->saveFullSyncProgress(std::nullopt);
     co_return true;
 }
 
 QCoro::Task<void> ItemsCubit::syncInBackgroundTask() {
     qDebug().noquote() << QStringLiteral("Sync in background");
     QPointer<ItemsCubit> self(this);
-    const auto syncManager = m_syncManager;
-    if (!syncManager->lastSyncedAt())
+    if (!m_syncManager->lastSyncedAt())
         co_return;
+    // Never two deltas at once: a request while one runs makes it run once
+    // more afterwards, and waits for that.
+    if (m_deltaRunning) {
+        m_deltaAgain = true;
+        co_await qCoro(this, &ItemsCubit::deltaSettled);
+        co_return;
+    }
+    m_deltaRunning = true;
+    do {
+        m_deltaAgain = false;
+        co_await runDelta();
+    } while (self && m_deltaAgain && !m_closed);
+    if (!self)
+        co_return;
+    m_deltaRunning = false;
+    emit deltaSettled();
+}
+
+QCoro::Task<void> ItemsCubit::runDelta() {
+    QPointer<ItemsCubit> self(this);
+    const auto syncManager = m_syncManager;
     try {
         const auto result = co_await syncManager->sync(m_state.filter);
         if (!self || m_closed)
@@ -244,8 +281,8 @@ QCoro::Task<void> ItemsCubit::refreshTask() {
 
 // Callers hand in named lambdas: g++ 12 destroys the captures of a lambda
 // passed as a temporary into an awaited coroutine twice.
-template <class Remote, class LocalWrite>
-QCoro::Task<void> ItemsCubit::runChange(Remote remote, LocalWrite localWrite) {
+template <class Remote, class LocalWrite, class Refused>
+QCoro::Task<void> ItemsCubit::runChange(Remote remote, LocalWrite localWrite, Refused refused) {
     QPointer<ItemsCubit> self(this);
     const auto repository = m_repository;
     const quint64 epoch = m_accountEpoch;
@@ -270,6 +307,13 @@ QCoro::Task<void> ItemsCubit::runChange(Remote remote, LocalWrite localWrite) {
         co_await loadFromDb();
         if (!self)
             co_return;
+        if constexpr (!std::is_same_v<Refused, std::nullptr_t>) {
+            if (refused(*result)) {
+                if (self)
+                    publishPostStatus(UiStatus::error);
+                co_return;
+            }
+        }
         publishPostStatus(UiStatus::success);
     } catch (const std::exception& error) {
         qWarning().noquote() << QStringLiteral("Saving an item change failed: ") +
@@ -327,13 +371,25 @@ QCoro::Task<void> ItemsCubit::updateItemTask(ItemModel item,
     changes.relatedLinks = item.relatedLinks;
     changes.color = [color = item.color] { return color; };
     changes.removedThumbnail = std::move(removedThumbnail);
+    changes.clearsEmptied = true;
+    changes.expectedUpdatedAt = item.updatedAtExact;
+
     auto remote = [id = *item.id, pinned = item.isPinned, changes](ItemRepository& repo) {
-        return repo.updateItem(id, pinned, changes);
+        return repo.editItem(id, pinned, changes);
     };
-    auto write = [](ItemRepository& repo, const ItemModel& stored) {
-        return repo.upsertItems(QList<ItemModel>{stored});
+    // Refused or not, the row as the backend has it now goes to the mirror,
+    // so the list and a reopened form show it.
+    auto write = [](ItemRepository& repo, const ItemEditResult& edit) {
+        return edit.item.deletedAt ? repo.hardDeleteItems(QStringList(*edit.item.id))
+                                   : repo.upsertItems(QList<ItemModel>{edit.item});
     };
-    co_await runChange(std::move(remote), std::move(write));
+    // The form hears of the conflict before it hears of the failure.
+    auto refused = [this](const ItemEditResult& edit) {
+        if (edit.conflict)
+            emit editConflict(*edit.item.id, kChangedElsewhere);
+        return edit.conflict;
+    };
+    co_await runChange(std::move(remote), std::move(write), std::move(refused));
 }
 
 QCoro::Task<void> ItemsCubit::togglePinItemTask(ItemModel item) {

@@ -38,8 +38,6 @@ class ItemsCubit : public QObject {
     Q_PROPERTY(QVariant parentId READ parentId NOTIFY filterChanged)
     Q_PROPERTY(int itemCategory READ itemCategory NOTIFY filterChanged)
 public:
-    static constexpr int kPageSize = ItemRemoteDataSource::kPageSize;
-
     ItemsCubit(std::shared_ptr<ItemRepository> repository,
                std::shared_ptr<ItemsSyncManager> syncManager, QObject* parent = nullptr);
     ~ItemsCubit() override;
@@ -97,7 +95,9 @@ public:
     // The full sync; true when this run fetched every page and saved the
     // last-sync time, false when it failed or a newer run superseded it.
     QCoro::Task<bool> runInitialSync();
-    void applyFilter(const ItemsFilterModel& filter);
+    // Publishes the filter and, when it changed, reloads (init) with it.
+    // Returns whether it changed.
+    bool applyFilter(const ItemsFilterModel& filter);
 
     QCoro::Task<void> addItemTask(ItemModel item);
     QCoro::Task<void> addItemFromUrlTask(std::optional<CollectionModel> collection, QString url);
@@ -123,20 +123,31 @@ signals:
     void itemsRequestStatusChanged();
     void postItemStatusChanged();
     void filterChanged();
+    // An edit was refused: the item changed on another device after its form
+    // was opened. The mirror and the list hold the current version now;
+    // `messageKey` names the text to show.
+    void editConflict(const QString& id, const QString& messageKey);
+    // A page of the full sync is stored (and where it ended is saved).
+    void fullSyncPageStored();
+    // The deltas asked for so far have run.
+    void deltaSettled();
 
 private:
     void publish(ItemsState next);
     void publishPostStatus(UiStatus status) { publish(m_state.copyWith(std::nullopt, status)); }
     QCoro::Task<void> loadFromDb();
+    QCoro::Task<void> runDelta();
     QCoro::Task<void> bulkMoveAndReport(QStringList ids, std::optional<CollectionModel> collection,
                                         QJSValue done);
     // The item with this id in the list on screen.
     [[nodiscard]] std::optional<ItemModel> shownItem(const QString& id) const;
     // Runs one change: loading, the backend call, then (if the backend
-    // accepted it and the account did not change meanwhile) the local write,
-    // a reload and success; error otherwise.
-    template <class Remote, class LocalWrite>
-    QCoro::Task<void> runChange(Remote remote, LocalWrite localWrite);
+    // answered and the account did not change meanwhile) the local write,
+    // a reload and success; error otherwise. `refused`, when given, tells
+    // from the answer whether the backend wrote nothing (it reports why
+    // itself, after the reload); the change then ends in error.
+    template <class Remote, class LocalWrite, class Refused = std::nullptr_t>
+    QCoro::Task<void> runChange(Remote remote, LocalWrite localWrite, Refused refused = nullptr);
 
     std::shared_ptr<ItemRepository> m_repository;
     std::shared_ptr<ItemsSyncManager> m_syncManager;
@@ -144,6 +155,8 @@ private:
     ItemsListModel m_list;
     int m_syncGeneration = 0;
     quint64 m_accountEpoch = 0;
+    bool m_deltaRunning = false;
+    bool m_deltaAgain = false;
     bool m_closed = false;
 };
 

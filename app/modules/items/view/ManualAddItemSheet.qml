@@ -21,6 +21,9 @@ Item {
     // The form's image (a FileValue) and the saved thumbnail it started with.
     property var image: null
     property string savedThumbnail: ""
+    // The item's change time when its values were loaded: saving over a
+    // newer version is refused.
+    property string version: ""
     // Files uploaded while this dialog was open; the close button removes them.
     property var uploadedHere: []
     property string urlErrorKey: ""
@@ -47,6 +50,7 @@ Item {
             savedThumbnail = form.image && form.image.status === FileStatus.Uploaded ? form.image.uploadedUrl : ""
             image = form.image
             fields.image = form.image
+            version = form.version || ""
         } else {
             selectedCollection = startCollection
         }
@@ -65,6 +69,7 @@ Item {
             collection: root.selectedCollection,
             color: root.color,
             isPinned: root.pinned,
+            version: root.version,
         }
     }
     function save() {
@@ -106,6 +111,15 @@ Item {
 
     Connections {
         target: Items
+        // Saved over a version changed elsewhere: nothing was written; the
+        // form shows the current values, and the user decides again.
+        function onEditConflict(id, messageKey) {
+            if (!root.saving || id !== root.itemId)
+                return
+            root.saving = false
+            root.load()
+            Dialogs.showCustomToast(Tr.t(messageKey), ToastType.Error)
+        }
         function onPostItemStatusChanged() {
             if (!root.saving)
                 return

@@ -84,36 +84,69 @@ void ItemRemoteDataSource::applyFilter(PostgrestQuery& query,
 // the whole call, and g++ 12 destroys the by-value captures of a lambda
 // passed as a temporary into an awaited coroutine twice.
 
-QCoro::Task<Either<ItemsPage>> ItemRemoteDataSource::getItems(std::optional<ItemsFilterModel>,
-                                                              qint64 offset) {
+ItemsPage ItemRemoteDataSource::pageFrom(const PostgrestResponse& response,
+                                         const QString& keyColumn, int asked) {
+    ItemsPage page{itemsFrom(response.body), response.serverDate, std::nullopt};
+    const QJsonArray rows = response.body.toArray();
+    const qint64 count = rows.size();
+    // A backend that caps its answers below what was asked still tells the
+    // total; without a total only a full page means there may be more.
+    const bool more = count > 0 && (response.total ? *response.total > count : count >= asked);
+    if (more) {
+        const QJsonObject last = rows.last().toObject();
+        page.next = PageKey{last.value(keyColumn).toString(),
+                            json::optScalarText(last, QStringLiteral("id")).value_or(QString())};
+        if (page.next->value.isEmpty() || page.next->id.isEmpty())
+            throw JsonFormatError(
+                QStringLiteral("a page's last row has no \"%1\" or id").arg(keyColumn));
+    }
+    return page;
+}
+
+QCoro::Task<Either<ItemsPage>> ItemRemoteDataSource::getItems(std::optional<PageKey> after) {
     auto client = m_client;
     co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<ItemsPage> {
+        const QString created = QStringLiteral("created_at");
         auto query = client->from(kTable);
-        query.select(QLatin1String(kColumns))
-            .eq(QStringLiteral("user_id"), requireUserId())
-            .order(QStringLiteral("is_pinned"), false)
-            .order(QStringLiteral("created_at"), false)
-            // Rows created in one transaction share created_at; the id keeps
-            // the pages from overlapping.
+        query.select(QLatin1String(kColumns)).eq(QStringLiteral("user_id"), requireUserId());
+        if (after)
+            query.after(created, QStringLiteral("id"), *after, false);
+        query.order(created, false)
             .order(QStringLiteral("id"), false)
-            .offset(offset)
-            .limit(kPageSize);
-        const auto response = co_await query.executeWithMeta();
-        co_return ItemsPage{itemsFrom(response.body), response.serverDate};
+            .limit(kSyncPageSize)
+            .countExact();
+        co_return pageFrom(co_await query.executeWithMeta(), created, kSyncPageSize);
     });
 }
 
-QCoro::Task<Either<ItemsPage>>
-ItemRemoteDataSource::fetchDeltaItems(std::optional<ItemsFilterModel>, QDateTime since) {
+QCoro::Task<Either<ItemsPage>> ItemRemoteDataSource::fetchDeltaItems(QDateTime since,
+                                                                     std::optional<PageKey> after) {
     auto client = m_client;
     co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<ItemsPage> {
+        const QString updated = QStringLiteral("updated_at");
         auto query = client->from(kTable);
         query.select(QLatin1String(kColumns))
             .eq(QStringLiteral("user_id"), requireUserId())
-            .gt(QStringLiteral("updated_at"), json::toIsoUtc(since))
-            .order(QStringLiteral("updated_at"), false);
-        const auto response = co_await query.executeWithMeta();
-        co_return ItemsPage{itemsFrom(response.body), response.serverDate};
+            .gt(updated, json::toIsoUtc(since));
+        if (after)
+            query.after(updated, QStringLiteral("id"), *after, true);
+        query.order(updated, true)
+            .order(QStringLiteral("id"), true)
+            .limit(kSyncPageSize)
+            .countExact();
+        co_return pageFrom(co_await query.executeWithMeta(), updated, kSyncPageSize);
+    });
+}
+
+QCoro::Task<Either<ItemModel>> ItemRemoteDataSource::getItem(QString id) {
+    auto client = m_client;
+    co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<ItemModel> {
+        const auto row = co_await client->from(kTable)
+                             .select(QLatin1String(kColumns))
+                             .eq(QStringLiteral("id"), id)
+                             .single()
+                             .execute();
+        co_return ItemModel::fromJson(row.toObject());
     });
 }
 
@@ -135,12 +168,14 @@ QCoro::Task<Either<ItemModel>> ItemRemoteDataSource::addItem(ItemModel item) {
 
 QJsonObject ItemRemoteDataSource::updateBody(bool isPinned, const ItemUpdate& changes) {
     QJsonObject body;
-    if (changes.title)
-        body.insert(QStringLiteral("title"), *changes.title);
-    if (changes.description)
-        body.insert(QStringLiteral("description"), *changes.description);
-    if (changes.tags)
-        body.insert(QStringLiteral("tags"), QJsonArray::fromStringList(*changes.tags));
+    const bool all = changes.clearsEmptied;
+    if (changes.title || all)
+        body.insert(QStringLiteral("title"), json::orNull(changes.title));
+    if (changes.description || all)
+        body.insert(QStringLiteral("description"), json::orNull(changes.description));
+    if (changes.tags || all)
+        body.insert(QStringLiteral("tags"),
+                    QJsonArray::fromStringList(changes.tags.value_or(QStringList())));
     if (changes.collectionId) {
         const auto parentId = changes.collectionId();
         body.insert(QStringLiteral("parent_id"),
@@ -156,9 +191,9 @@ QJsonObject ItemRemoteDataSource::updateBody(bool isPinned, const ItemUpdate& ch
         body.insert(QStringLiteral("url"), *changes.url);
     if (changes.platform)
         body.insert(QStringLiteral("platform"), *changes.platform);
-    if (changes.relatedLinks)
+    if (changes.relatedLinks || all)
         body.insert(QStringLiteral("relatedLinks"),
-                    QJsonArray::fromStringList(*changes.relatedLinks));
+                    QJsonArray::fromStringList(changes.relatedLinks.value_or(QStringList())));
     if (changes.color)
         body.insert(QStringLiteral("color"), json::orNull(changes.color()));
     body.insert(QStringLiteral("is_pinned"), isPinned);
@@ -167,22 +202,46 @@ QJsonObject ItemRemoteDataSource::updateBody(bool isPinned, const ItemUpdate& ch
 
 QCoro::Task<Either<ItemModel>> ItemRemoteDataSource::updateItem(QString id, bool isPinned,
                                                                 ItemUpdate changes) {
+    changes.expectedUpdatedAt.reset();
+    auto edited = co_await editItem(std::move(id), isPinned, std::move(changes));
+    if (!edited)
+        co_return std::unexpected(edited.error());
+    co_return edited->item;
+}
+
+QCoro::Task<Either<ItemEditResult>> ItemRemoteDataSource::editItem(QString id, bool isPinned,
+                                                                   ItemUpdate changes) {
     auto client = m_client;
     const QJsonObject body = updateBody(isPinned, changes);
-    auto stored = co_await resolveSupabaseAsync([&]() -> QCoro::Task<ItemModel> {
-        const auto row = co_await client->from(kTable)
-                             .update(body)
-                             .eq(QStringLiteral("id"), id)
-                             .select(QLatin1String(kColumns))
-                             .single()
-                             .execute();
-        co_return ItemModel::fromJson(row.toObject());
+    const auto expected = changes.expectedUpdatedAt;
+    // No single-row answer here: a row the check (or row-level security)
+    // leaves out comes back as an empty list, told apart below.
+    auto written = co_await resolveSupabaseAsync([&]() -> QCoro::Task<QList<ItemModel>> {
+        auto query = client->from(kTable);
+        query.update(body).eq(QStringLiteral("id"), id);
+        if (expected)
+            query.eq(QStringLiteral("updated_at"), *expected);
+        co_return itemsFrom(co_await query.select(QLatin1String(kColumns)).execute());
     });
+    if (!written)
+        co_return std::unexpected(written.error());
+    if (written->size() != 1) {
+        if (!expected || !written->isEmpty())
+            co_return left(QStringLiteral(
+                "Database error: JSON object requested, multiple (or no) rows returned"));
+        // Nothing matched the version the form was opened with: either the
+        // row changed since, or it is gone.
+        auto current = co_await getItem(id);
+        if (!current)
+            co_return std::unexpected(current.error());
+        co_return ItemEditResult{*current, true};
+    }
+    const ItemModel stored = written->first();
     // The old file goes only once no row refers to it any more.
-    if (stored && changes.removedThumbnail && !changes.removedThumbnail->isEmpty() &&
-        stored->thumbnailUrl != changes.removedThumbnail)
+    if (changes.removedThumbnail && !changes.removedThumbnail->isEmpty() &&
+        stored.thumbnailUrl != changes.removedThumbnail)
         co_await removeStoredThumbnail(*changes.removedThumbnail);
-    co_return stored;
+    co_return ItemEditResult{stored, false};
 }
 
 QCoro::Task<void> ItemRemoteDataSource::removeStoredThumbnail(QString thumbnailUrl) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/networking/failure_model.h"
+#include "core/supabase/postgrest_query.h"
 #include "modules/items/data/item_model.h"
 #include "modules/items/data/items_filter_model.h"
 
@@ -19,11 +20,13 @@ class FilesService;
 class PostgrestQuery;
 class SupabaseClient;
 
-// Rows read from the backend, with the backend's own clock at the time it
-// answered (the response's Date header; invalid when the header was absent).
+// One page of rows read from the backend, with the backend's own clock at the
+// time it answered (the response's Date header; invalid when absent) and
+// where the next page starts (absent after the last page).
 struct ItemsPage {
     QList<ItemModel> items;
     QDateTime serverDate;
+    std::optional<PageKey> next;
     bool operator==(const ItemsPage&) const = default;
 };
 
@@ -45,13 +48,28 @@ struct ItemUpdate {
     // the column is cleared; once the backend accepted the update, the stored
     // file is deleted.
     std::optional<QString> removedThumbnail;
+    // An edit from the form writes every field it shows: an emptied text is
+    // sent as null and an emptied list as [], so clearing a field clears it.
+    bool clearsEmptied = false;
+    // The row's "updated_at" (exact text) when the form was opened: the
+    // update is refused when the row has changed since.
+    std::optional<QString> expectedUpdatedAt;
+};
+
+// The outcome of an edit: the stored row, or, when the row had changed on
+// another device since the form was opened, nothing written and the row as
+// it is now.
+struct ItemEditResult {
+    ItemModel item;
+    bool conflict = false;
 };
 
 // The only code that reads or writes the backend table "items". Every
 // operation returns an Either and never throws.
 class ItemRemoteDataSource {
 public:
-    static constexpr int kPageSize = 30;
+    // Rows per page of a sync read; the backend may cap answers lower.
+    static constexpr int kSyncPageSize = 1000;
     // Every row asked for carries its collection embedded under "collection".
     static constexpr const char* kColumns = "*,collection:collections!parent_id(*)";
 
@@ -59,18 +77,24 @@ public:
                                   std::shared_ptr<FilesService> files = nullptr);
     virtual ~ItemRemoteDataSource();
 
-    // One page of the user's rows (at most kPageSize from `offset`), pinned
-    // first, newest first, soft-deleted rows included. The mirror holds every
-    // row, so the list's filter is not applied here: it narrows the local query.
-    virtual QCoro::Task<Either<ItemsPage>> getItems(std::optional<ItemsFilterModel> filter,
-                                                    qint64 offset);
-    // Every row of the user changed after `since`, soft-deleted rows
-    // included; like getItems, regardless of the filter.
-    virtual QCoro::Task<Either<ItemsPage>> fetchDeltaItems(std::optional<ItemsFilterModel> filter,
-                                                           QDateTime since);
+    // One page of the full sync: the user's rows newest first by
+    // (created_at, id), starting after `after`, soft-deleted rows included.
+    // The order does not change when a row is pinned or edited elsewhere, so
+    // no row is skipped. The mirror holds every row, so no list filter here.
+    virtual QCoro::Task<Either<ItemsPage>> getItems(std::optional<PageKey> after);
+    // One page of the rows changed after `since`, oldest change first by
+    // (updated_at, id), starting after `after`; soft-deleted rows included.
+    virtual QCoro::Task<Either<ItemsPage>> fetchDeltaItems(QDateTime since,
+                                                           std::optional<PageKey> after);
+    // The row as the backend has it now (soft-deleted rows too).
+    virtual QCoro::Task<Either<ItemModel>> getItem(QString id);
     virtual QCoro::Task<Either<ItemModel>> addItem(ItemModel item);
     virtual QCoro::Task<Either<ItemModel>> updateItem(QString id, bool isPinned,
                                                       ItemUpdate changes);
+    // An edit of the form's values with the change check of
+    // `changes.expectedUpdatedAt`.
+    virtual QCoro::Task<Either<ItemEditResult>> editItem(QString id, bool isPinned,
+                                                         ItemUpdate changes);
     // Soft delete; then the item's stored thumbnail, if any, is removed.
     virtual QCoro::Task<Either<void>> deleteItem(QString id, std::optional<QString> thumbnailUrl);
     // Soft-deletes several items in one request and removes the stored
@@ -86,6 +110,10 @@ public:
     static void applyFilter(PostgrestQuery& query, const std::optional<ItemsFilterModel>& filter);
     // The change map an update sends, in the order the keys are added.
     [[nodiscard]] static QJsonObject updateBody(bool isPinned, const ItemUpdate& changes);
+    // Reads one page: the rows, and the key after its last row when the
+    // backend has more (by its count, or by a full page when it gave none).
+    [[nodiscard]] static ItemsPage pageFrom(const PostgrestResponse& response,
+                                            const QString& keyColumn, int asked);
 
 private:
     QCoro::Task<void> removeStoredThumbnail(QString thumbnailUrl);

@@ -1,0 +1,340 @@
+// Two devices of one account against the local backend, which caps every
+// answer at 1,000 rows like a hosted project: no change is lost or hidden
+// by a refresh under way, by a capped answer, by rows that move while a
+// sync pages, by a stale form, by an app that stays open, by a killed
+// process or by an account switch.
+
+#include "core/database/app_database.h"
+#include "core/database/table_conversions.h"
+#include "core/services/cache/cache_helper.h"
+#include "core/services/sync/local_mirror_guard.h"
+#include "core/services/sync/sync_scheduler.h"
+#include "items/items_device.h"
+#include "modules/collections/data/collections_repo.h"
+#include "modules/collections/logic/collection_cubit.h"
+
+#include <QProcess>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTimer>
+#include <functional>
+
+using namespace brinka;
+using namespace brinka::testing;
+
+namespace {
+
+const QString kPassword = QStringLiteral("secret-password");
+
+// A repository that runs a step of the test before it asks for the second
+// page of a full sync: what another device does while this one pages.
+class InterleavingRepository : public ItemRepositoryImpl {
+public:
+    using ItemRepositoryImpl::ItemRepositoryImpl;
+    std::function<QCoro::Task<void>()> beforeSecondPage;
+
+    QCoro::Task<Either<ItemsPage>> getItems(std::optional<PageKey> after) override {
+        if (after && beforeSecondPage)
+            co_await std::exchange(beforeSecondPage, nullptr)();
+        co_return co_await ItemRepositoryImpl::getItems(std::move(after));
+    }
+};
+
+// Rows inserted straight on the backend in batches (a request body is capped).
+void insertMany(ItemsDevice& device, int count) {
+    for (int done = 0; done < count; done += 2000)
+        device.insertRows(std::min(2000, count - done), QStringLiteral("Bulk %1").arg(done));
+}
+
+QSet<QString> idsOf(const QList<ItemModel>& items) {
+    QSet<QString> ids;
+    for (const auto& item : items)
+        ids.insert(*item.id);
+    return ids;
+}
+
+} // namespace
+
+class TestSyncIntegrity : public QObject {
+    Q_OBJECT
+
+private:
+    BackendEnv m_env;
+    std::unique_ptr<QTemporaryDir> m_prefs;
+
+private slots:
+    void initTestCase() { m_env = backendEnv(); }
+
+    void init() {
+        m_prefs = std::make_unique<QTemporaryDir>();
+        CacheHelper::initAt(m_prefs->filePath(QStringLiteral("preferences.json")));
+    }
+
+    void cleanup() { clearProfile(); }
+
+    // While the session's tokens are exchanged, every other request waits
+    // for the new token: none reaches the backend as anonymous, where
+    // row-level security would answer with an empty success.
+    void requestsDuringARefreshWaitAndGoOutAsTheUser() {
+        QString email;
+        auto device = firstDevice(m_env, &email);
+        auto collections = std::make_shared<CollectionsRepo>(device.test.client);
+        auto database = std::make_shared<AppDatabase>(
+            device.dir->filePath(QStringLiteral("collections.sqlite")));
+        CollectionCubit collectionCubit(collections, database);
+        const auto first = device.insertRows(2);
+        QVERIFY(settle(device.cubit->runInitialSync()));
+        settle(collections->addCollection(
+            CollectionCubit::newCollectionTemplate(QStringLiteral("Kept"), std::nullopt)));
+        settle(collectionCubit.getCollectionsTask());
+        QCOMPARE(settle(database->getCollections(std::nullopt)).size(), 1);
+        // Written elsewhere after the last sync: the delta must bring them.
+        auto laptop = secondDevice(m_env, email);
+        const auto later = laptop.insertRows(3, QStringLiteral("Later"));
+
+        auto refresh = device.test.client->refreshSession();
+        QVERIFY(device.test.client->isRefreshing());
+        auto delta = device.sync->sync(std::nullopt);
+        auto load = collectionCubit.getCollectionsTask();
+        auto removal = device.remote->deleteItem(*first.at(0).id, std::nullopt);
+        settle(std::move(refresh));
+        QVERIFY(settle(std::move(delta)));
+        settle(std::move(load));
+        QVERIFY(settle(std::move(removal)));
+
+        QVERIFY(idsOf(device.localItems()).contains(idsOf(later)));
+        QCOMPARE(settle(database->getCollections(std::nullopt)).size(), 1);
+        QVERIFY(!laptop.backendRow(*first.at(0).id).value(QStringLiteral("deleted_at")).isNull());
+    }
+
+    // An answer holds at most 1,000 rows; deltas and collection loads page on.
+    void everyChangeArrivesPastTheBackendsRowCap() {
+        QString email;
+        auto phone = firstDevice(m_env, &email);
+        QVERIFY(settle(phone.cubit->runInitialSync()));
+        auto laptop = secondDevice(m_env, email);
+        insertMany(laptop, 2500);
+        QJsonArray folders;
+        for (int i = 0; i < 1200; ++i)
+            folders.append(QJsonObject{{QStringLiteral("user_id"), phone.userId()},
+                                       {QStringLiteral("name"), QStringLiteral("F%1").arg(i)}});
+        settle(laptop.test.client->from(QStringLiteral("collections")).insert(folders).execute());
+
+        QVERIFY(settle(phone.sync->sync(std::nullopt)));
+        QCOMPARE(phone.localItems().size(), 2500);
+
+        auto database =
+            std::make_shared<AppDatabase>(phone.dir->filePath(QStringLiteral("c.sqlite")));
+        CollectionCubit cubit(std::make_shared<CollectionsRepo>(phone.test.client), database);
+        settle(cubit.getCollectionsTask());
+        // All of them stay in the mirror: none is pruned as gone elsewhere.
+        QCOMPARE(settle(database->getCollections(std::nullopt)).size(), 1200);
+        QCOMPARE(cubit.state().getCollections.data()->size(), 1200);
+    }
+
+    // A row pinned elsewhere while the full sync pages is not skipped: the
+    // pages follow creation, which no edit changes.
+    void aRowPinnedDuringAFullSyncIsNotSkipped() {
+        QString email;
+        auto laptop = firstDevice(m_env, &email);
+        // One insert: the rows share created_at and the id orders them; the
+        // lowest id comes on the second page.
+        const auto rows = laptop.insertRows(1500);
+        const QString oldest = *rows.first().id;
+
+        auto phoneClient = TestClient(m_env);
+        settle(phoneClient.client->initialize());
+        settle(phoneClient.client->signInWithPassword(email, kPassword));
+        ItemsDevice phone(std::move(phoneClient));
+        auto repository = std::make_shared<InterleavingRepository>(phone.remote, phone.local);
+        auto sync = std::make_shared<ItemsSyncManager>(repository);
+        ItemsCubit cubit(repository, sync);
+        bool pinnedElsewhere = false;
+        repository->beforeSecondPage = [&]() -> QCoro::Task<void> {
+            pinnedElsewhere = (co_await laptop.remote->updateItem(oldest, true, {})).has_value();
+        };
+
+        QVERIFY(settle(cubit.runInitialSync()));
+        QVERIFY(pinnedElsewhere);
+        QCOMPARE(idsOf(settle(phone.local->getItems(std::nullopt))), idsOf(rows));
+        // The pin itself arrives with the next delta.
+        settle(cubit.syncInBackgroundTask());
+        ItemsFilterModel pinnedOnly;
+        pinnedOnly.itemCategory = ItemCategory::Pinned;
+        const auto pinnedHere = settle(phone.local->getItems(pinnedOnly));
+        QCOMPARE(pinnedHere.size(), 1);
+        QCOMPARE(pinnedHere.first().id, oldest);
+    }
+
+    // A form opened before another device saved cannot overwrite that save;
+    // a field emptied in a fresh form is cleared everywhere.
+    void aStaleFormIsRefusedAndAnEmptiedFieldIsCleared() {
+        QString email;
+        auto phone = firstDevice(m_env, &email);
+        ItemModel item;
+        item.url = QStringLiteral("https://example.com/article");
+        item.title = QStringLiteral("Original");
+        item.description = QStringLiteral("A description");
+        const auto added = settle(phone.remote->addItem(item));
+        QVERIFY(added);
+        QVERIFY(settle(phone.cubit->runInitialSync()));
+        auto laptop = secondDevice(m_env, email);
+        QVERIFY(settle(laptop.cubit->runInitialSync()));
+
+        // The phone's form opens on the current version; the laptop saves first.
+        const ItemModel opened = phone.localItems().first();
+        ItemModel laptopEdit = laptop.localItems().first();
+        laptopEdit.title = QStringLiteral("Laptop title");
+        settle(laptop.cubit->updateItemTask(laptopEdit));
+        QCOMPARE(laptop.cubit->postItemStatus(), UiStatus::success);
+
+        QSignalSpy conflicts(phone.cubit.get(), &ItemsCubit::editConflict);
+        ItemModel stale = opened;
+        stale.title = QStringLiteral("Phone title");
+        settle(phone.cubit->updateItemTask(stale));
+        QCOMPARE(conflicts.size(), 1);
+        QCOMPARE(phone.cubit->postItemStatus(), UiStatus::error);
+        QCOMPARE(laptop.backendRow(*added->id).value(QStringLiteral("title")).toString(),
+                 QStringLiteral("Laptop title"));
+        // The form reloads what the phone's list now holds: the laptop's version.
+        QCOMPARE(phone.cubit->itemForm(*added->id).value(QStringLiteral("title")).toString(),
+                 QStringLiteral("Laptop title"));
+
+        // Saved again from the fresh form, with the description emptied.
+        ItemModel fresh = phone.localItems().first();
+        fresh.description.reset();
+        settle(phone.cubit->updateItemTask(fresh));
+        QCOMPARE(phone.cubit->postItemStatus(), UiStatus::success);
+        QVERIFY(laptop.backendRow(*added->id).value(QStringLiteral("description")).isNull());
+        settle(laptop.cubit->syncInBackgroundTask());
+        QCOMPARE(laptop.localItems().first().description, std::nullopt);
+        QCOMPARE(laptop.localItems().first().title, QStringLiteral("Laptop title"));
+    }
+
+    // With the app left open, a deletion elsewhere shows after the
+    // connection returns, after the window is active again following a
+    // while away, and after the interval.
+    void anOpenAppKeepsUp() {
+        QString email;
+        auto phone = firstDevice(m_env, &email);
+        phone.insertRows(4);
+        settle(phone.cubit->initTask());
+        QCOMPARE(phone.cubit->items()->count(), 4);
+        auto laptop = secondDevice(m_env, email);
+
+        auto now = std::chrono::steady_clock::now();
+        SyncScheduler scheduler([&] { phone.cubit->syncInBackground(); });
+        scheduler.setClock([&] { return now; });
+        const auto deleteOne = [&] {
+            const QString id = *phone.cubit->state().itemsRequestStatus.data()->first().id;
+            QVERIFY(settle(laptop.remote->deleteItem(id, std::nullopt)));
+        };
+
+        deleteOne();
+        scheduler.connectivityChanged(false);
+        scheduler.connectivityChanged(true);
+        QTRY_COMPARE(phone.cubit->items()->count(), 3);
+
+        deleteOne();
+        scheduler.applicationStateChanged(Qt::ApplicationInactive);
+        now += std::chrono::seconds(61);
+        scheduler.applicationStateChanged(Qt::ApplicationActive);
+        QTRY_COMPARE(phone.cubit->items()->count(), 2);
+
+        deleteOne();
+        scheduler.intervalElapsed();
+        QTRY_COMPARE(phone.cubit->items()->count(), 1);
+    }
+
+    // A full sync killed halfway goes on at the next start: the file opens,
+    // no row is doubled or half-written, and every row arrives.
+    void aKilledFullSyncResumes() {
+        QString email;
+        auto device = firstDevice(m_env, &email);
+        insertMany(device, 10000);
+        QTemporaryDir data;
+        const QString child =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/sync_child");
+        const QStringList arguments{data.path(), email, kPassword};
+
+        QProcess first;
+        first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        first.start(child, arguments);
+        QVERIFY(first.waitForStarted());
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT((output += first.readAllStandardOutput()).count("page") >= 3,
+                                 120000);
+        first.kill(); // SIGKILL: no chance to tidy up
+        QVERIFY(first.waitForFinished());
+
+        QProcess second;
+        second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        second.start(child, arguments);
+        QVERIFY(second.waitForFinished(180000));
+        QCOMPARE(second.exitCode(), 0);
+        const QByteArray again = second.readAllStandardOutput();
+        QVERIFY2(again.contains("resumed"), again.constData());
+        QVERIFY2(again.contains("done 10000"), again.constData());
+
+        AppDatabase database(data.filePath(QStringLiteral("brinka.sqlite")));
+        const auto rows = settle(database.getItems());
+        QCOMPARE(rows.size(), 10000);
+        QSet<QString> ids;
+        for (const auto& row : rows) {
+            ids.insert(row.id);
+            QVERIFY(row.url && row.title && row.updatedAtExact);
+        }
+        QCOMPARE(ids.size(), 10000);
+    }
+
+    // A load still under way for the account that signed out neither stores
+    // nor shows its rows once another account signed in.
+    void anAccountSwitchDropsTheLoadOfThePreviousAccount() {
+        QString firstEmail;
+        auto first = firstDevice(m_env, &firstEmail);
+        const QString firstUser = first.userId();
+        auto repo = std::make_shared<CollectionsRepo>(first.test.client);
+        for (const char* name : {"Mine A", "Mine B"})
+            QVERIFY(settle(repo->addCollection(
+                CollectionCubit::newCollectionTemplate(QString::fromLatin1(name), std::nullopt))));
+        auto second = signedUpClient(m_env, QStringLiteral("other"));
+        const QString secondEmail = *second.client->currentUser()->email;
+        const QString secondUser = second.client->currentUser()->id;
+
+        auto database =
+            std::make_shared<AppDatabase>(first.dir->filePath(QStringLiteral("mirror.sqlite")));
+        CollectionCubit cubit(repo, database);
+        LocalMirrorGuard guard(database);
+        guard.setOnCleared([&] { cubit.reset(); });
+        guard.watch(first.test.client.get());
+        settle(cubit.getCollectionsTask());
+        QCOMPARE(settle(database->getCollections(std::nullopt)).size(), 2);
+
+        // The second load shows the mirror, sends its request, and while that
+        // is under way the other account signs in on this device.
+        bool switched = false;
+        connect(&cubit, &CollectionCubit::getCollectionsChanged, this, [&] {
+            if (switched || cubit.getCollectionsStatus() != UiStatus::success)
+                return;
+            switched = true;
+            QTimer::singleShot(0, this, [&] {
+                UserModel profile;
+                profile.id = secondUser;
+                registerProfile(profile);
+                settle(first.test.client->signInWithPassword(secondEmail, kPassword));
+            });
+        });
+        auto load = cubit.getCollectionsTask();
+        QTRY_VERIFY(switched);
+        settle(std::move(load));
+        QTRY_COMPARE(CacheHelper::getString(prefs::localOwnerId), secondUser);
+
+        QCOMPARE(settle(database->getCollections(std::nullopt)).size(), 0);
+        QVERIFY(!cubit.state().getCollections.data() ||
+                cubit.state().getCollections.data()->isEmpty());
+        Q_UNUSED(firstUser);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyncIntegrity)
+#include "tst_sync_integrity.moc"
