@@ -248,6 +248,22 @@ private slots:
         QCOMPARE(m_cubit->state().filter->searchQ, std::nullopt);
     }
 
+    void aPageOpenedStraightOnACollectionShowsItsItems() {
+        // A deep link starts on the collection's page: no home page ever
+        // asked the list to load.
+        m_remote->fill(3);
+        CollectionModel folder;
+        folder.id = 5;
+        m_remote->rows[1].collection = folder;
+        QVERIFY(settle(m_cubit->runInitialSync()));
+        m_cubit->reset();
+        QCOMPARE(m_cubit->items()->count(), 0);
+
+        m_cubit->openCollection(5);
+        QTRY_COMPARE(m_cubit->items()->count(), 1);
+        QCOMPARE(m_cubit->state().itemsRequestStatus.data()->first().id, QStringLiteral("2"));
+    }
+
     // ---- changes -------------------------------------------------------
 
     void addItemPublishesLoadingThenSuccess() {
