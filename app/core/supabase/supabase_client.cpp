@@ -215,10 +215,13 @@ void SupabaseClient::setSession(std::optional<Session> session,
 void SupabaseClient::persistSession() {
     if (!m_store)
         return;
+    // The writes run on; a process about to end waits for them (sessionPersisted).
+    std::erase_if(m_storeWrites, [](const QCoro::Task<void>& write) { return write.isReady(); });
     if (m_session)
-        m_store->save(QJsonDocument(m_session->toJson()).toJson(QJsonDocument::Compact));
+        m_storeWrites.push_back(
+            m_store->save(QJsonDocument(m_session->toJson()).toJson(QJsonDocument::Compact)));
     else
-        m_store->clear();
+        m_storeWrites.push_back(m_store->clear());
 }
 
 void SupabaseClient::scheduleRefresh() {
@@ -292,6 +295,12 @@ QCoro::Task<Session> SupabaseClient::doRefresh() {
                             QStringLiteral("The refresh answer holds no session"));
     setSession(session, AuthChangeEvent::tokenRefreshed);
     co_return *session;
+}
+
+QCoro::Task<void> SupabaseClient::sessionPersisted() {
+    auto writes = std::exchange(m_storeWrites, {});
+    for (auto& write : writes)
+        co_await std::move(write);
 }
 
 // ---- authentication -----------------------------------------------------

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace brinka {
 
@@ -47,6 +48,9 @@ public:
     QCoro::Task<void> signOut();
     QCoro::Task<AuthUser> updateUser(const std::optional<QString>& email, const QJsonObject& data);
     QCoro::Task<void> resetPasswordForEmail(const QString& email, const QString& redirectTo);
+    // Completes once every write of the session to its store has finished
+    // (a process that ends right after signing in or out waits for it).
+    QCoro::Task<void> sessionPersisted();
 
     // Tables and procedures.
     [[nodiscard]] PostgrestQuery from(const QString& table) { return PostgrestQuery(this, table); }
@@ -98,6 +102,7 @@ private:
     int m_refreshMarginSecs = 60;
     QTimer m_refreshTimer;
     bool m_refreshing = false;
+    std::vector<QCoro::Task<void>> m_storeWrites;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
 signals:

@@ -1,0 +1,567 @@
+#include "modules/items/data/bookmark_file.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringDecoder>
+#include <QUrl>
+#include <cctype>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace brinka {
+
+qsizetype BookmarkFolder::linkCount() const {
+    qsizetype count = links.size();
+    for (const auto& folder : folders)
+        count += folder.linkCount();
+    return count;
+}
+
+qsizetype BookmarkFolder::folderCount() const {
+    qsizetype count = folders.size();
+    for (const auto& folder : folders)
+        count += folder.folderCount();
+    return count;
+}
+
+namespace bookmark_file {
+
+namespace {
+
+const QHash<QString, QChar> kNamedEntities{
+    {QStringLiteral("amp"), QLatin1Char('&')},   {QStringLiteral("lt"), QLatin1Char('<')},
+    {QStringLiteral("gt"), QLatin1Char('>')},    {QStringLiteral("quot"), QLatin1Char('"')},
+    {QStringLiteral("apos"), QLatin1Char('\'')}, {QStringLiteral("nbsp"), QChar(0xA0)},
+    {QStringLiteral("copy"), QChar(0xA9)},       {QStringLiteral("reg"), QChar(0xAE)},
+    {QStringLiteral("hellip"), QChar(0x2026)},   {QStringLiteral("mdash"), QChar(0x2014)},
+    {QStringLiteral("ndash"), QChar(0x2013)},    {QStringLiteral("laquo"), QChar(0xAB)},
+    {QStringLiteral("raquo"), QChar(0xBB)},      {QStringLiteral("rsquo"), QChar(0x2019)},
+    {QStringLiteral("lsquo"), QChar(0x2018)},    {QStringLiteral("rdquo"), QChar(0x201D)},
+    {QStringLiteral("ldquo"), QChar(0x201C)},    {QStringLiteral("eacute"), QChar(0xE9)},
+    {QStringLiteral("egrave"), QChar(0xE8)},     {QStringLiteral("agrave"), QChar(0xE0)},
+    {QStringLiteral("ccedil"), QChar(0xE7)},     {QStringLiteral("uuml"), QChar(0xFC)},
+    {QStringLiteral("ouml"), QChar(0xF6)},       {QStringLiteral("auml"), QChar(0xE4)},
+    {QStringLiteral("szlig"), QChar(0xDF)},      {QStringLiteral("ntilde"), QChar(0xF1)},
+};
+
+// A tag as read: its lower-case name, whether it closes, its attributes
+// (lower-case names, values as written, entities not yet decoded).
+struct Tag {
+    QString name;
+    bool closing = false;
+    QHash<QString, QString> attributes;
+};
+
+bool isSpace(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
+           c == QLatin1Char('\r') || c == QLatin1Char('\f');
+}
+
+// Reads the tag that starts at text[pos] ('<'). Returns the position after
+// it, or -1 when the text ends inside it.
+qsizetype readTag(const QString& text, qsizetype pos, Tag& tag) {
+    const qsizetype size = text.size();
+    qsizetype i = pos + 1;
+    if (text.mid(i, 3) == QLatin1String("!--")) {
+        const qsizetype end = text.indexOf(QLatin1String("-->"), i + 3);
+        tag.name = QStringLiteral("!--");
+        return end < 0 ? -1 : end + 3;
+    }
+    if (i < size && text.at(i) == QLatin1Char('/')) {
+        tag.closing = true;
+        ++i;
+    }
+    const qsizetype nameStart = i;
+    while (i < size && !isSpace(text.at(i)) && text.at(i) != QLatin1Char('>') &&
+           text.at(i) != QLatin1Char('/'))
+        ++i;
+    tag.name = text.mid(nameStart, i - nameStart).toLower();
+    while (i < size) {
+        while (i < size && (isSpace(text.at(i)) || text.at(i) == QLatin1Char('/')))
+            ++i;
+        if (i >= size)
+            return -1;
+        if (text.at(i) == QLatin1Char('>'))
+            return i + 1;
+        const qsizetype attributeStart = i;
+        while (i < size && !isSpace(text.at(i)) && text.at(i) != QLatin1Char('=') &&
+               text.at(i) != QLatin1Char('>'))
+            ++i;
+        const QString name = text.mid(attributeStart, i - attributeStart).toLower();
+        while (i < size && isSpace(text.at(i)))
+            ++i;
+        QString value;
+        if (i < size && text.at(i) == QLatin1Char('=')) {
+            ++i;
+            while (i < size && isSpace(text.at(i)))
+                ++i;
+            if (i < size && (text.at(i) == QLatin1Char('"') || text.at(i) == QLatin1Char('\''))) {
+                const QChar quote = text.at(i);
+                const qsizetype end = text.indexOf(quote, i + 1);
+                if (end < 0)
+                    return -1;
+                value = text.mid(i + 1, end - i - 1);
+                i = end + 1;
+            } else {
+                const qsizetype valueStart = i;
+                while (i < size && !isSpace(text.at(i)) && text.at(i) != QLatin1Char('>'))
+                    ++i;
+                value = text.mid(valueStart, i - valueStart);
+            }
+        }
+        if (!name.isEmpty() && !tag.attributes.contains(name))
+            tag.attributes.insert(name, value);
+    }
+    return -1;
+}
+
+// A folder while the file is read; pointers stay valid as siblings are added.
+struct Builder {
+    QString name;
+    std::vector<std::unique_ptr<Builder>> folders;
+    QList<BookmarkLink> links;
+
+    Builder* addFolder(QString folderName) {
+        folders.push_back(std::make_unique<Builder>());
+        folders.back()->name = std::move(folderName);
+        return folders.back().get();
+    }
+    [[nodiscard]] BookmarkFolder build() const {
+        BookmarkFolder folder;
+        folder.name = name;
+        folder.links = links;
+        for (const auto& child : folders)
+            folder.folders.append(child->build());
+        return folder;
+    }
+};
+
+// Tags that end the text of an unclosed <A> or <H3> (files in the wild leave
+// them open).
+bool isStructural(const QString& name) {
+    static const QStringList kNames{
+        QStringLiteral("a"),  QStringLiteral("dt"), QStringLiteral("dd"), QStringLiteral("dl"),
+        QStringLiteral("h3"), QStringLiteral("li"), QStringLiteral("ul"), QStringLiteral("hr")};
+    return kNames.contains(name);
+}
+
+// The text from `pos` up to the closing tag `</name` (consumed) or up to the
+// next tag that cannot be inside it (left for the caller), entities decoded
+// and inner markup dropped.
+QString textUntilClose(const QString& text, qsizetype& pos, QLatin1StringView name) {
+    const qsizetype size = text.size();
+    qsizetype stop = size;
+    qsizetype next = size;
+    for (qsizetype lt = text.indexOf(QLatin1Char('<'), pos); lt >= 0;
+         lt = text.indexOf(QLatin1Char('<'), lt + 1)) {
+        qsizetype i = lt + 1;
+        const bool closing = i < size && text.at(i) == QLatin1Char('/');
+        if (closing)
+            ++i;
+        const qsizetype nameStart = i;
+        while (i < size && text.at(i).isLetterOrNumber())
+            ++i;
+        const QString tagName = text.mid(nameStart, i - nameStart).toLower();
+        if (closing && tagName == name) {
+            stop = lt;
+            const qsizetype gt = text.indexOf(QLatin1Char('>'), i);
+            next = gt < 0 ? size : gt + 1;
+            break;
+        }
+        if (isStructural(tagName)) {
+            stop = lt;
+            next = lt;
+            break;
+        }
+    }
+    const QString inner = text.mid(pos, stop - pos);
+    pos = next;
+    // Markup inside a title (rare) is dropped, not kept as text.
+    QString plain;
+    plain.reserve(inner.size());
+    bool inTag = false;
+    for (const QChar c : inner) {
+        if (c == QLatin1Char('<'))
+            inTag = true;
+        else if (c == QLatin1Char('>'))
+            inTag = false;
+        else if (!inTag)
+            plain.append(c);
+    }
+    return decodeEntities(plain).simplified();
+}
+
+QStringList tagsFrom(const QString& text) {
+    QStringList tags;
+    for (const auto& part : decodeEntities(text).split(QLatin1Char(','))) {
+        const QString tag = part.trimmed();
+        if (!tag.isEmpty() && !tags.contains(tag))
+            tags.append(tag);
+    }
+    return tags;
+}
+
+QString charsetOf(const QByteArray& bytes) {
+    const QByteArray head = bytes.left(4096).toLower();
+    const qsizetype at = head.indexOf("charset=");
+    if (at < 0)
+        return {};
+    qsizetype i = at + 8;
+    while (i < head.size() && (head.at(i) == '"' || head.at(i) == '\''))
+        ++i;
+    const qsizetype start = i;
+    while (i < head.size() && (std::isalnum(static_cast<unsigned char>(head.at(i))) ||
+                               head.at(i) == '-' || head.at(i) == '_'))
+        ++i;
+    return QString::fromLatin1(head.mid(start, i - start));
+}
+
+QString decode(const QByteArray& bytes) {
+    const QString charset = charsetOf(bytes);
+    if (!charset.isEmpty()) {
+        QStringDecoder decoder(charset.toLatin1().constData());
+        if (decoder.isValid())
+            return decoder.decode(bytes);
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    return utf8.decode(bytes);
+}
+
+} // namespace
+
+QString decodeEntities(const QString& text) {
+    if (!text.contains(QLatin1Char('&')))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        const qsizetype semicolon = c == QLatin1Char('&') ? text.indexOf(QLatin1Char(';'), i) : -1;
+        if (semicolon < 0 || semicolon - i > 12) {
+            out.append(c);
+            continue;
+        }
+        const QString entity = text.mid(i + 1, semicolon - i - 1);
+        if (entity.startsWith(QLatin1Char('#'))) {
+            bool ok = false;
+            const uint code = entity.size() > 1 && (entity.at(1) == QLatin1Char('x') ||
+                                                    entity.at(1) == QLatin1Char('X'))
+                                  ? entity.mid(2).toUInt(&ok, 16)
+                                  : entity.mid(1).toUInt(&ok, 10);
+            if (ok && code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF)) {
+                const char32_t point = code;
+                out.append(QString::fromUcs4(&point, 1));
+                i = semicolon;
+                continue;
+            }
+        } else if (const auto named = kNamedEntities.constFind(entity);
+                   named != kNamedEntities.cend()) {
+            out.append(*named);
+            i = semicolon;
+            continue;
+        }
+        out.append(c);
+    }
+    return out;
+}
+
+std::optional<QDateTime> dateFromAttribute(const QString& text) {
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    if (!ok || value <= 0)
+        return std::nullopt;
+    // Seconds reach 1e11 only in the year 5138; milliseconds reach 1e14 in 5138.
+    qint64 msecs = value * 1000;
+    if (value >= 100'000'000'000'000LL)
+        msecs = value / 1000;
+    else if (value >= 100'000'000'000LL)
+        msecs = value;
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+}
+
+bool isSkippedScheme(const QString& url) {
+    const QString scheme = url.trimmed().section(QLatin1Char(':'), 0, 0).toLower();
+    return scheme == QLatin1String("javascript") || scheme == QLatin1String("place") ||
+           scheme == QLatin1String("data") || scheme == QLatin1String("file");
+}
+
+BookmarkFile parseHtml(const QByteArray& bytes) {
+    const QString text = decode(bytes);
+    Builder root;
+    std::vector<Builder*> open{&root}; // one entry per <DL> still open
+    Builder* pendingFolder = nullptr;  // an <H3> whose <DL> may follow
+    BookmarkLink* lastLink = nullptr;  // where a <DD> description goes
+    BookmarkFile file;
+
+    qsizetype pos = 0;
+    const qsizetype size = text.size();
+    while (pos < size) {
+        const qsizetype lt = text.indexOf(QLatin1Char('<'), pos);
+        if (lt < 0)
+            break;
+        Tag tag;
+        const qsizetype after = readTag(text, lt, tag);
+        if (after < 0)
+            break;
+        pos = after;
+        Builder* current = open.back();
+        if (tag.name == QLatin1String("dl")) {
+            if (tag.closing) {
+                if (open.size() > 1)
+                    open.pop_back();
+            } else {
+                const bool tooDeep = open.size() >= std::size_t(kMaxDepth);
+                open.push_back(pendingFolder && !tooDeep ? pendingFolder : current);
+            }
+            pendingFolder = nullptr;
+            lastLink = nullptr;
+        } else if (tag.name == QLatin1String("h3") && !tag.closing) {
+            pendingFolder = current->addFolder(textUntilClose(text, pos, QLatin1String("h3")));
+            lastLink = nullptr;
+        } else if (tag.name == QLatin1String("a") && !tag.closing) {
+            pendingFolder = nullptr;
+            lastLink = nullptr;
+            BookmarkLink link;
+            link.url = decodeEntities(tag.attributes.value(QStringLiteral("href"))).trimmed();
+            link.title = textUntilClose(text, pos, QLatin1String("a"));
+            if (link.url.isEmpty())
+                continue;
+            if (isSkippedScheme(link.url)) {
+                ++file.skipped;
+                continue;
+            }
+            link.addedAt = dateFromAttribute(tag.attributes.value(
+                QStringLiteral("add_date"), tag.attributes.value(QStringLiteral("time_added"))));
+            link.modifiedAt =
+                dateFromAttribute(tag.attributes.value(QStringLiteral("last_modified")));
+            link.tags = tagsFrom(tag.attributes.value(QStringLiteral("tags")));
+            current->links.append(std::move(link));
+            lastLink = &current->links.last();
+        } else if (tag.name == QLatin1String("dd") && !tag.closing && lastLink) {
+            const qsizetype next = text.indexOf(QLatin1Char('<'), pos);
+            const QString description =
+                decodeEntities(text.mid(pos, (next < 0 ? size : next) - pos)).trimmed();
+            if (!description.isEmpty())
+                lastLink->description = description;
+            lastLink = nullptr;
+        }
+    }
+    file.root = root.build();
+    return file;
+}
+
+namespace {
+
+QJsonValue optionalText(const std::optional<QString>& value) {
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue optionalDate(const std::optional<QDateTime>& value) {
+    return value ? QJsonValue(value->toUTC().toString(Qt::ISODateWithMs))
+                 : QJsonValue(QJsonValue::Null);
+}
+
+std::optional<QString> textOf(const QJsonObject& object, const char* key) {
+    const QJsonValue value = object.value(QLatin1String(key));
+    return value.isString() ? std::optional(value.toString()) : std::nullopt;
+}
+
+std::optional<QDateTime> dateOf(const QJsonObject& object, const char* key) {
+    const auto text = textOf(object, key);
+    if (!text)
+        return std::nullopt;
+    const QDateTime date = QDateTime::fromString(*text, Qt::ISODateWithMs);
+    return date.isValid() ? std::optional(date.toUTC()) : std::nullopt;
+}
+
+QStringList listOf(const QJsonObject& object, const char* key) {
+    QStringList list;
+    for (const auto& value : object.value(QLatin1String(key)).toArray()) {
+        if (value.isString())
+            list.append(value.toString());
+    }
+    return list;
+}
+
+QJsonObject folderJson(const BookmarkFolder& folder) {
+    QJsonArray folders;
+    for (const auto& child : folder.folders)
+        folders.append(folderJson(child));
+    QJsonArray links;
+    for (const auto& link : folder.links) {
+        links.append(QJsonObject{
+            {QStringLiteral("url"), link.url},
+            {QStringLiteral("title"), link.title},
+            {QStringLiteral("description"), optionalText(link.description)},
+            {QStringLiteral("tags"), QJsonArray::fromStringList(link.tags)},
+            {QStringLiteral("added_at"), optionalDate(link.addedAt)},
+            {QStringLiteral("modified_at"), optionalDate(link.modifiedAt)},
+            {QStringLiteral("platform"), optionalText(link.platform)},
+            {QStringLiteral("content_type"), optionalText(link.contentType)},
+            {QStringLiteral("color"), optionalText(link.color)},
+            {QStringLiteral("thumbnail_url"), optionalText(link.thumbnailUrl)},
+            {QStringLiteral("related_links"), QJsonArray::fromStringList(link.relatedLinks)},
+            {QStringLiteral("pinned"), link.pinned},
+        });
+    }
+    return QJsonObject{{QStringLiteral("name"), folder.name},
+                       {QStringLiteral("icon"), optionalText(folder.icon)},
+                       {QStringLiteral("pinned"), folder.pinned},
+                       {QStringLiteral("folders"), folders},
+                       {QStringLiteral("links"), links}};
+}
+
+BookmarkFolder folderFrom(const QJsonObject& object, int depth, int& skipped) {
+    BookmarkFolder folder;
+    folder.name = object.value(QStringLiteral("name")).toString();
+    folder.icon = textOf(object, "icon");
+    folder.pinned = object.value(QStringLiteral("pinned")).toBool();
+    for (const auto& value : object.value(QStringLiteral("links")).toArray()) {
+        const QJsonObject row = value.toObject();
+        BookmarkLink link;
+        link.url = row.value(QStringLiteral("url")).toString().trimmed();
+        if (link.url.isEmpty())
+            continue;
+        if (isSkippedScheme(link.url)) {
+            ++skipped;
+            continue;
+        }
+        link.title = row.value(QStringLiteral("title")).toString();
+        link.description = textOf(row, "description");
+        link.tags = listOf(row, "tags");
+        link.addedAt = dateOf(row, "added_at");
+        link.modifiedAt = dateOf(row, "modified_at");
+        link.platform = textOf(row, "platform");
+        link.contentType = textOf(row, "content_type");
+        link.color = textOf(row, "color");
+        link.thumbnailUrl = textOf(row, "thumbnail_url");
+        link.relatedLinks = listOf(row, "related_links");
+        link.pinned = row.value(QStringLiteral("pinned")).toBool();
+        folder.links.append(std::move(link));
+    }
+    for (const auto& value : object.value(QStringLiteral("folders")).toArray()) {
+        BookmarkFolder child = folderFrom(value.toObject(), depth + 1, skipped);
+        if (depth + 1 < kMaxDepth) {
+            folder.folders.append(std::move(child));
+        } else {
+            // Too deep: the links stay, in this folder.
+            folder.links.append(child.links);
+        }
+    }
+    return folder;
+}
+
+void writeFolderHtml(const BookmarkFolder& folder, int depth, QByteArray& out);
+
+QByteArray escaped(const QString& text) {
+    return text.toHtmlEscaped().toUtf8();
+}
+
+QByteArray seconds(const std::optional<QDateTime>& date) {
+    return QByteArray::number(date ? date->toSecsSinceEpoch() : 0);
+}
+
+void writeFolderHtml(const BookmarkFolder& folder, int depth, QByteArray& out) {
+    const QByteArray indent(4 * depth, ' ');
+    out += indent + "<DL><p>\n";
+    for (const auto& child : folder.folders) {
+        out += indent + "    <DT><H3>" + escaped(child.name) + "</H3>\n";
+        writeFolderHtml(child, depth + 1, out);
+    }
+    for (const auto& link : folder.links) {
+        out += indent + "    <DT><A HREF=\"" + escaped(link.url) + '"';
+        if (link.addedAt)
+            out += " ADD_DATE=\"" + seconds(link.addedAt) + '"';
+        if (link.modifiedAt)
+            out += " LAST_MODIFIED=\"" + seconds(link.modifiedAt) + '"';
+        if (!link.tags.isEmpty())
+            out += " TAGS=\"" + escaped(link.tags.join(QLatin1Char(','))) + '"';
+        out += '>' + escaped(link.title) + "</A>\n";
+        if (link.description && !link.description->isEmpty())
+            out += indent + "    <DD>" + escaped(*link.description) + '\n';
+    }
+    out += indent + "</DL><p>\n";
+}
+
+const QString kJsonFormat = QStringLiteral("brinka-bookmarks");
+
+} // namespace
+
+BookmarkFile parseJson(const QByteArray& bytes) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw std::invalid_argument("not valid JSON: " + error.errorString().toStdString());
+    const QJsonObject top = document.object();
+    if (top.value(QStringLiteral("format")).toString() != kJsonFormat)
+        throw std::invalid_argument("not a Brinka bookmark export");
+    BookmarkFile file;
+    file.root = folderFrom(top.value(QStringLiteral("root")).toObject(), 0, file.skipped);
+    return file;
+}
+
+BookmarkFile parse(const QByteArray& bytes) {
+    for (const char c : bytes) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+            continue;
+        return c == '{' ? parseJson(bytes) : parseHtml(bytes);
+    }
+    return {};
+}
+
+QByteArray writeHtml(const BookmarkFolder& root) {
+    QByteArray out = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
+                     "<!-- This is an automatically generated file.\n"
+                     "     It will be read and overwritten.\n"
+                     "     DO NOT EDIT! -->\n"
+                     "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+                     "<TITLE>Bookmarks</TITLE>\n"
+                     "<H1>Bookmarks</H1>\n";
+    writeFolderHtml(root, 0, out);
+    return out;
+}
+
+QByteArray writeJson(const BookmarkFolder& root) {
+    const QJsonObject top{{QStringLiteral("format"), kJsonFormat},
+                          {QStringLiteral("version"), 1},
+                          {QStringLiteral("root"), folderJson(root)}};
+    return QJsonDocument(top).toJson(QJsonDocument::Indented);
+}
+
+} // namespace bookmark_file
+
+QString normalizedUrl(const QString& url) {
+    QUrl parsed(url.trimmed(), QUrl::TolerantMode);
+    if (!parsed.isValid() || parsed.scheme().isEmpty())
+        return url.trimmed();
+    parsed.setScheme(parsed.scheme().toLower());
+    parsed.setHost(parsed.host().toLower());
+    const int port = parsed.port();
+    if ((port == 80 && parsed.scheme() == QLatin1String("http")) ||
+        (port == 443 && parsed.scheme() == QLatin1String("https")))
+        parsed.setPort(-1);
+    parsed.setFragment(QString());
+    if (parsed.hasQuery()) {
+        QStringList kept;
+        for (const auto& part : parsed.query(QUrl::FullyEncoded).split(QLatin1Char('&'))) {
+            const QString name = part.section(QLatin1Char('='), 0, 0).toLower();
+            if (part.isEmpty() || name.startsWith(QLatin1String("utm_")) ||
+                name == QLatin1String("fbclid") || name == QLatin1String("gclid") ||
+                name == QLatin1String("mc_cid") || name == QLatin1String("mc_eid"))
+                continue;
+            kept.append(part);
+        }
+        parsed.setQuery(kept.isEmpty() ? QString() : kept.join(QLatin1Char('&')), QUrl::StrictMode);
+    }
+    QString path = parsed.path(QUrl::FullyEncoded);
+    if (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    parsed.setPath(path, QUrl::StrictMode);
+    return parsed.toString(QUrl::FullyEncoded);
+}
+
+} // namespace brinka

@@ -1,0 +1,307 @@
+#include "modules/items/logic/bookmark_transfer.h"
+
+#include "core/database/app_database.h"
+#include "core/database/table_conversions.h"
+#include "core/di/di.h"
+#include "core/helpers/json_read.h"
+#include "core/networking/resolve_async.h"
+#include "core/supabase/supabase_client.h"
+#include "core/url_extraction/link_metadata_parser.h"
+#include "modules/collections/data/collections_repo.h"
+#include "modules/collections/logic/collection_cubit.h"
+#include "modules/items/data/datasources/item_remote_data_source.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <stdexcept>
+
+namespace brinka {
+
+namespace {
+
+// A failure of one step, carried out of the nested steps.
+struct StepFailed {
+    Failure failure;
+};
+
+template <typename T> T valueOr(Either<T> result) {
+    if (!result)
+        throw StepFailed{result.error()};
+    return std::move(*result);
+}
+
+QString requireUserId() {
+    const auto id = currentUserId();
+    if (!id || id->isEmpty())
+        throw StepFailed{Failure{QStringLiteral("Sign in first.")}};
+    return *id;
+}
+
+QJsonValue textOrNull(const std::optional<QString>& text) {
+    return text && !text->isEmpty() ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue listOrNull(const QStringList& list) {
+    return list.isEmpty() ? QJsonValue(QJsonValue::Null)
+                          : QJsonValue(QJsonArray::fromStringList(list));
+}
+
+// Only addresses of the web: a storage path in another account's export
+// names nobody's file here.
+std::optional<QString> webAddress(const std::optional<QString>& url) {
+    if (url &&
+        (url->startsWith(QLatin1String("https://")) || url->startsWith(QLatin1String("http://"))))
+        return url;
+    return std::nullopt;
+}
+
+QJsonObject rowFor(const BookmarkLink& link, std::optional<qint64> parentId, const QString& userId,
+                   const QDateTime& now) {
+    const QString platform = link.platform.value_or(link_metadata::inferPlatform(link.url));
+    // Every row names every column: a bulk insert fills a missing one with null.
+    return QJsonObject{
+        {QStringLiteral("user_id"), userId},
+        {QStringLiteral("url"), link.url},
+        {QStringLiteral("title"),
+         link.title.isEmpty() ? link_metadata::inferPlatform(link.url) : link.title},
+        {QStringLiteral("description"), textOrNull(link.description)},
+        {QStringLiteral("tags"), listOrNull(link.tags)},
+        {QStringLiteral("parent_id"), parentId ? QJsonValue(*parentId) : QJsonValue()},
+        {QStringLiteral("platform"), textOrNull(platform)},
+        {QStringLiteral("content_type"), textOrNull(link.contentType)},
+        {QStringLiteral("color"), textOrNull(link.color)},
+        {QStringLiteral("thumbnail_url"), textOrNull(webAddress(link.thumbnailUrl))},
+        {QStringLiteral("relatedLinks"), listOrNull(link.relatedLinks)},
+        {QStringLiteral("is_pinned"), link.pinned},
+        // The date the link was saved; never updated_at, which other
+        // devices' deltas follow.
+        {QStringLiteral("created_at"), json::toIsoUtc(link.addedAt.value_or(now))},
+    };
+}
+
+BookmarkLink linkOf(const ItemModel& item) {
+    BookmarkLink link;
+    link.url = item.url.value_or(QString());
+    link.title = item.title.value_or(QString());
+    link.description = item.description;
+    link.tags = item.tags.value_or(QStringList());
+    link.addedAt = item.createdAt;
+    link.modifiedAt = item.updatedAt;
+    link.platform = item.platform;
+    link.contentType = item.contentType;
+    link.color = item.color;
+    link.thumbnailUrl = item.thumbnailUrl;
+    link.relatedLinks = item.relatedLinks.value_or(QStringList());
+    link.pinned = item.isPinned;
+    return link;
+}
+
+} // namespace
+
+BookmarkTransfer::BookmarkTransfer(std::shared_ptr<SupabaseClient> client,
+                                   std::shared_ptr<AppDatabase> database)
+    : m_client(std::move(client)), m_database(std::move(database)),
+      m_collections(std::make_shared<CollectionsRepo>(m_client)) {}
+
+BookmarkTransfer::~BookmarkTransfer() = default;
+
+QCoro::Task<QSet<QString>> BookmarkTransfer::existingAddresses() {
+    auto client = m_client;
+    const QString userId = requireUserId();
+    QSet<QString> addresses;
+    std::optional<QString> after;
+    while (true) {
+        auto page = co_await resolveSupabaseAsync([&]() -> QCoro::Task<PostgrestResponse> {
+            auto query = client->from(QStringLiteral("items"));
+            query.select(QStringLiteral("id,url")).eq(QStringLiteral("user_id"), userId);
+            query.isNull(QStringLiteral("deleted_at"));
+            if (after)
+                query.gt(QStringLiteral("id"), *after);
+            query.order(QStringLiteral("id"), true).limit(1000).countExact();
+            co_return co_await query.executeWithMeta();
+        });
+        const auto response = valueOr(std::move(page));
+        const QJsonArray rows = response.body.toArray();
+        for (const auto& row : rows)
+            addresses.insert(normalizedUrl(row.toObject().value(QStringLiteral("url")).toString()));
+        const bool more = !rows.isEmpty() &&
+                          (response.total ? *response.total > rows.size() : rows.size() >= 1000);
+        if (!more)
+            break;
+        after = json::optScalarText(rows.last().toObject(), QStringLiteral("id"));
+    }
+    co_return addresses;
+}
+
+QCoro::Task<qsizetype>
+BookmarkTransfer::makeFolders(const BookmarkFolder& folder, std::optional<CollectionModel> parent,
+                              QList<std::pair<const BookmarkFolder*, std::optional<qint64>>>& into,
+                              QList<CollectionModel>& known) {
+    into.append({&folder, parent ? parent->id : std::nullopt});
+    qsizetype made = 0;
+    const std::optional<qint64> parentId = parent ? parent->id : std::nullopt;
+    for (const auto& child : folder.folders) {
+        std::optional<CollectionModel> collection;
+        for (const auto& existing : std::as_const(known)) {
+            const std::optional<qint64> existingParent =
+                existing.parent ? existing.parent->id : std::nullopt;
+            if (existingParent == parentId && existing.name == child.name) {
+                collection = existing;
+                break;
+            }
+        }
+        if (!collection) {
+            CollectionModel fresh = CollectionCubit::newCollectionTemplate(
+                child.name.isEmpty() ? QStringLiteral("Unnamed Collection") : child.name, parent);
+            if (child.icon)
+                fresh.icon = child.icon;
+            fresh.pinned = child.pinned;
+            collection = valueOr(co_await m_collections->addCollection(fresh));
+            known.append(*collection);
+            const QList<CollectionsTableCompanion> rows{toCompanion(*collection)};
+            co_await m_database->upsertCollections(rows);
+            ++made;
+        }
+        made += co_await makeFolders(child, collection, into, known);
+    }
+    co_return made;
+}
+
+QCoro::Task<Either<ImportPreview>> BookmarkTransfer::preview(BookmarkFile file) {
+    try {
+        const auto existing = co_await existingAddresses();
+        ImportPreview preview;
+        preview.folders = file.root.folderCount();
+        preview.skipped = file.skipped;
+        QSet<QString> seen;
+        QList<const BookmarkFolder*> pending{&file.root};
+        while (!pending.isEmpty()) {
+            const BookmarkFolder* folder = pending.takeLast();
+            for (const auto& child : folder->folders)
+                pending.append(&child);
+            for (const auto& link : folder->links) {
+                const QString address = normalizedUrl(link.url);
+                ++preview.links;
+                if (existing.contains(address) || seen.contains(address))
+                    ++preview.alreadyThere;
+                seen.insert(address);
+            }
+        }
+        co_return preview;
+    } catch (const StepFailed& failed) {
+        co_return std::unexpected(failed.failure);
+    }
+}
+
+QCoro::Task<Either<ImportSummary>>
+BookmarkTransfer::importFile(BookmarkFile file, Progress progress,
+                             std::shared_ptr<std::atomic_bool> cancel) {
+    const auto client = m_client;
+    const auto database = m_database;
+    try {
+        const QString userId = requireUserId();
+        ImportSummary summary;
+        summary.skipped = file.skipped;
+        auto existing = co_await existingAddresses();
+        QList<CollectionModel> known = valueOr(co_await m_collections->getAllCollections());
+        QList<std::pair<const BookmarkFolder*, std::optional<qint64>>> folders;
+        summary.foldersMade = co_await makeFolders(file.root, std::nullopt, folders, known);
+
+        const qsizetype total = file.root.linkCount();
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        qsizetype done = 0;
+        QJsonArray batch;
+        const auto send = [&]() -> QCoro::Task<void> {
+            if (batch.isEmpty())
+                co_return;
+            auto inserted = co_await resolveSupabaseAsync([&]() -> QCoro::Task<QJsonValue> {
+                co_return co_await client->from(QStringLiteral("items"))
+                    .insert(batch)
+                    .select(QLatin1String(ItemRemoteDataSource::kColumns))
+                    .execute();
+            });
+            const QJsonArray rows = valueOr(std::move(inserted)).toArray();
+            QList<ItemsTableCompanion> stored;
+            stored.reserve(rows.size());
+            for (const auto& row : rows)
+                stored.append(toCompanion(ItemModel::fromJson(row.toObject())));
+            co_await database->upsertItems(std::move(stored));
+            summary.added += rows.size();
+            batch = QJsonArray();
+        };
+        for (const auto& [folder, parentId] : std::as_const(folders)) {
+            for (const auto& link : folder->links) {
+                if (cancel && *cancel) {
+                    summary.cancelled = true;
+                    break;
+                }
+                ++done;
+                const QString address = normalizedUrl(link.url);
+                if (existing.contains(address)) {
+                    ++summary.alreadyThere;
+                } else {
+                    existing.insert(address);
+                    batch.append(rowFor(link, parentId, userId, now));
+                }
+                if (batch.size() >= kBatchSize) {
+                    co_await send();
+                    if (progress)
+                        progress(done, total);
+                }
+            }
+        }
+        co_await send();
+        if (progress)
+            progress(done, total);
+        co_return summary;
+    } catch (const StepFailed& failed) {
+        co_return std::unexpected(failed.failure);
+    }
+}
+
+QCoro::Task<BookmarkFolder> BookmarkTransfer::exportTree(std::optional<qint64> collectionId) {
+    const auto database = m_database;
+    // Every collection, level by level from the roots.
+    QHash<qint64, CollectionModel> collections;
+    QHash<qint64, QList<qint64>> children; // parent id (0: none) -> child ids in order
+    QList<std::optional<qint64>> levels{std::nullopt};
+    while (!levels.isEmpty()) {
+        const auto parent = levels.takeFirst();
+        const auto rows = co_await database->getCollections(parent);
+        for (const auto& row : rows) {
+            collections.insert(row.id, toCollectionModel(row));
+            children[parent.value_or(0)].append(row.id);
+            levels.append(row.id);
+        }
+    }
+    QHash<qint64, QList<BookmarkLink>> links; // collection id (0: none) -> links
+    const auto itemRows = co_await database->getItems(std::nullopt);
+    for (const auto& row : itemRows) {
+        const ItemModel item = toItemModel(row);
+        const qint64 id =
+            item.collection && item.collection->id && collections.contains(*item.collection->id)
+                ? *item.collection->id
+                : 0;
+        links[id].append(linkOf(item));
+    }
+    const std::function<BookmarkFolder(qint64)> folderOf = [&](qint64 id) {
+        BookmarkFolder folder;
+        if (const auto it = collections.constFind(id); it != collections.cend()) {
+            folder.name = it->name.value_or(QString());
+            folder.icon = it->icon;
+            folder.pinned = it->pinned;
+        }
+        folder.links = links.value(id);
+        for (const qint64 child : children.value(id))
+            folder.folders.append(folderOf(child));
+        return folder;
+    };
+    if (!collectionId)
+        co_return folderOf(0);
+    BookmarkFolder root;
+    if (collections.contains(*collectionId))
+        root.folders.append(folderOf(*collectionId));
+    co_return root;
+}
+
+} // namespace brinka

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/networking/failure_model.h"
+#include "modules/items/data/bookmark_file.h"
+
+#include <QCoroTask>
+#include <QSet>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace brinka {
+
+class AppDatabase;
+class CollectionsRepo;
+class SupabaseClient;
+struct CollectionModel;
+
+// What an import would do, before it does it.
+struct ImportPreview {
+    qsizetype links = 0;        // web links in the file
+    qsizetype folders = 0;      // folders in the file
+    qsizetype alreadyThere = 0; // links the library holds already
+    qsizetype skipped = 0;      // addresses that are not web links
+};
+
+// What an import did.
+struct ImportSummary {
+    qsizetype added = 0;
+    qsizetype alreadyThere = 0;
+    qsizetype skipped = 0;
+    qsizetype foldersMade = 0;
+    bool cancelled = false;
+};
+
+// Brings a bookmark file into the signed-in user's library and takes the
+// library out as one.
+//
+// Import: folders become collections top-down (a folder whose name exists
+// under the same parent is reused), links are inserted in batches of
+// kBatchSize rows (one request each, mirrored in one local transaction), and
+// a link the library already holds (by its normalised address) is skipped,
+// so an import cut off and repeated adds every link once. The file's title,
+// description, tags and date of adding are kept; the platform comes from
+// the host; nothing is fetched.
+class BookmarkTransfer {
+public:
+    static constexpr int kBatchSize = 500;
+    // Called after each batch with the links handled so far and in all.
+    using Progress = std::function<void(qsizetype done, qsizetype total)>;
+
+    BookmarkTransfer(std::shared_ptr<SupabaseClient> client, std::shared_ptr<AppDatabase> database);
+    ~BookmarkTransfer();
+
+    QCoro::Task<Either<ImportPreview>> preview(BookmarkFile file);
+    // `cancel`, when set during the import, stops it after the batch under way.
+    QCoro::Task<Either<ImportSummary>>
+    importFile(BookmarkFile file, Progress progress = {},
+               std::shared_ptr<std::atomic_bool> cancel = nullptr);
+
+    // The library as the mirror holds it (the caller syncs first): the whole
+    // tree, or one collection with its sub-tree.
+    QCoro::Task<BookmarkFolder> exportTree(std::optional<qint64> collectionId = std::nullopt);
+
+private:
+    // The normalised addresses of every link the user has on the backend.
+    QCoro::Task<QSet<QString>> existingAddresses();
+    QCoro::Task<qsizetype>
+    makeFolders(const BookmarkFolder& folder, std::optional<CollectionModel> parent,
+                QList<std::pair<const BookmarkFolder*, std::optional<qint64>>>& into,
+                QList<CollectionModel>& known);
+
+    std::shared_ptr<SupabaseClient> m_client;
+    std::shared_ptr<AppDatabase> m_database;
+    std::shared_ptr<CollectionsRepo> m_collections;
+};
+
+} // namespace brinka

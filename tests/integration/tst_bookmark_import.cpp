@@ -1,0 +1,251 @@
+// Bringing a bookmark file into an account on the local backend and taking
+// the library out again, in process and through brinka-cli.
+
+#include "core/services/cache/cache_helper.h"
+#include "items/items_device.h"
+#include "modules/collections/data/collections_repo.h"
+#include "modules/collections/logic/collection_cubit.h"
+#include "modules/items/logic/bookmark_transfer.h"
+
+#include <QProcess>
+
+using namespace brinka;
+using namespace brinka::testing;
+
+namespace {
+
+// 50 links of a folder, numbered on from `n`.
+QList<BookmarkLink> fiftyLinks(int& n) {
+    QList<BookmarkLink> links;
+    for (int i = 0; i < 50; ++i, ++n) {
+        BookmarkLink link;
+        link.url = QStringLiteral("https://example.com/page/%1").arg(n);
+        link.title = QStringLiteral("Page %1").arg(n);
+        link.tags = QStringList{QStringLiteral("t%1").arg(n % 3)};
+        link.addedAt = QDateTime::fromSecsSinceEpoch(1600000000 + n, Qt::UTC);
+        links.append(link);
+    }
+    return links;
+}
+
+// 2,000 links in 40 folders: 8 at the top with 4 below each, one of those
+// named like its parent; 50 links in each.
+BookmarkFile bigFile() {
+    BookmarkFile file;
+    int n = 0;
+    for (int top = 0; top < 8; ++top) {
+        BookmarkFolder folder;
+        folder.name = QStringLiteral("Top %1").arg(top);
+        folder.links = fiftyLinks(n);
+        for (int sub = 0; sub < 4; ++sub) {
+            BookmarkFolder child;
+            child.name = sub == 0 ? folder.name : QStringLiteral("Sub %1").arg(sub);
+            child.links = fiftyLinks(n);
+            folder.folders.append(child);
+        }
+        file.root.folders.append(folder);
+    }
+    return file;
+}
+
+// Names of folders and "title <url>" of links, depth first, sorted per level.
+QStringList outline(const BookmarkFolder& folder, const QString& path = {}) {
+    QStringList lines;
+    for (const auto& link : folder.links)
+        lines.append(path + QStringLiteral(": ") + link.title + QStringLiteral(" <") + link.url +
+                     QStringLiteral("> ") + link.tags.join(QLatin1Char(',')));
+    for (const auto& child : folder.folders)
+        lines.append(outline(child, path + QLatin1Char('/') + child.name));
+    lines.sort();
+    return lines;
+}
+
+qsizetype backendItemCount(ItemsDevice& device) {
+    const auto response = settle(device.test.client->from(QStringLiteral("items"))
+                                     .select(QStringLiteral("id"))
+                                     .eq(QStringLiteral("user_id"), device.userId())
+                                     .limit(1)
+                                     .countExact()
+                                     .executeWithMeta());
+    return response.total.value_or(-1);
+}
+
+} // namespace
+
+class TestBookmarkImport : public QObject {
+    Q_OBJECT
+
+private:
+    BackendEnv m_env;
+    std::unique_ptr<QTemporaryDir> m_prefs;
+
+    static std::shared_ptr<AppDatabase> databaseOf(ItemsDevice& device) {
+        return std::make_shared<AppDatabase>(device.dir->filePath(QStringLiteral("import.sqlite")));
+    }
+
+private slots:
+    void initTestCase() { m_env = backendEnv(); }
+
+    void init() {
+        m_prefs = std::make_unique<QTemporaryDir>();
+        CacheHelper::initAt(m_prefs->filePath(QStringLiteral("preferences.json")));
+    }
+
+    void cleanup() { clearProfile(); }
+
+    void anImportArrivesOnceEvenWhenRepeated() {
+        auto device = firstDevice(m_env);
+        BookmarkTransfer transfer(device.test.client, databaseOf(device));
+        const BookmarkFile file = bigFile();
+
+        const auto preview = settle(transfer.preview(file));
+        QVERIFY(preview);
+        QCOMPARE(preview->links, 2000);
+        QCOMPARE(preview->folders, 40);
+        QCOMPARE(preview->alreadyThere, 0);
+
+        // Cut off after the first batch, as a cancel or a lost connection would.
+        auto cancel = std::make_shared<std::atomic_bool>(false);
+        QList<qsizetype> progress;
+        const auto first = settle(transfer.importFile(
+            file,
+            [&](qsizetype done, qsizetype) {
+                progress.append(done);
+                *cancel = true;
+            },
+            cancel));
+        QVERIFY(first);
+        QVERIFY(first->cancelled);
+        QCOMPARE(first->added, BookmarkTransfer::kBatchSize);
+        QCOMPARE(first->foldersMade, 40);
+
+        // Repeated: the rest arrives, nothing twice, no folder made again.
+        const auto second = settle(transfer.importFile(file));
+        QVERIFY(second);
+        QCOMPARE(second->added, 2000 - BookmarkTransfer::kBatchSize);
+        QCOMPARE(second->alreadyThere, BookmarkTransfer::kBatchSize);
+        QCOMPARE(second->foldersMade, 0);
+        QCOMPARE(backendItemCount(device), 2000);
+
+        const auto third = settle(transfer.importFile(file));
+        QCOMPARE(third->added, 0);
+        QCOMPARE(backendItemCount(device), 2000);
+
+        // The tree as the file has it, also on a device that syncs afresh.
+        QVERIFY(settle(device.cubit->runInitialSync()));
+        auto mirror =
+            std::make_shared<AppDatabase>(device.dir->filePath(QStringLiteral("brinka.sqlite")));
+        CollectionCubit collections(std::make_shared<CollectionsRepo>(device.test.client), mirror);
+        settle(collections.getCollectionsTask());
+        const auto exported = settle(BookmarkTransfer(device.test.client, mirror).exportTree());
+        QCOMPARE(outline(exported), outline(file.root));
+    }
+
+    void anExportImportsIntoAnEmptyAccountAsTheSameLibrary() {
+        auto source = firstDevice(m_env);
+        auto sourceDb = databaseOf(source);
+        BookmarkFile file = bookmark_file::parse(
+            "<DL><p><DT><H3>Reading</H3><DL><p>"
+            "<DT><A HREF=\"https://example.com/a\" ADD_DATE=\"1600000000\" TAGS=\"x,y\">A</A>"
+            "<DD>About A<DT><H3>Deeper</H3><DL><p>"
+            "<DT><A HREF=\"https://example.com/b\">B</A></DL><p></DL><p>"
+            "<DT><A HREF=\"https://example.com/root\">Root link</A></DL>");
+        QVERIFY(settle(BookmarkTransfer(source.test.client, sourceDb).importFile(file)));
+        const auto tree = settle(BookmarkTransfer(source.test.client, sourceDb).exportTree());
+        QCOMPARE(outline(tree), outline(file.root));
+
+        for (const bool json : {true, false}) {
+            clearProfile();
+            auto target = firstDevice(m_env);
+            auto targetDb = databaseOf(target);
+            const QByteArray written =
+                json ? bookmark_file::writeJson(tree) : bookmark_file::writeHtml(tree);
+            QVERIFY(settle(BookmarkTransfer(target.test.client, targetDb)
+                               .importFile(bookmark_file::parse(written))));
+            const auto copied = settle(BookmarkTransfer(target.test.client, targetDb).exportTree());
+            QCOMPARE(outline(copied), outline(tree));
+            QCOMPARE(copied.folders.first().links.first().description, QStringLiteral("About A"));
+            QCOMPARE(copied.folders.first().links.first().addedAt,
+                     QDateTime::fromSecsSinceEpoch(1600000000, Qt::UTC));
+        }
+    }
+
+    void theCommandLineDoesEachCommand() {
+        QString email;
+        {
+            auto device = firstDevice(m_env, &email);
+            clearProfile();
+        }
+        QTemporaryDir data;
+        const QString cli =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/brinka-cli");
+        const auto run = [&](const QStringList& arguments, const QByteArray& input = {}) {
+            QProcess process;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("BRINKA_DATA_DIR"), data.path());
+            process.setProcessEnvironment(environment);
+            process.start(cli, QStringList{QStringLiteral("--env"),
+                                           qEnvironmentVariable("BRINKA_TEST_BACKEND_ENV")} +
+                                   arguments);
+            if (!process.waitForStarted(30000))
+                qWarning() << "brinka-cli did not start:" << process.errorString();
+            process.write(input);
+            process.closeWriteChannel();
+            process.waitForFinished(120000);
+            return std::pair{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput() +
+                                                                   process.readAllStandardError())};
+        };
+        const QString file = data.filePath(QStringLiteral("in.html"));
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::WriteOnly));
+        in.write("<DL><p><DT><H3>Folder</H3><DL><p>"
+                 "<DT><A HREF=\"https://example.com/1\">One</A>"
+                 "<DT><A HREF=\"https://example.com/2\">Two</A></DL><p>"
+                 "<DT><A HREF=\"javascript:void(0)\">Skip</A></DL>");
+        in.close();
+
+        const auto signedOut = run({QStringLiteral("list")});
+        QVERIFY2(signedOut.first == 1, qPrintable(signedOut.second)); // not signed in
+        QCOMPARE(run({QStringLiteral("frobnicate")}).first, 2);
+        QCOMPARE(run({QStringLiteral("login")}).first, 2); // no e-mail
+        QCOMPARE(run({QStringLiteral("login"), QStringLiteral("--email"), email,
+                      QStringLiteral("--password-stdin")},
+                     "wrong-password\n")
+                     .first,
+                 1);
+        QCOMPARE(run({QStringLiteral("login"), QStringLiteral("--email"), email,
+                      QStringLiteral("--password-stdin")},
+                     "secret-password\n")
+                     .first,
+                 0);
+        const auto imported = run({QStringLiteral("import"), file});
+        QCOMPARE(imported.first, 0);
+        QVERIFY2(imported.second.contains(QLatin1String(
+                     "Imported 2 links (0 already there, 1 skipped, 1 folders made)")),
+                 qPrintable(imported.second));
+        QCOMPARE(
+            run({QStringLiteral("import"), data.filePath(QStringLiteral("missing.html"))}).first,
+            1);
+        QCOMPARE(run({QStringLiteral("sync")}).first, 0);
+        const auto listed =
+            run({QStringLiteral("list"), QStringLiteral("--search"), QStringLiteral("Two")});
+        QCOMPARE(listed.first, 0);
+        QVERIFY2(listed.second.contains(QLatin1String("Two\thttps://example.com/2")),
+                 qPrintable(listed.second));
+        QVERIFY(!listed.second.contains(QLatin1String("One")));
+        const QString out = data.filePath(QStringLiteral("out.json"));
+        QCOMPARE(run({QStringLiteral("export"), out}).first, 0);
+        QFile exported(out);
+        QVERIFY(exported.open(QIODevice::ReadOnly));
+        QCOMPARE(bookmark_file::parse(exported.readAll()).root.linkCount(), 2);
+        QCOMPARE(
+            run({QStringLiteral("export"), out, QStringLiteral("--format"), QStringLiteral("pdf")})
+                .first,
+            2);
+        QCOMPARE(run({QStringLiteral("logout")}).first, 0);
+        QCOMPARE(run({QStringLiteral("list")}).first, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBookmarkImport)
+#include "tst_bookmark_import.moc"

@@ -1,0 +1,210 @@
+// Bookmark files as browsers and services write them, Brinka's own export,
+// and the address form that finds the same link twice.
+
+#include "modules/items/data/bookmark_file.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace brinka;
+
+namespace {
+
+QByteArray fixture(const QString& name) {
+    QFile file(QStringLiteral(BRINKA_TEST_DATA_DIR "/bookmarks/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+// "Folder/Sub: title <url>" per link, depth first, to compare whole trees.
+QStringList outline(const BookmarkFolder& folder, const QString& path = {}) {
+    QStringList lines;
+    for (const auto& link : folder.links)
+        lines.append(path + QStringLiteral(": ") + link.title + QStringLiteral(" <") + link.url +
+                     QLatin1Char('>'));
+    for (const auto& child : folder.folders) {
+        const QString childPath =
+            path.isEmpty() ? child.name : path + QLatin1Char('/') + child.name;
+        lines.append(childPath + QLatin1Char('/'));
+        lines.append(outline(child, childPath));
+    }
+    return lines;
+}
+
+QDateTime utc(qint64 secs) {
+    return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC);
+}
+
+} // namespace
+
+class TestBookmarkFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsEachBrowsersFile_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("tree");
+        QTest::addColumn<int>("skipped");
+        QTest::newRow("firefox") << "firefox.html"
+                                 << QStringList{
+                                        ": News <https://news.example.org/>",
+                                        "Bookmarks Toolbar/",
+                                        "Bookmarks Toolbar: Firefox & friends "
+                                        "<https://www.mozilla.org/en-US/firefox/>",
+                                        "Bookmarks Toolbar/Reading/",
+                                        "Bookmarks Toolbar/Reading: Café été 😀 "
+                                        "<https://example.com/article?id=1>",
+                                        "Bookmarks Toolbar/Empty/",
+                                    }
+                                 << 2;
+        // A folder name repeated one level down stays two folders.
+        QTest::newRow("chrome") << "chrome.html"
+                                << QStringList{
+                                       "Bookmarks bar/",
+                                       "Bookmarks bar: GitHub <https://github.com/>",
+                                       "Bookmarks bar/Work/",
+                                       "Bookmarks bar/Work: Docs A <https://docs.example.com/a>",
+                                       "Bookmarks bar/Work/Work/",
+                                       "Bookmarks bar/Work/Work: Docs B <https://docs.example.com/b>",
+                                       "Other bookmarks/",
+                                   }
+                                << 2;
+        QTest::newRow("a service's flat list")
+            << "service.html"
+            << QStringList{": One <https://example.com/one>", ": Two <https://example.com/two>",
+                           ": Three \"quoted\" <https://example.com/three>"}
+            << 0;
+        QTest::newRow("declared windows-1252")
+            << "windows-1252.html"
+            << QStringList{"Café/", "Café: Crème brûlée <https://example.com/cafe>"} << 0;
+        QTest::newRow("bytes that are not UTF-8")
+            << "invalid-utf8.html"
+            << QStringList{QStringLiteral(": Bad \uFFFD\uFFFD bytes <https://example.com/bad>")}
+            << 0;
+    }
+
+    void readsEachBrowsersFile() {
+        QFETCH(QString, file);
+        QFETCH(QStringList, tree);
+        QFETCH(int, skipped);
+        const BookmarkFile parsed = bookmark_file::parse(fixture(file));
+        QCOMPARE(outline(parsed.root), tree);
+        QCOMPARE(parsed.skipped, skipped);
+    }
+
+    void keepsTheLinksDetails() {
+        const auto root = bookmark_file::parse(fixture(QStringLiteral("firefox.html"))).root;
+        const BookmarkLink& firefox = root.folders.at(0).links.at(0);
+        QCOMPARE(firefox.description, QStringLiteral("The browser <made> by Mozilla"));
+        QCOMPARE(firefox.tags, (QStringList{"browser", "mozilla"}));
+        QCOMPARE(firefox.addedAt, utc(1700000001));
+        QCOMPARE(firefox.modifiedAt, utc(1700000002));
+
+        const auto service = bookmark_file::parse(fixture(QStringLiteral("service.html"))).root;
+        QCOMPARE(service.links.at(0).tags, (QStringList{"read later", "tech"}));
+        QCOMPARE(service.links.at(0).addedAt, utc(1600000000));
+        QVERIFY(service.links.at(1).tags.isEmpty());
+    }
+
+    void datesInThreeUnits_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("msecs");
+        QTest::newRow("seconds") << "1690000003" << qint64(1690000003000);
+        QTest::newRow("milliseconds") << "1690000003123" << qint64(1690000003123);
+        QTest::newRow("microseconds") << "1690000003123456" << qint64(1690000003123);
+        QTest::newRow("zero") << "0" << qint64(-1);
+        QTest::newRow("text") << "yesterday" << qint64(-1);
+    }
+
+    void datesInThreeUnits() {
+        QFETCH(QString, text);
+        QFETCH(qint64, msecs);
+        const auto date = bookmark_file::dateFromAttribute(text);
+        QCOMPARE(date ? date->toMSecsSinceEpoch() : -1, msecs);
+    }
+
+    void deepAndLongFilesAreRead() {
+        // 64 folders deep: every level is kept.
+        QByteArray deep = "<DL><p>\n";
+        for (int i = 0; i < 64; ++i)
+            deep += "<DT><H3>L" + QByteArray::number(i) + "</H3>\n<DL><p>\n";
+        deep += "<DT><A HREF=\"https://example.com/deep\">Deep</A>\n";
+        for (int i = 0; i < 65; ++i)
+            deep += "</DL><p>\n";
+        const BookmarkFile parsed = bookmark_file::parseHtml(deep);
+        QCOMPARE(parsed.root.folderCount(), 64);
+        const BookmarkFolder* folder = &parsed.root;
+        while (!folder->folders.isEmpty())
+            folder = &folder->folders.first();
+        QCOMPARE(folder->name, QStringLiteral("L63"));
+        QCOMPARE(folder->links.size(), 1);
+
+        // One line of 10 MB: 100,000 links with no line break between them.
+        QByteArray line;
+        for (int i = 0; i < 100000; ++i)
+            line += "<DT><A HREF=\"https://example.com/" + QByteArray::number(i) +
+                    "\" ADD_DATE=\"1700000000\">Link number " + QByteArray::number(i) +
+                    " with a longer title to fill the line</A>";
+        QVERIFY(line.size() > 10'000'000);
+        QCOMPARE(bookmark_file::parseHtml("<DL><p>" + line + "</DL>").root.linkCount(), 100000);
+    }
+
+    void brokenMarkupLosesNoLink() {
+        const QByteArray broken = "<dl><dt><h3>Open folder<dl><dt><a href=https://example.com/a>A"
+                                  "<dt><A HREF=\"https://example.com/b\">B</a><dt><a href=\"";
+        const auto root = bookmark_file::parseHtml(broken).root;
+        QCOMPARE(root.linkCount(), 2);
+    }
+
+    void writtenFilesReadBackTheSame() {
+        BookmarkFile original = bookmark_file::parse(fixture(QStringLiteral("firefox.html")));
+        // HTML keeps the tree, titles, descriptions, tags and dates.
+        QCOMPARE(bookmark_file::parseHtml(bookmark_file::writeHtml(original.root)).root,
+                 original.root);
+        // Brinka's own export keeps every field besides.
+        BookmarkFolder rich = original.root;
+        rich.folders[0].icon = QStringLiteral("📚");
+        rich.folders[0].pinned = true;
+        BookmarkLink& link = rich.folders[0].links[0];
+        link.color = QStringLiteral("#FF6B6B");
+        link.pinned = true;
+        link.relatedLinks = QStringList{QStringLiteral("https://example.org/more")};
+        link.platform = QStringLiteral("mozilla.org");
+        link.contentType = QStringLiteral("article");
+        QCOMPARE(bookmark_file::parse(bookmark_file::writeJson(rich)).root, rich);
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                                 bookmark_file::parse("{\"format\": \"something else\"}"));
+    }
+
+    void normalizedAddresses_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("normalized");
+        QTest::newRow("case of scheme and host") << "HTTPS://Example.COM/Path"
+                                                 << "https://example.com/Path";
+        QTest::newRow("default port") << "https://example.com:443/a"
+                                      << "https://example.com/a";
+        QTest::newRow("other port kept") << "http://example.com:8080/a"
+                                         << "http://example.com:8080/a";
+        QTest::newRow("trailing slash") << "https://example.com/a/"
+                                        << "https://example.com/a";
+        QTest::newRow("bare host") << "https://example.com/"
+                                   << "https://example.com";
+        QTest::newRow("fragment") << "https://example.com/a#part"
+                                  << "https://example.com/a";
+        QTest::newRow("tracking parameters")
+            << "https://example.com/a?utm_source=x&id=7&fbclid=y&b=2&gclid=z&mc_cid=1&mc_eid=2"
+            << "https://example.com/a?id=7&b=2";
+        QTest::newRow("only tracking") << "https://example.com/a?utm_medium=m"
+                                       << "https://example.com/a";
+    }
+
+    void normalizedAddresses() {
+        QFETCH(QString, url);
+        QFETCH(QString, normalized);
+        QCOMPARE(normalizedUrl(url), normalized);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBookmarkFile)
+#include "tst_bookmark_file.moc"

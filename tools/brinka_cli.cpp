@@ -1,0 +1,360 @@
+// brinka-cli: the library from the command line, over the app's own
+// settings, session and mirror.
+//
+//   brinka-cli login --email E [--password-stdin]
+//   brinka-cli logout
+//   brinka-cli add URL [--collection ID]
+//   brinka-cli import FILE
+//   brinka-cli export FILE [--collection ID] [--format html|json]
+//   brinka-cli list [--search Q] [--collection ID] [--json]
+//   brinka-cli sync
+//
+// Exit status: 0 done, 1 failed (one line on stderr says why), 2 wrong usage.
+
+#include "core/database/app_database.h"
+#include "core/di/di.h"
+#include "core/di/service_registry.h"
+#include "core/networking/resolve_async.h"
+#include "core/services/sync/items_sync_manager.h"
+#include "core/services/sync/local_mirror_guard.h"
+#include "core/startup/startup.h"
+#include "core/supabase/session_store.h"
+#include "core/supabase/supabase_client.h"
+#include "modules/collections/logic/collection_cubit.h"
+#include "modules/items/data/bookmark_file.h"
+#include "modules/items/logic/bookmark_transfer.h"
+#include "modules/items/logic/items_cubit.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QTextStream>
+#include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <termios.h>
+#include <unistd.h>
+#endif
+
+using namespace brinka;
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+int fail(const QString& message) {
+    std::fprintf(stderr, "brinka-cli: %s\n", qPrintable(message));
+    return kFailed;
+}
+
+void out(const QString& line) {
+    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+}
+
+bool stderrIsTerminal() {
+#ifdef Q_OS_UNIX
+    return isatty(fileno(stderr));
+#else
+    return false;
+#endif
+}
+
+// One line of standard input; typed without echo when it is a terminal.
+QString readSecretLine(bool prompt) {
+#ifdef Q_OS_UNIX
+    const bool terminal = isatty(fileno(stdin));
+    termios saved{};
+    if (terminal) {
+        if (prompt)
+            std::fputs("Password: ", stderr);
+        tcgetattr(fileno(stdin), &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(fileno(stdin), TCSANOW, &quiet);
+    }
+#else
+    Q_UNUSED(prompt);
+#endif
+    QTextStream input(stdin);
+    const QString line = input.readLine();
+#ifdef Q_OS_UNIX
+    if (terminal) {
+        tcsetattr(fileno(stdin), TCSANOW, &saved);
+        std::fputs("\n", stderr);
+    }
+#endif
+    return line;
+}
+
+std::optional<qint64> collectionOption(const QCommandLineParser& parser, bool& bad) {
+    if (!parser.isSet(QStringLiteral("collection")))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 id = parser.value(QStringLiteral("collection")).toLongLong(&ok);
+    bad = !ok || id <= 0;
+    return id;
+}
+
+struct Cli {
+    QCommandLineParser& parser;
+    QStringList positional;
+    std::shared_ptr<SupabaseClient> client;
+
+    [[nodiscard]] bool signedIn() const { return client->currentUser().has_value(); }
+
+    QCoro::Task<int> login() {
+        const QString email = parser.value(QStringLiteral("email")).trimmed();
+        if (email.isEmpty())
+            co_return kUsage;
+        const QString password = readSecretLine(!parser.isSet(QStringLiteral("password-stdin")));
+        auto client = this->client;
+        const auto result = co_await resolveSupabaseAsync([&]() -> QCoro::Task<AuthResponse> {
+            co_return co_await client->signInWithPassword(email, password);
+        });
+        if (!result)
+            co_return fail(result.error().message);
+        // The mirror belongs to one account: a change of account empties it,
+        // and that finishes before this process ends.
+        (void)co_await sl().get<AppDatabase>().getItems(std::nullopt);
+        co_await client->sessionPersisted();
+        out(QStringLiteral("Signed in as %1").arg(email));
+        co_return kDone;
+    }
+
+    QCoro::Task<int> logout() {
+        auto client = this->client;
+        const auto result = co_await resolveSupabaseAsync(
+            [&]() -> QCoro::Task<void> { co_await client->signOut(); });
+        if (!result)
+            co_return fail(result.error().message);
+        co_await client->sessionPersisted();
+        co_return kDone;
+    }
+
+    // The mirror brought up to date: the full sync the first time, else a delta.
+    QCoro::Task<bool> syncMirror() {
+        auto& items = sl().get<ItemsCubit>();
+        bool ok = true;
+        if (!sl().get<ItemsSyncManager>().lastSyncedAt())
+            ok = co_await items.runInitialSync();
+        else
+            ok = bool(co_await sl().get<ItemsSyncManager>().sync(std::nullopt));
+        co_await sl().get<CollectionCubit>().getCollectionsTask();
+        co_return ok;
+    }
+
+    QCoro::Task<int> sync() {
+        if (!co_await syncMirror())
+            co_return fail(QStringLiteral("The sync failed; the device keeps what it had."));
+        const auto rows = co_await sl().get<AppDatabase>().getItems(std::nullopt);
+        out(QStringLiteral("%1 links on this device").arg(rows.size()));
+        co_return kDone;
+    }
+
+    QCoro::Task<int> add(std::optional<qint64> collectionId) {
+        if (positional.size() != 2)
+            co_return kUsage;
+        std::optional<CollectionModel> collection;
+        if (collectionId) {
+            collection = CollectionModel{};
+            collection->id = collectionId;
+        }
+        auto& items = sl().get<ItemsCubit>();
+        co_await items.addItemFromUrlTask(collection, positional.at(1));
+        if (items.postItemStatus() != UiStatus::success)
+            co_return fail(QStringLiteral("The link was not saved."));
+        out(QStringLiteral("Saved %1").arg(positional.at(1)));
+        co_return kDone;
+    }
+
+    QCoro::Task<int> importFile() {
+        if (positional.size() != 2)
+            co_return kUsage;
+        QFile file(positional.at(1));
+        if (!file.open(QIODevice::ReadOnly))
+            co_return fail(
+                QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
+        BookmarkFile bookmarks;
+        try {
+            bookmarks = bookmark_file::parse(file.readAll());
+        } catch (const std::exception& error) {
+            co_return fail(QStringLiteral("%1 is not a bookmark file: %2")
+                               .arg(file.fileName(), QString::fromUtf8(error.what())));
+        }
+        BookmarkTransfer transfer(client, sl().getShared<AppDatabase>());
+        const bool showProgress = stderrIsTerminal();
+        const auto summary = co_await transfer.importFile(
+            std::move(bookmarks), [showProgress](qsizetype done, qsizetype total) {
+                if (showProgress)
+                    std::fprintf(stderr, "\rImporting %lld of %lld", qlonglong(done),
+                                 qlonglong(total));
+            });
+        if (showProgress)
+            std::fputs("\n", stderr);
+        if (!summary)
+            co_return fail(summary.error().message);
+        const QLocale locale;
+        out(QStringLiteral("Imported %1 links (%2 already there, %3 skipped, %4 folders made)")
+                .arg(locale.toString(summary->added), locale.toString(summary->alreadyThere),
+                     locale.toString(summary->skipped), locale.toString(summary->foldersMade)));
+        co_return kDone;
+    }
+
+    QCoro::Task<int> exportFile(std::optional<qint64> collectionId) {
+        if (positional.size() != 2)
+            co_return kUsage;
+        const QString path = positional.at(1);
+        QString format = parser.value(QStringLiteral("format"));
+        if (format.isEmpty())
+            format = path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive)
+                         ? QStringLiteral("json")
+                         : QStringLiteral("html");
+        if (format != QLatin1String("json") && format != QLatin1String("html"))
+            co_return kUsage;
+        if (!co_await syncMirror())
+            co_return fail(QStringLiteral("The sync failed: the export would miss changes."));
+        BookmarkTransfer transfer(client, sl().getShared<AppDatabase>());
+        const BookmarkFolder tree = co_await transfer.exportTree(collectionId);
+        if (collectionId && tree.folders.isEmpty())
+            co_return fail(QStringLiteral("No collection %1 on this device.").arg(*collectionId));
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            co_return fail(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+        file.write(format == QLatin1String("json") ? bookmark_file::writeJson(tree)
+                                                   : bookmark_file::writeHtml(tree));
+        if (!file.commit())
+            co_return fail(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+        out(QStringLiteral("Exported %1 links to %2").arg(tree.linkCount()).arg(path));
+        co_return kDone;
+    }
+
+    QCoro::Task<int> list(std::optional<qint64> collectionId) {
+        ItemsFilterModel filter;
+        filter.itemCategory = collectionId ? ItemCategory::None : ItemCategory::All;
+        filter.parentId = collectionId;
+        if (parser.isSet(QStringLiteral("search")))
+            filter.searchQ = parser.value(QStringLiteral("search"));
+        const auto rows = co_await sl().get<AppDatabase>().getItems(filter);
+        if (parser.isSet(QStringLiteral("json"))) {
+            QJsonArray array;
+            for (const auto& row : rows)
+                array.append(QJsonObject{{QStringLiteral("id"), row.id},
+                                         {QStringLiteral("url"), row.url.value_or(QString())},
+                                         {QStringLiteral("title"), row.title.value_or(QString())}});
+            out(QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+        } else {
+            for (const auto& row : rows)
+                out(row.title.value_or(QString()) + QLatin1Char('\t') +
+                    row.url.value_or(QString()));
+        }
+        co_return kDone;
+    }
+
+    QCoro::Task<int> run() {
+        const QString command = positional.value(0);
+        if (command == QLatin1String("login"))
+            co_return co_await login();
+        if (!signedIn())
+            co_return fail(QStringLiteral("Not signed in: run brinka-cli login --email E"));
+        UserModel profile;
+        profile.id = client->currentUser()->id;
+        profile.email = client->currentUser()->email;
+        registerProfile(profile);
+        bool badCollection = false;
+        const auto collectionId = collectionOption(parser, badCollection);
+        if (badCollection)
+            co_return kUsage;
+        if (command == QLatin1String("logout"))
+            co_return co_await logout();
+        if (command == QLatin1String("sync"))
+            co_return co_await sync();
+        if (command == QLatin1String("add"))
+            co_return co_await add(collectionId);
+        if (command == QLatin1String("import"))
+            co_return co_await importFile();
+        if (command == QLatin1String("export"))
+            co_return co_await exportFile(collectionId);
+        if (command == QLatin1String("list"))
+            co_return co_await list(collectionId);
+        co_return kUsage;
+    }
+};
+
+// Never throws: an escaped error is a failure line, not a crash.
+QCoro::Task<int> runGuarded(Cli& cli) {
+    try {
+        co_return co_await cli.run();
+    } catch (const std::exception& error) {
+        co_return fail(QString::fromUtf8(error.what()));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    // The app's own names: the same preferences, session and mirror.
+    QCoreApplication::setApplicationName(QStringLiteral("brinka"));
+    QCoreApplication::setOrganizationName(QStringLiteral("brinka"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(BRINKA_APP_VERSION));
+    // The app's diagnostic lines stay quiet here unless asked for.
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Brinka from the command line.\n\nCommands: login, logout, add URL, import FILE, "
+        "export FILE, list, sync"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOptions({
+        {QStringLiteral("env"), QStringLiteral("Read the backend settings from FILE."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("email"), QStringLiteral("login: the account's e-mail."),
+         QStringLiteral("E")},
+        {QStringLiteral("password-stdin"), QStringLiteral("login: read the password from stdin.")},
+        {QStringLiteral("collection"), QStringLiteral("add, export, list: a collection id."),
+         QStringLiteral("ID")},
+        {QStringLiteral("format"), QStringLiteral("export: html or json."), QStringLiteral("F")},
+        {QStringLiteral("search"), QStringLiteral("list: only links matching Q."),
+         QStringLiteral("Q")},
+        {QStringLiteral("json"), QStringLiteral("list: print JSON.")},
+    });
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));
+    parser.process(app);
+    const QStringList positional = parser.positionalArguments();
+    const QStringList commands{"login", "logout", "add", "import", "export", "list", "sync"};
+    if (positional.isEmpty() || !commands.contains(positional.first())) {
+        std::fputs(qPrintable(parser.helpText()), stderr);
+        return kUsage;
+    }
+
+    StartupOptions options;
+    options.envPath = parser.value(QStringLiteral("env"));
+    auto env = loadStartupResources(options, QCoreApplication::applicationDirPath());
+    if (!env)
+        return fail(env.error());
+    AppEnv::set(*env);
+    auto client = std::make_shared<SupabaseClient>(
+        AppEnv::supabaseUrl(), AppEnv::value(QStringLiteral("SUPABASE_ANON_KEY")),
+        makeDefaultSessionStore(AppEnv::supabaseUrl()));
+    QCoro::waitFor(client->initialize());
+    setupDI(client);
+    QCoro::waitFor(LocalMirrorGuard::openMirror(sl().getShared<AppDatabase>()));
+    (void)sl().get<LocalMirrorGuard>();
+
+    Cli cli{parser, positional, client};
+    const int status = QCoro::waitFor(runGuarded(cli));
+    if (status == kUsage)
+        std::fputs(qPrintable(parser.helpText()), stderr);
+    return status;
+}
