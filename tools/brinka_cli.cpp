@@ -192,12 +192,14 @@ struct Cli {
         }
         BookmarkTransfer transfer(client, sl().getShared<AppDatabase>());
         const bool showProgress = stderrIsTerminal();
-        const auto summary = co_await transfer.importFile(
-            std::move(bookmarks), [showProgress](qsizetype done, qsizetype total) {
-                if (showProgress)
-                    std::fprintf(stderr, "\rImporting %lld of %lld", qlonglong(done),
-                                 qlonglong(total));
-            });
+        // A named action: g++ 12 destroys the captures of a lambda handed to
+        // a coroutine as a temporary twice.
+        const BookmarkTransfer::Progress onProgress = [showProgress](qsizetype done,
+                                                                     qsizetype total) {
+            if (showProgress)
+                std::fprintf(stderr, "\rImporting %lld of %lld", qlonglong(done), qlonglong(total));
+        };
+        const auto summary = co_await transfer.importFile(std::move(bookmarks), onProgress);
         if (showProgress)
             std::fputs("\n", stderr);
         if (!summary)

@@ -1,11 +1,15 @@
 // Bringing a bookmark file into an account on the local backend and taking
 // the library out again, in process and through brinka-cli.
 
+#include "core/di/service_registry.h"
 #include "core/services/cache/cache_helper.h"
 #include "items/items_device.h"
 #include "modules/collections/data/collections_repo.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/logic/bookmark_transfer.h"
+#include "modules/items/logic/bookmark_transfer_controller.h"
+
+#include <QSignalSpy>
 
 #include <QProcess>
 
@@ -107,13 +111,11 @@ private slots:
         // Cut off after the first batch, as a cancel or a lost connection would.
         auto cancel = std::make_shared<std::atomic_bool>(false);
         QList<qsizetype> progress;
-        const auto first = settle(transfer.importFile(
-            file,
-            [&](qsizetype done, qsizetype) {
-                progress.append(done);
-                *cancel = true;
-            },
-            cancel));
+        const BookmarkTransfer::Progress cutOff = [&](qsizetype done, qsizetype) {
+            progress.append(done);
+            *cancel = true;
+        };
+        const auto first = settle(transfer.importFile(file, cutOff, cancel));
         QVERIFY(first);
         QVERIFY(first->cancelled);
         QCOMPARE(first->added, BookmarkTransfer::kBatchSize);
@@ -168,6 +170,51 @@ private slots:
             QCOMPARE(copied.folders.first().links.first().addedAt,
                      QDateTime::fromSecsSinceEpoch(1600000000, Qt::UTC));
         }
+    }
+
+    // The profile page's import and export: a preview, the import, the file written.
+    void thePageImportsWithAPreviewAndExports() {
+        auto device = firstDevice(m_env);
+        sl().registerSingleton<SupabaseClient>(device.test.client);
+        sl().registerSingleton<AppDatabase>(databaseOf(device));
+        const QString path = device.dir->filePath(QStringLiteral("in.html"));
+        QFile in(path);
+        QVERIFY(in.open(QIODevice::WriteOnly));
+        in.write(bookmark_file::writeHtml(bigFile().root.folders.first()));
+        in.close();
+
+        BookmarkTransferController page;
+        settle(page.chooseFileTask(QUrl::fromLocalFile(path)));
+        QCOMPARE(page.state(), int(BookmarkTransferController::Ready));
+        QCOMPARE(page.links(), 250);
+        QCOMPARE(page.folders(), 4);
+        QCOMPARE(page.alreadyThere(), 0);
+        settle(page.importTask());
+        QCOMPARE(page.state(), int(BookmarkTransferController::Done));
+        QCOMPARE(page.added(), 250);
+        QCOMPARE(page.done(), 250);
+
+        // The same file again: everything is already there.
+        settle(page.chooseFileTask(QUrl::fromLocalFile(path)));
+        QCOMPARE(page.alreadyThere(), 250);
+
+        QSignalSpy exported(&page, &BookmarkTransferController::exported);
+        const QString out = device.dir->filePath(QStringLiteral("out.html"));
+        settle(page.exportTask(QUrl::fromLocalFile(out), QStringLiteral("html")));
+        QCOMPARE(exported.size(), 1);
+        QCOMPARE(exported.first().at(0).toBool(), true);
+        QCOMPARE(exported.first().at(1).toInt(), 250);
+        QFile written(out);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(bookmark_file::parse(written.readAll()).root.linkCount(), 250);
+
+        // A file that is no bookmark file says so.
+        settle(
+            page.chooseFileTask(QUrl::fromLocalFile(device.dir->filePath(QStringLiteral("none")))));
+        QCOMPARE(page.state(), int(BookmarkTransferController::Failed));
+        QCOMPARE(page.error(), QStringLiteral("not_a_bookmark_file"));
+        sl().unregister<AppDatabase>();
+        sl().unregister<SupabaseClient>();
     }
 
     void theCommandLineDoesEachCommand() {

@@ -34,8 +34,12 @@ public:
     std::function<QCoro::Task<void>()> beforeSecondPage;
 
     QCoro::Task<Either<ItemsPage>> getItems(std::optional<PageKey> after) override {
-        if (after && beforeSecondPage)
-            co_await std::exchange(beforeSecondPage, nullptr)();
+        // A named object: g++ 12 destroys a temporary in an awaited
+        // expression twice.
+        if (after && beforeSecondPage) {
+            const auto step = std::exchange(beforeSecondPage, nullptr);
+            co_await step();
+        }
         co_return co_await ItemRepositoryImpl::getItems(std::move(after));
     }
 };

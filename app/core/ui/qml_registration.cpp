@@ -13,6 +13,7 @@
 #include "core/theme/translations.h"
 #include "core/ui/icon_image_provider.h"
 #include "core/ui/image_cache.h"
+#include "modules/items/logic/bookmark_transfer_controller.h"
 #include "core/ui/qml_enums.h"
 #include "core/ui/ui_kit.h"
 #include "modules/auth/logic/auth_cubit.h"
@@ -133,6 +134,7 @@ void registerQmlTypes() {
     qmlRegisterType<CollectionChildrenModel>(uri, 1, 0, "CollectionChildrenModel");
     qmlRegisterType<HomeLogic>(uri, 1, 0, "HomeLogic");
     qmlRegisterType<ItemSelection>(uri, 1, 0, "ItemSelection");
+    qmlRegisterType<BookmarkTransferController>(uri, 1, 0, "BookmarkTransferController");
 
     // The collection views: the form rules, the emoji table with the recent
     // picks, and the watch for a tap outside an inline field.

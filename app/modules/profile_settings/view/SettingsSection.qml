@@ -2,11 +2,17 @@ import QtQuick
 import Brinka.Core
 import Brinka.App
 
-// The settings tab: language, theme, and the help and legal links.
+// The settings tab: the library in and out, language, theme, and the help
+// and legal links.
 Column {
     id: root
 
     spacing: 16
+
+    LibraryTransferCard {
+        objectName: "libraryTransferCard"
+        width: parent.width
+    }
 
     ProfileCard {
         width: parent.width

@@ -1,0 +1,125 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import Brinka.Core
+import Brinka.App
+
+// The library in and out: import a browser's or a service's bookmark file
+// (a preview first, then progress that can be stopped), export everything
+// as a bookmark file or as Brinka's JSON.
+ProfileCard {
+    id: root
+
+    readonly property alias transfer: transfer
+    function count(n) {
+        return Number(n).toLocaleString(Qt.locale(LanguageManager.lang), "f", 0)
+    }
+
+    title: Tr.t("your_library")
+    subtitle: Tr.t("your_library_sub")
+
+    BookmarkTransferController {
+        id: transfer
+        onChanged: {
+            if (state === BookmarkTransferController.Done)
+                Dialogs.showCustomToast(Tr.t("import_done").arg(root.count(added)).arg(root.count(alreadyThere)),
+                                        ToastType.Success)
+            else if (state === BookmarkTransferController.Failed)
+                Dialogs.showCustomToast(Tr.t(error === "not_a_bookmark_file" ? error : "import_failed"),
+                                        ToastType.Error)
+        }
+        onExported: (written, links) => Dialogs.showCustomToast(
+                        written ? Tr.t("export_done").arg(root.count(links)) : Tr.t("export_failed"),
+                        written ? ToastType.Success : ToastType.Error)
+    }
+
+    Loader {
+        id: openDialog
+        active: false
+        sourceComponent: FileDialog {
+            title: Tr.t("import_bookmarks")
+            nameFilters: [Tr.t("bookmark_files") + " (*.html *.htm *.json)"]
+            onAccepted: transfer.chooseFile(selectedFile)
+        }
+        onLoaded: item.open()
+    }
+    Loader {
+        id: saveDialog
+        active: false
+        sourceComponent: FileDialog {
+            title: Tr.t("export_library")
+            fileMode: FileDialog.SaveFile
+            defaultSuffix: "html"
+            nameFilters: [Tr.t("bookmark_files") + " (*.html)", "JSON (*.json)"]
+            onAccepted: transfer.exportTo(selectedFile, String(selectedFile).endsWith(".json") ? "json" : "html")
+        }
+        onLoaded: item.open()
+    }
+
+    Column {
+        width: parent.width
+        spacing: 12
+
+        AppText {
+            objectName: "importPreview"
+            width: parent.width
+            visible: transfer.state === BookmarkTransferController.Ready
+            textFormat: Text.PlainText
+            text: Tr.t("import_preview").arg(root.count(transfer.links)).arg(root.count(transfer.folders))
+                  .arg(root.count(transfer.alreadyThere)).arg(root.count(transfer.skipped))
+            color: AppColors.strongText
+        }
+        Column {
+            width: parent.width
+            spacing: 6
+            visible: transfer.state === BookmarkTransferController.Importing
+                     || transfer.state === BookmarkTransferController.Reading
+            AppText {
+                objectName: "importProgress"
+                width: parent.width
+                text: transfer.state === BookmarkTransferController.Reading
+                      ? Tr.t("reading_file")
+                      : Tr.t("importing_progress").arg(root.count(transfer.done)).arg(root.count(transfer.total))
+                color: AppColors.muted
+            }
+            ProgressBar {
+                width: parent.width
+                indeterminate: transfer.state === BookmarkTransferController.Reading
+                value: transfer.total > 0 ? transfer.done / transfer.total : 0
+            }
+        }
+        Flow {
+            width: parent.width
+            spacing: 12
+            OutlinedActionButton {
+                objectName: "importBookmarksButton"
+                visible: transfer.state !== BookmarkTransferController.Ready
+                         && transfer.state !== BookmarkTransferController.Importing
+                actionText: Tr.t("import_bookmarks")
+                isLoading: transfer.state === BookmarkTransferController.Reading
+                onClicked: openDialog.active ? openDialog.item.open() : openDialog.active = true
+            }
+            OutlinedActionButton {
+                objectName: "confirmImportButton"
+                visible: transfer.state === BookmarkTransferController.Ready
+                actionText: Tr.t("import")
+                onClicked: transfer.startImport()
+            }
+            OutlinedActionButton {
+                objectName: "cancelImportButton"
+                visible: transfer.state === BookmarkTransferController.Ready
+                         || transfer.state === BookmarkTransferController.Importing
+                accent: AppColors.muted
+                actionText: Tr.t("cancel")
+                onClicked: transfer.state === BookmarkTransferController.Importing ? transfer.cancel() : transfer.reset()
+            }
+            OutlinedActionButton {
+                objectName: "exportLibraryButton"
+                visible: transfer.state !== BookmarkTransferController.Importing
+                actionText: Tr.t("export_library")
+                isLoading: transfer.state === BookmarkTransferController.Exporting
+                onClicked: saveDialog.active ? saveDialog.item.open() : saveDialog.active = true
+            }
+        }
+    }
+}
