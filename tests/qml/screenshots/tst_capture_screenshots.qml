@@ -86,14 +86,11 @@ TestCase {
                     AppRouter.push("/profile")
                     wait(900)
                     shoot(win, "profile", size, theme, lang)
-                    let page = findByName(win.contentItem, "settingsSection")
-                    while (page && page.currentTab === undefined)
-                        page = page.parent
-                    if (page) {
-                        page.currentTab = 1
+                    const settingsTab = findByName(win.contentItem, "profileTab_settings")
+                    if (settingsTab) {
+                        mouseClick(settingsTab)
                         wait(500)
                         shoot(win, "profile-settings", size, theme, lang)
-                        page.currentTab = 0
                     }
                     AppRouter.pop()
                     wait(700)
