@@ -17,7 +17,10 @@ Rectangle {
     border.width: 1
     border.color: root.focused ? AppColors.primary : AppColors.faintBorder
 
-    SearchDebouncer { id: debounce }
+    SearchDebouncer {
+        id: debounce
+        onClearedElsewhere: field.clear()
+    }
 
     SvgIcon {
         id: icon

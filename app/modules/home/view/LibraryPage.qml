@@ -35,7 +35,10 @@ Item {
     }
 
     NestedCollectionsController { id: libraryController }
-    SearchDebouncer { id: debounce }
+    SearchDebouncer {
+        id: debounce
+        onClearedElsewhere: field.clear()
+    }
     Timer {
         id: focusLater
         interval: 150

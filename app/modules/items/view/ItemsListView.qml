@@ -67,7 +67,9 @@ Item {
         visible: root.status === UiStatus.Initial
                  || (root.status === UiStatus.Success && Items.items.count === 0)
         showAddButton: root.showAddButton
+        searchText: Items ? Items.searchQ : ""
         onAddItem: root.addItem()
+        onClearSearch: Items.setSearchText("")
     }
     ItemsSkeleton {
         objectName: "itemsSkeleton"
