@@ -1,8 +1,9 @@
 import QtQuick
+import QtQuick.Controls
 import Brinka.Core
 import Brinka.App
 
-// The settings tab: language, theme, and the help and legal links.
+// The settings tab: language, theme, motion, and the help and legal links.
 Column {
     id: root
 
@@ -53,6 +54,18 @@ Column {
                     onTapped: ThemeCubit.updateTheme(modelData.mode)
                 }
             }
+        }
+    }
+
+    ProfileCard {
+        width: parent.width
+        title: Tr.t("reduce_motion")
+        subtitle: Tr.t("reduce_motion_subtitle")
+        Switch {
+            objectName: "reduceMotionSwitch"
+            checked: Motion.reduceMotion
+            Accessible.name: Tr.t("reduce_motion")
+            onToggled: Motion.reduceMotion = checked
         }
     }
 
