@@ -50,6 +50,7 @@ Item {
                 CircleButton {
                     objectName: "profileBackButton"
                     anchors.verticalCenter: parent.verticalCenter
+                    tooltip: Tr.t("back")
                     onTapped: AppRouter.pop()
                 }
                 AppText {
