@@ -22,6 +22,15 @@ Rectangle {
         onClearedElsewhere: field.clear()
     }
 
+    Shortcut {
+        sequence: "Ctrl+F"
+        enabled: root.visible
+        onActivated: {
+            field.forceActiveFocus()
+            field.selectAll()
+        }
+    }
+
     SvgIcon {
         id: icon
         anchors.left: parent.left
@@ -63,6 +72,7 @@ Rectangle {
         height: 24
         iconSize: 12
         iconPath: "assets/icons/x.svg"
+        tooltip: Tr.t("clear_search")
         visible: field.text !== ""
         onTapped: {
             field.clear()

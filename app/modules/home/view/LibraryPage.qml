@@ -35,6 +35,11 @@ Item {
     }
 
     NestedCollectionsController { id: libraryController }
+    Shortcut {
+        sequence: "Ctrl+F"
+        enabled: root.visible
+        onActivated: root.searchActive ? field.forceActiveFocus() : root.activateSearch()
+    }
     SearchDebouncer {
         id: debounce
         onClearedElsewhere: field.clear()
@@ -127,6 +132,8 @@ Item {
                     width: 40
                     height: 40
                     iconPath: "assets/icons/search.svg"
+                    tooltip: Tr.t("search")
+                    shortcut: "Ctrl+F"
                     color: root.searchActive ? AppColors.primary : AppColors.softIcon
                     onTapped: {
                         if (!root.searchActive)
@@ -157,6 +164,7 @@ Item {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     iconPath: "assets/icons/x.svg"
+                    tooltip: field.text !== "" ? Tr.t("clear_search") : Tr.t("close")
                     onTapped: root.closeTapped()
                 }
             }
