@@ -103,6 +103,17 @@ Item {
             gone(root.Overlay.overlay, data.shows)
         }
 
+        function test_quickAddFromTheProfilePage() {
+            openHome(1)
+            AppRouter.push("/profile")
+            tryCompare(shell.stackView, "busy", false)
+            ctrl(Qt.Key_S, true)
+            waitFor(root.Overlay.overlay, "quickAddUrlField")
+            wait(250)
+            keyClick(Qt.Key_Escape)
+            gone(root.Overlay.overlay, "quickAddUrlField")
+        }
+
         function test_ctrlFFocusesTheSearch() {
             openHome(2)
             const field = waitFor(shell, "searchField")
