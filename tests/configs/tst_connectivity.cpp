@@ -73,10 +73,13 @@ private slots:
         // Subscribing asks nothing: the state waits for the first report.
         QCOMPARE(f.monitor->checks, 0);
         QCOMPARE(f.cubit.internetState(), InternetState::initial);
+        // Not known yet counts as online: nothing is refused on a guess.
+        QVERIFY(f.cubit.isConnected());
         f.monitor->report({ConnectionKind::wifi});
         f.monitor->report({ConnectionKind::ethernet});
         f.monitor->report({ConnectionKind::none});
         QCOMPARE(f.cubit.internetState(), InternetState::notConnected);
+        QVERIFY(!f.cubit.isConnected());
         QCOMPARE(changes.size(), 2);
     }
 

@@ -4,6 +4,7 @@
 #include "core/services/cache/cache_helper.h"
 #include "core/startup/env_loader.h"
 #include "core/startup/startup.h"
+#include "support/app_run.h"
 
 #include <QDir>
 #include <QFile>
@@ -245,48 +246,6 @@ void TestStartup::requiredKeys() {
 }
 
 namespace {
-
-// One run of the real app in a fresh folder: "work" is its working folder,
-// "data" its BRINKA_DATA_DIR.
-class AppRun {
-public:
-    explicit AppRun(const QString& binary) : m_binary(binary) {}
-
-    bool prepare() {
-        return m_dir.isValid() && QDir().mkpath(workDir()) && QDir().mkpath(dataDir());
-    }
-    QString workDir() const { return m_dir.filePath(QStringLiteral("work")); }
-    QString dataDir() const { return m_dir.filePath(QStringLiteral("data")); }
-    QString path(const QString& name) const { return m_dir.filePath(name); }
-
-    void start(const QStringList& arguments, const QString& envFileVariable) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("BRINKA_ENV_FILE"));
-        env.remove(QStringLiteral("QT_LOGGING_RULES"));
-        if (!envFileVariable.isEmpty())
-            env.insert(QStringLiteral("BRINKA_ENV_FILE"), envFileVariable);
-        env.insert(QStringLiteral("BRINKA_DATA_DIR"), dataDir());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(workDir());
-        process.start(m_binary, arguments);
-    }
-
-    ~AppRun() {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-
-    QProcess process;
-
-private:
-    QString m_binary;
-    QTemporaryDir m_dir;
-};
 
 QString appBinary() {
     return qEnvironmentVariable("BRINKA_APP_BINARY");

@@ -3,14 +3,7 @@
 // state holder, the configuration and the link opener, and the real library
 // state holders over a throwaway database and an in-memory backend.
 
-#include "account_world.h"
-#include "library_world.h"
-#include "test_doubles.h"
-
-#include "core/router/app_router.h"
-#include "core/services/cache/cache_helper.h"
-#include "core/ui/qml_registration.h"
-#include "core/ui/ui_kit.h"
+#include "worlds.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -30,22 +23,10 @@ public:
 
 public slots:
     void applicationAvailable() {
-        qputenv("BRINKA_DATA_DIR", m_dir.path().toUtf8());
-        CacheHelper::initAt(QDir(m_dir.path()).filePath(QStringLiteral("preferences.json")));
-        m_support = new test::TestSupport(this);
-        m_library = new test::LibraryWorld(m_dir.path(), this);
-        m_account = new test::AccountWorld(m_dir.path(), this);
-        m_account->onLogout() = [support = m_support] {
-            support->setSignedIn(false);
-            support->sendAuthEvent(static_cast<int>(AuthChangeEvent::signedOut));
-        };
-        m_router = new AppRouter(m_support->routerEnvironment(), this);
-        AppRouter::setInstance(m_router);
-        setConfigsProvider([support = m_support] { return support->configs(); });
-        uiServices().kit->setUrlOpener([support = m_support](const QUrl& url) {
-            support->recordLaunch(url.toString());
-            return true;
-        });
+        const auto worlds = test::makeWorlds(m_dir.path(), this);
+        m_support = worlds.support;
+        m_library = worlds.library;
+        m_account = worlds.account;
     }
 
     void qmlEngineAvailable(QQmlEngine* engine) {
@@ -79,7 +60,6 @@ private:
     test::TestSupport* m_support = nullptr;
     test::LibraryWorld* m_library = nullptr;
     test::AccountWorld* m_account = nullptr;
-    AppRouter* m_router = nullptr;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(brinka_qml, Setup)

@@ -4,6 +4,7 @@
 #include "core/services/cache/cache_helper.h"
 #include "core/theme/colors/app_color_scheme.h"
 #include "core/theme/lang_manager.h"
+#include "core/theme/motion.h"
 #include "core/theme/theme_manager.h"
 #include "core/theme/translations.h"
 
@@ -393,6 +394,38 @@ private slots:
         QVERIFY(!translations.loadLanguage("en", "{oops").isEmpty());
         QVERIFY(translations.loadLanguage("en", R"({"a":"A","b":3})").contains("b"));
         QCOMPARE(translations.lookup("en", "a"), QStringLiteral("A"));
+    }
+
+    // Looping animations run only while the app is active and the user has
+    // not asked for reduced motion; the wish is stored and read back.
+    void motionFollowsTheAppAndThePreference() {
+        Motion motion;
+        motion.setApplicationState(Qt::ApplicationActive);
+        QVERIFY(!motion.reduceMotion());
+        QVERIFY(motion.loopsRunning());
+        QSignalSpy loops(&motion, &Motion::loopsRunningChanged);
+        QSignalSpy reduce(&motion, &Motion::reduceMotionChanged);
+
+        motion.setApplicationState(Qt::ApplicationInactive);
+        QVERIFY(!motion.loopsRunning());
+        motion.setApplicationState(Qt::ApplicationHidden);
+        QCOMPARE(loops.size(), 1);
+
+        motion.setReduceMotion(true);
+        QCOMPARE(reduce.size(), 1);
+        QCOMPARE(loops.size(), 1); // already stopped
+        QCOMPARE(CacheHelper::getData(prefs::reduceMotion), QVariant(true));
+        motion.setApplicationState(Qt::ApplicationActive);
+        QVERIFY(!motion.loopsRunning());
+        QCOMPARE(loops.size(), 1);
+
+        Motion restarted;
+        QVERIFY(restarted.reduceMotion());
+        restarted.setApplicationState(Qt::ApplicationActive);
+        QVERIFY(!restarted.loopsRunning());
+        restarted.setReduceMotion(false);
+        QVERIFY(restarted.loopsRunning());
+        QCOMPARE(CacheHelper::getData(prefs::reduceMotion), QVariant(false));
     }
 
 private:

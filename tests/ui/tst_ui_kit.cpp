@@ -43,6 +43,37 @@ private slots:
         QCOMPARE(kit.showsDesktopLayout(width), desktopLayout);
     }
 
+    void tooltipsNameTheirShortcut_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("sequence");
+        QTest::addColumn<QString>("expected");
+        // Written the portable way; the platform's own way on macOS.
+#ifdef Q_OS_MACOS
+        QTest::newRow("quick add") << "Quick add"
+                                   << "Ctrl+Shift+S" << QString::fromUtf8("Quick add (⇧⌘S)");
+#else
+        QTest::newRow("quick add") << "Quick add"
+                                   << "Ctrl+Shift+S"
+                                   << "Quick add (Ctrl+Shift+S)";
+#endif
+        QTest::newRow("delete key") << "Delete"
+                                    << "Del"
+                                    << "Delete (Del)";
+        QTest::newRow("no shortcut") << "Copy"
+                                     << ""
+                                     << "Copy";
+        QTest::newRow("nonsense is no shortcut") << "Copy"
+                                                 << "Ctrl+Nope+"
+                                                 << "Copy";
+    }
+
+    void tooltipsNameTheirShortcut() {
+        QFETCH(QString, label);
+        QFETCH(QString, sequence);
+        QFETCH(QString, expected);
+        QCOMPARE(UiKit().withShortcut(label, sequence), expected);
+    }
+
     void alertDialogWidth_data() {
         QTest::addColumn<double>("screen");
         QTest::addColumn<double>("width");

@@ -113,19 +113,28 @@ FocusScope {
             root.apply(i === 0 ? AppRouter.ReplaceAll : AppRouter.Push, locations[i], true)
     }
 
+    // Both live in the window's overlay, above every dialog and sheet (which
+    // are popups there): an outdated build is blocked whatever is open, and
+    // a toast is never hidden under a dialog's barrier.
     ForceUpdateOverlay {
         id: overlay
         objectName: "forceUpdateOverlay"
+        parent: root.Window.window ? root.Window.window.Overlay.overlay : root
         anchors.fill: parent
-        z: 100
+        z: 10000
         visible: root.forceUpdateRequired
         blurSource: stack
+        LayoutMirroring.enabled: LanguageManager.isAr
+        LayoutMirroring.childrenInherit: true
     }
 
     ToastHost {
         id: toasts
+        parent: root.Window.window ? root.Window.window.Overlay.overlay : root
         anchors.fill: parent
-        z: 200
+        z: 10001
+        LayoutMirroring.enabled: LanguageManager.isAr
+        LayoutMirroring.childrenInherit: true
     }
 
     Component { id: loginPage; LoginPage {} }

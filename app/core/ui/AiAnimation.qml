@@ -26,7 +26,7 @@ Item {
         path: "assets/icons/stars.svg"
         color: AppColors.primary
         SequentialAnimation on opacity {
-            running: player.status === Loader.Error
+            running: player.status === Loader.Error && Motion.loopsRunning
             loops: Animation.Infinite
             NumberAnimation { to: 0.4; duration: 700; easing.type: Easing.InOutQuad }
             NumberAnimation { to: 1; duration: 700; easing.type: Easing.InOutQuad }

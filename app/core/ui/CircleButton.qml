@@ -1,8 +1,10 @@
 import QtQuick
+import QtQuick.Controls
 import Brinka.Core
 import Brinka.App
 
-// A small round button around an icon (a back arrow by default).
+// A small round button around an icon (a back arrow by default). `tooltip`
+// names it (for screen readers too); the tooltip adds `shortcut`.
 Rectangle {
     id: root
 
@@ -12,6 +14,8 @@ Rectangle {
     property color borderColor: AppColors.faintBorder
     // The back arrow points the way back in both text directions.
     property bool mirrorIcon: iconPath === "assets/icons/arrow-left.svg"
+    property string tooltip: ""
+    property string shortcut: ""
 
     signal tapped()
 
@@ -21,6 +25,8 @@ Rectangle {
     color: mouse.containsMouse ? Qt.darker(backgroundColor, 1.04) : backgroundColor
     border.color: borderColor
     border.width: 1
+    Accessible.role: Accessible.Button
+    Accessible.name: root.tooltip
 
     SvgIcon {
         anchors.centerIn: parent
@@ -36,4 +42,7 @@ Rectangle {
         cursorShape: Qt.PointingHandCursor
         onClicked: root.tapped()
     }
+    ToolTip.visible: root.tooltip !== "" && mouse.containsMouse
+    ToolTip.text: UiKit.withShortcut(root.tooltip, root.shortcut)
+    ToolTip.delay: 500
 }

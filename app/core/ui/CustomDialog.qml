@@ -14,6 +14,9 @@ Popup {
     property var contentComponent: null
     property var contentProperties: ({})
     property bool barrierDismissible: true
+    // Escape closes the dialog unless it holds typed work (a tap on the
+    // barrier can be a slip; a press of Escape is meant).
+    property bool escapeDismissible: true
     property bool blurBarrier: false
     property real borderRadius: 8
     property Item blurSource: null
@@ -32,7 +35,8 @@ Popup {
     dim: true
     focus: true
     padding: 0
-    closePolicy: barrierDismissible ? (Popup.CloseOnPressOutside | Popup.CloseOnEscape) : Popup.NoAutoClose
+    closePolicy: (barrierDismissible ? Popup.CloseOnPressOutside : Popup.NoAutoClose)
+                 | (escapeDismissible ? Popup.CloseOnEscape : Popup.NoAutoClose)
     Overlay.modal: Item {
         ShaderEffectSource {
             id: behind

@@ -33,6 +33,7 @@ QtObject {
             contentComponent: content,
             contentProperties: properties || {},
             barrierDismissible: o.barrierDismissible !== undefined ? o.barrierDismissible : true,
+            escapeDismissible: o.escapeDismissible !== undefined ? o.escapeDismissible : true,
             blurBarrier: !!o.blurBarrier,
             borderRadius: o.borderRadius !== undefined ? o.borderRadius : 8,
             blurSource: dialogs.host

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Brinka.Core
 import Brinka.App
 
-// A small square button holding one icon, with an optional tooltip.
+// A small square button holding one icon. `tooltip` names it (for screen
+// readers too); the tooltip adds `shortcut`, the keys that do the same.
 Item {
     id: root
 
@@ -11,6 +12,7 @@ Item {
     property color color: AppColors.softIcon
     property real iconSize: 18
     property string tooltip: ""
+    property string shortcut: ""
     property bool mirrorIcon: false
     readonly property bool hovered: area.containsMouse
 
@@ -44,6 +46,6 @@ Item {
         onClicked: root.tapped()
     }
     ToolTip.visible: root.tooltip !== "" && root.hovered
-    ToolTip.text: root.tooltip
+    ToolTip.text: UiKit.withShortcut(root.tooltip, root.shortcut)
     ToolTip.delay: 500
 }

@@ -1,10 +1,24 @@
 import QtQuick
 import Qt.labs.lottieqt
+import Brinka.Core
 
-// The bundled vector animation, looping.
+// The bundled vector animation, looping while looping animations may run
+// (see Motion), else resting on its current frame.
 LottieAnimation {
+    id: root
+
+    readonly property bool playing: visible && Motion.loopsRunning
+
     anchors.fill: parent
     source: "qrc:/Brinka/App/assets/icons/ai_animation.json"
     loops: LottieAnimation.Infinite
-    autoPlay: true
+    autoPlay: root.playing
+    onPlayingChanged: {
+        if (root.status !== LottieAnimation.Ready)
+            return
+        if (root.playing)
+            root.play()
+        else
+            root.pause()
+    }
 }

@@ -51,7 +51,7 @@ Item {
                 to: pill.width + shimmer.width
                 duration: 2400
                 loops: Animation.Infinite
-                running: root.visible
+                running: root.visible && Motion.loopsRunning
             }
         }
         Row {

@@ -9,14 +9,18 @@ Item {
     id: root
 
     property real pulse: 0
+    // Whether the glow breathes now (it rests while the app is in the
+    // background or motion is reduced).
+    readonly property bool breathing: breath.running
 
     implicitWidth: 120
     implicitHeight: 120
     scale: 0.95 + 0.1 * pulse
 
     SequentialAnimation on pulse {
+        id: breath
         loops: Animation.Infinite
-        running: root.visible
+        running: root.visible && Motion.loopsRunning
         NumberAnimation { from: 0; to: 1; duration: 2000; easing.type: Easing.InOutQuad }
         NumberAnimation { from: 1; to: 0; duration: 2000; easing.type: Easing.InOutQuad }
     }

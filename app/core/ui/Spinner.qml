@@ -1,4 +1,5 @@
 import QtQuick
+import Brinka.Core
 
 // An indeterminate progress ring.
 Item {
@@ -33,7 +34,7 @@ Item {
             to: 360
             duration: 900
             loops: Animation.Infinite
-            running: root.visible
+            running: root.visible && Motion.loopsRunning
         }
     }
 }

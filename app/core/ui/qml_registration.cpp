@@ -9,6 +9,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/colors/app_color_scheme.h"
 #include "core/theme/lang_manager.h"
+#include "core/theme/motion.h"
 #include "core/theme/theme_manager.h"
 #include "core/theme/translations.h"
 #include "core/ui/icon_image_provider.h"
@@ -89,6 +90,7 @@ UiServices& uiServices() {
             qWarning().noquote() << QStringLiteral("translations: ") + problem;
         s.kit = new UiKit();
         s.authForms = new AuthForms();
+        s.motion = new Motion();
         return s;
     }();
     return services;
@@ -110,6 +112,7 @@ void registerQmlTypes() {
     registerInstance<Translations>("Translations", [] { return uiServices().translations; });
     registerInstance<UiKit>("UiKit", [] { return uiServices().kit; });
     registerInstance<AuthForms>("AuthForms", [] { return uiServices().authForms; });
+    registerInstance<Motion>("Motion", [] { return uiServices().motion; });
     registerInstance<ConfigsCubit>("Configs", [] { return configsProvider()(); });
 
     const QString enumeration = QStringLiteral("an enumeration");

@@ -10,6 +10,7 @@ namespace brinka {
 class AppPalette;
 class AuthForms;
 class LanguageManager;
+class Motion;
 class ThemeCubit;
 class Translations;
 class UiKit;
@@ -23,6 +24,7 @@ struct UiServices {
     Translations* translations = nullptr;
     UiKit* kit = nullptr;
     AuthForms* authForms = nullptr;
+    Motion* motion = nullptr;
 };
 UiServices& uiServices();
 

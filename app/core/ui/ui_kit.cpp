@@ -7,6 +7,7 @@
 #include "core/helpers/helpers.h"
 
 #include <QDesktopServices>
+#include <QKeySequence>
 #include <QUrl>
 #include <stdexcept>
 
@@ -208,6 +209,14 @@ bool UiKit::launchUrl(const QString& url) {
         return true;
     showToast(QStringLiteral("Could not launch ") + url, static_cast<int>(ToastType::error));
     return false;
+}
+
+QString UiKit::withShortcut(const QString& label, const QString& sequence) const {
+    const QString keys =
+        QKeySequence(sequence, QKeySequence::PortableText).toString(QKeySequence::NativeText);
+    if (keys.isEmpty())
+        return label;
+    return label.isEmpty() ? keys : QStringLiteral("%1 (%2)").arg(label, keys);
 }
 
 } // namespace brinka

@@ -82,6 +82,11 @@ public:
     Q_INVOKABLE [[nodiscard]] QString fontFamilyForText(const QString& text) const;
     Q_INVOKABLE [[nodiscard]] bool isEmailValid(const QString& text) const;
     Q_INVOKABLE [[nodiscard]] QString formatDate(const QDateTime& date) const;
+    // A tooltip's label with its key sequence as this platform writes it
+    // ("Search (Ctrl+F)"; on macOS "Search (⌘F)"); the label alone when
+    // there is no sequence.
+    Q_INVOKABLE [[nodiscard]] QString withShortcut(const QString& label,
+                                                   const QString& sequence) const;
     Q_INVOKABLE [[nodiscard]] QString formatDateTime(const QDateTime& date) const;
     // A storage path as an address; "" when the backend address is unknown.
     Q_INVOKABLE [[nodiscard]] QString fileUrl(const QString& bucket, const QString& path) const;

@@ -142,6 +142,44 @@ Item {
             tryCompare(host, "count", 0, 3000)
         }
 
+        // The overlay child `item` belongs to (a popup's item or dimmer, a toast host...).
+        function overlayChildOf(overlay, item) {
+            while (item && item.parent !== overlay)
+                item = item.parent
+            return item
+        }
+        function paintsAbove(overlay, a, b) {
+            const kids = Array.from(overlay.children)
+            return a.z > b.z || (a.z === b.z && kids.indexOf(a) > kids.indexOf(b))
+        }
+
+        function test_toastsAndTheForcedUpdateAreAboveDialogs() {
+            const overlay = openDialog(DialogType.Logout)
+            const dialogParts = Array.from(overlay.children).filter(c => c.visible && c !== shell.toastHost
+                                                        && c.objectName !== "forceUpdateOverlay")
+            verify(dialogParts.indexOf(overlayChildOf(overlay, findByName(overlay, "dialogTitle"))) >= 0)
+            verify(dialogParts.length >= 2) // the dialog and its barrier
+
+            Dialogs.showCustomToast("saved while a dialog is open")
+            tryVerify(() => shell.toastHost.toasts.some(t => t.message === "saved while a dialog is open"))
+            const toast = shell.toastHost.toasts.filter(t => t.message === "saved while a dialog is open")[0]
+            const toastLayer = overlayChildOf(overlay, toast)
+            verify(toastLayer !== null)
+            for (const part of dialogParts)
+                verify(paintsAbove(overlay, toastLayer, part), "a toast is under the dialog")
+
+            shell.forceUpdateRequired = true
+            const blocker = findByName(overlay, "forceUpdateOverlay")
+            verify(blocker !== null, "the forced-update overlay is not in the window's overlay")
+            for (const part of dialogParts)
+                verify(paintsAbove(overlay, blocker, part), "the forced-update overlay is under the dialog")
+            // A toast still shows above the blocked app.
+            verify(paintsAbove(overlay, toastLayer, blocker))
+            shell.forceUpdateRequired = false
+            mouseClick(overlay, 10, 10) // the barrier, reachable again
+            tryVerify(() => answer !== "none")
+        }
+
         function test_launchUrlHelper() {
             TestSupport.clearLaunchedUrls()
             verify(Dialogs.launchUrlHelper("https://example.com/page"))

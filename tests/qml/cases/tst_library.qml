@@ -151,6 +151,38 @@ TestCase {
         verify(field.activeFocus)
     }
 
+    function test_searchWithoutMatchHasItsOwnEmptyState_data() {
+        return [{ tag: "desktop", width: 1280, field: "searchField" },
+                { tag: "mobile", width: 390, open: "librarySearchButton", field: "librarySearchField" }]
+    }
+    function test_searchWithoutMatchHasItsOwnEmptyState(data) {
+        const home = openHome(data.width, [row(1, "Apple pie"), row(2, "Banana bread")])
+        const view = itemsView(home.win)
+        if (data.open)
+            mouseClick(waitFor(home.win, data.open))
+        const field = waitFor(home.win, data.field)
+        if (!data.open)
+            mouseClick(field)
+        tryVerify(() => field.activeFocus) // the mobile box focuses itself once open
+        for (const key of [Qt.Key_Z, Qt.Key_Z, Qt.Key_Z])
+            keyClick(key)
+        tryCompare(Items, "searchQ", "zzz", 1000)
+        tryCompare(Items.items, "count", 0)
+        const empty = findByName(view, "itemsEmptyState")
+        tryVerify(() => empty.visible)
+        compare(findByName(empty, "emptyStateTitle").text, "No links match “zzz”")
+        verify(findByName(empty, "addFirstItemButton") === null)
+        mouseClick(findByName(empty, "clearSearchButton"))
+        compare(Items.searchQ, "")
+        tryCompare(Items.items, "count", 2)
+        // The field lets go of the words it no longer searches for.
+        tryCompare(field, "text", "")
+        verify(!empty.visible)
+        // Nothing typed later brings the old words back.
+        wait(400)
+        compare(Items.searchQ, "")
+    }
+
     function test_categoryTabAfterCollection() {
         const home = openHome(1280, [row(1, "Pinned one", { is_pinned: true }), row(2, "Loose")])
         Items.openCollection(7)

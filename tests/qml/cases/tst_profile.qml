@@ -22,6 +22,11 @@ Item {
         x: root.width - 60
         y: 12
     }
+    PulsingLogo {
+        id: pulsing
+        x: 400
+        y: 400
+    }
     StorageUsageIndicator {
         id: indicator
         x: 20
@@ -220,6 +225,23 @@ Item {
             shoot("settings_ar")
             press("languageTile_en")
             verify(!LanguageManager.isAr)
+        }
+
+        function test_reduceMotionSwitchStopsTheLoops() {
+            tryCompare(Motion, "loopsRunning", true)
+            verify(pulsing.breathing)
+            openProfile()
+            press("profileTab_settings")
+            const toggle = inPage("reduceMotionSwitch")
+            verify(!toggle.checked)
+            press("reduceMotionSwitch")
+            verify(Motion.reduceMotion)
+            compare(TestSupport.preference("reduceMotion"), true)
+            verify(!pulsing.breathing)
+            press("reduceMotionSwitch")
+            verify(!Motion.reduceMotion)
+            compare(TestSupport.preference("reduceMotion"), false)
+            verify(pulsing.breathing)
         }
 
         function test_menuSignsOut() {

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Brinka.Core
 import Brinka.App
@@ -99,7 +100,7 @@ Item {
             AppRouter.start("/login")
             tryVerify(() => currentRoute() === "/login")
             shell.forceUpdateRequired = true
-            const overlay = findByName(shell, "forceUpdateOverlay")
+            const overlay = findByName(shell.Overlay.overlay, "forceUpdateOverlay")
             verify(overlay && overlay.visible)
             // A click where the register link is reaches nothing beneath.
             let link = null

@@ -46,6 +46,7 @@ inline const QString reminderHour = QStringLiteral("reminderHour");
 inline const QString reminderMinute = QStringLiteral("reminderMinute");
 inline const QString localOwnerId = QStringLiteral("local_owner_id");
 inline const QString recentEmojis = QStringLiteral("emoji_picker_recent");
+inline const QString reduceMotion = QStringLiteral("reduceMotion");
 } // namespace prefs
 
 } // namespace brinka

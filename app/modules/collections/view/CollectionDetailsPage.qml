@@ -31,6 +31,8 @@ Item {
     }
 
     Component.onCompleted: root.load()
+
+    LibraryShortcuts { visible: root.hasCollection }
     Component.onDestruction: {
         const current = Collections.collectionOfInterest
         if (current.valid && current.collectionId === root.collectionId)
@@ -79,6 +81,7 @@ Item {
 
         CircleButton {
             objectName: "detailsBackButton"
+            tooltip: Tr.t("back")
             onTapped: root.leave()
         }
         Item { Layout.fillWidth: true }
@@ -92,6 +95,8 @@ Item {
             objectName: "detailsQuickAddButton"
             visible: root.hasCollection
             iconPath: "assets/icons/plus.svg"
+            tooltip: Tr.t("quick_add")
+            shortcut: "Ctrl+Shift+S"
             onTapped: ItemDialogs.showQuickAddItemDialog(root.shown)
         }
         CollectionActions {
@@ -103,6 +108,7 @@ Item {
             trigger: Component {
                 CircleButton {
                     iconPath: "assets/icons/more.svg"
+                    tooltip: Tr.t("more_actions")
                 }
             }
         }

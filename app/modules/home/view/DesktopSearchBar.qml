@@ -17,7 +17,19 @@ Rectangle {
     border.width: 1
     border.color: root.focused ? AppColors.primary : AppColors.faintBorder
 
-    SearchDebouncer { id: debounce }
+    SearchDebouncer {
+        id: debounce
+        onClearedElsewhere: field.clear()
+    }
+
+    Shortcut {
+        sequence: "Ctrl+F"
+        enabled: root.visible
+        onActivated: {
+            field.forceActiveFocus()
+            field.selectAll()
+        }
+    }
 
     SvgIcon {
         id: icon
@@ -60,6 +72,7 @@ Rectangle {
         height: 24
         iconSize: 12
         iconPath: "assets/icons/x.svg"
+        tooltip: Tr.t("clear_search")
         visible: field.text !== ""
         onTapped: {
             field.clear()

@@ -19,6 +19,7 @@ Item {
                                                        : true
 
     HomeLogic { id: logic }
+    LibraryShortcuts {}
 
     Component.onCompleted: logic.start()
 

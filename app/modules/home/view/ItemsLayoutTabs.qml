@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Brinka.Core
 import Brinka.App
 
@@ -38,6 +39,12 @@ Rectangle {
                 required property int index
                 required property string modelData
                 objectName: index === 0 ? "gridTab" : "listTab"
+                readonly property string name: Tr.t(index === 0 ? "grid_layout" : "list_layout")
+                Accessible.role: Accessible.PageTab
+                Accessible.name: tab.name
+                ToolTip.visible: hover.hovered
+                ToolTip.text: tab.name
+                ToolTip.delay: 500
                 width: (root.width - 4) / 2
                 height: root.height - 4
                 SvgIcon {
@@ -47,7 +54,7 @@ Rectangle {
                     color: root.currentIndex === tab.index ? root.selectedColor : AppColors.muted
                 }
                 TapHandler { onTapped: root.currentIndex = tab.index }
-                HoverHandler { cursorShape: Qt.PointingHandCursor }
+                HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
             }
         }
     }

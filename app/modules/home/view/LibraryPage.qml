@@ -35,7 +35,15 @@ Item {
     }
 
     NestedCollectionsController { id: libraryController }
-    SearchDebouncer { id: debounce }
+    Shortcut {
+        sequence: "Ctrl+F"
+        enabled: root.visible
+        onActivated: root.searchActive ? field.forceActiveFocus() : root.activateSearch()
+    }
+    SearchDebouncer {
+        id: debounce
+        onClearedElsewhere: field.clear()
+    }
     Timer {
         id: focusLater
         interval: 150
@@ -124,6 +132,8 @@ Item {
                     width: 40
                     height: 40
                     iconPath: "assets/icons/search.svg"
+                    tooltip: Tr.t("search")
+                    shortcut: "Ctrl+F"
                     color: root.searchActive ? AppColors.primary : AppColors.softIcon
                     onTapped: {
                         if (!root.searchActive)
@@ -154,6 +164,7 @@ Item {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     iconPath: "assets/icons/x.svg"
+                    tooltip: field.text !== "" ? Tr.t("clear_search") : Tr.t("close")
                     onTapped: root.closeTapped()
                 }
             }

@@ -43,6 +43,7 @@ Rectangle {
             iconPath: "assets/icons/plus.svg"
             color: AppColors.strongText
             tooltip: Tr.t("new_item_title")
+            shortcut: "Ctrl+N"
             onTapped: actions.newItem()
         }
         ProfilePopup {}

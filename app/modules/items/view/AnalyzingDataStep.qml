@@ -60,7 +60,7 @@ Column {
                 radius: 2
                 color: AppColors.primary
                 NumberAnimation on x {
-                    running: bar.visible && root.visible
+                    running: bar.visible && root.visible && Motion.loopsRunning
                     loops: Animation.Infinite
                     from: -runner.width
                     to: bar.width

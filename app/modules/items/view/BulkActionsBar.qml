@@ -30,6 +30,7 @@ Rectangle {
             iconPath: "assets/icons/delete.svg"
             color: AppColors.danger
             tooltip: Tr.t("bulk_delete")
+            shortcut: "Del"
             onTapped: root.deleteRequested()
         }
         IconButton {
@@ -49,6 +50,7 @@ Rectangle {
             objectName: "cancelSelectionButton"
             iconPath: "assets/icons/x.svg"
             tooltip: Tr.t("cancel_selection")
+            shortcut: "Esc"
             onTapped: root.selection.clear()
         }
     }

@@ -60,6 +60,8 @@ Item {
             IconButton {
                 objectName: "moveCloseButton"
                 iconPath: "assets/icons/x.svg"
+                tooltip: Tr.t("close")
+                shortcut: "Esc"
                 onTapped: root.closeRequested(undefined)
             }
         }

@@ -33,6 +33,7 @@ Rectangle {
             objectName: "copyButton"
             iconPath: "assets/icons/copy.svg"
             iconSize: 15
+            tooltip: Tr.t("copy")
             onTapped: {
                 UiKit.copyToClipboard(root.link)
                 Dialogs.showCustomToast(Tr.t(root.copiedMessageKey), ToastType.Success)
@@ -42,6 +43,7 @@ Rectangle {
             objectName: "openButton"
             iconPath: "assets/icons/external-link.svg"
             iconSize: 15
+            tooltip: Tr.t("open_link")
             onTapped: Dialogs.launchUrlHelper(root.link)
         }
     }

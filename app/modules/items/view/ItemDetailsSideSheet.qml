@@ -46,6 +46,8 @@ FocusScope {
         Dialogs.showAlertDialog(DialogType.Delete).then(function(confirmed) {
             if (confirmed === true)
                 Items.deleteItem(id)
+            else if (!root.closing)
+                root.forceActiveFocus() // the keys come back to the sheet
         })
     }
 
@@ -56,6 +58,7 @@ FocusScope {
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
     Keys.onEscapePressed: root.close()
+    Keys.onDeletePressed: root.confirmDelete()
     Keys.onBackPressed: (event) => { event.accepted = true; root.close() }
     Component.onCompleted: {
         root.follow()
@@ -117,6 +120,8 @@ FocusScope {
                     objectName: "sideSheetBack"
                     iconPath: "assets/icons/chevron-left.svg"
                     mirrorIcon: true
+                    tooltip: Tr.t("dismiss_side_sheet")
+                    shortcut: "Esc"
                     onTapped: root.close()
                 }
                 AppText {
@@ -142,6 +147,7 @@ FocusScope {
                     iconPath: "assets/icons/delete.svg"
                     color: AppColors.danger
                     tooltip: Tr.t("delete_item_tooltip")
+                    shortcut: "Del"
                     onTapped: root.confirmDelete()
                 }
             }

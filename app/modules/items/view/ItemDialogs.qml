@@ -36,6 +36,7 @@ QtObject {
         if (!editing && Collections && Collections.collectionOfInterest.valid)
             props.startCollection = Collections.collectionOfInterest
         return Dialogs.showCustomDialog(component("ManualAddItemSheet"), props,
-                                        { blurBarrier: true, borderRadius: 8, barrierDismissible: false })
+                                        { blurBarrier: true, borderRadius: 8, barrierDismissible: false,
+                                          escapeDismissible: false })
     }
 }

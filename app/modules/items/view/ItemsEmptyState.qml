@@ -3,12 +3,17 @@ import Brinka.Core
 import Brinka.App
 
 // Nothing to show: the owl, a title and a subtitle, and the add button when
-// the page offers one.
+// the page offers one. A search that matched nothing says so and offers to
+// clear it instead.
 Item {
     id: root
 
     property bool showAddButton: false
+    // The search in force; "" when none.
+    property string searchText: ""
+    readonly property bool searching: searchText !== ""
     signal addItem()
+    signal clearSearch()
 
     Column {
         anchors.centerIn: parent
@@ -23,23 +28,33 @@ Item {
         AppText {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: Tr.t("nothing_saved")
+            objectName: "emptyStateTitle"
+            text: root.searching ? Tr.t("no_links_match", [root.searchText]) : Tr.t("nothing_saved")
             textStyle: AppTextStyles.title
         }
         AppText {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: Tr.t("nothing_saved_subtitle")
+            text: root.searching ? Tr.t("no_links_match_subtitle") : Tr.t("nothing_saved_subtitle")
             color: AppColors.muted
         }
         MainButton {
             objectName: "addFirstItemButton"
-            visible: root.showAddButton
+            visible: root.showAddButton && !root.searching
             anchors.horizontalCenter: parent.horizontalCenter
             width: 220
             height: 44
             actionText: Tr.t("add_first_item")
             onClicked: root.addItem()
+        }
+        MainButton {
+            objectName: "clearSearchButton"
+            visible: root.searching
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 220
+            height: 44
+            actionText: Tr.t("clear_search")
+            onClicked: root.clearSearch()
         }
     }
 }

@@ -22,6 +22,10 @@ Item {
     readonly property bool showsContent: status === UiStatus.Success && Items.items.count > 0
     readonly property Item gridView: grid
     readonly property Item listView: list
+    readonly property Item currentView: root.layoutIndex === 0 ? grid : list
+    // The details sheet this view opened, while it is open; it takes the
+    // keys (Escape, Delete) meanwhile.
+    property Item openSheet: null
 
     signal addItem()
 
@@ -34,13 +38,44 @@ Item {
             return null
         }
         const opened = item !== undefined ? item : Items.items.get(itemId)
-        return sheetComponent.createObject(Dialogs.host, { itemId: itemId, openedWith: opened })
+        const view = root.currentView
+        const focusBack = view.activeFocus
+        const sheet = sheetComponent.createObject(Dialogs.host, { itemId: itemId, openedWith: opened })
+        root.openSheet = sheet
+        sheet.closed.connect(function() {
+            if (root.openSheet === sheet)
+                root.openSheet = null
+            if (focusBack)
+                view.forceActiveFocus()
+        })
+        return sheet
     }
     function activate(model) {
         if (selection.selectMode)
             selection.toggle(model.id)
         else
             root.showItemDetailsSideSheet(model.id)
+    }
+    // The keys of the focused grid or list: Enter opens the current item's
+    // details, Space toggles it in the selection.
+    function handleViewKey(view, event) {
+        const current = view.currentItem
+        if (!current || !current.model)
+            return
+        if (event.key === Qt.Key_Space) {
+            if (selection.selectMode)
+                selection.toggle(current.model.id)
+            else
+                selection.select(current.model.id)
+        } else
+            root.showItemDetailsSideSheet(current.model.id)
+        event.accepted = true
+    }
+    function confirmBulkDelete() {
+        Dialogs.showAlertDialog(DialogType.Delete).then(function(confirmed) {
+            if (confirmed === true)
+                root.bulkDelete()
+        })
     }
     function bulkDelete() {
         const ids = selection.ids
@@ -58,6 +93,20 @@ Item {
     }
 
     ItemSelection { id: selection }
+
+    // Window-wide while the library shows and no dialog or sheet is open
+    // (open dialogs block them): Escape lets go of the selection, Delete
+    // asks to delete it.
+    Shortcut {
+        sequence: "Esc"
+        enabled: root.visible && selection.selectMode && !root.openSheet
+        onActivated: selection.clear()
+    }
+    Shortcut {
+        sequence: StandardKey.Delete
+        enabled: root.visible && selection.count > 0 && !root.openSheet
+        onActivated: root.confirmBulkDelete()
+    }
     Component { id: moveDialog; BulkMoveCollectionDialog {} }
     Component { id: sheetComponent; ItemDetailsSideSheet {} }
 
@@ -67,7 +116,9 @@ Item {
         visible: root.status === UiStatus.Initial
                  || (root.status === UiStatus.Success && Items.items.count === 0)
         showAddButton: root.showAddButton
+        searchText: Items ? Items.searchQ : ""
         onAddItem: root.addItem()
+        onClearSearch: Items.setSearchText("")
     }
     ItemsSkeleton {
         objectName: "itemsSkeleton"
@@ -129,9 +180,17 @@ Item {
                 cellWidth: Math.max(1, (width - leftMargin - rightMargin) / root.columns)
                 cellHeight: cellWidth / root.cellRatio
                 boundsBehavior: Flickable.StopAtBounds
+                activeFocusOnTab: true
+                keyNavigationEnabled: true
+                Keys.onReturnPressed: (event) => root.handleViewKey(grid, event)
+                Keys.onEnterPressed: (event) => root.handleViewKey(grid, event)
+                Keys.onSpacePressed: (event) => root.handleViewKey(grid, event)
+                // The keyboard starts at the first item, so the ring shows at once.
+                onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
                 delegate: Item {
                     id: cell
                     required property var model
+                    required property int index
                     readonly property bool selected: selection.selectMode
                                                      && selection.ids.indexOf(cell.model.id) >= 0
                     objectName: "gridCell_" + cell.model.id
@@ -140,7 +199,10 @@ Item {
 
                     MouseArea {
                         anchors.fill: card
-                        onClicked: root.activate(cell.model)
+                        onClicked: {
+                            grid.currentIndex = cell.index
+                            root.activate(cell.model)
+                        }
                         onPressAndHold: selection.select(cell.model.id)
                     }
                     GridItemCard {
@@ -160,6 +222,10 @@ Item {
                         border.color: AppColors.amberAccent
                         border.width: 2
                     }
+                    FocusRing {
+                        anchors.fill: card
+                        visible: cell.GridView.isCurrentItem && grid.activeFocus
+                    }
                 }
             }
             ListView {
@@ -174,9 +240,17 @@ Item {
                 topMargin: root.padding
                 bottomMargin: root.padding
                 boundsBehavior: Flickable.StopAtBounds
+                activeFocusOnTab: true
+                keyNavigationEnabled: true
+                Keys.onReturnPressed: (event) => root.handleViewKey(list, event)
+                Keys.onEnterPressed: (event) => root.handleViewKey(list, event)
+                Keys.onSpacePressed: (event) => root.handleViewKey(list, event)
+                // The keyboard starts at the first item, so the ring shows at once.
+                onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
                 delegate: Item {
                     id: row
                     required property var model
+                    required property int index
                     objectName: "listRow_" + row.model.id
                     width: list.width - list.leftMargin - list.rightMargin
                     height: listCard.implicitHeight
@@ -186,7 +260,10 @@ Item {
                         anchors.fill: parent
                         item: row.model
                         showTags: UiKit.isDesktop(root.windowWidth)
-                        onOpened: root.showItemDetailsSideSheet(row.model.id)
+                        onOpened: {
+                            list.currentIndex = row.index
+                            root.showItemDetailsSideSheet(row.model.id)
+                        }
                         onLongPressed: selection.select(row.model.id)
                     }
                     Rectangle {
@@ -214,6 +291,11 @@ Item {
                             cursorShape: Qt.PointingHandCursor
                             onClicked: selection.toggle(row.model.id)
                         }
+                    }
+                    FocusRing {
+                        anchors.fill: parent
+                        anchors.margins: -3
+                        visible: row.ListView.isCurrentItem && list.activeFocus
                     }
                 }
             }

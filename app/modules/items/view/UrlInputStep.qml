@@ -54,6 +54,7 @@ Column {
         hint: "https://"
         inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
         field.EnterKey.type: Qt.EnterKeyGo
+        onAccepted: root.extractRequested()
         prefixIcon: Component {
             SvgIcon {
                 size: 18

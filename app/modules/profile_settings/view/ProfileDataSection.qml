@@ -14,6 +14,11 @@ Column {
     property bool shown: true
 
     // Runs once per published state, however many of its fields changed.
+    // The save button's action; Enter in a field does the same.
+    function submit() {
+        if (root.cubit.saveStatus !== UiStatus.Loading && !root.cubit.avatarUploading)
+            root.cubit.save()
+    }
     function react() {
         if (cubit.deleteAccountStatus === UiStatus.Success) {
             cubit.clearStatus()
@@ -100,6 +105,7 @@ Column {
                 prefixIcon: Component { SvgIcon { size: 18; path: "assets/icons/user.svg"; color: AppColors.muted } }
                 Component.onCompleted: text = root.cubit.fullName
                 onEdited: value => root.cubit.onNameChanged(value)
+                onAccepted: root.submit()
             }
         }
         TitleWithField {
@@ -113,6 +119,7 @@ Column {
                 prefixIcon: Component { SvgIcon { size: 18; path: "assets/icons/mail.svg"; color: AppColors.muted } }
                 Component.onCompleted: text = root.cubit.email
                 onEdited: value => root.cubit.onEmailChanged(value)
+                onAccepted: root.submit()
             }
         }
     }
@@ -150,6 +157,6 @@ Column {
         actionText: Tr.t("save_changes")
         isLoading: root.cubit.saveStatus === UiStatus.Loading
         active: !root.cubit.avatarUploading
-        onClicked: root.cubit.save()
+        onClicked: root.submit()
     }
 }

@@ -17,6 +17,9 @@ Item {
 
     ProfileSettingsCubit { id: cubit }
     ProfileInfo { id: info }
+    // As its own page the library's keys work here too; inside the home
+    // page (no header) the home page's own keys serve.
+    LibraryShortcuts { visible: root.showHeader }
 
     // Scrolls so that `item` (on the page) is in view.
     function reveal(item) {
@@ -50,6 +53,7 @@ Item {
                 CircleButton {
                     objectName: "profileBackButton"
                     anchors.verticalCenter: parent.verticalCenter
+                    tooltip: Tr.t("back")
                     onTapped: AppRouter.pop()
                 }
                 AppText {

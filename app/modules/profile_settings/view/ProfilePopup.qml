@@ -37,6 +37,8 @@ Item {
         size: Math.min(root.width, root.height)
         avatar: info.avatar
         initial: info.initial
+        Accessible.role: Accessible.Button
+        Accessible.name: Tr.t("profile_settings")
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor

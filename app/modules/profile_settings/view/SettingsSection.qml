@@ -1,9 +1,10 @@
 import QtQuick
+import QtQuick.Controls
 import Brinka.Core
 import Brinka.App
 
-// The settings tab: the library in and out, language, theme, and the help
-// and legal links.
+// The settings tab: the library in and out, language, theme, motion, and
+// the help and legal links.
 Column {
     id: root
 
@@ -59,6 +60,18 @@ Column {
                     onTapped: ThemeCubit.updateTheme(modelData.mode)
                 }
             }
+        }
+    }
+
+    ProfileCard {
+        width: parent.width
+        title: Tr.t("reduce_motion")
+        subtitle: Tr.t("reduce_motion_subtitle")
+        Switch {
+            objectName: "reduceMotionSwitch"
+            checked: Motion.reduceMotion
+            Accessible.name: Tr.t("reduce_motion")
+            onToggled: Motion.reduceMotion = checked
         }
     }
 

@@ -41,8 +41,10 @@ public:
 
     [[nodiscard]] const ConfigsState& state() const { return m_state; }
     [[nodiscard]] InternetState internetState() const { return m_state.internetState; }
+    // Until the platform has reported, the app counts as online: refusing
+    // to save links on a guess would be worse than one failed request.
     [[nodiscard]] bool isConnected() const {
-        return m_state.internetState == InternetState::connected;
+        return m_state.internetState != InternetState::notConnected;
     }
     [[nodiscard]] bool forceUpdateRequired() const { return m_state.forceUpdateRequired; }
 

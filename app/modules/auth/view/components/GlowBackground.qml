@@ -1,4 +1,5 @@
 import QtQuick
+import Brinka.Core
 
 // A soft circular glow that floats along a sine wave (amplitude 20, every
 // 2 seconds) and, when `sway` is set, drifts sideways by up to 4.
@@ -15,7 +16,7 @@ Item {
         to: 2 * Math.PI
         duration: 2000
         loops: Animation.Infinite
-        running: root.visible
+        running: root.visible && Motion.loopsRunning
     }
 
     Repeater {

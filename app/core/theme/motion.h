@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+
+namespace brinka {
+
+// Whether looping animations may run: only while the app is the active one
+// (a window of it has focus, so it is shown) and the user has not asked for
+// reduced motion. An idle app in the background then draws nothing.
+class Motion : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
+    Q_PROPERTY(bool loopsRunning READ loopsRunning NOTIFY loopsRunningChanged)
+public:
+    // Reads the stored preference and follows the application's state.
+    explicit Motion(QObject* parent = nullptr);
+
+    [[nodiscard]] bool reduceMotion() const { return m_reduceMotion; }
+    [[nodiscard]] bool loopsRunning() const { return m_active && !m_reduceMotion; }
+
+    // Stores the preference ("reduceMotion").
+    void setReduceMotion(bool reduce);
+    void setApplicationState(Qt::ApplicationState state);
+
+signals:
+    void reduceMotionChanged();
+    void loopsRunningChanged();
+
+private:
+    void update(bool active, bool reduce);
+
+    bool m_active = false;
+    bool m_reduceMotion = false;
+};
+
+} // namespace brinka

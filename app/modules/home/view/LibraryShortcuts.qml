@@ -1,0 +1,23 @@
+import QtQuick
+import Brinka.Core
+import Brinka.App
+
+// The library's window-wide keys while its page shows: quick add
+// (Ctrl+Shift+S; ⇧⌘S on macOS) and a new item (Ctrl+N; ⌘N). An open dialog
+// takes the keys first.
+Item {
+    id: root
+
+    HomeActions { id: actions }
+
+    Shortcut {
+        sequence: "Ctrl+Shift+S"
+        enabled: root.visible
+        onActivated: actions.quickAdd()
+    }
+    Shortcut {
+        sequence: "Ctrl+N"
+        enabled: root.visible
+        onActivated: actions.newItem()
+    }
+}

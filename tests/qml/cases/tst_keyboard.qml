@@ -1,0 +1,198 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Brinka.Core
+import Brinka.App
+import Brinka.Test
+
+// The library by keyboard: the window-wide keys, Enter in the quick-add
+// field, moving through the grid and the list, selecting, deleting, and
+// Escape closing what is on top first.
+Item {
+    id: root
+    width: 1280
+    height: 800
+
+    AppShell {
+        id: shell
+        anchors.fill: parent
+    }
+
+    TestCase {
+        id: test
+        name: "Keyboard"
+        when: windowShown
+
+        function findByName(item, name) {
+            if (!item || !item.visible)
+                return null
+            if (item.objectName === name)
+                return item
+            const kids = item.children
+            let hasContent = false
+            for (let i = 0; i < kids.length; ++i) {
+                hasContent = hasContent || kids[i] === item.contentItem
+                const found = findByName(kids[i], name)
+                if (found)
+                    return found
+            }
+            if (item.contentItem && !hasContent && item.contentItem !== item)
+                return findByName(item.contentItem, name)
+            return null
+        }
+        function waitFor(where, name) {
+            let found = null
+            tryVerify(() => (found = findByName(where, name)) !== null, 5000, name)
+            return found
+        }
+        function gone(where, name) {
+            tryVerify(() => findByName(where, name) === null, 5000, name + " is still there")
+        }
+        function row(id, title) {
+            return { id: String(id), title: title, url: "https://example.com/" + id,
+                     created_at: "2030-01-0" + id + "T10:00:00Z", updated_at: "2030-01-0" + id + "T10:00:00Z",
+                     is_pinned: false }
+        }
+        // "/home" over items 1 to `count` (the newest, 9, first); the items area.
+        function openHome(count) {
+            const rows = []
+            for (let i = 1; i <= count; ++i)
+                rows.push(row(i, "Item " + i))
+            Library.setItems(rows)
+            Library.setCollections([])
+            TestSupport.setPreference("firstLaunch", false)
+            TestSupport.setSignedIn(true, "Ada", "ada@example.com")
+            TestSupport.registerProfile("Ada", "ada@example.com")
+            AppRouter.start("/home")
+            tryCompare(shell.stackView, "busy", false)
+            const page = waitFor(shell, "homeLayouts").parent
+            tryVerify(() => page.logic.libraryStarted, 3000)
+            tryVerify(() => Items.itemsStatus === UiStatus.Success && Items.items.count === count, 5000)
+            return waitFor(shell, "desktopItems")
+        }
+        function ctrl(key, shift) {
+            keyClick(key, Qt.ControlModifier | (shift ? Qt.ShiftModifier : Qt.NoModifier))
+        }
+
+        function init() {
+            Dialogs.host = shell
+            TestSupport.configs.isConnected = true
+            LanguageManager.changeAppLang("en")
+            Library.holdExtraction(false)
+            Library.failExtraction(false)
+            Library.failChanges(false)
+        }
+
+        function test_windowKeysOpenTheirDialogs_data() {
+            return [{ tag: "quick add", key: Qt.Key_S, shift: true, shows: "quickAddUrlField", escapeCloses: true },
+                    { tag: "new item", key: Qt.Key_N, shift: false, shows: "itemFormDialog", escapeCloses: false }]
+        }
+        function test_windowKeysOpenTheirDialogs(data) {
+            openHome(2)
+            ctrl(data.key, data.shift)
+            waitFor(root.Overlay.overlay, data.shows)
+            wait(250) // the entrance
+            if (data.escapeCloses) {
+                keyClick(Qt.Key_Escape)
+            } else {
+                // The item form holds typed work: Escape leaves it open.
+                keyClick(Qt.Key_Escape)
+                verify(findByName(root.Overlay.overlay, data.shows) !== null)
+                mouseClick(findByName(root.Overlay.overlay, "closeItemFormButton"))
+            }
+            gone(root.Overlay.overlay, data.shows)
+        }
+
+        function test_quickAddFromTheProfilePage() {
+            openHome(1)
+            AppRouter.push("/profile")
+            tryCompare(shell.stackView, "busy", false)
+            ctrl(Qt.Key_S, true)
+            waitFor(root.Overlay.overlay, "quickAddUrlField")
+            wait(250)
+            keyClick(Qt.Key_Escape)
+            gone(root.Overlay.overlay, "quickAddUrlField")
+        }
+
+        function test_ctrlFFocusesTheSearch() {
+            openHome(2)
+            const field = waitFor(shell, "searchField")
+            verify(!field.activeFocus)
+            ctrl(Qt.Key_F)
+            verify(field.activeFocus)
+        }
+
+        function test_enterSavesTheQuickAddLink() {
+            openHome(1)
+            ctrl(Qt.Key_S, true)
+            const url = waitFor(root.Overlay.overlay, "quickAddUrlField")
+            wait(250)
+            tryVerify(() => url.field.activeFocus)
+            url.text = "https://example.com/by-keyboard"
+            Library.holdExtraction(true)
+            keyClick(Qt.Key_Return)
+            waitFor(root.Overlay.overlay, "analyzingStep")
+            Library.holdExtraction(false)
+            gone(root.Overlay.overlay, "quickAddUrlField")
+            tryCompare(Items.items, "count", 2)
+        }
+
+        function test_arrowsSpaceAndDeleteInTheViews_data() {
+            return [{ tag: "grid", tab: "gridTab", view: "itemsGrid" },
+                    { tag: "list", tab: "listTab", view: "itemsList" }]
+        }
+        function test_arrowsSpaceAndDeleteInTheViews(data) {
+            const items = openHome(9)
+            mouseClick(waitFor(shell, data.tab))
+            const view = waitFor(items, data.view)
+            view.forceActiveFocus()
+            compare(view.currentIndex, 0)
+            tryVerify(() => findByName(view.currentItem, "focusRing") !== null)
+            // The grid moves along a row and down a column; the list down.
+            const grid = data.view === "itemsGrid"
+            keyClick(grid ? Qt.Key_Right : Qt.Key_Down)
+            compare(view.currentIndex, 1)
+            keyClick(Qt.Key_Down)
+            compare(view.currentIndex, grid ? 1 + items.columns : 2)
+            const id = view.currentItem.model.id
+            verify(findByName(view.currentItem, "focusRing") !== null)
+
+            keyClick(Qt.Key_Space)
+            compare(items.selection.ids, [id])
+            keyClick(Qt.Key_Escape)
+            compare(items.selection.count, 0)
+
+            keyClick(Qt.Key_Space)
+            keyClick(Qt.Key_Delete)
+            mouseClick(waitFor(root.Overlay.overlay, "actionButton"))
+            tryCompare(Items.items, "count", 8)
+            verify(Items.items.get(id).id === undefined)
+        }
+
+        // Escape closes the dialog on top, then the details sheet, then lets
+        // go of the selection; Delete in the sheet asks about its item.
+        function test_escapeClosesWhatIsOnTopFirst() {
+            const items = openHome(3)
+            const view = waitFor(items, "itemsGrid")
+            view.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            compare(items.selection.count, 1)
+            keyClick(Qt.Key_Return)
+            waitFor(shell, "sideSheetPanel")
+            keyClick(Qt.Key_Delete)
+            waitFor(root.Overlay.overlay, "actionButton")
+            wait(250)
+
+            keyClick(Qt.Key_Escape)
+            gone(root.Overlay.overlay, "actionButton")
+            verify(findByName(shell, "sideSheetPanel") !== null)
+            compare(Items.items.count, 3)
+            keyClick(Qt.Key_Escape)
+            gone(shell, "sideSheetPanel")
+            compare(items.selection.count, 1)
+            tryVerify(() => view.activeFocus)
+            keyClick(Qt.Key_Escape)
+            compare(items.selection.count, 0)
+        }
+    }
+}
