@@ -179,6 +179,21 @@ Item {
             tryVerify(() => toastsWith(Tr.t("item_saved")) === before + 1)
         }
 
+        function test_enterInALineSaves_data() {
+            return [{ tag: "link", field: "itemUrlField" }, { tag: "title", field: "itemTitleField" }]
+        }
+        function test_enterInALineSaves(data) {
+            open()
+            urlInput().text = "https://example.com/enter-" + data.tag
+            const line = find(data.field)
+            line.field.forceActiveFocus()
+            tryVerify(() => line.field.activeFocus)
+            keyClick(Qt.Key_Return)
+            tryCompare(test, "closedWith", true)
+            const rows = JSON.parse(Library.backendRowsJson())
+            compare(rows[rows.length - 1].url, "https://example.com/enter-" + data.tag)
+        }
+
         function test_addPreselectsTheOpenCollection() {
             Collections.setCollectionOfInterest(Collections.rootCollections.get(0))
             const form = open()

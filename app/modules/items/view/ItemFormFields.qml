@@ -24,6 +24,8 @@ Flickable {
     signal colorChosen(string value)
     signal pinChanged(bool value)
     signal imageEdited(var value)
+    // Enter in a single-line field: save the form.
+    signal submitted()
 
     // Scrolls so that `item` (inside the fields) is in view.
     function reveal(item) {
@@ -70,6 +72,7 @@ Flickable {
                 width: parent.width
                 hint: Tr.t("enter_title")
                 field.EnterKey.type: Qt.EnterKeyNext
+                onAccepted: root.submitted()
             }
         }
         TitleWithField {
@@ -91,6 +94,7 @@ Flickable {
                 width: parent.width
                 hint: Tr.t("enter_platform")
                 field.EnterKey.type: Qt.EnterKeyNext
+                onAccepted: root.submitted()
             }
         }
         TagsInputWidget {

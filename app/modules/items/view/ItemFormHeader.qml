@@ -44,6 +44,7 @@ Item {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         iconPath: "assets/icons/x.svg"
+        tooltip: Tr.t("close")
         onTapped: root.closeClicked()
     }
 }

@@ -162,6 +162,7 @@ Item {
                 field.EnterKey.type: Qt.EnterKeyNext
                 errorText: root.urlErrorKey === "" ? "" : Tr.t(root.urlErrorKey)
                 onEdited: root.urlErrorKey = ""
+                onAccepted: if (!root.saving) root.save()
             }
         }
 
@@ -180,6 +181,7 @@ Item {
         ItemFormFields {
             id: fields
             objectName: "itemFormFields"
+            onSubmitted: if (!root.saving) root.save()
             width: parent.width
             height: Math.max(0, content.height - root.fixedHeight)
             tags: root.tags
