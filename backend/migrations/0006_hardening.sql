@@ -28,7 +28,7 @@ begin
   while v_cursor is not null loop
     if v_cursor = new.id then
       raise exception 'a collection cannot be placed inside itself'
-        using errcode = '23514', detail = null;
+        using errcode = '23514';
     end if;
     v_steps := v_steps + 1;
     if v_steps > 1000 then

@@ -164,27 +164,106 @@ private:
 
 thread_local LimitedStream* t_stream = nullptr;
 
+bool readable_now(int sock) {
+    pollfd p{sock, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+}
+
+void close_socket(int sock) {
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+}
+
+// Closes after a refused request whose body is still arriving: closing at
+// once would reset the connection and the client could lose the answer, so
+// the rest is read and dropped for a moment (bounded in time and bytes).
+void linger_close(int sock) {
+    ::shutdown(sock, SHUT_WR);
+    const auto until = Clock::now() + std::chrono::seconds(2);
+    char sink[16384];
+    std::size_t dropped = 0;
+    while (dropped < 64 * 1024 * 1024 && wait_for(sock, POLLIN, until)) {
+        const ssize_t n = ::recv(sock, sink, sizeof sink, 0);
+        if (n <= 0)
+            break;
+        dropped += static_cast<std::size_t>(n);
+    }
+    ::close(sock);
+}
+
 } // namespace
 
+// The worker threads; tells the server when they stop taking work, so that
+// parked connections are no longer handed to them.
+class GuardedServer::Pool final : public httplib::TaskQueue {
+public:
+    Pool(GuardedServer& server, int workers)
+        : server_(server), threads_(static_cast<std::size_t>(workers)) {}
+    void enqueue(std::function<void()> fn) override { threads_.enqueue(std::move(fn)); }
+    void shutdown() override {
+        {
+            std::lock_guard lock(server_.pool_mutex_);
+            server_.pool_ = nullptr;
+        }
+        threads_.shutdown();
+    }
+
+private:
+    GuardedServer& server_;
+    httplib::ThreadPool threads_;
+};
+
+GuardedServer::GuardedServer(ConnectionLimits limits) : limits_(limits) {
+    new_task_queue = [this] {
+        std::lock_guard lock(pool_mutex_);
+        pool_ = new Pool(*this, limits_.workers);
+        return pool_;
+    };
+}
+
 bool GuardedServer::process_and_close_socket(socket_t sock) {
+    if (readable_now(sock))
+        serve(sock, 0);
+    else
+        park(sock, 0);
+    return true;
+}
+
+void GuardedServer::park(int sock, int served) {
+    const auto wait = served == 0 ? limits_.head_timeout : limits_.idle_timeout;
+    parking_.park(sock, Clock::now() + wait, [this, served](int s, bool ready) {
+        std::lock_guard lock(pool_mutex_);
+        if (!ready || !pool_) {
+            close_socket(s);
+            return;
+        }
+        pool_->enqueue([this, s, served] { serve(s, served); });
+    });
+}
+
+void GuardedServer::serve(int sock, int served) {
     LimitedStream stream(sock, limits_);
     t_stream = &stream;
-    bool ok = true;
-    for (int n = 0; n < limits_.max_requests_per_connection; ++n) {
-        const auto wait = n == 0 ? limits_.head_timeout : limits_.idle_timeout;
-        if (!stream.has_buffered() && !wait_for(sock, POLLIN, Clock::now() + wait))
-            break;
+    for (int n = served; n < limits_.max_requests_per_connection; ++n) {
+        if (n > served && !stream.has_buffered() && !readable_now(sock)) {
+            t_stream = nullptr;
+            park(sock, n);
+            return;
+        }
         stream.begin_request();
         bool closed = false;
         const bool last = n + 1 == limits_.max_requests_per_connection;
-        ok = process_request(stream, last, closed, nullptr);
-        if (!ok || closed || stream.must_close())
+        const bool ok = process_request(stream, last, closed, nullptr);
+        if (stream.must_close()) {
+            t_stream = nullptr;
+            linger_close(sock);
+            return;
+        }
+        if (!ok || closed)
             break;
     }
     t_stream = nullptr;
-    ::shutdown(sock, SHUT_RDWR);
-    ::close(sock);
-    return ok;
+    close_socket(sock);
 }
 
 void limit_request_body(std::size_t bytes) {

@@ -6,8 +6,11 @@
 
 #include <chrono>
 #include <cstddef>
+#include <mutex>
 
 #include <httplib.h>
+
+#include "parking.hpp"
 
 namespace brinka {
 
@@ -19,15 +22,26 @@ struct ConnectionLimits {
     std::chrono::milliseconds idle_timeout{5000};     // between keep-alive requests
     std::chrono::milliseconds io_timeout{30000};      // one send or receive
     int max_requests_per_connection = 100;
+    int workers = 32; // requests served at once
 };
 
+// Workers take a connection only when its next request has begun to
+// arrive; until then it waits in a Parking.
 class GuardedServer : public httplib::Server {
 public:
-    explicit GuardedServer(ConnectionLimits limits) : limits_(limits) {}
+    explicit GuardedServer(ConnectionLimits limits);
 
 private:
+    class Pool;
     bool process_and_close_socket(socket_t sock) override;
+    // Serves requests while they come; parks the connection when it falls idle.
+    void serve(int sock, int served);
+    void park(int sock, int served);
+
     ConnectionLimits limits_;
+    std::mutex pool_mutex_;
+    Pool* pool_ = nullptr; // while listening
+    Parking parking_;
 };
 
 // Inside a handler (or the pre-routing hook) of a GuardedServer: the most

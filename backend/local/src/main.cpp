@@ -215,8 +215,9 @@ int main(int argc, char** argv) {
     }
 
     std::signal(SIGPIPE, SIG_IGN);
-    GuardedServer server{ConnectionLimits{}};
-    server.new_task_queue = [&cfg] { return new httplib::ThreadPool(cfg.workers); };
+    ConnectionLimits limits;
+    limits.workers = cfg.workers;
+    GuardedServer server{limits};
     server.set_payload_max_length(body_budget("/storage/", cfg));
     // Small JSON answers must not wait for delayed acknowledgements; accepted
     // sockets inherit these options from the listening one.
