@@ -2,7 +2,12 @@
 #include "core/startup/startup.h"
 
 #include <QCoreApplication>
+#include <QtGlobal>
 #include <QtQml/qqmlextensionplugin.h>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 Q_IMPORT_QML_PLUGIN(Brinka_AppPlugin)
 
@@ -16,5 +21,10 @@ void becomeTheOnlyInstance() {
 Q_COREAPP_STARTUP_FUNCTION(becomeTheOnlyInstance)
 
 int main(int argc, char** argv) {
+#ifdef Q_OS_UNIX
+    // Every file the app creates (mirror, preferences, image cache, session)
+    // is readable by its user only.
+    umask(077);
+#endif
     return brinka::runApp(argc, argv);
 }

@@ -4,6 +4,13 @@
 #
 # As root, PostgreSQL refuses to run, so initdb, pg_ctl and postgres run as
 # the "postgres" system user on a data folder that user owns.
+#
+# Access: over TCP only the role "authenticator" (the backend's) connects, to
+# the database "brinka", with a generated password (scram-sha-256) kept in a
+# pgpass file readable only by its owner beside the cluster (DATA.pgpass).
+# The superuser connects only through a Unix socket in a folder only the
+# cluster's system user may enter (DATA.sock, mode 0700), by peer
+# authentication. Other local users reach neither.
 
 BRINKA_BACKEND_SRC="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -40,6 +47,23 @@ free_port() {
   return 1
 }
 
+cluster_os_user() { if [ "$(id -u)" = "0" ]; then echo postgres; else id -un; fi; }
+
+# cluster_secure DATA_DIR: the access rules above, (re)written on every start
+# so that clusters made by older scripts get them too.
+cluster_secure() {
+  local data="$1" sock="$1.sock"
+  mkdir -p "$sock"
+  if [ "$(id -u)" = "0" ]; then chown postgres:postgres "$sock"; fi
+  chmod 700 "$sock"
+  as_pg tee "$data/pg_hba.conf" >/dev/null <<HBA
+# TYPE  DATABASE  USER           ADDRESS        METHOD
+local   all       postgres                      peer map=owner
+host    brinka    authenticator  127.0.0.1/32   scram-sha-256
+HBA
+  printf 'owner %s postgres\n' "$(cluster_os_user)" | as_pg tee "$data/pg_ident.conf" >/dev/null
+}
+
 # cluster_create DATA_DIR PORT
 cluster_create() {
   local data="$1" port="$2" bin
@@ -47,13 +71,14 @@ cluster_create() {
   mkdir -p "$data"
   if [ "$(id -u)" = "0" ]; then chown postgres:postgres "$data"; fi
   chmod 700 "$data"
-  as_pg "$bin/initdb" -D "$data" -U postgres --auth=trust -E UTF8 --no-locale >"$data.initdb.log" 2>&1 || {
+  as_pg "$bin/initdb" -D "$data" -U postgres --auth-local=peer --auth-host=scram-sha-256 \
+    -E UTF8 --no-locale >"$data.initdb.log" 2>&1 || {
     echo "initdb failed:" >&2; tail -20 "$data.initdb.log" >&2; return 1; }
   as_pg tee -a "$data/postgresql.conf" >/dev/null <<CONF
 listen_addresses = '127.0.0.1'
 port = $port
-unix_socket_directories = ''
-max_connections = 50
+max_connections = 100
+password_encryption = 'scram-sha-256'
 log_min_messages = warning
 CONF
 }
@@ -62,8 +87,14 @@ CONF
 cluster_start() {
   local data="$1" log="$2" bin extra=()
   bin=$(pg_bindir) || return 1
-  if [ "${3:-}" = "fast" ]; then extra=(-o "-c fsync=off -c synchronous_commit=off -c full_page_writes=off"); fi
   if [ "$(id -u)" = "0" ]; then touch "$log"; chown postgres "$log"; fi
+  cluster_secure "$data"
+  local sockopts="-c unix_socket_directories='$data.sock' -c unix_socket_permissions=0700"
+  if [ "${3:-}" = "fast" ]; then
+    extra=(-o "$sockopts -c fsync=off -c synchronous_commit=off -c full_page_writes=off")
+  else
+    extra=(-o "$sockopts")
+  fi
   as_pg "$bin/pg_ctl" -D "$data" -l "$log" -w -t 20 "${extra[@]}" start >/dev/null || {
     echo "PostgreSQL did not start; last lines of $log:" >&2; tail -20 "$log" >&2; return 1; }
 }
@@ -83,17 +114,26 @@ cluster_running() {
   as_pg "$bin/pg_ctl" -D "$data" status >/dev/null 2>&1
 }
 
-# schema_apply PORT: database, shims, migrations, one configuration row.
+# schema_apply DATA_DIR PORT: database, shims, migrations, one configuration
+# row, and the backend's password (generated once into DATA_DIR.pgpass).
+# Files reach psql on its standard input: as root it runs as "postgres",
+# which may not be able to read the checkout.
 schema_apply() {
-  local port="$1" f
-  local psql=(env PGOPTIONS="-c client_min_messages=warning" psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$port" -U postgres)
+  local data="$1" port="$2" f pw
+  local psql=(as_pg env PGOPTIONS="-c client_min_messages=warning" psql -X -q -v ON_ERROR_STOP=1 -h "$data.sock" -p "$port" -U postgres)
   if ! "${psql[@]}" -d postgres -tAc "select 1 from pg_database where datname = 'brinka'" | grep -q 1; then
     "${psql[@]}" -d postgres -c "create database brinka" || return 1
   fi
-  "${psql[@]}" -d brinka -f "$BRINKA_BACKEND_SRC/local/shims.sql" >/dev/null || return 1
+  "${psql[@]}" -d brinka <"$BRINKA_BACKEND_SRC/local/shims.sql" >/dev/null || return 1
   for f in "$BRINKA_BACKEND_SRC"/migrations/*.sql; do
-    "${psql[@]}" -d brinka -f "$f" >/dev/null || { echo "migration $f failed" >&2; return 1; }
+    "${psql[@]}" -d brinka <"$f" >/dev/null || { echo "migration $f failed" >&2; return 1; }
   done
+  if [ ! -s "$data.pgpass" ]; then
+    ( umask 077; printf '127.0.0.1:*:brinka:authenticator:%s\n' "$(new_secret)" >"$data.pgpass" )
+  fi
+  pw=$(cut -d: -f5 "$data.pgpass")
+  # On standard input, not in an argument list other users could read.
+  printf "alter role authenticator password '%s';\n" "$pw" | "${psql[@]}" -d brinka >/dev/null || return 1
   "${psql[@]}" -d brinka -c "insert into public.platform_configs (configs)
     select '{\"windows_min_v\":\"0.0.0\",\"linux_min_v\":\"0.0.0\",\"macos_min_v\":\"0.0.0\",\"android_min_v\":\"0.0.0\",\"ios_min_v\":\"0.0.0\"}'::jsonb
     where not exists (select 1 from public.platform_configs)" >/dev/null
@@ -101,12 +141,14 @@ schema_apply() {
 
 new_secret() { head -c 48 /dev/urandom | base64 | tr -d '\n/+=' | cut -c1-48; }
 
-# backend_start BINARY PORT DB_PORT SECRET_FILE DATA_DIR LOG PID_FILE
+# backend_start BINARY PORT DB_PORT SECRET_FILE DATA_DIR LOG PID_FILE PGPASS [OPTIONS…]
 backend_start() {
-  local bin="$1" port="$2" dbport="$3" secret="$4" data="$5" log="$6" pidfile="$7"
-  mkdir -p "$data"
+  local bin="$1" port="$2" dbport="$3" secret="$4" data="$5" log="$6" pidfile="$7" pgpass="$8"
+  shift 8
+  ( umask 077; mkdir -p "$data" )
   nohup "$bin" --host 127.0.0.1 --port "$port" --jwt-secret-file "$secret" --data-dir "$data" \
-    --db "host=127.0.0.1 port=$dbport dbname=brinka user=authenticator" >>"$log" 2>&1 </dev/null &
+    --db "host=127.0.0.1 port=$dbport dbname=brinka user=authenticator passfile=$pgpass" "$@" \
+    >>"$log" 2>&1 </dev/null &
   echo $! >"$pidfile"
   for _ in $(seq 1 100); do
     if curl -s -o /dev/null "http://127.0.0.1:$port/auth/v1/health" -H "apikey: x"; then return 0; fi

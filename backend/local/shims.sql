@@ -25,7 +25,9 @@ grant anon, authenticated, service_role to authenticator;
 
 grant usage on schema extensions to anon, authenticated, service_role, authenticator;
 grant usage on schema public to anon, authenticated, service_role;
-alter default privileges in schema public grant all on tables to anon, authenticated, service_role;
+-- Rows only: TRUNCATE would bypass row-level security.
+alter default privileges in schema public grant select, insert, update, delete on tables to anon, authenticated;
+alter default privileges in schema public grant all on tables to service_role;
 alter default privileges in schema public grant all on sequences to anon, authenticated, service_role;
 alter default privileges in schema public grant all on functions to anon, authenticated, service_role;
 
@@ -58,8 +60,20 @@ create table if not exists auth.refresh_tokens (
   updated_at timestamptz not null default now()
 );
 create index if not exists refresh_tokens_session_idx on auth.refresh_tokens (session_id);
+create index if not exists refresh_tokens_parent_idx on auth.refresh_tokens (parent);
 
-grant select, insert, update, delete on auth.users, auth.refresh_tokens to authenticator;
+-- One row per sign-in. Access tokens name their session; a session that
+-- ended (sign-out, a password or e-mail change elsewhere, a reused refresh
+-- token) refuses its access tokens at once, not only at their expiry.
+create table if not exists auth.sessions (
+  id         uuid primary key,
+  user_id    uuid not null references auth.users (id) on delete cascade,
+  created_at timestamptz not null default now(), -- the sign-in
+  ended_at   timestamptz
+);
+create index if not exists sessions_user_idx on auth.sessions (user_id);
+
+grant select, insert, update, delete on auth.users, auth.refresh_tokens, auth.sessions to authenticator;
 grant usage on sequence auth.refresh_tokens_id_seq to authenticator;
 
 create or replace function auth.uid() returns uuid language sql stable as $$
@@ -106,7 +120,10 @@ create table if not exists storage.objects (
 
 alter table storage.buckets enable row level security;
 alter table storage.objects enable row level security;
-grant all on storage.buckets, storage.objects to anon, authenticated, service_role;
+revoke all on storage.buckets, storage.objects from anon, authenticated;
+grant select on storage.buckets to anon, authenticated;
+grant select, insert, update, delete on storage.objects to anon, authenticated;
+grant all on storage.buckets, storage.objects to service_role;
 
 create or replace function storage.foldername(name text) returns text[] language plpgsql as $$
 declare _parts text[]; begin select string_to_array(name,'/') into _parts;

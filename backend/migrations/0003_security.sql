@@ -1,8 +1,11 @@
 -- Privileges and row-level security: a user reads and writes only their own rows.
 
 grant usage on schema public to anon, authenticated, service_role;
+grant select, insert, update, delete on table public.profiles, public.user_storage_usage,
+  public.collections, public.items, public.platform_configs, public.account_deletion_requests
+  to anon, authenticated;
 grant all on table public.profiles, public.user_storage_usage, public.collections, public.items,
-  public.platform_configs, public.account_deletion_requests to anon, authenticated, service_role;
+  public.platform_configs, public.account_deletion_requests to service_role;
 grant usage, select on all sequences in schema public to anon, authenticated, service_role;
 
 revoke execute on function public.request_account_deletion() from public, anon;

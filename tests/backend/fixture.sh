@@ -31,27 +31,30 @@ case "$cmd" in
     bin="${3:-}"
     [ -x "$bin" ] || { echo "fixture: backend binary '$bin' not found" >&2; exit 2; }
     stop_all
-    rm -rf "$pgdata" "$work/storage" "$work/backend.env" "$pgdata.initdb.log"
+    rm -rf "$pgdata" "$pgdata.sock" "$pgdata.pgpass" "$work/storage" "$work/backend.env" "$pgdata.initdb.log"
     dbport=$(free_port); apiport=$(free_port)
     cluster_create "$pgdata" "$dbport"
     cluster_start "$pgdata" "$work/postgres.log" fast
-    schema_apply "$dbport" || { tail -20 "$work/postgres.log" >&2; stop_all; exit 1; }
-    new_secret >"$work/jwt-secret"; chmod 600 "$work/jwt-secret"
+    schema_apply "$pgdata" "$dbport" || { tail -20 "$work/postgres.log" >&2; stop_all; exit 1; }
+    ( umask 077; new_secret >"$work/jwt-secret" )
     : >"$work/backend.log"
+    # The rotation tests refuse a used refresh token at once: no reuse grace.
     backend_start "$bin" "$apiport" "$dbport" "$work/jwt-secret" "$work/storage" "$work/backend.log" \
-      "$work/backend.pid" || { stop_all; exit 1; }
+      "$work/backend.pid" "$pgdata.pgpass" --refresh-reuse-grace 0 || { stop_all; exit 1; }
     eval "$("$bin" --jwt-secret-file "$work/jwt-secret" --print-keys)"
-    {
+    # The service key and the signing secret: for the owner's eyes only.
+    ( umask 077; {
       echo "SUPABASE_URL=http://127.0.0.1:$apiport"
       echo "SUPABASE_ANON_KEY=$ANON_KEY"
       echo "SUPABASE_SERVICE_ROLE_KEY=$SERVICE_ROLE_KEY"
       echo "BRINKA_JWT_SECRET=$(cat "$work/jwt-secret")"
-    } >"$work/backend.env"
+    } >"$work/backend.env" )
+    echo "DB_PORT=$dbport" >"$work/db.port"
     echo "fixture: backend at http://127.0.0.1:$apiport (database port $dbport), env in $work/backend.env"
     ;;
   stop)
     stop_all
-    rm -rf "$pgdata" "$pgdata.initdb.log"
+    rm -rf "$pgdata" "$pgdata.sock" "$pgdata.pgpass" "$pgdata.initdb.log"
     echo "fixture: stopped"
     ;;
   *) echo "usage: $0 start|stop WORKDIR [BACKEND_BINARY]" >&2; exit 2 ;;

@@ -312,11 +312,10 @@ void TestErrorHandler::resolveLeavesCapturedOwnersAlone() {
     // release it early nor keep it after the call.
     auto owned = std::make_shared<int>(7);
     for (int round = 0; round < 3; ++round) {
-        const auto result = QCoro::waitFor(
-            resolveSupabaseAsync([owned]() -> QCoro::Task<int> {
-                co_await QCoro::sleepFor(std::chrono::milliseconds(1));
-                co_return *owned;
-            }));
+        const auto result = QCoro::waitFor(resolveSupabaseAsync([owned]() -> QCoro::Task<int> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+            co_return *owned;
+        }));
         QCOMPARE(result.value(), 7);
         QCOMPARE(owned.use_count(), 1);
     }
@@ -325,10 +324,12 @@ void TestErrorHandler::resolveLeavesCapturedOwnersAlone() {
 void TestErrorHandler::resolveVoidGivesRightSide() {
     LogCapture log;
     bool ran = false;
-    auto task = resolveSupabaseAsync([&ran]() -> QCoro::Task<void> {
+    // The action outlives the task: it is awaited after this statement.
+    const auto action = [&ran]() -> QCoro::Task<void> {
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         ran = true;
-    });
+    };
+    auto task = resolveSupabaseAsync(action);
     const Either<void> result = QCoro::waitFor(task);
     QVERIFY(ran);
     QVERIFY(result.has_value());
@@ -389,12 +390,14 @@ void TestErrorHandler::resolveRoutesByErrorKind() {
     QFETCH(QString, logLine);
 
     LogCapture log;
-    auto task = resolveSupabaseAsync([thrower, afterSuspending]() -> QCoro::Task<int> {
+    // The action outlives the task: it is awaited after this statement.
+    const auto action = [thrower, afterSuspending]() -> QCoro::Task<int> {
         if (afterSuspending)
             co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         thrower();
         co_return 1;
-    });
+    };
+    auto task = resolveSupabaseAsync(action);
     const Either<int> result = QCoro::waitFor(task);
     QVERIFY(!result.has_value());
     QCOMPARE(result.error().message, expected);

@@ -169,14 +169,33 @@ void TestLinkMetadataParser::thumbnail_data() {
     QTest::newRow("absolute")
         << R"(<meta property="og:image" content="https://cdn.example.com/a.png">)"
         << QVariant("https://cdn.example.com/a.png");
-    QTest::newRow("relative stays as written")
-        << R"(<meta property="og:image" content="/img/a.png">)" << QVariant("/img/a.png");
+    QTest::newRow("relative resolved against the page")
+        << R"(<meta property="og:image" content="/img/a.png">)"
+        << QVariant("https://www.example.com/img/a.png");
+    QTest::newRow("protocol-relative")
+        << R"(<meta property="og:image" content="//cdn.example.com/a.png">)"
+        << QVariant("https://cdn.example.com/a.png");
+    QTest::newRow("invalid address refused")
+        << R"(<meta property="og:image" content="hTtps://5.l17g:image">)" << QVariant();
+    QTest::newRow("file address refused")
+        << R"(<meta property="og:image" content="file:///home/u/.ssh/id_rsa">)" << QVariant();
+    QTest::newRow("data address refused")
+        << R"(<meta property="og:image" content="data:image/svg+xml,&lt;svg/&gt;">)" << QVariant();
+    QTest::newRow("script address refused")
+        << R"x(<meta property="og:image" content="javascript:alert(1)">)x" << QVariant();
+    // Found by fuzzing: a scheme written in mixed case must not slip past
+    // the later "is this an outside address" checks.
+    QTest::newRow("scheme case normalised")
+        << R"(<meta property="og:image" content="hTtpS://cdn.example.com/a.png">)"
+        << QVariant("https://cdn.example.com/a.png");
+    QTest::newRow("qrc address refused")
+        << R"(<meta property="og:image" content="qrc:/icons/logo.svg">)" << QVariant();
     QTest::newRow("query ampersands decoded")
         << R"(<meta property="og:image" content="https://x.com/i?w=1&amp;h=2">)"
         << QVariant("https://x.com/i?w=1&h=2");
     QTest::newRow("og:image:width first is not og:image")
         << R"(<meta property="og:image:width" content="1200"><meta property="og:image" content="a.png">)"
-        << QVariant("a.png");
+        << QVariant("https://www.example.com/post/a.png");
     QTest::newRow("twitter:image is not read")
         << R"(<meta name="twitter:image" content="t.png">)" << QVariant();
     QTest::newRow("empty") << R"(<meta property="og:image" content="">)" << QVariant();
@@ -399,7 +418,8 @@ void TestLinkMetadataParser::corpusKnownPages_data() {
         << "047.html"
         << "Attention Is All You Need"
         << "arXiv.org"
-        << "other" << QVariant("/static/browse/0.3.4/images/arxiv-logo-fb.png") << QStringList{};
+        << "other" << QVariant("https://arxiv.org/static/browse/0.3.4/images/arxiv-logo-fb.png")
+        << QStringList{};
     QTest::newRow("no Open Graph: title element and host")
         << "026.html"
         << "cucumber yogurt raita salad | smitten kitchen"

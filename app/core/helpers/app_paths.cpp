@@ -1,6 +1,7 @@
 #include "core/helpers/app_paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 namespace brinka {
@@ -9,22 +10,28 @@ namespace {
 QString overrideDir() {
     return qEnvironmentVariable("BRINKA_DATA_DIR");
 }
+
+// The mirror, the preferences and the session are the user's alone.
+QString ownFolder(const QString& dir) {
+    QDir().mkpath(dir);
+    QFile::setPermissions(dir,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return dir;
+}
 } // namespace
 
 QString appDataDir() {
     const QString dir = overrideDir().isEmpty()
                             ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                             : overrideDir();
-    QDir().mkpath(dir);
-    return dir;
+    return ownFolder(dir);
 }
 
 QString appConfigDir() {
     const QString dir = overrideDir().isEmpty()
                             ? QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
                             : overrideDir();
-    QDir().mkpath(dir);
-    return dir;
+    return ownFolder(dir);
 }
 
 } // namespace brinka

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/startup/env_parser.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -22,11 +24,6 @@ struct EnvLookup {
     QString executableDir;
     QString bundledPath = QStringLiteral(":/brinka/.env");
 };
-
-// Parses KEY=VALUE lines; blank lines and # comments are skipped, an
-// optional "export " prefix and matching quotes around the value are removed,
-// and so is a comment after an unquoted value (" # ...").
-[[nodiscard]] QMap<QString, QString> parseEnv(const QString& text);
 
 // Finds and loads the file. The error is one line naming what is missing.
 [[nodiscard]] std::expected<EnvFile, QString> loadEnvFile(const EnvLookup& lookup);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <memory>
 
 #ifdef BRINKA_HAVE_KEYCHAIN
@@ -24,21 +25,18 @@ std::optional<QByteArray> FileSessionStore::read() const {
 
 bool FileSessionStore::write(const QByteArray& data) const {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    const QString temp = m_path + QStringLiteral(".tmp");
-    QFile::remove(temp);
-    QFile file(temp);
+    // Written beside the old file and renamed over it in one step, so a crash
+    // leaves the old session or the new one, never half of either.
+    QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     // Restrict the file before the secret is written into it.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const bool written = file.write(data) == data.size() && file.flush();
-    file.close();
-    if (!written) {
-        QFile::remove(temp);
+    if (file.write(data) != data.size()) {
+        file.cancelWriting();
         return false;
     }
-    QFile::remove(m_path);
-    return QFile::rename(temp, m_path);
+    return file.commit();
 }
 
 void FileSessionStore::remove() const {

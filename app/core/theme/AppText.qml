@@ -12,5 +12,7 @@ Text {
     font.weight: textStyle.weight
     lineHeight: textStyle.lineHeight
     lineHeightMode: Text.ProportionalHeight
+    // Titles, descriptions and tags come from arbitrary pages: never markup.
+    textFormat: Text.PlainText
     wrapMode: Text.Wrap
 }

@@ -79,6 +79,7 @@ Item {
                 width: row.width - 48
                 spacing: 2
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "toastHeading"
                     width: parent.width
                     text: root.look.heading
@@ -89,6 +90,7 @@ Item {
                     horizontalAlignment: Text.AlignLeft
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "toastMessage"
                     width: parent.width
                     text: root.message

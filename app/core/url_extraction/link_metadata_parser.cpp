@@ -82,6 +82,24 @@ QStringList parseTags(const QString& html) {
 
 } // namespace
 
+std::optional<QString> imageAddress(const std::optional<QString>& content, const QString& pageUrl) {
+    if (!content)
+        return std::nullopt;
+    const QUrl written(*content);
+    const QUrl address = written.isRelative() ? QUrl(pageUrl).resolved(written) : written;
+    if (!address.isValid() || address.host().isEmpty())
+        return std::nullopt;
+    // Written as it came unless it had to change: resolved, or its scheme in
+    // lower case (later checks compare it as text).
+    const QString scheme = address.scheme().toLower();
+    const QString text = written.isRelative() || !content->startsWith(scheme + QLatin1Char(':'))
+                             ? address.toString()
+                             : *content;
+    if (!text.startsWith(QLatin1String("http://")) && !text.startsWith(QLatin1String("https://")))
+        return std::nullopt;
+    return text;
+}
+
 QString decodeHtml(QString text) {
     // "&amp;" first, so a doubly escaped "&amp;lt;" ends as "<".
     text.replace(QLatin1String("&amp;"), QLatin1String("&"))
@@ -123,7 +141,7 @@ ItemExtraction parse(const QString& html, const QString& url) {
                              .or_else([&] { return metaContent(html, tag.description); })
                              .value_or(QString());
     result.contentType = mapOgType(metaContent(html, tag.ogType));
-    result.thumbnailUrl = metaContent(html, tag.ogImage);
+    result.thumbnailUrl = imageAddress(metaContent(html, tag.ogImage), url);
     const std::optional<QString> siteName = metaContent(html, tag.ogSiteName);
     result.platform = siteName ? *siteName : inferPlatform(url);
     result.tags = parseTags(html);

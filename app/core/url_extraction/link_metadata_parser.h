@@ -12,6 +12,12 @@ namespace brinka::link_metadata {
 // names the platform when the page has no og:site_name.
 [[nodiscard]] ItemExtraction parse(const QString& html, const QString& url);
 
+// og:image as an address the app may load: http or https only, a relative one
+// resolved against the page. A file: address, a data: blob or a bare path
+// (which would read as one of the user's stored files) gives nothing.
+[[nodiscard]] std::optional<QString> imageAddress(const std::optional<QString>& content,
+                                                  const QString& pageUrl);
+
 // The few entities pages use in titles; anything else stays as written.
 [[nodiscard]] QString decodeHtml(QString text);
 

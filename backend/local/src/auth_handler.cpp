@@ -2,17 +2,14 @@
 
 #include <iostream>
 
+#include "json_body.hpp"
 #include "jwt.hpp"
 #include "pg.hpp"
+#include "rate_limit.hpp"
+#include "sessions.hpp"
 
 namespace brinka {
 namespace {
-
-struct AuthError {
-    int status;
-    std::string code;
-    std::string message;
-};
 
 void send_auth_error(const httplib::Request& req, httplib::Response& res, const AuthError& e) {
     res.set_header("X-Supabase-Api-Version", "2024-01-01");
@@ -25,22 +22,6 @@ void send_auth_error(const httplib::Request& req, httplib::Response& res, const 
     }
 }
 
-const char* kUserJson =
-    "json_build_object('id', u.id, 'aud', u.aud, 'role', u.role, 'email', u.email, "
-    "'email_confirmed_at', u.email_confirmed_at, 'phone', '', 'confirmed_at', "
-    "u.email_confirmed_at, "
-    "'last_sign_in_at', u.last_sign_in_at, 'app_metadata', u.raw_app_meta_data, "
-    "'user_metadata', u.raw_user_meta_data, 'identities', '[]'::json, 'created_at', u.created_at, "
-    "'updated_at', u.updated_at, 'is_anonymous', false)::text";
-
-Json load_user(const std::string& id) {
-    const PgResult r = pg_exec(
-        std::string("select ") + kUserJson + " from auth.users u where u.id = $1::uuid", {id});
-    if (r.rows() == 0)
-        return nullptr;
-    return Json::parse(r.get(0, 0));
-}
-
 std::string lower(std::string s) {
     for (auto& c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -51,54 +32,15 @@ bool valid_email(const std::string& email) {
     const auto at = email.find('@');
     return email.size() <= 255 && at != std::string::npos && at > 0 && at + 1 < email.size() &&
            email.find('@', at + 1) == std::string::npos &&
-           email.find_first_of(" \t\r\n\"<>,;") == std::string::npos;
+           email.find_first_of(std::string(" \t\r\n\"<>,;\0", 11)) == std::string::npos;
 }
 
 std::string text_field(const Json& body, const char* key) {
     return body.contains(key) && body[key].is_string() ? body[key].get<std::string>() : "";
 }
 
-// A new refresh token for a session, chained to its parent when rotating.
-std::string new_refresh_token(const std::string& user_id, const std::string& session_id,
-                              const Param& parent) {
-    const std::string token = random_hex(16);
-    pg_exec("insert into auth.refresh_tokens (token, user_id, session_id, parent) values ($1, "
-            "$2::uuid, $3::uuid, $4)",
-            {token, user_id, session_id, parent});
-    return token;
-}
-
-Json session_json(const Config& cfg, const Json& user, const std::string& session_id,
-                  const std::string& refresh_token) {
-    const std::int64_t now = unix_now();
-    const Json claims{{"aud", "authenticated"},
-                      {"exp", now + cfg.jwt_expiry},
-                      {"iat", now},
-                      {"iss", "brinka-local/auth/v1"},
-                      {"sub", user["id"]},
-                      {"email", user["email"]},
-                      {"phone", ""},
-                      {"app_metadata", user["app_metadata"]},
-                      {"user_metadata", user["user_metadata"]},
-                      {"role", "authenticated"},
-                      {"aal", "aal1"},
-                      {"amr", Json::array({Json{{"method", "password"}, {"timestamp", now}}})},
-                      {"session_id", session_id},
-                      {"is_anonymous", false}};
-    return Json{{"access_token", jwt_sign(claims, cfg.jwt_secret)},
-                {"token_type", "bearer"},
-                {"expires_in", cfg.jwt_expiry},
-                {"expires_at", now + cfg.jwt_expiry},
-                {"refresh_token", refresh_token},
-                {"user", user}};
-}
-
-Json start_session(const Config& cfg, const std::string& user_id) {
-    pg_exec("update auth.users set last_sign_in_at = now() where id = $1::uuid", {user_id});
-    const std::string session_id = pg_exec("select gen_random_uuid()::text").get(0, 0);
-    const std::string refresh = new_refresh_token(user_id, session_id, std::nullopt);
-    return session_json(cfg, load_user(user_id), session_id, refresh);
-}
+// Hashes new passwords: bcrypt with cost 10.
+const char* kHashPassword = "extensions.crypt($2, extensions.gen_salt('bf', 10))";
 
 // The claims of a user's access token, or the error to send.
 std::optional<Json> user_claims(const httplib::Request& req, httplib::Response& res,
@@ -116,20 +58,12 @@ std::optional<Json> user_claims(const httplib::Request& req, httplib::Response& 
             {403, "bad_jwt", "invalid JWT: unable to parse or verify signature, " + check.message});
         return std::nullopt;
     }
-    if (!check.claims.contains("sub") || !check.claims["sub"].is_string()) {
-        send_auth_error(req, res, {403, "bad_jwt", "invalid claim: missing sub claim"});
+    if (const std::string problem = user_token_problem(check.claims); !problem.empty()) {
+        const bool ended = problem.rfind("Session", 0) == 0;
+        send_auth_error(req, res, {403, ended ? "session_not_found" : "bad_jwt", problem});
         return std::nullopt;
     }
     return check.claims;
-}
-
-bool session_alive(const Json& claims) {
-    if (!claims.contains("session_id") || !claims["session_id"].is_string())
-        return true;
-    return pg_exec("select 1 from auth.refresh_tokens where session_id = $1::uuid and not revoked "
-                   "limit 1",
-                   {claims["session_id"].get<std::string>()})
-               .rows() > 0;
 }
 
 using AuthBody = std::function<void(const Json& body)>;
@@ -148,11 +82,16 @@ void guarded(const httplib::Request& req, httplib::Response& res, const Config& 
     }
     Json body = Json::object();
     if (needs_body) {
-        body = Json::parse(req.body.empty() ? "{}" : req.body, nullptr, false);
-        if (body.is_discarded() || !body.is_object()) {
+        ParsedJson parsed = read_json(req.body.empty() ? "{}" : req.body);
+        if (parsed.status == JsonRead::TooDeep) {
+            send_auth_error(req, res, {400, "bad_json", "Request body is nested too deeply"});
+            return;
+        }
+        if (parsed.status != JsonRead::Ok || !parsed.value.is_object()) {
             send_auth_error(req, res, {400, "bad_json", "Could not parse request body as JSON"});
             return;
         }
+        body = std::move(parsed.value);
     }
     try {
         run(body);
@@ -174,6 +113,10 @@ void check_password(const std::string& password) {
         throw AuthError{422, "weak_password", "Password should be at least 6 characters."};
     if (password.size() > 72)
         throw AuthError{422, "weak_password", "Password cannot be longer than 72 characters"};
+    // The database sees text up to the first NUL: "secret\0anything" would
+    // be stored as "secret".
+    if (password.find('\0') != std::string::npos)
+        throw AuthError{400, "validation_failed", "Password must not contain NUL characters"};
 }
 
 void signup(const httplib::Request& req, httplib::Response& res, const Config& cfg) {
@@ -190,10 +133,11 @@ void signup(const httplib::Request& req, httplib::Response& res, const Config& c
         try {
             id = pg_exec("insert into auth.users (email, encrypted_password, email_confirmed_at, "
                          "raw_app_meta_data, "
-                         "raw_user_meta_data) values ($1, extensions.crypt($2, "
-                         "extensions.gen_salt('bf')), now(), "
-                         "'{\"provider\":\"email\",\"providers\":[\"email\"]}', $3::jsonb) "
-                         "returning id::text",
+                         "raw_user_meta_data) values ($1, " +
+                             std::string(kHashPassword) +
+                             ", now(), "
+                             "'{\"provider\":\"email\",\"providers\":[\"email\"]}', $3::jsonb) "
+                             "returning id::text",
                          {email, text_field(body, "password"), data.dump()})
                      .get(0, 0);
         } catch (const PgException& e) {
@@ -207,55 +151,71 @@ void signup(const httplib::Request& req, httplib::Response& res, const Config& c
     });
 }
 
+// Password checks take as long for an unknown address as for a known one:
+// an unknown address is checked against a hash of the same cost.
+const std::string& decoy_hash() {
+    static const std::string hash =
+        pg_exec("select extensions.crypt($1, extensions.gen_salt('bf', 10))", {random_hex(16)})
+            .get(0, 0);
+    return hash;
+}
+
+// Failed sign-ins per e-mail address and per client address.
+struct SignInLimits {
+    RateLimiter per_address, per_client;
+};
+
+SignInLimits& sign_in_limits(const Config& cfg) {
+    static SignInLimits limits{RateLimiter(cfg.sign_in_failures_per_address),
+                               RateLimiter(cfg.sign_in_failures_per_client)};
+    return limits;
+}
+
+const AuthError kRateLimited{429, "over_request_rate_limit", "Request rate limit reached"};
+
+void sign_in(const httplib::Request& req, httplib::Response& res, const Config& cfg,
+             const Json& body) {
+    const std::string email = lower(text_field(body, "email"));
+    const std::string password = text_field(body, "password");
+    auto& limits = sign_in_limits(cfg);
+    const std::string client = req.remote_addr;
+    if (limits.per_address.exhausted(email) || limits.per_client.exhausted(client))
+        throw kRateLimited;
+    const std::string& decoy = decoy_hash();
+    Transaction tx;
+    const PgResult r = pg_exec("select u.id::text, u.email_confirmed_at is not null, "
+                               "extensions.crypt($2, coalesce(u.encrypted_password, $3)) = "
+                               "coalesce(u.encrypted_password, $3) and u.id is not null "
+                               "from (select 1) _one left join auth.users u on u.email = $1",
+                               {email, password, decoy});
+    if (password.find('\0') != std::string::npos || r.get(0, 2) != "t") {
+        limits.per_address.record(email);
+        limits.per_client.record(client);
+        throw AuthError{400, "invalid_credentials", "Invalid login credentials"};
+    }
+    if (r.get(0, 1) != "t")
+        throw AuthError{400, "email_not_confirmed", "Email not confirmed"};
+    const Json session = start_session(cfg, r.get(0, 0));
+    tx.commit();
+    send_json(res, 200, session);
+}
+
 void token(const httplib::Request& req, httplib::Response& res, const Config& cfg) {
     guarded(req, res, cfg, true, [&](const Json& body) {
         const std::string grant = req.get_param_value("grant_type");
         if (grant == "password") {
-            const std::string email = lower(text_field(body, "email"));
+            sign_in(req, res, cfg, body);
+        } else if (grant == "refresh_token") {
             Transaction tx;
-            const PgResult r =
-                pg_exec("select id::text, email_confirmed_at is not null from auth.users "
-                        "where email = $1 and encrypted_password = extensions.crypt($2, "
-                        "encrypted_password)",
-                        {email, text_field(body, "password")});
-            if (r.rows() == 0)
-                throw AuthError{400, "invalid_credentials", "Invalid login credentials"};
-            if (r.get(0, 1) != "t")
-                throw AuthError{400, "email_not_confirmed", "Email not confirmed"};
-            const Json session = start_session(cfg, r.get(0, 0));
+            Json session;
+            try {
+                session = refresh_session(cfg, text_field(body, "refresh_token"));
+            } catch (const AuthError&) {
+                tx.commit(); // a reused or stale token ends its session for good
+                throw;
+            }
             tx.commit();
             send_json(res, 200, session);
-        } else if (grant == "refresh_token") {
-            const std::string old = text_field(body, "refresh_token");
-            Transaction tx;
-            const PgResult r =
-                pg_exec("select revoked, user_id::text, session_id::text from auth.refresh_tokens "
-                        "where token = $1 for update",
-                        {old});
-            if (r.rows() == 0) {
-                throw AuthError{400, "refresh_token_not_found",
-                                "Invalid Refresh Token: Refresh Token Not Found"};
-            }
-            const std::string user_id = r.get(0, 1), session_id = r.get(0, 2);
-            if (r.get(0, 0) == "t") {
-                // A reused token may have been stolen: end the whole session.
-                pg_exec("update auth.refresh_tokens set revoked = true, updated_at = now() where "
-                        "session_id = $1::uuid",
-                        {session_id});
-                tx.commit();
-                throw AuthError{400, "refresh_token_already_used",
-                                "Invalid Refresh Token: Already Used"};
-            }
-            pg_exec("update auth.refresh_tokens set revoked = true, updated_at = now() where token "
-                    "= $1",
-                    {old});
-            const std::string fresh = new_refresh_token(user_id, session_id, old);
-            const Json user = load_user(user_id);
-            if (user.is_null())
-                throw AuthError{400, "refresh_token_not_found",
-                                "Invalid Refresh Token: Refresh Token Not Found"};
-            tx.commit();
-            send_json(res, 200, session_json(cfg, user, session_id, fresh));
         } else {
             throw AuthError{400, "unsupported_grant_type", "unsupported_grant_type"};
         }
@@ -270,11 +230,35 @@ void get_user(const httplib::Request& req, httplib::Response& res, const Config&
         const Json user = load_user((*claims)["sub"].get<std::string>());
         if (user.is_null())
             throw AuthError{403, "user_not_found", "User from sub claim in JWT does not exist"};
-        if (!session_alive(*claims))
-            throw AuthError{403, "session_not_found",
-                            "Session from session_id claim in JWT does not exist"};
         send_json(res, 200, user);
     });
+}
+
+// A change of e-mail or password needs a sign-in of the last ten minutes or
+// the current password, so a token lifted from a device cannot take the
+// account over.
+constexpr long long kRecentSignIn = 10 * 60;
+
+void require_recent_proof(const Json& claims, const Json& body, const std::string& id) {
+    const std::string session = claims.value("session_id", "");
+    if (is_uuid(session)) {
+        const auto age = session_age(session, id);
+        if (age && *age <= kRecentSignIn)
+            return;
+    }
+    if (body.contains("current_password") && body["current_password"].is_string()) {
+        const std::string current = body["current_password"].get<std::string>();
+        if (current.find('\0') == std::string::npos &&
+            pg_exec("select 1 from auth.users where id = $1::uuid and encrypted_password = "
+                    "extensions.crypt($2, encrypted_password)",
+                    {id, current})
+                    .rows() == 1)
+            return;
+        throw AuthError{400, "invalid_credentials", "Invalid login credentials"};
+    }
+    throw AuthError{401, "reauthentication_needed",
+                    "Changing the email or password needs a recent sign-in or the current "
+                    "password"};
 }
 
 void update_user(const httplib::Request& req, httplib::Response& res, const Config& cfg) {
@@ -284,23 +268,33 @@ void update_user(const httplib::Request& req, httplib::Response& res, const Conf
             return;
         const std::string id = (*claims)["sub"].get<std::string>();
         Transaction tx;
-        if (load_user(id).is_null())
+        const Json current = load_user(id);
+        if (current.is_null())
             throw AuthError{403, "user_not_found", "User from sub claim in JWT does not exist"};
-        if (body.contains("data") && body["data"].is_object()) {
-            pg_exec("update auth.users set raw_user_meta_data = raw_user_meta_data || $2::jsonb, "
-                    "updated_at = now() "
-                    "where id = $1::uuid",
-                    {id, body["data"].dump()});
-        }
+        std::optional<std::string> email, password;
         if (body.contains("email") && body["email"].is_string()) {
-            const std::string email = lower(body["email"].get<std::string>());
-            if (!valid_email(email))
+            email = lower(body["email"].get<std::string>());
+            if (!valid_email(*email))
                 throw AuthError{400, "validation_failed",
                                 "Unable to validate email address: invalid format"};
+            if (current.value("email", "") == *email)
+                email.reset();
+        }
+        if (body.contains("password") && body["password"].is_string()) {
+            password = body["password"].get<std::string>();
+            check_password(*password);
+        }
+        if (email || password)
+            require_recent_proof(*claims, body, id);
+        if (body.contains("data") && body["data"].is_object()) {
+            pg_exec("update auth.users set raw_user_meta_data = raw_user_meta_data || $2::jsonb, "
+                    "updated_at = now() where id = $1::uuid",
+                    {id, body["data"].dump()});
+        }
+        if (email) {
             try {
-                pg_exec("update auth.users set email = $2, updated_at = now() where id = $1::uuid "
-                        "and email is distinct from $2",
-                        {id, email});
+                pg_exec("update auth.users set email = $2, updated_at = now() where id = $1::uuid",
+                        {id, *email});
             } catch (const PgException& e) {
                 if (e.error.sqlstate == "23505") {
                     throw AuthError{422, "email_exists",
@@ -309,13 +303,14 @@ void update_user(const httplib::Request& req, httplib::Response& res, const Conf
                 throw;
             }
         }
-        if (body.contains("password") && body["password"].is_string()) {
-            check_password(body["password"].get<std::string>());
-            pg_exec("update auth.users set encrypted_password = extensions.crypt($2, "
-                    "extensions.gen_salt('bf')), "
-                    "updated_at = now() where id = $1::uuid",
-                    {id, body["password"].get<std::string>()});
+        if (password) {
+            pg_exec(std::string("update auth.users set encrypted_password = ") + kHashPassword +
+                        ", updated_at = now() where id = $1::uuid",
+                    {id, *password});
         }
+        // New credentials end every other sign-in of the account.
+        if (email || password)
+            end_sessions(id, "others", (*claims).value("session_id", ""));
         const Json user = load_user(id);
         tx.commit();
         send_json(res, 200, user);
@@ -328,21 +323,11 @@ void logout(const httplib::Request& req, httplib::Response& res, const Config& c
         if (!claims)
             return;
         const std::string scope = req.has_param("scope") ? req.get_param_value("scope") : "global";
-        const std::string user = (*claims)["sub"].get<std::string>();
         const std::string session = claims->value("session_id", "");
-        if (scope == "local" && !session.empty()) {
-            pg_exec("update auth.refresh_tokens set revoked = true, updated_at = now() where "
-                    "session_id = $1::uuid",
-                    {session});
-        } else if (scope == "others") {
-            pg_exec("update auth.refresh_tokens set revoked = true, updated_at = now() "
-                    "where user_id = $1::uuid and session_id is distinct from nullif($2, '')::uuid",
-                    {user, session});
-        } else {
-            pg_exec("update auth.refresh_tokens set revoked = true, updated_at = now() where "
-                    "user_id = $1::uuid",
-                    {user});
-        }
+        const std::string user = (*claims)["sub"].get<std::string>();
+        Transaction tx;
+        end_sessions(user, scope == "local" && session.empty() ? "global" : scope, session);
+        tx.commit();
         res.status = 204;
     });
 }
@@ -354,9 +339,9 @@ void recover(const httplib::Request& req, httplib::Response& res, const Config& 
             throw AuthError{400, "validation_failed",
                             "Unable to validate email address: invalid format"};
         const bool known = pg_exec("select 1 from auth.users where email = $1", {email}).rows() > 0;
-        // The mail itself is not sent locally; its one-time link is never logged.
+        // The mail is not sent locally; neither the address nor a link is logged.
         std::cerr << "auth: password-reset mail "
-                  << (known ? "would be sent to " : "not sent (no account) to ") << email << "\n";
+                  << (known ? "would be sent" : "not sent (no account)") << "\n";
         send_json(res, 200, Json::object());
     });
 }

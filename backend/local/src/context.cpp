@@ -1,11 +1,44 @@
 #include "context.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <ctime>
 
 #include "jwt.hpp"
 #include "pg.hpp"
+#include "sessions.hpp"
 
 namespace brinka {
+
+bool is_uuid(const std::string& text) {
+    if (text.size() != 36)
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i])))
+            return false;
+    }
+    return true;
+}
+
+std::string user_token_problem(const Json& claims) {
+    const Json aud = claims.value("aud", Json());
+    const bool audience_ok =
+        aud == "authenticated" ||
+        (aud.is_array() && std::find(aud.begin(), aud.end(), "authenticated") != aud.end());
+    if (!audience_ok)
+        return "token has invalid claims: token has invalid audience";
+    const Json sub = claims.value("sub", Json());
+    if (!sub.is_string() || !is_uuid(sub.get<std::string>()))
+        return "invalid claim: missing sub claim";
+    if (!claims.contains("session_id"))
+        return "";
+    const Json session = claims["session_id"];
+    if (!session.is_string() || !is_uuid(session.get<std::string>()) ||
+        !session_age(session.get<std::string>(), sub.get<std::string>()))
+        return "Session from session_id claim in JWT does not exist";
+    return "";
+}
 
 std::string bearer_token(const httplib::Request& req) {
     const std::string value = req.get_header_value("Authorization");
@@ -57,6 +90,13 @@ Caller resolve_caller(const httplib::Request& req, const Config& cfg, bool requi
         caller.error = CallerError::BadJwt;
         caller.error_message = "token has an unknown role";
         return caller;
+    }
+    if (role == "authenticated") {
+        if (std::string problem = user_token_problem(claims); !problem.empty()) {
+            caller.error = CallerError::BadJwt;
+            caller.error_message = std::move(problem);
+            return caller;
+        }
     }
     caller.role = role;
     caller.claims = claims;

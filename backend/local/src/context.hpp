@@ -25,6 +25,15 @@ struct Config {
     // Rows in one REST answer at most, like a hosted project's max-rows;
     // 0 means no cap.
     long long max_rows = 1000;
+    // A name besides the loopback ones that clients may put in Host.
+    std::string public_host;
+    int workers = 32;
+    // Seconds in which a just-rotated refresh token still yields its
+    // successor (two refreshes racing); later reuse ends the session.
+    int refresh_reuse_grace = 10;
+    // Failed sign-ins a minute per e-mail address and per client address.
+    int sign_in_failures_per_address = 10;
+    int sign_in_failures_per_client = 30;
 };
 
 enum class CallerError { None, NoApiKey, BadApiKey, BadJwt, ExpiredJwt };
@@ -49,6 +58,12 @@ Caller resolve_caller(const httplib::Request& req, const Config& cfg, bool requi
 
 // The token text of "Authorization: Bearer …", or empty.
 std::string bearer_token(const httplib::Request& req);
+
+// Why a verified user token no longer counts ("" when it does): a wrong
+// audience, or a session that ended.
+std::string user_token_problem(const Json& claims);
+
+bool is_uuid(const std::string& text);
 
 // Inside an open transaction: act as the caller's role with its claims set,
 // so row-level security decides.

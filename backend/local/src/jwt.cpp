@@ -8,6 +8,8 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 
+#include "json_body.hpp"
+
 namespace brinka {
 namespace {
 
@@ -126,13 +128,12 @@ JwtCheck jwt_verify(std::string_view token, const std::string& secret, std::int6
         result.message = "token is malformed: could not base64 decode";
         return result;
     }
-    const Json header = Json::parse(*header_text, nullptr, false);
-    const Json payload = Json::parse(*payload_text, nullptr, false);
-    if (!header.is_object() || !payload.is_object()) {
+    const ParsedJson header = read_json(*header_text);
+    if (header.status != JsonRead::Ok || !header.value.is_object()) {
         result.message = "token is malformed: could not JSON decode";
         return result;
     }
-    if (!header.contains("alg") || header["alg"] != "HS256") {
+    if (!header.value.contains("alg") || header.value["alg"] != "HS256") {
         result.status = JwtStatus::BadSignature;
         result.message = "signing method is invalid";
         return result;
@@ -144,19 +145,29 @@ JwtCheck jwt_verify(std::string_view token, const std::string& secret, std::int6
         result.message = "signature is invalid";
         return result;
     }
-    if (payload.contains("exp")) {
-        if (!payload["exp"].is_number()) {
-            result.message = "token has invalid claims: exp is not a number";
-            return result;
-        }
-        if (payload["exp"].get<double>() <= static_cast<double>(now)) {
-            result.status = JwtStatus::Expired;
-            result.message = "token has invalid claims: token is expired";
-            return result;
-        }
+    ParsedJson payload = read_json(*payload_text);
+    if (payload.status != JsonRead::Ok || !payload.value.is_object()) {
+        result.message = "token is malformed: could not JSON decode";
+        return result;
+    }
+    // A token without an expiry would never expire: refused.
+    const Json& claims = payload.value;
+    if (!claims.contains("exp") || !claims["exp"].is_number()) {
+        result.message = "token has invalid claims: exp claim is required";
+        return result;
+    }
+    if (claims["exp"].get<double>() <= static_cast<double>(now)) {
+        result.status = JwtStatus::Expired;
+        result.message = "token has invalid claims: token is expired";
+        return result;
+    }
+    if (claims.contains("nbf") &&
+        (!claims["nbf"].is_number() || claims["nbf"].get<double>() > static_cast<double>(now))) {
+        result.message = "token has invalid claims: token is not valid yet";
+        return result;
     }
     result.status = JwtStatus::Valid;
-    result.claims = payload;
+    result.claims = std::move(payload.value);
     return result;
 }
 

@@ -14,7 +14,9 @@
 
 #include "auth_handler.hpp"
 #include "context.hpp"
+#include "guarded_server.hpp"
 #include "pg.hpp"
+#include "request_limits.hpp"
 #include "rest_handler.hpp"
 #include "storage_handler.hpp"
 
@@ -37,6 +39,17 @@ Options:
   --data-dir DIR          folder for stored objects (default ./storage-data)
   --max-rows N            rows in one REST answer at most, like a hosted
                           project (default 1000; 0: no cap)
+  --public-host NAME      a host name clients may use besides the loopback
+                          names (requests naming any other host are refused)
+  --refresh-reuse-grace SECONDS
+                          how long a just-rotated refresh token still yields
+                          its successor (default 10; 0: never)
+  --workers N             requests served at once (default 32)
+  --sign-in-limit N       failed sign-ins a minute per e-mail address
+                          (default 10)
+  --client-sign-in-limit N
+                          failed sign-ins a minute per client address
+                          (default 30)
   --print-keys            print the anon and service-role keys derived from
                           the secret as shell assignments, then exit
   --help                  show this text
@@ -86,6 +99,16 @@ bool parse_args(int argc, char** argv, Config& cfg, bool& print_keys) {
             cfg.data_dir = next();
         else if (arg == "--max-rows")
             cfg.max_rows = std::stoll(next());
+        else if (arg == "--public-host")
+            cfg.public_host = next();
+        else if (arg == "--refresh-reuse-grace")
+            cfg.refresh_reuse_grace = std::stoi(next());
+        else if (arg == "--workers")
+            cfg.workers = std::stoi(next());
+        else if (arg == "--sign-in-limit")
+            cfg.sign_in_failures_per_address = std::stoi(next());
+        else if (arg == "--client-sign-in-limit")
+            cfg.sign_in_failures_per_client = std::stoi(next());
         else if (arg == "--print-keys")
             print_keys = true;
         else
@@ -106,6 +129,12 @@ bool parse_args(int argc, char** argv, Config& cfg, bool& print_keys) {
         throw std::invalid_argument("--port out of range");
     if (cfg.max_rows < 0)
         throw std::invalid_argument("--max-rows must not be negative");
+    if (cfg.refresh_reuse_grace < 0)
+        throw std::invalid_argument("--refresh-reuse-grace must not be negative");
+    if (cfg.workers < 1 || cfg.workers > 256)
+        throw std::invalid_argument("--workers must be between 1 and 256");
+    if (cfg.sign_in_failures_per_address < 1 || cfg.sign_in_failures_per_client < 1)
+        throw std::invalid_argument("sign-in limits must be positive");
     if (cfg.jwt_expiry <= 0)
         throw std::invalid_argument("--jwt-expiry must be positive");
     return true;
@@ -123,8 +152,14 @@ std::string status_text(int status) {
         return "Payload Too Large";
     case 414:
         return "URI Too Long";
+    case 415:
+        return "Unsupported Media Type";
+    case 421:
+        return "Misdirected Request";
     case 431:
         return "Request Header Fields Too Large";
+    case 501:
+        return "Not Implemented";
     default:
         return status >= 500 ? "Internal Server Error" : "Bad Request";
     }
@@ -180,12 +215,10 @@ int main(int argc, char** argv) {
     }
 
     std::signal(SIGPIPE, SIG_IGN);
-    httplib::Server server;
-    server.new_task_queue = [] { return new httplib::ThreadPool(8); };
-    server.set_payload_max_length(cfg.max_object_size);
-    server.set_read_timeout(30, 0);
-    server.set_write_timeout(30, 0);
-    server.set_keep_alive_timeout(5);
+    ConnectionLimits limits;
+    limits.workers = cfg.workers;
+    GuardedServer server{limits};
+    server.set_payload_max_length(body_budget("/storage/", cfg));
     // Small JSON answers must not wait for delayed acknowledgements; accepted
     // sockets inherit these options from the listening one.
     server.set_socket_options([](int sock) {
@@ -194,8 +227,17 @@ int main(int argc, char** argv) {
         setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     });
 
-    server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+    server.set_pre_routing_handler([&cfg](const httplib::Request& req, httplib::Response& res) {
         t_started = std::chrono::steady_clock::now();
+        limit_request_body(body_budget(req.path, cfg));
+        if (const int refused = admit_request(req, cfg)) {
+            // The body stays unread, so the connection cannot carry another request.
+            close_after_answer();
+            res.status = refused;
+            res.set_header("Date", http_date_now());
+            send_default_error(req, res);
+            return httplib::Server::HandlerResponse::Handled;
+        }
         return httplib::Server::HandlerResponse::Unhandled;
     });
     server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
@@ -205,7 +247,9 @@ int main(int argc, char** argv) {
                                                              httplib::Response& res) {
         if (!res.has_header("Date"))
             res.set_header("Date", http_date_now());
-        if (!res.body.empty())
+        if (const int refused = request_refusal())
+            res.status = refused;
+        else if (!res.body.empty())
             return httplib::Server::HandlerResponse::Unhandled;
         send_default_error(req, res);
         return httplib::Server::HandlerResponse::Handled;

@@ -38,6 +38,13 @@ void pg_configure(const std::string& conninfo) {
 }
 
 PgResult pg_exec(const std::string& sql, const Params& params) {
+    // libpq reads parameters up to their first NUL, so "a\0b" would quietly
+    // become "a": refused the way PostgreSQL refuses NUL in text.
+    for (const auto& p : params) {
+        if (p && p->find('\0') != std::string::npos)
+            throw PgException(
+                {"22021", "invalid byte sequence for encoding \"UTF8\": 0x00", "", ""});
+    }
     PGconn* conn = connection();
     std::vector<const char*> values;
     values.reserve(params.size());

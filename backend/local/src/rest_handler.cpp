@@ -3,6 +3,7 @@
 #include <iostream>
 #include <set>
 
+#include "json_body.hpp"
 #include "rest_query.hpp"
 
 namespace brinka {
@@ -64,11 +65,14 @@ Json parse_body(const httplib::Request& req, const Config& cfg) {
         throw RestError(413, "PGRST413", "Payload too large",
                         "The request body exceeds the limit of 1 MiB");
     }
-    Json body = Json::parse(req.body, nullptr, false);
-    if (body.is_discarded()) {
-        throw RestError(400, "PGRST102", "Empty or invalid json");
+    ParsedJson body = read_json(req.body);
+    if (body.status == JsonRead::TooDeep) {
+        throw RestError(400, "PGRST102", "Empty or invalid json",
+                        "JSON nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     }
-    return body;
+    if (body.status != JsonRead::Ok)
+        throw RestError(400, "PGRST102", "Empty or invalid json");
+    return std::move(body.value);
 }
 
 // Keys of a JSON object, or the union of keys of an array of objects.
@@ -101,11 +105,17 @@ void send_error(httplib::Response& res, const RestError& e) {
     send_json(res, e.status, error_body(e.code, e.message, e.details, e.hint));
 }
 
+// The caller learns the code and the primary message of what it did wrong;
+// the database's details (key values of other rows, internal state) stay in
+// the log, and a failure of the database itself is only named.
 void send_pg_error(httplib::Response& res, const PgError& e, const Caller& caller) {
-    if (e.sqlstate.rfind("08", 0) == 0)
-        std::cerr << "database unavailable: " << e.detail << "\n";
-    send_json(res, rest_status_for(e, caller.role == "anon"),
-              error_body(e.sqlstate, e.message, e.detail, e.hint));
+    const int status = rest_status_for(e, caller.role == "anon");
+    if (status >= 500) {
+        std::cerr << "rest: database error " << e.sqlstate << ": " << e.message << "\n";
+        send_json(res, status, error_body(e.sqlstate, "Database error", "", ""));
+        return;
+    }
+    send_json(res, status, error_body(e.sqlstate, e.message, "", ""));
 }
 
 // Runs a request body under the caller, turning failures into responses.

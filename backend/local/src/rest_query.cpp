@@ -4,7 +4,19 @@
 #include <set>
 
 namespace brinka {
+
+// The parsers with their nesting depth, which is bounded.
+std::vector<SelectNode> parse_select_at(const std::string& text, int depth);
+Condition parse_logic_at(const std::string& op, const std::string& text, int depth);
+
 namespace {
+
+// Nesting of embeds and of and/or groups; the client uses two levels.
+constexpr int kMaxNesting = 8;
+// Embedded resources in one request, and rows in one to-many embed: an
+// answer stays a bounded size however the select is written.
+constexpr int kMaxEmbeds = 16;
+constexpr int kMaxEmbedRows = 1000;
 
 RestError parse_error(const std::string& what, const std::string& text) {
     return RestError(400, "PGRST100", "\"failed to parse " + what + " (" + text + ")\"",
@@ -112,7 +124,7 @@ void parse_op_value(Condition& leaf, const std::string& text, bool in_logic) {
     leaf.value = value;
 }
 
-Condition parse_logic_item(const std::string& raw) {
+Condition parse_logic_item(const std::string& raw, int depth) {
     std::string item = trim(raw);
     bool negate = false;
     if (item.rfind("not.", 0) == 0 &&
@@ -123,7 +135,7 @@ Condition parse_logic_item(const std::string& raw) {
     for (const char* op : {"and", "or"}) {
         const std::string prefix = std::string(op) + "(";
         if (item.rfind(prefix, 0) == 0) {
-            Condition c = parse_logic(op, item.substr(std::string(op).size()));
+            Condition c = parse_logic_at(op, item.substr(std::string(op).size()), depth + 1);
             c.negate = negate;
             return c;
         }
@@ -252,6 +264,12 @@ std::string build_condition(const TableInfo& t, const std::string& alias, const 
 } // namespace
 
 std::vector<SelectNode> parse_select(const std::string& text) {
+    return parse_select_at(text, 0);
+}
+
+std::vector<SelectNode> parse_select_at(const std::string& text, int depth) {
+    if (depth > kMaxNesting)
+        throw parse_error("select parameter", text);
     std::vector<SelectNode> nodes;
     for (const auto& raw : split_top(text, "select parameter")) {
         const std::string item = trim(raw);
@@ -270,7 +288,8 @@ std::vector<SelectNode> parse_select(const std::string& text) {
                 throw parse_error("select parameter", text);
             node.embed = true;
             const std::string inner = item.substr(paren + 1, item.size() - paren - 2);
-            node.children = trim(inner).empty() ? std::vector<SelectNode>{} : parse_select(inner);
+            node.children =
+                trim(inner).empty() ? std::vector<SelectNode>{} : parse_select_at(inner, depth + 1);
             head = item.substr(0, paren);
         }
         if (head.find("::") != std::string::npos || head.find('"') != std::string::npos ||
@@ -299,13 +318,17 @@ std::vector<SelectNode> parse_select(const std::string& text) {
 }
 
 Condition parse_logic(const std::string& op, const std::string& text) {
-    if (text.size() < 2 || text.front() != '(' || text.back() != ')') {
+    return parse_logic_at(op, text, 0);
+}
+
+Condition parse_logic_at(const std::string& op, const std::string& text, int depth) {
+    if (depth > kMaxNesting || text.size() < 2 || text.front() != '(' || text.back() != ')') {
         throw parse_error("logic tree", text);
     }
     Condition group;
     group.kind = op == "and" ? Condition::Kind::And : Condition::Kind::Or;
     for (const auto& item : split_top(text.substr(1, text.size() - 2), "logic tree")) {
-        group.children.push_back(parse_logic_item(item));
+        group.children.push_back(parse_logic_item(item, depth));
     }
     return group;
 }
@@ -467,6 +490,10 @@ std::string build_select_list(Catalog& cat, const TableInfo& table, const std::s
         }
         const Relation rel = relations[0];
         const int k = ++counter;
+        if (k > kMaxEmbeds) {
+            throw RestError(400, "PGRST100", "too many embedded resources",
+                            "at most " + std::to_string(kMaxEmbeds) + " per request");
+        }
         const std::string e = "_e" + std::to_string(k);
         const std::string s = "_s" + std::to_string(k);
         const std::string inner = build_select_list(cat, *target, e, n.children, counter);
@@ -481,7 +508,8 @@ std::string build_select_list(Catalog& cat, const TableInfo& table, const std::s
             to_one = rel.fk->unique;
         }
         const std::string from = "(select " + inner + " from public." + quote_ident(target->name) +
-                                 " " + e + " where " + join + ") " + s;
+                                 " " + e + " where " + join + " limit " +
+                                 std::to_string(kMaxEmbedRows) + ") " + s;
         if (to_one) {
             sql += "(select to_jsonb(" + s + ") from " + from + " limit 1)";
         } else {

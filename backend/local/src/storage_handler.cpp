@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "json_body.hpp"
 #include "pg.hpp"
 
 namespace brinka {
@@ -53,6 +54,42 @@ bool bucket_exists(const std::string& bucket, bool* is_public = nullptr) {
     return true;
 }
 
+// Raster images a browser shows as pictures and never runs as a page.
+bool inline_image(const std::string& mime) {
+    static const char* kTypes[] = {"image/png",  "image/jpeg", "image/gif",  "image/webp",
+                                   "image/avif", "image/bmp",  "image/heic", "image/heif"};
+    for (const char* t : kTypes) {
+        if (mime == t)
+            return true;
+    }
+    return false;
+}
+
+std::string media_type(const std::string& content_type) {
+    std::string type = content_type.substr(0, content_type.find(';'));
+    while (!type.empty() && type.back() == ' ')
+        type.pop_back();
+    for (auto& c : type)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return type;
+}
+
+// The bucket's own limits: its largest object and the types it takes.
+void check_bucket_limits(const std::string& bucket, const std::string& mime, std::size_t size) {
+    const PgResult r = pg_exec("select coalesce(file_size_limit, 0)::text, "
+                               "allowed_mime_types is null or $2 = any(allowed_mime_types) "
+                               "from storage.buckets where id = $1",
+                               {bucket, mime});
+    if (r.rows() == 0)
+        throw kBucketNotFound;
+    const long long limit = std::stoll(r.get(0, 0));
+    if (limit > 0 && static_cast<long long>(size) > limit)
+        throw StorageError{"413", "Payload too large",
+                           "The object exceeded the maximum allowed size"};
+    if (r.get(0, 1) != "t")
+        throw StorageError{"415", "invalid_mime_type", "mime type " + mime + " is not supported"};
+}
+
 StorageError from_pg(const PgError& e) {
     if (e.sqlstate == "23505")
         return {"409", "Duplicate", "The resource already exists"};
@@ -60,6 +97,8 @@ StorageError from_pg(const PgError& e) {
         return {"403", "Unauthorized", "new row violates row-level security policy"};
     if (e.sqlstate == "23503")
         return kBucketNotFound;
+    if (e.sqlstate == "53400")
+        return {"413", "Payload too large", "The storage quota of this account is used up"};
     std::cerr << "storage: database error " << e.sqlstate << ": " << e.message << "\n";
     return {"500", "Internal", "Internal Server Error"};
 }
@@ -116,6 +155,7 @@ void upload(const httplib::Request& req, httplib::Response& res, const Config& c
         if (bytes.size() > cfg.max_object_size)
             throw StorageError{"413", "Payload too large",
                                "The object exceeded the maximum allowed size"};
+        content_type = media_type(content_type);
         if (content_type.empty())
             content_type = "application/octet-stream";
         const std::string upsert_header = req.get_header_value("x-upsert");
@@ -142,6 +182,8 @@ void upload(const httplib::Request& req, httplib::Response& res, const Config& c
         const PgResult r =
             pg_exec(sql + " returning id::text", {bucket, name, owner, metadata.dump()});
         const std::string id = r.get(0, 0);
+        pg_exec("set local role service_role");
+        check_bucket_limits(bucket, content_type, bytes.size());
         write_file(object_file(cfg, id), bytes);
         tx.commit();
         send_json(res, 200, Json{{"Key", bucket + "/" + name}, {"Id", id}});
@@ -156,8 +198,9 @@ void remove(const httplib::Request& req, httplib::Response& res, const Config& c
         const std::string bucket = req.matches[1];
         if (req.body.size() > cfg.max_json_body)
             throw StorageError{"413", "Payload too large", "The request body is too large"};
-        const Json body = Json::parse(req.body.empty() ? "{}" : req.body, nullptr, false);
-        if (body.is_discarded() || !body.is_object() || !body.contains("prefixes") ||
+        const ParsedJson parsed = read_json(req.body.empty() ? "{}" : req.body);
+        const Json& body = parsed.value;
+        if (parsed.status != JsonRead::Ok || !body.is_object() || !body.contains("prefixes") ||
             !body["prefixes"].is_array()) {
             throw StorageError{"400", "Invalid Input",
                                "body must have required property 'prefixes'"};
@@ -217,9 +260,16 @@ void public_read(const httplib::Request& req, httplib::Response& res, const Conf
         if (!in)
             throw kNotFound;
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // Stored files never run as pages of this origin: no sniffing, no
+        // scripts, and anything but a picture is a download.
+        const std::string mime = media_type(r.get(0, 1));
         res.status = 200;
         res.set_header("Cache-Control", "max-age=3600");
-        res.set_content(std::move(bytes), r.get(0, 1).c_str());
+        res.set_header("X-Content-Type-Options", "nosniff");
+        res.set_header("Content-Security-Policy", "default-src 'none'; sandbox");
+        if (!inline_image(mime))
+            res.set_header("Content-Disposition", "attachment");
+        res.set_content(std::move(bytes), mime.empty() ? "application/octet-stream" : mime.c_str());
     });
 }
 

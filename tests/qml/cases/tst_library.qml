@@ -324,6 +324,19 @@ TestCase {
         compare(findByName(home.win.contentItem, "modifiedRow"), null)
     }
 
+    // Text from a page is shown as written: its markup never renders, so it
+    // cannot load a file or restyle the view.
+    function test_pageTextIsPlain() {
+        const markup = "<b>Bold</b> <img src=\"file:///etc/passwd\"> &lt;i&gt;"
+        const home = openHome(1280, [row(1, markup, { description: markup })])
+        itemsView(home.win).showItemDetailsSideSheet("1")
+        for (const name of ["detailsTitle", "detailsDescription"]) {
+            const label = waitFor(home.win, name)
+            compare(label.textFormat, Text.PlainText, name)
+            verify(label.text.indexOf("<b>Bold</b>") >= 0, name)
+        }
+    }
+
     function test_offlineAddButtons() {
         const home = openHome(1280, [])
         TestSupport.configs.isConnected = false

@@ -19,6 +19,7 @@ Item {
     implicitHeight: size
 
     Text {
+        textFormat: Text.PlainText
         objectName: "leadingEmoji"
         anchors.centerIn: parent
         visible: root.showsEmoji

@@ -50,6 +50,7 @@ Item {
                 border.width: 0.9
                 border.color: iconMouse.containsMouse ? AppColors.primary : AppColors.faintBorder
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "chosenEmoji"
                     anchors.centerIn: parent
                     visible: root.emoji !== ""

@@ -43,6 +43,7 @@ Item {
         height: 24
         visible: !root.mobileLayout
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: root.value !== null && root.value.icon !== ""
             text: root.value ? root.value.icon : ""

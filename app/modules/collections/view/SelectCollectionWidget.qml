@@ -46,6 +46,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 10
         Text {
+            textFormat: Text.PlainText
             objectName: "selectedCollectionIcon"
             anchors.verticalCenter: parent.verticalCenter
             text: root.hasCurrent && root.current.icon !== "" ? root.current.icon : "📥"

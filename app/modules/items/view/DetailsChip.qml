@@ -21,6 +21,7 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 6
         Text {
+            textFormat: Text.PlainText
             visible: root.emoji !== ""
             anchors.verticalCenter: parent.verticalCenter
             text: root.emoji

@@ -82,13 +82,17 @@ void ConfigsCubit::close() {
 QCoro::Task<void> ConfigsCubit::getAppConfigs() {
     QPointer<ConfigsCubit> self(this);
     auto client = m_client;
-    const auto configs = co_await resolveSupabaseAsync([client]() -> QCoro::Task<AppConfigsModel> {
+    // A named action: g++ 12 destroys the by-value captures of a temporary
+    // lambda awaited inside a coroutine twice, which released the client one
+    // time too many (AddressSanitizer: heap-use-after-free).
+    const auto fetch = [client]() -> QCoro::Task<AppConfigsModel> {
         const auto row = co_await client->from(QStringLiteral("platform_configs"))
                              .select(QStringLiteral("*"))
                              .single()
                              .execute();
         co_return AppConfigsModel::fromJson(row.toObject());
-    });
+    };
+    const auto configs = co_await resolveSupabaseAsync(fetch);
     if (!self || !configs)
         co_return;
     // One minimum serves every platform.

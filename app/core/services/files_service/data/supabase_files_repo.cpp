@@ -60,6 +60,13 @@ QCoro::Task<void> SupabaseFileService::deleteFile(QString bucket, QString url) {
     if (url.isEmpty())
         co_return;
     const auto path = storage_paths::pathForDeletion(m_client->projectUrl(), bucket, url);
+    // Only a file in the signed-in user's own folder: an address that came
+    // from a page must never name another stored file.
+    const auto userId = currentUserId();
+    if (path && (!userId || userId->isEmpty() || !path->startsWith(*userId + QLatin1Char('/')))) {
+        qDebug().noquote() << QStringLiteral("Skipping storage deletion outside the user's folder");
+        co_return;
+    }
     if (!path) {
         qDebug().noquote() << QStringLiteral("Skipping storage deletion for non-Supabase URL: ") +
                                   url;

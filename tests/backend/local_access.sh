@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# What another local user, or a look at the files, could get from the test
+# fixture's backend: one line per check, non-zero exit when any fails.
+#   local_access.sh WORKDIR   (the fixture's folder, backend running)
+set -uo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/../../backend/local/cluster.sh"
+
+work="$(cd "$1" && pwd)"
+if [ "$(id -u)" = "0" ]; then pgdata="/var/tmp/brinka-test-pg-$(path_hash "$work")"; else pgdata="$work/pg"; fi
+set -a; source "$work/backend.env"; source "$work/db.port"; set +a
+failures=0
+check() { # check WHAT COMMAND…: the command must succeed
+  local what="$1"; shift
+  if "$@" >/dev/null 2>&1; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
+}
+refused() { local what="$1"; shift; check "$what" bash -c '! "$@"' _ "$@"; }
+mode_is() { [ "$(stat -c %a "$2")" = "$1" ]; }
+superuser() { as_pg psql -X -tA -h "$pgdata.sock" -p "$DB_PORT" -U postgres -d brinka -c "$1"; }
+auth() { curl -s -H "apikey: $SUPABASE_ANON_KEY" -H 'Content-Type: application/json' -H 'X-Supabase-Api-Version: 2024-01-01' "$SUPABASE_URL/auth/v1/$1" -d "$2"; }
+
+# The cluster: only the backend's role over TCP, with its password.
+refused "superuser cannot log in over TCP" env PGCONNECT_TIMEOUT=5 psql -X -w -h 127.0.0.1 -p "$DB_PORT" -U postgres -d postgres -c 'select 1'
+refused "the backend's role needs its password" env PGPASSFILE=/dev/null psql -X -w -h 127.0.0.1 -p "$DB_PORT" -U authenticator -d brinka -c 'select 1'
+check "the backend's role connects with the kept password" psql -X -w "host=127.0.0.1 port=$DB_PORT user=authenticator dbname=brinka passfile=$pgdata.pgpass" -c 'select 1'
+check "password file is 0600" mode_is 600 "$pgdata.pgpass"
+check "socket folder is 0700" mode_is 700 "$pgdata.sock"
+check "fixture secrets are 0600" bash -c "[ \$(stat -c %a '$work/backend.env') = 600 ] && [ \$(stat -c %a '$work/jwt-secret') = 600 ]"
+
+# Table rights: rows only.
+extra=$(superuser "select count(*) from information_schema.role_table_grants where grantee in ('anon','authenticated')
+  and table_schema in ('public','storage') and privilege_type in ('TRUNCATE','TRIGGER','REFERENCES')")
+check "no TRUNCATE, TRIGGER or REFERENCES for the API roles (found ${extra:-?})" test "$extra" = 0
+
+# Passwords: bcrypt cost 10.
+email="access-$RANDOM$RANDOM@example.test"
+session=$(auth signup "{\"email\":\"$email\",\"password\":\"long enough 1\"}")
+cost=$(superuser "select substr(encrypted_password, 1, 7) from auth.users where email = '$email'")
+check "passwords are hashed with bcrypt cost 10 ($cost)" test "$cost" = '$2a$10$'
+
+# Refresh tokens unused for 30 days no longer renew the session.
+refresh=$(printf '%s' "$session" | sed -n 's/.*"refresh_token":"\([0-9a-f]*\)".*/\1/p')
+superuser "update auth.refresh_tokens set created_at = now() - interval '31 days', updated_at = now() - interval '31 days' where token = '$refresh'" >/dev/null
+check "a refresh token unused for 31 days is refused" bash -c "curl -s -H 'apikey: $SUPABASE_ANON_KEY' -H 'Content-Type: application/json' -H 'X-Supabase-Api-Version: 2024-01-01' '$SUPABASE_URL/auth/v1/token?grant_type=refresh_token' -d '{\"refresh_token\":\"$refresh\"}' | grep -q session_expired"
+
+# No e-mail addresses in the log.
+auth recover "{\"email\":\"$email\"}" >/dev/null
+check "password-reset requests do not log the address" bash -c "! grep -qF '$email' '$work/backend.log'"
+
+exit $((failures > 0))
