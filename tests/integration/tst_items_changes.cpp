@@ -155,6 +155,34 @@ private slots:
         QCOMPARE(currentProfile()->storageUsage->fileCount, 0);
     }
 
+    // A page may name one of the user's own stored files as its image; the
+    // file belongs to the item that uploaded it and stays when the page's
+    // item goes, alone or in bulk.
+    void aPageImageNamingAStoredFileNeverDeletesIt() {
+        auto device = firstDevice(m_env);
+        const QString stored = device.uploadImage();
+        ItemModel owner;
+        owner.url = QStringLiteral("https://example.com/owner");
+        owner.thumbnailUrl = stored;
+        QVERIFY(settle(device.remote->addItem(owner)));
+        const QString publicAddress = device.test.client->publicUrl(QStringLiteral("items"), stored);
+        QStringList pageItems;
+        for (int i = 0; i < 2; ++i) {
+            ItemModel page;
+            page.url = QStringLiteral("https://evil.example/%1").arg(i);
+            page.thumbnailUrl = publicAddress;
+            pageItems.append(*settle(device.remote->addItem(page))->id);
+        }
+        settle(device.cubit->initTask());
+        QCOMPARE(device.fileCount(), 1);
+
+        settle(device.cubit->deleteItemTask(pageItems.first(), publicAddress));
+        QCOMPARE(device.cubit->postItemStatus(), UiStatus::success);
+        settle(device.cubit->bulkDeleteItemsTask(pageItems.mid(1)));
+        QCOMPARE(device.cubit->postItemStatus(), UiStatus::success);
+        QCOMPARE(device.fileCount(), 1);
+    }
+
     void bulkMoveFilesItemsInACollection() {
         auto device = firstDevice(m_env);
         const auto rows = device.insertRows(3);

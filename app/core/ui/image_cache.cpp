@@ -3,7 +3,9 @@
 #include "core/helpers/app_paths.h"
 
 #include <QDir>
+#include <QImageReader>
 #include <QNetworkDiskCache>
+#include <QNetworkReply>
 #include <atomic>
 
 namespace brinka {
@@ -11,6 +13,14 @@ namespace brinka {
 CachingNetworkAccessManager::CachingNetworkAccessManager(const QString& cacheDir, qint64 maxBytes,
                                                          QObject* parent)
     : QNetworkAccessManager(parent) {
+    // Decoding stops before a picture takes more memory than the largest
+    // one we show would (4 bytes a pixel).
+    static const bool limited = [] {
+        QImageReader::setAllocationLimit(int(qint64(kMaxImageSide) * kMaxImageSide * 4 /
+                                             (1024 * 1024)));
+        return true;
+    }();
+    Q_UNUSED(limited);
     auto* cache = new QNetworkDiskCache(this);
     cache->setCacheDirectory(cacheDir);
     cache->setMaximumCacheSize(maxBytes);
@@ -25,7 +35,19 @@ QNetworkReply* CachingNetworkAccessManager::createRequest(Operation op,
     QNetworkRequest cached(request);
     cached.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     cached.setAttribute(QNetworkRequest::CacheSaveControlAttribute, true);
-    return QNetworkAccessManager::createRequest(op, cached, outgoingData);
+    QNetworkReply* reply = QNetworkAccessManager::createRequest(op, cached, outgoingData);
+    // Too large by its own word, or once more than that has arrived.
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
+        bool known = false;
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && length > kMaxImageBytes)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > kMaxImageBytes)
+            reply->abort();
+    });
+    return reply;
 }
 
 namespace {

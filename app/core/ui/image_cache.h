@@ -11,9 +11,15 @@ namespace brinka {
 
 // The network access of the QML engine: images of the network are kept in an
 // on-disk cache and read from it first, so a cached picture shows offline.
+// A page chooses its images: one larger than kMaxImageBytes is not fetched
+// to the end (the download stops), and none is decoded to more pixels than
+// an 8,000 by 8,000 picture holds.
 class CachingNetworkAccessManager : public QNetworkAccessManager {
     Q_OBJECT
 public:
+    static constexpr qint64 kMaxImageBytes = 10LL * 1024 * 1024;
+    static constexpr int kMaxImageSide = 8000;
+
     CachingNetworkAccessManager(const QString& cacheDir, qint64 maxBytes,
                                 QObject* parent = nullptr);
 

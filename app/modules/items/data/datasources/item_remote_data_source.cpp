@@ -39,6 +39,9 @@ QString nowIso() {
 }
 
 // A thumbnail that names a file in the "items" bucket rather than a page image.
+// Only these are ever deleted with their item: an upload is stored as its
+// path, while an address (even one of our own storage, which a page may name
+// as its image) belongs to whoever put it there.
 bool isStoredPath(const std::optional<QString>& thumbnail) {
     return thumbnail && !thumbnail->isEmpty() && !thumbnail->startsWith(QLatin1String("http"));
 }
@@ -245,8 +248,9 @@ QCoro::Task<Either<ItemEditResult>> ItemRemoteDataSource::editItem(QString id, b
 }
 
 QCoro::Task<void> ItemRemoteDataSource::removeStoredThumbnail(QString thumbnailUrl) {
-    // deleteFile leaves outside ("http") addresses alone and never throws.
-    co_await files()->deleteFile(QStringLiteral("items"), thumbnailUrl);
+    // deleteFile never throws.
+    if (isStoredPath(thumbnailUrl))
+        co_await files()->deleteFile(QStringLiteral("items"), thumbnailUrl);
     co_await refreshUserStorageAfterChange();
 }
 
@@ -289,7 +293,7 @@ QCoro::Task<Either<QStringList>> ItemRemoteDataSource::bulkDeleteItems(QStringLi
         const QJsonObject row = value.toObject();
         markedIds.append(json::optScalarText(row, QStringLiteral("id")).value_or(QString()));
         const auto thumbnail = row.value(QStringLiteral("thumbnail_url"));
-        if (thumbnail.isString() && !thumbnail.toString().isEmpty()) {
+        if (thumbnail.isString() && isStoredPath(thumbnail.toString())) {
             co_await files()->deleteFile(QStringLiteral("items"), thumbnail.toString());
             removedAny = true;
         }
