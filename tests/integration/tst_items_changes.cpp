@@ -165,7 +165,8 @@ private slots:
         owner.url = QStringLiteral("https://example.com/owner");
         owner.thumbnailUrl = stored;
         QVERIFY(settle(device.remote->addItem(owner)));
-        const QString publicAddress = device.test.client->publicUrl(QStringLiteral("items"), stored);
+        const QString publicAddress =
+            device.test.client->publicUrl(QStringLiteral("items"), stored);
         QStringList pageItems;
         for (int i = 0; i < 2; ++i) {
             ItemModel page;

@@ -16,8 +16,8 @@ CachingNetworkAccessManager::CachingNetworkAccessManager(const QString& cacheDir
     // Decoding stops before a picture takes more memory than the largest
     // one we show would (4 bytes a pixel).
     static const bool limited = [] {
-        QImageReader::setAllocationLimit(int(qint64(kMaxImageSide) * kMaxImageSide * 4 /
-                                             (1024 * 1024)));
+        QImageReader::setAllocationLimit(
+            int(qint64(kMaxImageSide) * kMaxImageSide * 4 / (1024 * 1024)));
         return true;
     }();
     Q_UNUSED(limited);
@@ -39,7 +39,8 @@ QNetworkReply* CachingNetworkAccessManager::createRequest(Operation op,
     // Too large by its own word, or once more than that has arrived.
     connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
         bool known = false;
-        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        const qint64 length =
+            reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
         if (known && length > kMaxImageBytes)
             reply->abort();
     });
