@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What another local user, or a look at the files, could get from the test
 # fixture's backend: one line per check, non-zero exit when any fails.
-#   local_access.sh WORKDIR   (the fixture's folder, backend running)
+#   local_access.sh WORKDIR BACKEND_BINARY   (the fixture's folder, backend running)
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../../backend/local/cluster.sh"
@@ -42,6 +42,36 @@ check "passwords are hashed with bcrypt cost 10 ($cost)" test "$cost" = '$2a$10$
 refresh=$(printf '%s' "$session" | sed -n 's/.*"refresh_token":"\([0-9a-f]*\)".*/\1/p')
 superuser "update auth.refresh_tokens set created_at = now() - interval '31 days', updated_at = now() - interval '31 days' where token = '$refresh'" >/dev/null
 check "a refresh token unused for 31 days is refused" bash -c "curl -s -H 'apikey: $SUPABASE_ANON_KEY' -H 'Content-Type: application/json' -H 'X-Supabase-Api-Version: 2024-01-01' '$SUPABASE_URL/auth/v1/token?grant_type=refresh_token' -d '{\"refresh_token\":\"$refresh\"}' | grep -q session_expired"
+
+# Two refreshes racing with one token: within the reuse grace the later one
+# gets the successor its sibling received; after it, reuse ends the session.
+# A second backend over the same database runs with the grace the fixture's
+# own (rotation tests) turns off.
+if [ -n "${2:-}" ]; then
+  graceport=$(free_port)
+  backend_start "$2" "$graceport" "$DB_PORT" "$work/jwt-secret" "$work/storage" "$work/grace.log" \
+    "$work/grace.pid" "$pgdata.pgpass" --refresh-reuse-grace 10 >/dev/null 2>&1
+  token() { curl -s -H "apikey: $SUPABASE_ANON_KEY" -H 'Content-Type: application/json' -H 'X-Supabase-Api-Version: 2024-01-01' "http://127.0.0.1:$graceport/auth/v1/token?grant_type=refresh_token" -d "{\"refresh_token\":\"$1\"}"; }
+  refresh_of() { sed -n 's/.*"refresh_token":"\([0-9a-f]*\)".*/\1/p'; }
+  graced=$(auth signup "{\"email\":\"grace-$RANDOM$RANDOM@example.test\",\"password\":\"long enough 1\"}" | refresh_of)
+  first=$(token "$graced" | refresh_of)
+  second=$(token "$graced" | refresh_of)
+  check "within the reuse grace a racing refresh gets the same successor" test -n "$first" -a "$first" = "$second"
+  superuser "update auth.refresh_tokens set updated_at = now() - interval '11 seconds' where token = '$graced'" >/dev/null
+  check "after the grace a reused token is refused" bash -c "curl -s -H 'apikey: $SUPABASE_ANON_KEY' -H 'Content-Type: application/json' -H 'X-Supabase-Api-Version: 2024-01-01' 'http://127.0.0.1:$graceport/auth/v1/token?grant_type=refresh_token' -d '{\"refresh_token\":\"$graced\"}' | grep -q refresh_token_already_used"
+  check "and the session it stole from has ended" bash -c "curl -s -H 'apikey: $SUPABASE_ANON_KEY' -H 'Content-Type: application/json' -H 'X-Supabase-Api-Version: 2024-01-01' 'http://127.0.0.1:$graceport/auth/v1/token?grant_type=refresh_token' -d '{\"refresh_token\":\"$first\"}' | grep -q refresh_token_not_found"
+  backend_stop "$work/grace.pid"
+
+  # One client trying many addresses is slowed down too (the fixture's own
+  # backend leaves room for the suites, which all come from 127.0.0.1).
+  limitport=$(free_port)
+  backend_start "$2" "$limitport" "$DB_PORT" "$work/jwt-secret" "$work/storage" "$work/limit.log" \
+    "$work/limit.pid" "$pgdata.pgpass" --client-sign-in-limit 3 >/dev/null 2>&1
+  attempt() { curl -s -o /dev/null -w '%{http_code}' -H "apikey: $SUPABASE_ANON_KEY" -H 'Content-Type: application/json' -H 'X-Supabase-Api-Version: 2024-01-01' "http://127.0.0.1:$limitport/auth/v1/token?grant_type=password" -d "{\"email\":\"nobody-$1@example.test\",\"password\":\"wrong guess 1\"}"; }
+  codes="$(attempt 1) $(attempt 2) $(attempt 3) $(attempt 4)"
+  check "failed sign-ins from one client are limited across addresses ($codes)" test "$codes" = "400 400 400 429"
+  backend_stop "$work/limit.pid"
+fi
 
 # No e-mail addresses in the log.
 auth recover "{\"email\":\"$email\"}" >/dev/null
