@@ -96,6 +96,13 @@ public:
                                                         std::optional<QString>,
                                                         std::optional<bool>) override {
         co_await held();
+        // Like a backend, later loads answer with the edited row.
+        if (edited && all) {
+            for (auto& row : *all) {
+                if (row.id == edited->id)
+                    row = *edited;
+            }
+        }
         co_return answer(edited);
     }
     QCoro::Task<Either<void>> deleteCollection(qint64) override {
