@@ -1,5 +1,5 @@
 #include "core/instance/launch_handoff.h"
-#include "core/startup/startup.h"
+#include "shell/startup.h"
 
 #include <QCoreApplication>
 #include <QtGlobal>
@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #endif
 
-Q_IMPORT_QML_PLUGIN(Brinka_AppPlugin)
 
 namespace {
 void becomeTheOnlyInstance() {

@@ -3,7 +3,7 @@
 //
 //   extraction_bench [--rounds N] [--corpus DIR]
 
-#include "core/url_extraction/link_metadata_parser.h"
+#include "modules/items/extraction/link_metadata_parser.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

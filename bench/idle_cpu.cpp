@@ -30,7 +30,6 @@
 #include <ctime>
 #include <functional>
 
-Q_IMPORT_QML_PLUGIN(Brinka_AppPlugin)
 
 using namespace brinka;
 

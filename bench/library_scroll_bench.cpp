@@ -9,6 +9,7 @@
 
 #include "core/services/cache/cache_helper.h"
 #include "core/ui/qml_registration.h"
+#include "shell/qml_engine.h"
 #include "modules/items/logic/items_list_model.h"
 
 #include <QCommandLineParser>
@@ -24,7 +25,6 @@
 #include <algorithm>
 #include <cstdio>
 
-Q_IMPORT_QML_PLUGIN(Brinka_AppPlugin)
 
 using namespace brinka;
 

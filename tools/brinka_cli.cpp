@@ -12,12 +12,14 @@
 // Exit status: 0 done, 1 failed (one line on stderr says why), 2 wrong usage.
 
 #include "core/database/app_database.h"
-#include "core/di/di.h"
+#include "modules/items/data/items_table.h"
+#include "modules/auth/data/profile_store.h"
+#include "shell/setup_di.h"
 #include "core/di/service_registry.h"
 #include "core/networking/resolve_async.h"
-#include "core/services/sync/items_sync_manager.h"
+#include "modules/items/logic/items_sync_manager.h"
 #include "core/services/sync/local_mirror_guard.h"
-#include "core/startup/startup.h"
+#include "shell/startup.h"
 #include "core/supabase/session_store.h"
 #include "core/supabase/supabase_client.h"
 #include "modules/collections/logic/collection_cubit.h"
@@ -124,7 +126,7 @@ struct Cli {
             co_return fail(result.error().message);
         // The mirror belongs to one account: a change of account empties it,
         // and that finishes before this process ends.
-        (void)co_await sl().get<AppDatabase>().getItems(std::nullopt);
+        (void)co_await ItemsTable(sl().get<AppDatabase>()).getItems(std::nullopt);
         co_await client->sessionPersisted();
         out(QStringLiteral("Signed in as %1").arg(email));
         co_return kDone;
@@ -155,7 +157,7 @@ struct Cli {
     QCoro::Task<int> sync() {
         if (!co_await syncMirror())
             co_return fail(QStringLiteral("The sync failed; the device keeps what it had."));
-        const auto rows = co_await sl().get<AppDatabase>().getItems(std::nullopt);
+        const auto rows = co_await ItemsTable(sl().get<AppDatabase>()).getItems(std::nullopt);
         out(QStringLiteral("%1 links on this device").arg(rows.size()));
         co_return kDone;
     }
@@ -245,7 +247,7 @@ struct Cli {
         filter.parentId = collectionId;
         if (parser.isSet(QStringLiteral("search")))
             filter.searchQ = parser.value(QStringLiteral("search"));
-        const auto rows = co_await sl().get<AppDatabase>().getItems(filter);
+        const auto rows = co_await ItemsTable(sl().get<AppDatabase>()).getItems(filter);
         if (parser.isSet(QStringLiteral("json"))) {
             QJsonArray array;
             for (const auto& row : rows)

@@ -3,8 +3,8 @@
 //   brinka-extract URL                      fetch the page the way the app does
 //   brinka-extract --file page.html --url URL   parse a saved page instead
 
-#include "core/url_extraction/link_metadata_parser.h"
-#include "core/url_extraction/providers/link_metadata_extraction_provider.h"
+#include "modules/items/extraction/link_metadata_parser.h"
+#include "modules/items/extraction/providers/link_metadata_extraction_provider.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

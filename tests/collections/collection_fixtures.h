@@ -3,7 +3,7 @@
 // Small records and a scripted repository for the collections tests.
 
 #include "core/database/app_database.h"
-#include "core/database/table_conversions.h"
+#include "modules/collections/data/collections_table.h"
 #include "modules/collections/data/collection_model.h"
 #include "modules/collections/data/collections_repo.h"
 #include "support/settle_task.h"
@@ -43,13 +43,13 @@ inline void storeLocally(AppDatabase& database, const QList<CollectionModel>& co
     QList<CollectionsTableCompanion> rows;
     for (const auto& c : collections)
         rows.append(toCompanion(c));
-    settle(database.upsertCollections(rows));
+    settle(CollectionsTable(database).upsertCollections(rows));
 }
 
 inline QStringList localNames(AppDatabase& database,
                               std::optional<qint64> parentId = std::nullopt) {
     QStringList names;
-    for (const auto& row : settle(database.getCollections(parentId)))
+    for (const auto& row : settle(CollectionsTable(database).getCollections(parentId)))
         names.append(row.name.value_or(QStringLiteral("?")));
     return names;
 }

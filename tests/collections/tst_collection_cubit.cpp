@@ -135,7 +135,7 @@ private slots:
         repo().all = QList<CollectionModel>{kept};
         settle(cubit().getCollectionsTask());
         QCOMPARE(localNames(database()), QStringList{"Kept"});
-        QVERIFY(!settle(database().getCollectionById(3)));
+        QVERIFY(!settle(CollectionsTable(database()).getCollectionById(3)));
     }
 
     void failedLoadDeletesNothingLocally() {
@@ -177,9 +177,9 @@ private slots:
         QCOMPARE(namesOf(*cubit().state().getPinnedCollections.data()),
                  (QStringList{"Deep", "LocalPin"}));
         QCOMPARE(cubit().pinnedCollections()->count(), 2);
-        QVERIFY(settle(database().getCollectionById(7)));
+        QVERIFY(settle(CollectionsTable(database()).getCollectionById(7)));
         // A pinned load never prunes: other collections stay.
-        QVERIFY(settle(database().getCollectionById(2)));
+        QVERIFY(settle(CollectionsTable(database()).getCollectionById(2)));
     }
 
     void pinnedFailureShowsOnlyWithoutLocalData_data() {
@@ -208,7 +208,7 @@ private slots:
         QCOMPARE(rootNames(cubit()), (QStringList{"A", "B", "C", "D", "New"}));
         QCOMPARE(cubit().addCollectionStatus(), UiStatus::success);
         QCOMPARE(status.count(), 2); // loading, success
-        QVERIFY(settle(database().getCollectionById(9)));
+        QVERIFY(settle(CollectionsTable(database()).getCollectionById(9)));
         QVERIFY(!cubit().newSubCollection().valid());
     }
 
@@ -270,7 +270,7 @@ private slots:
         settle(cubit().editCollectionTask(id, name, std::nullopt, pinned));
         QCOMPARE(rootNames(cubit()), roots);
         QCOMPARE(cubit().editedCollection().model(), *repo().edited);
-        QCOMPARE(settle(database().getCollectionById(id))->name, std::optional(name));
+        QCOMPARE(settle(CollectionsTable(database()).getCollectionById(id))->name, std::optional(name));
         // The pinned strip shows the change on its next load only.
         QCOMPARE(cubit().pinnedCollectionsStatus(), UiStatus::initial);
     }
@@ -297,7 +297,7 @@ private slots:
         auto expected = before;
         expected.error = QStringLiteral("delete refused");
         QVERIFY(cubit().state() == expected);
-        QVERIFY(settle(database().getCollectionById(1)));
+        QVERIFY(settle(CollectionsTable(database()).getCollectionById(1)));
     }
 
     void deleteRemovesTheRowButNotItsChildren() {
@@ -309,8 +309,8 @@ private slots:
         QCOMPARE(deleted.count(), 1);
         QCOMPARE(cubit().deletedCollectionId(), qint64(2));
         QCOMPARE(rootNames(cubit()), (QStringList{"A", "C", "D"}));
-        QVERIFY(!settle(database().getCollectionById(2)));
-        QVERIFY(settle(database().getCollectionById(9)));
+        QVERIFY(!settle(CollectionsTable(database()).getCollectionById(2)));
+        QVERIFY(settle(CollectionsTable(database()).getCollectionById(9)));
     }
 
     void deletedCollectionLeavesThePinnedStrip() {

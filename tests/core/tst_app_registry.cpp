@@ -1,13 +1,14 @@
 // The app's own registry: what setupDI registers and what a lookup creates.
 
 #include "core/database/app_database.h"
-#include "core/di/di.h"
+#include "modules/auth/data/profile_store.h"
+#include "shell/setup_di.h"
 #include "core/di/service_registry.h"
 #include "core/services/configs/logic/configs_cubit.h"
 #include "core/services/files_service/data/files_service.h"
-#include "core/services/sync/items_sync_manager.h"
+#include "modules/items/logic/items_sync_manager.h"
 #include "core/supabase/supabase_client.h"
-#include "core/url_extraction/extraction_provider.h"
+#include "modules/items/extraction/extraction_provider.h"
 #include "modules/auth/data/auth_repo.h"
 #include "modules/collections/data/collections_repo.h"
 #include "modules/collections/logic/collection_cubit.h"
@@ -63,8 +64,9 @@ private slots:
         QVERIFY(r.isCreated<ItemLocalDataSource>());
         QVERIFY(r.isCreated<AppDatabase>());
         QVERIFY(r.isCreated<ItemsSyncManager>());
-        // Nothing unrelated came along.
-        QVERIFY(!r.isCreated<CollectionCubit>());
+        // The items follow the collection opened in the collections' state
+        // holder; nothing unrelated came along.
+        QVERIFY(r.isCreated<CollectionCubit>());
         QVERIFY(!r.isCreated<ConfigsCubit>());
         QVERIFY(!r.isCreated<AuthRepo>());
     }

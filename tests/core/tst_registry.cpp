@@ -1,7 +1,7 @@
 // The service registry: lazy singletons created once on first lookup, and
 // the profile entries registered and cleared around a signed-in user.
 
-#include "core/di/di.h"
+#include "modules/auth/data/profile_store.h"
 #include "core/di/service_registry.h"
 
 #include <QSignalSpy>
@@ -84,10 +84,12 @@ private slots:
 void TestRegistry::init() {
     sl().reset();
     counts = {};
+    clearProfile();
 }
 
 void TestRegistry::cleanup() {
     sl().reset();
+    clearProfile();
 }
 
 void TestRegistry::registrationCreatesNothing() {
@@ -152,38 +154,33 @@ void TestRegistry::registerProfileTwiceKeepsTheSecond() {
     const UserModel second = user(QStringLiteral("u2"), QStringLiteral("Second"));
 
     registerProfile(first);
-    QCOMPARE(sl().get<UserModel>(), first);
-    ProfileNotifier* notifier = &sl().get<ProfileNotifier>();
-    QCOMPARE(notifier->value(), first);
+    QCOMPARE(currentProfile(), std::optional<UserModel>(first));
 
-    // A listener registered before the second call sees the second record,
-    // and by then the UserModel entry holds it too.
-    QList<UserModel> seen;
-    QList<std::optional<UserModel>> registeredWhenNotified;
-    connect(notifier, &ProfileNotifier::valueChanged, this, [&, notifier] {
-        seen.append(notifier->value());
-        registeredWhenNotified.append(currentProfile());
+    // A listener connected before the second call sees the second record,
+    // and by then every reader does too.
+    QList<std::optional<UserModel>> seen;
+    QList<std::optional<QString>> idsWhenNotified;
+    auto& store = ProfileStore::instance();
+    const auto connection = connect(&store, &ProfileStore::changed, this, [&] {
+        seen.append(ProfileStore::instance().value());
+        idsWhenNotified.append(brinka::currentUserId());
     });
 
     registerProfile(second);
-    QCOMPARE(sl().get<UserModel>(), second);
-    QCOMPARE(&sl().get<ProfileNotifier>(), notifier); // the same notifier, not a new one
-    QCOMPARE(notifier->value(), second);
-    QCOMPARE(seen, QList<UserModel>{second});
-    QCOMPARE(registeredWhenNotified, QList<std::optional<UserModel>>{second});
+    disconnect(connection);
+    QCOMPARE(currentProfile(), std::optional<UserModel>(second));
+    QCOMPARE(seen, QList<std::optional<UserModel>>{second});
+    QCOMPARE(idsWhenNotified, QList<std::optional<QString>>{second.id});
 }
 
 void TestRegistry::clearProfileRemovesBothEntries() {
     registerProfile(user(QStringLiteral("u1"), QStringLiteral("First")));
     clearProfile();
-    QVERIFY(!sl().isRegistered<UserModel>());
-    QVERIFY(!sl().isRegistered<ProfileNotifier>());
     QVERIFY(!currentProfile().has_value());
+    QVERIFY(!brinka::currentUserId().has_value());
 
-    // The next sign-in starts with a fresh notifier holding its record.
     const UserModel next = user(QStringLiteral("u3"), QStringLiteral("Next"));
     registerProfile(next);
-    QCOMPARE(sl().get<ProfileNotifier>().value(), next);
     QCOMPARE(currentProfile(), std::optional<UserModel>(next));
 }
 
@@ -191,8 +188,7 @@ void TestRegistry::clearProfileWithoutProfileDoesNothing() {
     registerChain();
     clearProfile();
     clearProfile();
-    QVERIFY(!sl().isRegistered<UserModel>());
-    QVERIFY(!sl().isRegistered<ProfileNotifier>());
+    QVERIFY(!currentProfile().has_value());
     QVERIFY(sl().isRegistered<Cubit>());
     QVERIFY(sl().isRegistered<Database>());
     QCOMPARE(counts.database + counts.repository + counts.cubit, 0);

@@ -3,7 +3,7 @@
 
 #include "core/services/cache/cache_helper.h"
 #include "core/startup/env_loader.h"
-#include "core/startup/startup.h"
+#include "shell/startup.h"
 #include "support/app_run.h"
 
 #include <QDir>

@@ -1,7 +1,8 @@
 #include "core/database/app_database.h"
 #include "core/database/database_error.h"
 #include "core/database/sqlite_connection.h"
-#include "core/database/table_conversions.h"
+#include "modules/collections/data/collections_table.h"
+#include "modules/items/data/items_table.h"
 #include "core/helpers/json_read.h"
 #include "support/settle_task.h"
 
@@ -138,7 +139,7 @@ private slots:
 
     void fileIsOpenedOnFirstUse() {
         QVERIFY(!QFile::exists(path()));
-        QVERIFY(settle(m_db->getItems()).isEmpty());
+        QVERIFY(settle(ItemsTable(*m_db).getItems()).isEmpty());
         QVERIFY(QFile::exists(path()));
     }
 
@@ -161,8 +162,8 @@ private slots:
         item.relatedLinks = QStringList{};
         item.color = QStringLiteral("#FF6B6B");
 
-        settle(m_db->upsertItems({toCompanion(item)}));
-        const auto rows = settle(m_db->getItems());
+        settle(ItemsTable(*m_db).upsertItems({toCompanion(item)}));
+        const auto rows = settle(ItemsTable(*m_db).getItems());
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().collectionId, std::optional<qint64>(7));
         QCOMPARE(toItemModel(rows.first()), item);
@@ -178,12 +179,12 @@ private slots:
         full.color = QStringLiteral("#000000");
         full.thumbnailUrl = QStringLiteral("thumb");
         full.contentType = QStringLiteral("article");
-        settle(m_db->upsertItems({toCompanion(full)}));
+        settle(ItemsTable(*m_db).upsertItems({toCompanion(full)}));
 
         const ItemModel bare = makeItem({"a", std::nullopt});
-        settle(m_db->upsertItems({toCompanion(bare)}));
+        settle(ItemsTable(*m_db).upsertItems({toCompanion(bare)}));
 
-        const auto rows = settle(m_db->getItems());
+        const auto rows = settle(ItemsTable(*m_db).getItems());
         QCOMPARE(rows.size(), 1);
         ItemRow expected;
         expected.id = QStringLiteral("a");
@@ -191,13 +192,13 @@ private slots:
     }
 
     void upsertWritesOnlyPresentColumns() {
-        settle(m_db->upsertItems(companions({{"a", 100, true, 7, "Old title", "Text"}})));
+        settle(ItemsTable(*m_db).upsertItems(companions({{"a", 100, true, 7, "Old title", "Text"}})));
         ItemsTableCompanion titleOnly;
         titleOnly.id = QStringLiteral("a");
         titleOnly.title = std::optional(QStringLiteral("New title"));
-        settle(m_db->upsertItems({titleOnly}));
+        settle(ItemsTable(*m_db).upsertItems({titleOnly}));
 
-        const auto row = settle(m_db->getItems()).value(0);
+        const auto row = settle(ItemsTable(*m_db).getItems()).value(0);
         QCOMPARE(row.title, std::optional(QStringLiteral("New title")));
         QCOMPARE(row.description, std::optional(QStringLiteral("Text")));
         QCOMPARE(row.collectionId, std::optional<qint64>(7));
@@ -205,21 +206,21 @@ private slots:
     }
 
     void failedBatchWritesNothing() {
-        settle(m_db->upsertItems(companions({{"keep", 100, false, std::nullopt, "old"}})));
+        settle(ItemsTable(*m_db).upsertItems(companions({{"keep", 100, false, std::nullopt, "old"}})));
 
         auto batch = companions({{"keep", 100, false, std::nullopt, "new"}, {"b", 200}});
         ItemsTableCompanion withoutId; // violates NOT NULL on the key
         withoutId.title = std::optional(QStringLiteral("broken"));
         batch.append(withoutId);
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, settle(m_db->upsertItems(batch)));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, settle(ItemsTable(*m_db).upsertItems(batch)));
 
-        const auto rows = settle(m_db->getItems());
+        const auto rows = settle(ItemsTable(*m_db).getItems());
         QCOMPARE(idsOf(rows), QStringList{QStringLiteral("keep")});
         QCOMPARE(rows.first().title, std::optional(QStringLiteral("old")));
 
         // The failed batch left no transaction open behind it.
-        settle(m_db->upsertItems(companions({{"c", 300}})));
-        QCOMPARE(settle(m_db->getItems()).size(), 2);
+        settle(ItemsTable(*m_db).upsertItems(companions({{"c", 300}})));
+        QCOMPARE(settle(ItemsTable(*m_db).getItems()).size(), 2);
     }
 
     void emptyBatchesIssueNoStatement() {
@@ -228,24 +229,24 @@ private slots:
             SqliteConnection raw(path());
             raw.setUserVersion(99);
         }
-        settle(m_db->upsertItems({}));
-        settle(m_db->hardDeleteItems({}));
-        settle(m_db->upsertCollections({}));
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, settle(m_db->getItems()));
+        settle(ItemsTable(*m_db).upsertItems({}));
+        settle(ItemsTable(*m_db).hardDeleteItems({}));
+        settle(CollectionsTable(*m_db).upsertCollections({}));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, settle(ItemsTable(*m_db).getItems()));
     }
 
     void hardDeleteRemovesListedRows() {
-        settle(m_db->upsertItems(companions({{"a", 1}, {"b", 2}, {"c", 3}})));
-        settle(m_db->hardDeleteItems(
+        settle(ItemsTable(*m_db).upsertItems(companions({{"a", 1}, {"b", 2}, {"c", 3}})));
+        settle(ItemsTable(*m_db).hardDeleteItems(
             {QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("unknown")}));
-        QCOMPARE(idsOf(settle(m_db->getItems())), QStringList{QStringLiteral("b")});
+        QCOMPARE(idsOf(settle(ItemsTable(*m_db).getItems())), QStringList{QStringLiteral("b")});
     }
 
     void jobsRunInIssueOrder() {
         // Nothing is awaited until the end: the jobs are queued by the calls.
-        auto write = m_db->upsertItems(companions({{"a", 1}, {"b", 2}}));
-        auto remove = m_db->hardDeleteItems({QStringLiteral("a")});
-        auto read = m_db->getItems();
+        auto write = ItemsTable(*m_db).upsertItems(companions({{"a", 1}, {"b", 2}}));
+        auto remove = ItemsTable(*m_db).hardDeleteItems({QStringLiteral("a")});
+        auto read = ItemsTable(*m_db).getItems();
         QCOMPARE(idsOf(settle(std::move(read))), QStringList{QStringLiteral("b")});
         settle(std::move(write));
         settle(std::move(remove));
@@ -287,7 +288,7 @@ private slots:
     void getItemsFilters() {
         QFETCH(std::optional<ItemsFilterModel>, filter);
         QFETCH(QStringList, expected);
-        settle(m_db->upsertItems(companions({
+        settle(ItemsTable(*m_db).upsertItems(companions({
             {"n-old", 50, false, 1},
             {"p-new", 300, true, 1, "alpha"},
             {"n-nodate", std::nullopt, false, 2, "alpha"},
@@ -296,7 +297,7 @@ private slots:
             {"p-old", 100, true, std::nullopt, nullptr, "gamma"},
             {"n-new", 400, false, 2, "beta"},
         })));
-        QCOMPARE(idsOf(settle(m_db->getItems(filter))), expected);
+        QCOMPARE(idsOf(settle(ItemsTable(*m_db).getItems(filter))), expected);
     }
 
     void searchUsesLikePatterns_data() {
@@ -320,7 +321,7 @@ private slots:
     void searchUsesLikePatterns() {
         QFETCH(QString, search);
         QFETCH(QStringList, expected);
-        settle(m_db->upsertItems(companions({
+        settle(ItemsTable(*m_db).upsertItems(companions({
             {"percent", 1, false, std::nullopt, "100% sure"},
             {"thousand", 2, false, std::nullopt, "1000 things"},
             {"underscore", 3, false, std::nullopt, "a_b"},
@@ -331,7 +332,7 @@ private slots:
         })));
         ItemsFilterModel filter;
         filter.searchQ = search;
-        auto ids = idsOf(settle(m_db->getItems(filter)));
+        auto ids = idsOf(settle(ItemsTable(*m_db).getItems(filter)));
         ids.sort();
         QCOMPARE(ids, expected);
     }
@@ -352,13 +353,13 @@ private slots:
         auto item = makeItem({"a", std::nullopt});
         item.createdAt = stored;
         item.updatedAt = stored;
-        settle(m_db->upsertItems({toCompanion(item)}));
+        settle(ItemsTable(*m_db).upsertItems({toCompanion(item)}));
         auto collection = makeCollection(1, std::nullopt, 0);
         collection.createdAt = stored;
-        settle(m_db->upsertCollections({toCompanion(collection)}));
+        settle(CollectionsTable(*m_db).upsertCollections({toCompanion(collection)}));
 
-        const auto row = settle(m_db->getItems()).value(0);
-        const auto collectionRow = settle(m_db->getCollectionById(1));
+        const auto row = settle(ItemsTable(*m_db).getItems()).value(0);
+        const auto collectionRow = settle(CollectionsTable(*m_db).getCollectionById(1));
         QVERIFY(collectionRow);
         for (const auto& date : {row.createdAt, row.updatedAt, collectionRow->createdAt}) {
             QVERIFY(date);
@@ -376,36 +377,36 @@ private slots:
         collection.children = QList<CollectionModel>{makeCollection(6, 5, 0)};
         collection.isPublic = true;
         collection.shareToken = QStringLiteral("token");
-        settle(m_db->upsertCollections({toCompanion(collection)}));
+        settle(CollectionsTable(*m_db).upsertCollections({toCompanion(collection)}));
 
-        const auto row = settle(m_db->getCollectionById(5));
+        const auto row = settle(CollectionsTable(*m_db).getCollectionById(5));
         QVERIFY(row);
         QCOMPARE(row->parentId, std::optional<qint64>(1));
         QCOMPARE(toCollectionModel(*row), collection);
-        QVERIFY(!settle(m_db->getCollectionById(6)));
+        QVERIFY(!settle(CollectionsTable(*m_db).getCollectionById(6)));
     }
 
     void collectionQueriesOrderRows() {
-        settle(m_db->upsertCollections(collectionTree()));
-        QCOMPARE(idsOf(settle(m_db->getCollections(std::nullopt))), (QList<qint64>{2, 3, 1}));
-        QCOMPARE(idsOf(settle(m_db->getCollections(1))), (QList<qint64>{12, 13, 11}));
-        QCOMPARE(idsOf(settle(m_db->getCollections(3))), QList<qint64>{});
-        QCOMPARE(idsOf(settle(m_db->getPinnedCollections())), (QList<qint64>{21, 12, 2}));
+        settle(CollectionsTable(*m_db).upsertCollections(collectionTree()));
+        QCOMPARE(idsOf(settle(CollectionsTable(*m_db).getCollections(std::nullopt))), (QList<qint64>{2, 3, 1}));
+        QCOMPARE(idsOf(settle(CollectionsTable(*m_db).getCollections(1))), (QList<qint64>{12, 13, 11}));
+        QCOMPARE(idsOf(settle(CollectionsTable(*m_db).getCollections(3))), QList<qint64>{});
+        QCOMPARE(idsOf(settle(CollectionsTable(*m_db).getPinnedCollections())), (QList<qint64>{21, 12, 2}));
     }
 
     void deleteCollectionLocalLeavesChildrenAndItems() {
-        settle(m_db->upsertCollections(collectionTree()));
-        settle(m_db->upsertItems(companions({{"in-1", 1, false, 1}})));
+        settle(CollectionsTable(*m_db).upsertCollections(collectionTree()));
+        settle(ItemsTable(*m_db).upsertItems(companions({{"in-1", 1, false, 1}})));
 
-        settle(m_db->deleteCollectionLocal(1));
+        settle(CollectionsTable(*m_db).deleteCollectionLocal(1));
 
-        QVERIFY(!settle(m_db->getCollectionById(1)));
-        const auto children = settle(m_db->getCollections(1));
+        QVERIFY(!settle(CollectionsTable(*m_db).getCollectionById(1)));
+        const auto children = settle(CollectionsTable(*m_db).getCollections(1));
         QCOMPARE(idsOf(children), (QList<qint64>{12, 13, 11}));
         for (const auto& child : children)
             QCOMPARE(child.parentId, std::optional<qint64>(1));
         ItemsFilterModel inCollection{std::nullopt, 1, ItemCategory::None};
-        QCOMPARE(idsOf(settle(m_db->getItems(inCollection))), QStringList{QStringLiteral("in-1")});
+        QCOMPARE(idsOf(settle(ItemsTable(*m_db).getItems(inCollection))), QStringList{QStringLiteral("in-1")});
     }
 
     void deleteCollectionsNotIn_data() {
@@ -420,23 +421,23 @@ private slots:
     void deleteCollectionsNotIn() {
         QFETCH(QList<qint64>, keep);
         QFETCH(QList<qint64>, remaining);
-        settle(m_db->upsertCollections(collectionTree()));
-        settle(m_db->deleteCollectionsNotIn(keep));
+        settle(CollectionsTable(*m_db).upsertCollections(collectionTree()));
+        settle(CollectionsTable(*m_db).deleteCollectionsNotIn(keep));
         QList<qint64> ids;
         for (qint64 id : {1, 2, 3, 11, 12, 13, 21}) {
-            if (settle(m_db->getCollectionById(id)))
+            if (settle(CollectionsTable(*m_db).getCollectionById(id)))
                 ids.append(id);
         }
         QCOMPARE(ids, remaining);
     }
 
     void clearAllEmptiesBothTables() {
-        settle(m_db->upsertCollections(collectionTree()));
-        settle(m_db->upsertItems(companions({{"a", 1}, {"b", 2, true, 1}})));
+        settle(CollectionsTable(*m_db).upsertCollections(collectionTree()));
+        settle(ItemsTable(*m_db).upsertItems(companions({{"a", 1}, {"b", 2, true, 1}})));
         settle(m_db->clearAll());
-        QVERIFY(settle(m_db->getItems()).isEmpty());
-        QVERIFY(settle(m_db->getCollections(std::nullopt)).isEmpty());
-        QVERIFY(settle(m_db->getPinnedCollections()).isEmpty());
+        QVERIFY(settle(ItemsTable(*m_db).getItems()).isEmpty());
+        QVERIFY(settle(CollectionsTable(*m_db).getCollections(std::nullopt)).isEmpty());
+        QVERIFY(settle(CollectionsTable(*m_db).getPinnedCollections()).isEmpty());
     }
 
     void unreadableFileFailsEachOperation() {
@@ -444,7 +445,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(4096, 'x'));
         file.close();
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, settle(m_db->getItems()));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, settle(ItemsTable(*m_db).getItems()));
         QVERIFY_THROWS_EXCEPTION(DatabaseError, settle(m_db->clearAll()));
     }
 

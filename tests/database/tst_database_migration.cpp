@@ -1,4 +1,6 @@
 #include "core/database/app_database.h"
+#include "modules/collections/data/collections_table.h"
+#include "modules/items/data/items_table.h"
 #include "core/database/database_error.h"
 #include "core/database/sqlite_connection.h"
 #include "core/services/cache/cache_helper.h"
@@ -119,7 +121,7 @@ private slots:
     void newFileGetsCurrentTables() {
         {
             AppDatabase db(path());
-            QVERIFY(settle(db.getItems()).isEmpty());
+            QVERIFY(settle(ItemsTable(db).getItems()).isEmpty());
         }
         SqliteConnection raw(path());
         QCOMPARE(raw.userVersion(), 7);
@@ -157,11 +159,11 @@ private slots:
         QStringList ids;
         {
             AppDatabase db(path());
-            for (const auto& row : settle(db.getItems()))
+            for (const auto& row : settle(ItemsTable(db).getItems()))
                 ids.append(row.id);
             // Reads the columns an old collection table lacked.
-            QCOMPARE(settle(db.getPinnedCollections()).size(), 0);
-            QCOMPARE(settle(db.getCollections(std::nullopt)).size(), collectionCount);
+            QCOMPARE(settle(CollectionsTable(db).getPinnedCollections()).size(), 0);
+            QCOMPARE(settle(CollectionsTable(db).getCollections(std::nullopt)).size(), collectionCount);
         }
         QCOMPARE(ids, itemIds);
 
@@ -192,7 +194,10 @@ private slots:
         QFETCH(int, version);
         QFETCH(bool, cursorKept);
         if (version == 7) {
-            settle(AppDatabase(path()).getItems()); // makes a current file
+            {
+                AppDatabase fresh(path());
+                settle(ItemsTable(fresh).getItems());
+            } // makes a current file
         } else if (version > 0) {
             writeFile(version, QString::fromLatin1(kItemsSince2) +
                                    QString::fromLatin1(kCollectionsVersion6));
@@ -231,7 +236,7 @@ private slots:
         {
             AppDatabase db(path());
             try {
-                (void)settle(db.getItems());
+                (void)settle(ItemsTable(db).getItems());
                 QFAIL("a file of a newer version was opened");
             } catch (const DatabaseError& error) {
                 const QString message = QString::fromUtf8(error.what());

@@ -1,7 +1,8 @@
 // The image upload behind the upload component: which dropped file is taken,
 // a newer choice winning over a slower upload, upload errors, the quota.
 
-#include "core/di/di.h"
+#include "modules/auth/data/profile_store.h"
+#include "shell/setup_di.h"
 #include "core/di/service_registry.h"
 #include "core/services/files_service/data/files_service.h"
 #include "core/services/files_service/ui/image_upload_controller.h"
@@ -176,6 +177,7 @@ private slots:
         user.id = QStringLiteral("u");
         user.storageUsage = StorageUsage{used, 0, quota, std::nullopt};
         registerProfile(user);
+        connectAccount(); // the app's answer to "is the storage full?"
         QCOMPARE(ImageUploadController().quotaExceeded(), exceeded);
     }
 };

@@ -1,7 +1,7 @@
 // The storage indicator's figures and colour bands, and the account views'
 // view of the registered profile.
 
-#include "core/di/di.h"
+#include "modules/auth/data/profile_store.h"
 #include "modules/profile_settings/logic/profile_info.h"
 
 #include <QSignalSpy>

@@ -4,9 +4,9 @@
 // earlier run, "page" after each stored page and "done <rows>" at the end.
 
 #include "core/database/app_database.h"
-#include "core/di/di.h"
+#include "modules/auth/data/profile_store.h"
 #include "core/services/cache/cache_helper.h"
-#include "core/services/sync/items_sync_manager.h"
+#include "modules/items/logic/items_sync_manager.h"
 #include "core/services/sync/local_mirror_guard.h"
 #include "core/startup/env_loader.h"
 #include "core/supabase/session_store.h"

@@ -1,7 +1,7 @@
 // Account flows end to end: repository, state holders and the remote
 // configuration, against the local backend.
 
-#include "core/di/di.h"
+#include "modules/auth/data/profile_store.h"
 #include "core/di/service_registry.h"
 #include "core/services/configs/logic/configs_cubit.h"
 #include "modules/auth/data/auth_repo.h"

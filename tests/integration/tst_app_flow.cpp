@@ -2,12 +2,14 @@
 // start opens onboarding; a new user registers, lands on the home page, signs
 // out and signs in again.
 
-#include "core/di/di.h"
+#include "modules/auth/data/profile_store.h"
+#include "shell/setup_di.h"
 #include "core/di/service_registry.h"
 #include "core/router/app_router.h"
 #include "core/services/cache/cache_helper.h"
 #include "core/services/sync/local_mirror_guard.h"
 #include "core/ui/qml_registration.h"
+#include "shell/qml_engine.h"
 #include "test_backend.h"
 
 #include <QGuiApplication>
@@ -17,7 +19,6 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(Brinka_AppPlugin)
 
 using namespace brinka;
 using namespace brinka::testing;

@@ -2,7 +2,7 @@
 // what reaches the table, what comes back, and what the local mirror keeps.
 
 #include "collections/collection_fixtures.h"
-#include "core/di/di.h"
+#include "modules/auth/data/profile_store.h"
 #include "modules/collections/data/collections_repo.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/collections/logic/nested_collections_controller.h"
@@ -195,13 +195,13 @@ private slots:
         QCOMPARE(account.cubit->deletedCollectionId(), *parent.id);
         QCOMPARE(rootNames(*account.cubit), QStringList{"Kept"});
         QCOMPARE(namesOf(account.all()), QStringList{"Kept"});
-        QVERIFY(!settle(account.database->getCollectionById(*parent.id)));
+        QVERIFY(!settle(CollectionsTable(*account.database).getCollectionById(*parent.id)));
 
         // The next load clears the descendants out of the mirror as well.
         settle(account.cubit->getCollectionsTask());
         QCOMPARE(localNames(*account.database), QStringList{"Kept"});
-        QVERIFY(!settle(account.database->getCollectionById(*child.id)));
-        QVERIFY(settle(account.database->getCollectionById(*kept.id)));
+        QVERIFY(!settle(CollectionsTable(*account.database).getCollectionById(*child.id)));
+        QVERIFY(settle(CollectionsTable(*account.database).getCollectionById(*kept.id)));
     }
 
     void reorderedRootsReadBackInTheirNewOrder() {
@@ -281,8 +281,8 @@ private slots:
         settle(account.cubit->getCollectionsTask());
         QCOMPARE(rootNames(*account.cubit), QStringList{"Keep"});
         QCOMPARE(localNames(*account.database), QStringList{"Keep"});
-        QVERIFY(!settle(account.database->getCollectionById(*gone.id)));
-        QVERIFY(settle(account.database->getCollectionById(*keep.id)));
+        QVERIFY(!settle(CollectionsTable(*account.database).getCollectionById(*gone.id)));
+        QVERIFY(settle(CollectionsTable(*account.database).getCollectionById(*keep.id)));
     }
 
     void localRowsShowFirstThenTheBackendsAnswer() {

@@ -4,7 +4,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/services/cache/cache_helper.h"
-#include "core/url_extraction/providers/link_metadata_extraction_provider.h"
+#include "modules/items/extraction/providers/link_metadata_extraction_provider.h"
 #include "items/items_device.h"
 #include "url_extraction/loopback_http_server.h"
 

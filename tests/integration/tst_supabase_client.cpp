@@ -1,6 +1,6 @@
 // The backend client against the local backend, over loopback.
 
-#include "core/di/di.h"
+#include "modules/auth/data/profile_store.h"
 #include "core/networking/resolve_async.h"
 #include "core/services/files_service/data/supabase_files_repo.h"
 #include "test_backend.h"

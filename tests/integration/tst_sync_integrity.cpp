@@ -5,7 +5,8 @@
 // process or by an account switch.
 
 #include "core/database/app_database.h"
-#include "core/database/table_conversions.h"
+#include "modules/collections/data/collections_table.h"
+#include "modules/items/data/items_table.h"
 #include "core/services/cache/cache_helper.h"
 #include "core/services/sync/local_mirror_guard.h"
 #include "core/services/sync/sync_scheduler.h"
@@ -91,7 +92,7 @@ private slots:
         settle(collections->addCollection(
             CollectionCubit::newCollectionTemplate(QStringLiteral("Kept"), std::nullopt)));
         settle(collectionCubit.getCollectionsTask());
-        QCOMPARE(settle(database->getCollections(std::nullopt)).size(), 1);
+        QCOMPARE(settle(CollectionsTable(*database).getCollections(std::nullopt)).size(), 1);
         // Written elsewhere after the last sync: the delta must bring them.
         auto laptop = secondDevice(m_env, email);
         const auto later = laptop.insertRows(3, QStringLiteral("Later"));
@@ -107,7 +108,7 @@ private slots:
         QVERIFY(settle(std::move(removal)));
 
         QVERIFY(idsOf(device.localItems()).contains(idsOf(later)));
-        QCOMPARE(settle(database->getCollections(std::nullopt)).size(), 1);
+        QCOMPARE(settle(CollectionsTable(*database).getCollections(std::nullopt)).size(), 1);
         QVERIFY(!laptop.backendRow(*first.at(0).id).value(QStringLiteral("deleted_at")).isNull());
     }
 
@@ -132,7 +133,7 @@ private slots:
         CollectionCubit cubit(std::make_shared<CollectionsRepo>(phone.test.client), database);
         settle(cubit.getCollectionsTask());
         // All of them stay in the mirror: none is pruned as gone elsewhere.
-        QCOMPARE(settle(database->getCollections(std::nullopt)).size(), 1200);
+        QCOMPARE(settle(CollectionsTable(*database).getCollections(std::nullopt)).size(), 1200);
         QCOMPARE(cubit.state().getCollections.data()->size(), 1200);
     }
 
@@ -281,7 +282,7 @@ private slots:
         QVERIFY2(again.contains("done 10000"), again.constData());
 
         AppDatabase database(data.filePath(QStringLiteral("brinka.sqlite")));
-        const auto rows = settle(database.getItems());
+        const auto rows = settle(ItemsTable(database).getItems());
         QCOMPARE(rows.size(), 10000);
         QSet<QString> ids;
         for (const auto& row : rows) {
@@ -312,7 +313,7 @@ private slots:
         guard.setOnCleared([&] { cubit.reset(); });
         guard.watch(first.test.client.get());
         settle(cubit.getCollectionsTask());
-        QCOMPARE(settle(database->getCollections(std::nullopt)).size(), 2);
+        QCOMPARE(settle(CollectionsTable(*database).getCollections(std::nullopt)).size(), 2);
 
         // The second load shows the mirror, sends its request, and while that
         // is under way the other account signs in on this device.
@@ -333,7 +334,7 @@ private slots:
         settle(std::move(load));
         QTRY_COMPARE(CacheHelper::getString(prefs::localOwnerId), secondUser);
 
-        QCOMPARE(settle(database->getCollections(std::nullopt)).size(), 0);
+        QCOMPARE(settle(CollectionsTable(*database).getCollections(std::nullopt)).size(), 0);
         QVERIFY(!cubit.state().getCollections.data() ||
                 cubit.state().getCollections.data()->isEmpty());
         Q_UNUSED(firstUser);

@@ -3,7 +3,7 @@
 // Test doubles of the items data flow: a backend table kept in memory behind
 // the remote source's interface, and a link extraction that answers at once.
 
-#include "core/url_extraction/extraction_provider.h"
+#include "modules/items/extraction/extraction_provider.h"
 #include "modules/items/data/datasources/item_remote_data_source.h"
 
 #include <QCoroTimer>

@@ -2,7 +2,8 @@
 // authentication events against a real SQLite file and preferences.
 
 #include "core/database/app_database.h"
-#include "core/database/table_conversions.h"
+#include "modules/collections/data/collections_table.h"
+#include "modules/items/data/items_table.h"
 #include "core/services/cache/cache_helper.h"
 #include "core/services/sync/local_mirror_guard.h"
 #include "core/supabase/supabase_client.h"
@@ -35,14 +36,14 @@ private:
         CollectionModel collection;
         collection.id = 7;
         collection.name = QStringLiteral("Folder");
-        settle(m_database->upsertItems({toCompanion(item)}));
-        settle(m_database->upsertCollections({toCompanion(collection)}));
+        settle(ItemsTable(*m_database).upsertItems({toCompanion(item)}));
+        settle(CollectionsTable(*m_database).upsertCollections({toCompanion(collection)}));
         CacheHelper::saveData(prefs::itemsLastSyncedAt, QStringLiteral("2030-01-01T00:00:00.000Z"));
     }
 
     bool mirrorIsEmpty() {
-        return settle(m_database->getItems()).isEmpty() &&
-               settle(m_database->getCollections(std::nullopt)).isEmpty();
+        return settle(ItemsTable(*m_database).getItems()).isEmpty() &&
+               settle(CollectionsTable(*m_database).getCollections(std::nullopt)).isEmpty();
     }
 
     static QString owner() { return CacheHelper::getString(prefs::localOwnerId); }

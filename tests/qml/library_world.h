@@ -7,8 +7,10 @@
 
 #include "collections/collection_fixtures.h"
 #include "core/database/app_database.h"
+#include "modules/collections/data/collections_table.h"
+#include "modules/items/data/items_table.h"
 #include "core/di/service_registry.h"
-#include "core/services/sync/items_sync_manager.h"
+#include "modules/items/logic/items_sync_manager.h"
 #include "items/fake_item_remote.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/data/datasources/item_local_data_source.h"
@@ -64,6 +66,7 @@ public:
         items = std::make_shared<ItemsCubit>(repository, sync);
         collectionsRepo = std::make_shared<testing::ScriptedRepo>();
         collections = std::make_shared<CollectionCubit>(collectionsRepo, database);
+        items->followCollections(collections.get());
         sl().registerSingleton<AppDatabase>(database);
         sl().registerSingleton<CollectionsRepo>(collectionsRepo);
         sl().registerSingleton<ItemsCubit>(items);
@@ -97,7 +100,7 @@ public:
         QList<CollectionModel> pinnedList;
         for (const auto& row : pinned)
             pinnedList.append(CollectionModel::fromJson(QJsonObject::fromVariantMap(row.toMap())));
-        settle(database->deleteCollectionsNotIn({}));
+        settle(CollectionsTable(*database).deleteCollectionsNotIn({}));
         testing::storeLocally(*database, all);
         collectionsRepo->all = all;
         collectionsRepo->pinned = pinnedList;
@@ -119,7 +122,7 @@ public:
     Q_INVOKABLE QString backendRowsJson() const {
         QJsonArray out;
         for (const auto& row : remote->rows)
-            out.append(row.toJson());
+            out.append(row.toJson(currentUserId()));
         return QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Compact));
     }
     Q_INVOKABLE void clearCalls() {
@@ -156,7 +159,7 @@ public:
     [[nodiscard]] QVariantList collectionAdds() const {
         QVariantList out;
         for (const auto& c : collectionsRepo->adds)
-            out.append(c.toJson().toVariantMap());
+            out.append(c.toJson(currentUserId()).toVariantMap());
         return out;
     }
 

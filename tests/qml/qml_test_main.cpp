@@ -12,7 +12,6 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
-Q_IMPORT_QML_PLUGIN(Brinka_AppPlugin)
 
 using namespace brinka;
 

@@ -3,11 +3,12 @@
 // Test doubles of the state holders the views use, and the handle the QML
 // tests drive them through.
 
-#include "core/di/di.h"
+#include "modules/auth/data/profile_store.h"
 #include "core/di/service_registry.h"
 #include "core/networking/state_handler.h"
 #include "core/router/app_router.h"
 #include "core/services/cache/cache_helper.h"
+#include "core/services/configs/logic/configs_cubit.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -72,20 +73,21 @@ private:
     QVariantList m_calls;
 };
 
-// Stands in for ConfigsCubit.
-class FakeConfigs : public QObject {
+// The platform's network as the tests set it: online until told otherwise.
+class ScriptedMonitor : public ConnectivityMonitor {
     Q_OBJECT
-    Q_PROPERTY(bool forceUpdateRequired MEMBER m_force NOTIFY forceUpdateRequiredChanged)
-    Q_PROPERTY(bool isConnected MEMBER m_connected NOTIFY isConnectedChanged)
 public:
-    using QObject::QObject;
-signals:
-    void forceUpdateRequiredChanged();
-    void isConnectedChanged();
+    using ConnectivityMonitor::ConnectivityMonitor;
+    void subscribe() override { emit changed(m_kinds); }
+    void unsubscribe() override {}
+    [[nodiscard]] QList<ConnectionKind> check() override { return m_kinds; }
+    void setOnline(bool online) {
+        m_kinds = {online ? ConnectionKind::wifi : ConnectionKind::none};
+        emit changed(m_kinds);
+    }
 
 private:
-    bool m_force = false;
-    bool m_connected = true;
+    QList<ConnectionKind> m_kinds{ConnectionKind::wifi};
 };
 
 // What the QML tests set and read: the session, the preferences, the last
@@ -96,16 +98,25 @@ class TestSupport : public QObject {
     Q_PROPERTY(bool profileRegistered READ profileRegistered NOTIFY changed)
     Q_PROPERTY(QObject* authCubit READ authCubit NOTIFY changed)
     Q_PROPERTY(QStringList launchedUrls MEMBER m_launched NOTIFY changed)
-    Q_PROPERTY(QObject* configs READ configs CONSTANT)
+    Q_PROPERTY(brinka::ConfigsCubit* configs READ configs CONSTANT)
     Q_PROPERTY(QString screenshotDir READ screenshotDir CONSTANT)
 public:
     explicit TestSupport(QObject* parent = nullptr)
-        : QObject(parent), m_configs(new FakeConfigs(this)) {}
+        : QObject(parent) {
+        auto monitor = std::make_unique<ScriptedMonitor>();
+        m_monitor = monitor.get();
+        m_configs = new ConfigsCubit(nullptr, std::move(monitor), QStringLiteral("1.0.0"));
+        m_configs->setParent(this);
+        m_configs->monitoringInternetState();
+    }
+
+    // Drives the network the app sees (TestSupport.configs follows).
+    Q_INVOKABLE void setConnected(bool online) { m_monitor->setOnline(online); }
 
     [[nodiscard]] bool signedIn() const { return m_signedIn; }
-    [[nodiscard]] bool profileRegistered() const { return sl().isRegistered<UserModel>(); }
+    [[nodiscard]] bool profileRegistered() const { return currentProfile().has_value(); }
     [[nodiscard]] QObject* authCubit() const { return m_cubit; }
-    [[nodiscard]] QObject* configs() const { return m_configs; }
+    [[nodiscard]] ConfigsCubit* configs() const { return m_configs; }
     [[nodiscard]] static QString screenshotDir() {
         return qEnvironmentVariable("BRINKA_SCREENSHOT_DIR");
     }
@@ -179,7 +190,7 @@ public:
             facts.firstLaunch = CacheHelper::getBool(prefs::firstLaunch, true);
             facts.signedIn = m_signedIn;
             facts.sessionHasUser = m_signedIn;
-            facts.profileRegistered = sl().isRegistered<UserModel>();
+            facts.profileRegistered = currentProfile().has_value();
             return facts;
         };
         env.sessionUser = [this]() -> std::optional<AuthUser> {
@@ -196,6 +207,10 @@ public:
             emit changed();
             return m_cubit;
         };
+        env.registerProfile = [](const AuthUser& user) {
+            brinka::registerProfile(profileFromSessionUser(user));
+        };
+        env.clearProfile = [] { brinka::clearProfile(); };
         return env;
     }
     void recordLaunch(const QString& url) {
@@ -212,7 +227,8 @@ private:
     QString m_email;
     QPointer<QObject> m_cubit;
     QStringList m_launched;
-    FakeConfigs* m_configs;
+    ConfigsCubit* m_configs = nullptr;
+    ScriptedMonitor* m_monitor = nullptr;
 };
 
 } // namespace brinka::test

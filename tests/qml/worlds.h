@@ -7,6 +7,8 @@
 #include "core/router/app_router.h"
 #include "core/services/cache/cache_helper.h"
 #include "core/ui/qml_registration.h"
+#include "shell/qml_engine.h"
+#include "shell/setup_di.h"
 #include "core/ui/ui_kit.h"
 
 #include <QDir>
@@ -38,6 +40,7 @@ inline Worlds makeWorlds(const QString& folder, QObject* parent) {
     w.router = new AppRouter(w.support->routerEnvironment(), parent);
     AppRouter::setInstance(w.router);
     setConfigsProvider([support = w.support] { return support->configs(); });
+    connectAccount();
     uiServices().kit->setUrlOpener([support = w.support](const QUrl& url) {
         support->recordLaunch(url.toString());
         return true;

@@ -1,4 +1,4 @@
-#include "core/di/di.h"
+#include "modules/auth/data/profile_store.h"
 #include "core/helpers/json_read.h"
 #include "modules/collections/data/collection_model.h"
 
@@ -159,11 +159,7 @@ private slots:
     }
 
     void toJsonWritesInsertBody() {
-        UserModel user;
-        user.id = QStringLiteral("user-1");
-        registerProfile(user);
-
-        const auto json = fullCollection().toJson();
+        const auto json = fullCollection().toJson(QStringLiteral("user-1"));
         QCOMPARE(json, parse(R"({
             "id": 2, "name": "Reading", "user_id": "user-1", "parent_id": 1, "path": [1, 2],
             "breadcrumb": ["Root", "Reading"], "icon": "📚", "public": true,
@@ -171,7 +167,7 @@ private slots:
     }
 
     void toJsonOfNewRoot() {
-        const auto json = CollectionModel{}.toJson();
+        const auto json = CollectionModel{}.toJson(std::nullopt);
         QCOMPARE(json, parse(R"({
             "name": null, "user_id": null, "parent_id": null, "path": null,
             "breadcrumb": null, "icon": null, "public": false, "position": 0,

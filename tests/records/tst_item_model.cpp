@@ -1,4 +1,4 @@
-#include "core/di/di.h"
+#include "modules/auth/data/profile_store.h"
 #include "core/helpers/json_read.h"
 #include "modules/items/data/item_model.h"
 #include "modules/items/data/items_filter_model.h"
@@ -134,11 +134,7 @@ private slots:
     }
 
     void toJsonWritesBackendBody() {
-        UserModel user;
-        user.id = QStringLiteral("user-1");
-        registerProfile(user);
-
-        const auto json = fullItem().toJson();
+        const auto json = fullItem().toJson(QStringLiteral("user-1"));
         const QJsonObject expected{
             {"id", "42"},
             {"user_id", "user-1"},
@@ -160,7 +156,7 @@ private slots:
     void toJsonOfUnsavedItem() {
         ItemModel item;
         item.url = QStringLiteral("www.news.example.org/story");
-        const auto json = item.toJson();
+        const auto json = item.toJson(std::nullopt);
         QVERIFY(!json.contains(QStringLiteral("id")));
         const QStringList alwaysThere{QStringLiteral("user_id"), QStringLiteral("parent_id"),
                                       QStringLiteral("tags"), QStringLiteral("color")};
@@ -201,7 +197,7 @@ private slots:
         ItemModel item;
         item.title = title;
         item.url = url;
-        const auto value = item.toJson().value(QStringLiteral("title"));
+        const auto value = item.toJson(std::nullopt).value(QStringLiteral("title"));
         QVERIFY(value.isString());
         QCOMPARE(value.toString(), written);
     }
@@ -213,7 +209,7 @@ private slots:
         expected.updatedAt.reset();
         expected.updatedAtExact.reset();
         expected.collection.reset();
-        QCOMPARE(ItemModel::fromJson(fullItem().toJson()), expected);
+        QCOMPARE(ItemModel::fromJson(fullItem().toJson(QStringLiteral("user-1"))), expected);
     }
 
     void titleFallback_data() {

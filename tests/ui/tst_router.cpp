@@ -1,7 +1,7 @@
 // The navigation guard and the router: where each situation leads, the
 // redirect bound, deep links, and authentication events moving the user.
 
-#include "core/di/di.h"
+#include "modules/auth/data/profile_store.h"
 #include "core/di/service_registry.h"
 #include "core/router/app_router.h"
 #include "core/router/route_guard.h"
@@ -23,7 +23,7 @@ struct Fixture {
         AppRouter::Environment e;
         e.facts = [this] {
             GuardFacts f = facts;
-            f.profileRegistered = sl().isRegistered<UserModel>();
+            f.profileRegistered = currentProfile().has_value();
             return f;
         };
         e.sessionUser = [this] { return user; };
@@ -31,6 +31,8 @@ struct Fixture {
             ++cubitsMade;
             return new QObject(parent);
         };
+        e.registerProfile = [](const AuthUser& u) { registerProfile(profileFromSessionUser(u)); };
+        e.clearProfile = [] { clearProfile(); };
         return e;
     }
     void signIn(const QString& name) {
@@ -56,7 +58,10 @@ class TestRouter : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { sl().reset(); }
+    void init() {
+        sl().reset();
+        clearProfile();
+    }
 
     void guard_data() {
         QTest::addColumn<QString>("location");
@@ -272,14 +277,13 @@ private slots:
         router.handleAuthEvent(AuthChangeEvent::signedIn);
         QCOMPARE(router.stack(), QStringList{"/home"});
         router.push(QStringLiteral("/profile"));
-        QVERIFY(sl().isRegistered<UserModel>());
+        QVERIFY(currentProfile().has_value());
 
         fx.signOut();
         QTest::ignoreMessage(QtDebugMsg, "🔐 Auth state changed: signedOut");
         router.handleAuthEvent(AuthChangeEvent::signedOut);
         QCOMPARE(router.stack(), QStringList{"/login"});
-        QVERIFY(!sl().isRegistered<UserModel>());
-        QVERIFY(!sl().isRegistered<ProfileNotifier>());
+        QVERIFY(!currentProfile().has_value());
 
         // A token refresh changes nothing.
         router.handleAuthEvent(AuthChangeEvent::tokenRefreshed);

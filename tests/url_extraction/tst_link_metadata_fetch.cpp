@@ -1,7 +1,7 @@
 // Link extraction against pages served over loopback: answers, failures, time
 // limits, body size limit and decoding.
 
-#include "core/url_extraction/providers/link_metadata_extraction_provider.h"
+#include "modules/items/extraction/providers/link_metadata_extraction_provider.h"
 #include "loopback_http_server.h"
 
 #include <QCoroTask>

@@ -1,22 +1,23 @@
 #pragma once
 
-#include "core/database/tables.h"
-#include "modules/items/data/items_filter_model.h"
-
+#include <QCoroFuture>
 #include <QCoroTask>
-#include <QList>
+#include <QFuture>
+#include <QPromise>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
-#include <optional>
+#include <type_traits>
 
 namespace brinka {
 
 class DatabaseWorker;
 class SqliteConnection;
 
-// The device-local SQLite mirror of the user's items and collections.
+// The device-local SQLite mirror file. The features keep their own tables
+// in it (their queries live beside their records) and reach the file
+// through run().
 //
 // Every operation runs on one background thread in the order it was called
 // (the job is queued when the function is called, not when it is awaited).
@@ -40,33 +41,40 @@ public:
     // opening created or rebuilt empty; each is told once.
     QCoro::Task<QStringList> open();
 
-    // Items that are not deleted, pinned first, newest first.
-    QCoro::Task<QList<ItemRow>> getItems(std::optional<ItemsFilterModel> filter = std::nullopt);
-    // Insert, or replace the columns given, per row.
-    QCoro::Task<> upsertItems(QList<ItemsTableCompanion> rows);
-    QCoro::Task<> hardDeleteItems(QStringList ids);
-
-    // The children of parentId, or the roots when absent; pinned first, then
-    // by position.
-    QCoro::Task<QList<CollectionRow>> getCollections(std::optional<qint64> parentId);
-    QCoro::Task<QList<CollectionRow>> getPinnedCollections();
-    QCoro::Task<> upsertCollections(QList<CollectionsTableCompanion> rows);
-    // Deletes one row only: its children and items stay.
-    QCoro::Task<> deleteCollectionLocal(qint64 id);
-    QCoro::Task<std::optional<CollectionRow>> getCollectionById(qint64 id);
-    // Deletes every collection whose id is not in keepIds.
-    QCoro::Task<> deleteCollectionsNotIn(QList<qint64> keepIds);
-
-    // Empties both tables (the mirror belongs to one account).
+    // Empties every table of the mirror (it belongs to one account).
     QCoro::Task<> clearAll();
 
-private:
-    // The open connection, opened and brought to the current schema on first
-    // use. Only called on the worker thread.
-    SqliteConnection& connection();
+    // Queues work for the worker thread, which opens the file and brings it
+    // to the current schema on first use. The work must capture what it
+    // needs by value: it runs after the caller may have gone.
+    template <typename Result> QCoro::Task<Result> run(std::function<Result(SqliteConnection&)> work) {
+        auto promise = std::make_shared<QPromise<Result>>();
+        QFuture<Result> future = promise->future();
+        promise->start();
+        post([this, promise, work = std::move(work)] {
+            try {
+                if constexpr (std::is_void_v<Result>)
+                    work(connection());
+                else
+                    promise->addResult(work(connection()));
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
+        });
+        return awaitFuture(std::move(future));
+    }
 
-    template <typename Result>
-    QCoro::Task<Result> submit(std::function<Result(SqliteConnection&)> work);
+    // A task that is already done, for writes with nothing to write.
+    [[nodiscard]] static QCoro::Task<> nothingToDo();
+
+private:
+    template <typename Result> static QCoro::Task<Result> awaitFuture(QFuture<Result> future) {
+        co_return co_await future;
+    }
+    void post(std::function<void()> job);
+    // The open connection. Only called on the worker thread.
+    SqliteConnection& connection();
 
     QString m_filePath;
     QStringList m_rebuiltTables;                    // worker thread only

@@ -3,7 +3,7 @@
 #include "core/instance/single_instance.h"
 #include "core/router/app_router.h"
 #include "core/router/route_guard.h"
-#include "core/startup/startup.h"
+#include "core/startup/startup_options.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>

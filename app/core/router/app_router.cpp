@@ -1,10 +1,10 @@
 #include "core/router/app_router.h"
 
-#include "core/di/di.h"
+#include "core/ui/qml_singleton.h"
+
 #include "core/di/service_registry.h"
 #include "core/services/cache/cache_helper.h"
 #include "core/supabase/supabase_client.h"
-#include "modules/auth/logic/auth_cubit.h"
 
 #include <QDebug>
 
@@ -12,6 +12,10 @@ namespace brinka {
 
 namespace {
 AppRouter* g_instance = nullptr;
+AppRouter::AccountHooks& accountHooks() {
+    static AppRouter::AccountHooks hooks;
+    return hooks;
+}
 bool g_ownsInstance = false;
 
 bool isSignInLocation(const QString& location) {
@@ -39,7 +43,8 @@ AppRouter::Environment AppRouter::defaultEnvironment() {
             facts.signedIn = client.currentSession().has_value();
             facts.sessionHasUser = client.currentUser().has_value();
         }
-        facts.profileRegistered = sl().isRegistered<UserModel>();
+        const auto& registered = accountHooks().profileRegistered;
+        facts.profileRegistered = registered && registered();
         return facts;
     };
     env.sessionUser = []() -> std::optional<AuthUser> {
@@ -47,8 +52,14 @@ AppRouter::Environment AppRouter::defaultEnvironment() {
             return std::nullopt;
         return sl().get<SupabaseClient>().currentUser();
     };
-    env.makeSignInCubit = [](QObject* parent) -> QObject* { return new AuthCubit(parent); };
+    env.makeSignInCubit = accountHooks().makeSignInCubit;
+    env.registerProfile = accountHooks().registerProfile;
+    env.clearProfile = accountHooks().clearProfile;
     return env;
+}
+
+void AppRouter::setAccountHooks(AccountHooks hooks) {
+    accountHooks() = std::move(hooks);
 }
 
 AppRouter& AppRouter::instance() {
@@ -76,8 +87,8 @@ void AppRouter::subscribeTo(SupabaseClient* client) {
 
 void AppRouter::handleAuthEvent(AuthChangeEvent event) {
     qDebug().noquote() << QStringLiteral("🔐 Auth state changed: ") + authEventName(event);
-    if (event == AuthChangeEvent::signedOut)
-        clearProfile();
+    if (event == AuthChangeEvent::signedOut && m_env.clearProfile)
+        m_env.clearProfile();
     refresh();
 }
 
@@ -199,10 +210,14 @@ void AppRouter::updateSignInShell() {
 }
 
 void AppRouter::registerSessionProfile() {
-    if (!m_env.sessionUser)
+    if (!m_env.sessionUser || !m_env.registerProfile)
         return;
     if (const auto user = m_env.sessionUser())
-        brinka::registerProfile(profileFromSessionUser(*user));
+        m_env.registerProfile(*user);
+}
+
+AppRouter* AppRouter::create(QQmlEngine*, QJSEngine*) {
+    return cppOwnedSingleton(&AppRouter::instance());
 }
 
 } // namespace brinka

@@ -3,12 +3,17 @@
 #include "core/router/route_guard.h"
 #include "core/supabase/auth_session.h"
 
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+
+class QQmlEngine;
+class QJSEngine;
 
 namespace brinka {
 
@@ -23,6 +28,8 @@ class AppRouter : public QObject {
     Q_PROPERTY(QStringList stack READ stack NOTIFY stackChanged)
     Q_PROPERTY(QObject* signInCubit READ signInCubit NOTIFY signInCubitChanged)
 public:
+    // The instance QML sees as its singleton.
+    static AppRouter* create(QQmlEngine*, QJSEngine*);
     enum Operation { Push, Replace, ReplaceAll, Pop };
     Q_ENUM(Operation)
 
@@ -31,7 +38,22 @@ public:
         std::function<GuardFacts()> facts;
         std::function<std::optional<AuthUser>()> sessionUser;
         std::function<QObject*(QObject* parent)> makeSignInCubit;
+        // Makes the profile of the session's user the signed-in profile.
+        std::function<void(const AuthUser& user)> registerProfile;
+        // Forgets the signed-in profile (on sign-out).
+        std::function<void()> clearProfile;
     };
+
+    // What the account feature gives the process-wide instance: whether a
+    // profile is signed in, the two profile hooks and the sign-in forms'
+    // state holder. Set by the app before the first use of instance().
+    struct AccountHooks {
+        std::function<bool()> profileRegistered;
+        std::function<void(const AuthUser& user)> registerProfile;
+        std::function<void()> clearProfile;
+        std::function<QObject*(QObject* parent)> makeSignInCubit;
+    };
+    static void setAccountHooks(AccountHooks hooks);
 
     explicit AppRouter(Environment environment, QObject* parent = nullptr);
     ~AppRouter() override;
@@ -91,6 +113,17 @@ private:
     QStringList m_stack;
     QPointer<QObject> m_signInCubit;
     QMetaObject::Connection m_authSubscription;
+};
+
+// QML's singleton "AppRouter": the one instance create() hands out, never
+// one the engine constructs itself.
+struct AppRouterForeign {
+    Q_GADGET
+    QML_FOREIGN(brinka::AppRouter)
+    QML_NAMED_ELEMENT(AppRouter)
+    QML_SINGLETON
+public:
+    static AppRouter* create(QQmlEngine* qml, QJSEngine* js) { return AppRouter::create(qml, js); }
 };
 
 } // namespace brinka

@@ -84,13 +84,4 @@ GuardDecision navigationGuard(const QString& location, const GuardFacts& facts) 
     return decision;
 }
 
-UserModel profileFromSessionUser(const AuthUser& user) {
-    UserModel profile;
-    profile.id = user.id;
-    profile.email = user.email;
-    profile.fullName = user.metadataText(QStringLiteral("full_name"));
-    profile.avatar = user.metadataText(QStringLiteral("avatar_url"));
-    return profile;
-}
-
 } // namespace brinka

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/supabase/auth_session.h"
-#include "modules/auth/data/user_model.h"
 
 #include <QString>
 #include <optional>
@@ -53,9 +52,6 @@ struct GuardDecision {
 
 // The navigation guard: pure, synchronous.
 [[nodiscard]] GuardDecision navigationGuard(const QString& location, const GuardFacts& facts);
-
-// The profile built from the session's user when none is registered.
-[[nodiscard]] UserModel profileFromSessionUser(const AuthUser& user);
 
 inline constexpr int maxRedirects = 5;
 

@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
 
 // Text in one of the app's text styles, in the language's font family.
 Text {

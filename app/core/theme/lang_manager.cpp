@@ -1,5 +1,8 @@
 #include "core/theme/lang_manager.h"
 
+#include "core/ui/qml_registration.h"
+#include "core/ui/qml_singleton.h"
+
 #include "core/services/cache/cache_helper.h"
 
 #include <QDebug>
@@ -51,6 +54,10 @@ void LanguageManager::apply(const QString& code) {
         QLocale(code == QLatin1String("ar") ? QStringLiteral("ar") : QStringLiteral("en_US")));
     if (qGuiApp)
         QGuiApplication::setLayoutDirection(layoutDirection());
+}
+
+LanguageManager* LanguageManager::create(QQmlEngine*, QJSEngine*) {
+    return cppOwnedSingleton(uiServices().language);
 }
 
 } // namespace brinka

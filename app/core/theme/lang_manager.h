@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
+
+class QQmlEngine;
+class QJSEngine;
 
 namespace brinka {
 
@@ -23,6 +28,8 @@ class LanguageManager : public QObject {
     Q_PROPERTY(Qt::LayoutDirection layoutDirection READ layoutDirection NOTIFY langChanged)
     Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY langChanged)
 public:
+    // The instance QML sees as its singleton.
+    static LanguageManager* create(QQmlEngine*, QJSEngine*);
     // Starts in `code` (normally getAppLang()).
     explicit LanguageManager(const QString& code = QStringLiteral("en"), QObject* parent = nullptr);
 
@@ -50,6 +57,17 @@ signals:
 private:
     void apply(const QString& code);
     QString m_lang;
+};
+
+// QML's singleton "LanguageManager": the one instance create() hands out, never
+// one the engine constructs itself.
+struct LanguageManagerForeign {
+    Q_GADGET
+    QML_FOREIGN(brinka::LanguageManager)
+    QML_NAMED_ELEMENT(LanguageManager)
+    QML_SINGLETON
+public:
+    static LanguageManager* create(QQmlEngine* qml, QJSEngine* js) { return LanguageManager::create(qml, js); }
 };
 
 } // namespace brinka

@@ -1,5 +1,8 @@
 #include "core/theme/motion.h"
 
+#include "core/ui/qml_registration.h"
+#include "core/ui/qml_singleton.h"
+
 #include "core/services/cache/cache_helper.h"
 
 #include <QGuiApplication>
@@ -34,6 +37,10 @@ void Motion::update(bool active, bool reduce) {
         emit reduceMotionChanged();
     if (wasRunning != loopsRunning())
         emit loopsRunningChanged();
+}
+
+Motion* Motion::create(QQmlEngine*, QJSEngine*) {
+    return cppOwnedSingleton(uiServices().motion);
 }
 
 } // namespace brinka

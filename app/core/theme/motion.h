@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
+
+class QQmlEngine;
+class QJSEngine;
 
 namespace brinka {
 
@@ -12,6 +17,8 @@ class Motion : public QObject {
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
     Q_PROPERTY(bool loopsRunning READ loopsRunning NOTIFY loopsRunningChanged)
 public:
+    // The instance QML sees as its singleton.
+    static Motion* create(QQmlEngine*, QJSEngine*);
     // Reads the stored preference and follows the application's state.
     explicit Motion(QObject* parent = nullptr);
 
@@ -31,6 +38,17 @@ private:
 
     bool m_active = false;
     bool m_reduceMotion = false;
+};
+
+// QML's singleton "Motion": the one instance create() hands out, never
+// one the engine constructs itself.
+struct MotionForeign {
+    Q_GADGET
+    QML_FOREIGN(brinka::Motion)
+    QML_NAMED_ELEMENT(Motion)
+    QML_SINGLETON
+public:
+    static Motion* create(QQmlEngine* qml, QJSEngine* js) { return Motion::create(qml, js); }
 };
 
 } // namespace brinka

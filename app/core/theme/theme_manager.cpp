@@ -1,5 +1,8 @@
 #include "core/theme/theme_manager.h"
 
+#include "core/ui/qml_registration.h"
+#include "core/ui/qml_singleton.h"
+
 #include "core/services/cache/cache_helper.h"
 
 #include <QColor>
@@ -112,6 +115,10 @@ void ThemeCubit::publish(ThemeState next) {
     emit themeModeChanged();
     if (before != isDark())
         emit isDarkChanged();
+}
+
+ThemeCubit* ThemeCubit::create(QQmlEngine*, QJSEngine*) {
+    return cppOwnedSingleton(uiServices().theme);
 }
 
 } // namespace brinka

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QVariant>
+
+class QQmlEngine;
+class QJSEngine;
 
 namespace brinka {
 
@@ -32,6 +37,8 @@ class ThemeCubit : public QObject {
     Q_PROPERTY(int themeModeIndex READ themeModeIndex NOTIFY themeModeChanged)
     Q_PROPERTY(bool isDark READ isDark NOTIFY isDarkChanged)
 public:
+    // The instance QML sees as its singleton.
+    static ThemeCubit* create(QQmlEngine*, QJSEngine*);
     // Starts in system mode, then loads the stored mode.
     explicit ThemeCubit(QObject* parent = nullptr);
 
@@ -59,6 +66,17 @@ private:
 
     ThemeState m_state;
     bool m_platformDark = false;
+};
+
+// QML's singleton "ThemeCubit": the one instance create() hands out, never
+// one the engine constructs itself.
+struct ThemeCubitForeign {
+    Q_GADGET
+    QML_FOREIGN(brinka::ThemeCubit)
+    QML_NAMED_ELEMENT(ThemeCubit)
+    QML_SINGLETON
+public:
+    static ThemeCubit* create(QQmlEngine* qml, QJSEngine* js) { return ThemeCubit::create(qml, js); }
 };
 
 } // namespace brinka

@@ -1,5 +1,8 @@
 #include "core/theme/translations.h"
 
+#include "core/ui/qml_registration.h"
+#include "core/ui/qml_singleton.h"
+
 #include "core/theme/lang_manager.h"
 
 #include <QDir>
@@ -82,6 +85,10 @@ bool Translations::contains(const QString& lang, const QString& key) const {
 
 QStringList Translations::keys(const QString& lang) const {
     return m_texts.value(lang).keys();
+}
+
+Translations* Translations::create(QQmlEngine*, QJSEngine*) {
+    return cppOwnedSingleton(uiServices().translations);
 }
 
 } // namespace brinka

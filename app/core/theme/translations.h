@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+
+class QQmlEngine;
+class QJSEngine;
 
 namespace brinka {
 
@@ -13,6 +18,8 @@ namespace brinka {
 class Translations : public QObject {
     Q_OBJECT
 public:
+    // The instance QML sees as its singleton.
+    static Translations* create(QQmlEngine*, QJSEngine*);
     explicit Translations(QObject* parent = nullptr);
 
     // The folder the app ships its translation files in.
@@ -31,6 +38,17 @@ public:
 
 private:
     QHash<QString, QHash<QString, QString>> m_texts;
+};
+
+// QML's singleton "Translations": the one instance create() hands out, never
+// one the engine constructs itself.
+struct TranslationsForeign {
+    Q_GADGET
+    QML_FOREIGN(brinka::Translations)
+    QML_NAMED_ELEMENT(Translations)
+    QML_SINGLETON
+public:
+    static Translations* create(QQmlEngine* qml, QJSEngine* js) { return Translations::create(qml, js); }
 };
 
 } // namespace brinka

@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
 
 // A small round button on the surface colour holding an SVG icon.
 Rectangle {

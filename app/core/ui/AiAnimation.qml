@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
 
 // The "AI" animation of the link-capture dialogs, scaled into its box. Where
 // the vector animation player is missing, a pulsing stars icon stands in.

@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
 
 // The typed dialog: icon badge, title, message and one or two buttons.
 Item {

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
-import Brinka.App
 
 // A small round button around an icon (a back arrow by default). `tooltip`
 // names it (for screen readers too); the tooltip adds `shortcut`.

@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
 
 // A row of colour swatches; `selectedColor` is a palette key such as
 // "#FF6B6B", or empty for none. A tap reports the choice; the owner passes

@@ -1,7 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Brinka.Core
-import Brinka.App
 
 // A network or stored image (through the on-disk image cache), in a square
 // box clipped to a circle or to `borderRadius`; the folder logo stands in

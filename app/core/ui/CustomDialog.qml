@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Brinka.Core
-import Brinka.App
 
 // A modal dialog: the content on the surface colour with rounded corners,
 // centred over a barrier of the primary colour at 30% (blurred behind when

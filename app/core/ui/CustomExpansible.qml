@@ -1,4 +1,5 @@
 import QtQuick
+import Brinka.Core
 
 // A header that toggles a body below it; the body's height grows with the
 // 300 ms ease-in-out animation. `header` and `body` receive `animation`

@@ -1,4 +1,5 @@
 import QtQuick
+import Brinka.Core
 
 // The handle a CustomExpansible and its owner share. Before an expansible
 // has registered, toggle, expand and collapse do nothing.

@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
 
 // The delete confirmation shared by items and collections.
 Item {

@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
 
 // The extraction error view: an icon, "Extraction Failed", the message and
 // "Try Again".

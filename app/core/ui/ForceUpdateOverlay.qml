@@ -1,7 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Brinka.Core
-import Brinka.App
 
 // Blocks an outdated build: covers everything beneath it, takes all input,
 // and offers only the download page.

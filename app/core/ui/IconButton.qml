@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
-import Brinka.App
 
 // A small square button holding one icon. `tooltip` names it (for screen
 // readers too); the tooltip adds `shortcut`, the keys that do the same.

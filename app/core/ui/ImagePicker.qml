@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Dialogs
+import Brinka.Core
 
 // The platform's file dialog for one image.
 FileDialog {

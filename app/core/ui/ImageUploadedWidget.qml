@@ -1,7 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Brinka.Core
-import Brinka.App
 
 // A chosen or stored image covering its area (a circle for avatars), with
 // the uploading and error veils and the delete button.

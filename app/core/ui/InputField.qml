@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
-import Brinka.App
 
 // The app's text field: filled with the background colour, outlined, the
 // primary colour while focused and red while `errorText` is set; the error

@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
 
 // The app's filled button: as wide as its parent allows, `height` high. While
 // `isLoading` it cannot be pressed and shows a spinner instead of its text.

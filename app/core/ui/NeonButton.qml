@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
 
 // A full-width glowing button: a two-colour gradient, white bold text and a
 // shadow that grows when hovered or pressed.

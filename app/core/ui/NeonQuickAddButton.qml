@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
 
 // The quick-add pill: sparkle, label, "—" and the subtitle in italics; lit
 // (amber text on deep violet with a violet glow) while hovered or pressed,

@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
 
 // A compact button with a plus that turns a quarter turn while hovered.
 Rectangle {

@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
 
 // The owl in a faintly tinted circle with a breathing glow of the primary
 // colour: the glow grows from 8 to 24 while the whole scales 0.95 to 1.05,

@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
 
 // A static badge that shows the quick-add shortcut; it does nothing.
 Rectangle {

@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
 
 // A small pill with a muted label.
 Rectangle {

@@ -1,4 +1,5 @@
 import QtQuick
+import Brinka.Core
 
 // One part of a PageStagger page: fades in and slides from below
 // ("fadeSlideUp"), from the left ("fadeSlideLeft") or from the right

@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
 
 // A label over a field.
 Column {

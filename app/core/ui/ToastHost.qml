@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
 
 // Where toasts appear: each request adds its own toast after the current
 // frame; toasts are neither queued nor merged.

@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
 
 // One toast: slides down into place 80 px below the top (500 ms, slight
 // overshoot), stays until 3 s after it appeared, then slides back up and

@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
 
 // Picks or takes a dropped image, uploads it at once and reports every new
 // value (a FileValue) through `changed`; `deleted` when the user removes it.

@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
 
 // The empty image upload: a dashed circle with a person (avatar look) or a
 // dashed rectangle with an upload cloud, the title and the subtitle.

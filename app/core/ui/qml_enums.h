@@ -3,9 +3,9 @@
 #include "core/networking/state_handler.h"
 #include "core/theme/theme_manager.h"
 #include "core/ui/ui_kit.h"
-#include "modules/items/data/item_model.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 namespace brinka {
 
@@ -14,6 +14,8 @@ namespace brinka {
 // capital letter, so each enumeration gets a holder with such names.
 class UiStatusValues : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(UiStatus)
+    QML_UNCREATABLE("an enumeration")
 public:
     enum Value {
         Initial = static_cast<int>(UiStatus::initial),
@@ -26,6 +28,8 @@ public:
 
 class DialogTypeValues : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(DialogType)
+    QML_UNCREATABLE("an enumeration")
 public:
     enum Value {
         Delete = DialogType::delete_,
@@ -39,6 +43,8 @@ public:
 
 class ToastTypeValues : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(ToastType)
+    QML_UNCREATABLE("an enumeration")
 public:
     enum Value {
         Success = ToastType::success,
@@ -50,20 +56,10 @@ public:
 
 class ThemeModeValues : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(ThemeMode)
+    QML_UNCREATABLE("an enumeration")
 public:
     enum Value { System = ThemeMode::system, Light = ThemeMode::light, Dark = ThemeMode::dark };
-    Q_ENUM(Value)
-};
-
-class ItemCategoryValues : public QObject {
-    Q_OBJECT
-public:
-    enum Value {
-        All = static_cast<int>(ItemCategory::All),
-        Pinned = static_cast<int>(ItemCategory::Pinned),
-        Unsorted = static_cast<int>(ItemCategory::Unsorted),
-        None = static_cast<int>(ItemCategory::None)
-    };
     Q_ENUM(Value)
 };
 

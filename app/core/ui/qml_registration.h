@@ -3,12 +3,10 @@
 #include <QObject>
 #include <functional>
 
-class QQmlEngine;
-
 namespace brinka {
 
 class AppPalette;
-class AuthForms;
+class ConfigsCubit;
 class LanguageManager;
 class Motion;
 class ThemeCubit;
@@ -23,7 +21,6 @@ struct UiServices {
     LanguageManager* language = nullptr;
     Translations* translations = nullptr;
     UiKit* kit = nullptr;
-    AuthForms* authForms = nullptr;
     Motion* motion = nullptr;
 };
 UiServices& uiServices();
@@ -31,11 +28,7 @@ UiServices& uiServices();
 // The configuration state holder handed to the views; by default the
 // registry's ConfigsCubit, which starts connectivity monitoring and the
 // minimum-version check when first handed out. Tests give their own.
-void setConfigsProvider(std::function<QObject*()> provider);
-
-// Registers the C++ types and singletons of "Brinka.Core" (once).
-void registerQmlTypes();
-// Import path, icon provider and the on-disk image cache for one engine.
-void setupQmlEngine(QQmlEngine& engine);
+void setConfigsProvider(std::function<ConfigsCubit*()> provider);
+[[nodiscard]] ConfigsCubit* qmlConfigs();
 
 } // namespace brinka

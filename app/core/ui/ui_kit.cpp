@@ -1,5 +1,8 @@
 #include "core/ui/ui_kit.h"
 
+#include "core/ui/qml_registration.h"
+#include "core/ui/qml_singleton.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -217,6 +220,10 @@ QString UiKit::withShortcut(const QString& label, const QString& sequence) const
     if (keys.isEmpty())
         return label;
     return label.isEmpty() ? keys : QStringLiteral("%1 (%2)").arg(label, keys);
+}
+
+UiKit* UiKit::create(QQmlEngine*, QJSEngine*) {
+    return cppOwnedSingleton(uiServices().kit);
 }
 
 } // namespace brinka

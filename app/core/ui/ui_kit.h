@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+
+class QQmlEngine;
+class QJSEngine;
 
 namespace brinka {
 
@@ -58,6 +63,8 @@ class UiKit : public QObject {
     Q_PROPERTY(QString privacyUrl READ privacyUrl CONSTANT)
     Q_PROPERTY(QString supportChatUrl READ supportChatUrl CONSTANT)
 public:
+    // The instance QML sees as its singleton.
+    static UiKit* create(QQmlEngine*, QJSEngine*);
     explicit UiKit(QObject* parent = nullptr);
 
     // Opens links; tests replace it.
@@ -111,6 +118,17 @@ public:
 
 private:
     UrlOpener m_opener;
+};
+
+// QML's singleton "UiKit": the one instance create() hands out, never
+// one the engine constructs itself.
+struct UiKitForeign {
+    Q_GADGET
+    QML_FOREIGN(brinka::UiKit)
+    QML_NAMED_ELEMENT(UiKit)
+    QML_SINGLETON
+public:
+    static UiKit* create(QQmlEngine* qml, QJSEngine* js) { return UiKit::create(qml, js); }
 };
 
 } // namespace brinka

@@ -1,8 +1,8 @@
 import QtQuick
 import QtTest
+import Brinka.Test
 import Brinka.Core
 import Brinka.App
-import Brinka.Test
 
 // The sign-in and registration forms: validation on press, the calls they
 // make, the loading state, the failure toasts and the links between them.

@@ -1,8 +1,10 @@
 import QtQuick
 import QtTest
-import Brinka.Core
-import Brinka.App
 import Brinka.Test
+import Brinka.Core
+import Brinka.Collections
+import Brinka.Items
+import Brinka.App
 
 // The collection page over the app shell and the real state holders: it
 // narrows the items list while shown, follows its collection's events,

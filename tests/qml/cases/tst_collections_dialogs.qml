@@ -1,9 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import Brinka.Core
-import Brinka.App
 import Brinka.Test
+import Brinka.Core
+import Brinka.Collections
+import Brinka.App
 
 // The collection dialogs over the app shell: the edit dialog and its emoji
 // sheet, the actions menu, the picker and the chooser that opens it.

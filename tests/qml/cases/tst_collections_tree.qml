@@ -1,8 +1,9 @@
 import QtQuick
 import QtTest
-import Brinka.Core
-import Brinka.App
 import Brinka.Test
+import Brinka.Core
+import Brinka.Collections
+import Brinka.Items
 
 // The collection tree over the real collections state holder: one open root,
 // drag reordering at both levels, sub-collections appearing and leaving, the

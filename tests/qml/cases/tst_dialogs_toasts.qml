@@ -2,9 +2,9 @@ import QtQuick
 import QtQuick.Window
 import QtQuick.Controls
 import QtTest
+import Brinka.Test
 import Brinka.Core
 import Brinka.App
-import Brinka.Test
 
 // Dialogs and toasts: the answers of the typed dialog, its width, the delete
 // confirmation, and toasts stacking and leaving on time.

@@ -1,9 +1,11 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import Brinka.Core
-import Brinka.App
 import Brinka.Test
+import Brinka.Core
+import Brinka.Collections
+import Brinka.Items
+import Brinka.App
 
 // The item form: refused offline, the URL rule, what an add and an edit send
 // to the backend, tags kept once, the thumbnail's removal and clean-up.
@@ -114,7 +116,7 @@ Item {
             tryVerify(() => Collections.rootCollections.rowCount() === 1)
         }
         function init() {
-            TestSupport.configs.isConnected = true
+            TestSupport.setConnected(true)
             Collections.setCollectionOfInterest(undefined)
             Library.setItems([savedItem])
             Library.startLibrary()
@@ -133,7 +135,7 @@ Item {
         }
 
         function test_refusedWhileOffline() {
-            TestSupport.configs.isConnected = false
+            TestSupport.setConnected(false)
             const before = toastsWith(Tr.t("offline_add_item"))
             ItemDialogs.showManualAddItemDialog()
             tryVerify(() => toastsWith(Tr.t("offline_add_item")) === before + 1)

@@ -1,9 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import Brinka.Core
-import Brinka.App
 import Brinka.Test
+import Brinka.Core
+import Brinka.Items
+import Brinka.App
 
 // The library by keyboard: the window-wide keys, Enter in the quick-add
 // field, moving through the grid and the list, selecting, deleting, and
@@ -76,7 +77,7 @@ Item {
 
         function init() {
             Dialogs.host = shell
-            TestSupport.configs.isConnected = true
+            TestSupport.setConnected(true)
             LanguageManager.changeAppLang("en")
             Library.holdExtraction(false)
             Library.failExtraction(false)

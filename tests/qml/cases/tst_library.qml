@@ -1,9 +1,11 @@
 import QtQuick
 import QtQuick.Window
 import QtTest
-import Brinka.Core
-import Brinka.App
 import Brinka.Test
+import Brinka.Core
+import Brinka.Collections
+import Brinka.Items
+import Brinka.App
 
 // The library as a signed-in user sees it, over the real items and
 // collections state holders: the layouts, search, categories, selection and
@@ -98,7 +100,7 @@ TestCase {
 
     function init() {
         LanguageManager.changeAppLang("en")
-        TestSupport.configs.isConnected = true
+        TestSupport.setConnected(true)
         Collections.setCollectionOfInterest(null)
     }
 
@@ -339,7 +341,7 @@ TestCase {
 
     function test_offlineAddButtons() {
         const home = openHome(1280, [])
-        TestSupport.configs.isConnected = false
+        TestSupport.setConnected(false)
         const before = home.win.shell.toastHost.count
         mouseClick(waitFor(home.win, "headerQuickAddButton"))
         tryCompare(home.win.shell.toastHost, "count", before + 1)

@@ -1,9 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import Brinka.Core
-import Brinka.App
 import Brinka.Test
+import Brinka.Core
+import Brinka.Profile
+import Brinka.App
 
 // The profile page, the profile menu and the storage indicator: saving and
 // its messages, the password-reset mail, the deletion request ending in

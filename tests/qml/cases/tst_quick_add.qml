@@ -1,9 +1,11 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import Brinka.Core
-import Brinka.App
 import Brinka.Test
+import Brinka.Core
+import Brinka.Collections
+import Brinka.Items
+import Brinka.App
 
 // Quick add: the clipboard pre-fill, links it refuses, the collection it
 // files into, closing once on success, and the error step with its retry.

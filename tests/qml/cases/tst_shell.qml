@@ -1,9 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
+import Brinka.Test
 import Brinka.Core
 import Brinka.App
-import Brinka.Test
 
 // The app shell: the guard deciding what is shown, the onboarding buttons,
 // authentication events, the forced-update overlay and the language switch.

@@ -1,9 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import Brinka.Core
-import Brinka.App
 import Brinka.Test
+import Brinka.Core
 
 // The image upload component: the drop choice, the quota dialog, a newer
 // pick winning over a slower upload, the error veil, removal, drag-over.

@@ -1,9 +1,10 @@
 import QtQuick
 import QtQuick.Window
 import QtTest
-import Brinka.Core
-import Brinka.App
 import Brinka.Test
+import Brinka.Core
+import Brinka.Items
+import Brinka.App
 
 // Not a test: renders quick add, the item form, the profile page and the
 // profile menu at two sizes, in both themes and both languages

@@ -1,9 +1,10 @@
 import QtQuick
 import QtQuick.Window
 import QtTest
-import Brinka.Core
-import Brinka.App
 import Brinka.Test
+import Brinka.Core
+import Brinka.Collections
+import Brinka.App
 
 // Not a test: renders the collection views for looking, at two sizes, in
 // both themes and both languages (scripts/screenshots).

@@ -1,9 +1,11 @@
 import QtQuick
 import QtQuick.Window
 import QtTest
-import Brinka.Core
-import Brinka.App
 import Brinka.Test
+import Brinka.Core
+import Brinka.Collections
+import Brinka.Items
+import Brinka.App
 
 // Not a test: renders the library (empty and with about forty items, grid,
 // list and selection), the details side sheet and the mobile pages, at two

@@ -1,9 +1,9 @@
 import QtQuick
 import QtQuick.Window
 import QtTest
+import Brinka.Test
 import Brinka.Core
 import Brinka.App
-import Brinka.Test
 
 // Not a test: renders every page, dialog, toast and the overlay for looking,
 // at two sizes, in both themes and both languages (scripts/screenshots).

@@ -1,5 +1,8 @@
 #include "core/theme/colors/app_color_scheme.h"
 
+#include "core/ui/qml_registration.h"
+#include "core/ui/qml_singleton.h"
+
 #include <QPointF>
 
 namespace brinka {
@@ -36,6 +39,10 @@ void AppPalette::setDark(bool dark, bool animate) {
     }
     m_from = m_current;
     m_animation.start();
+}
+
+AppPalette* AppPalette::create(QQmlEngine*, QJSEngine*) {
+    return cppOwnedSingleton(uiServices().palette);
 }
 
 } // namespace brinka

@@ -2,9 +2,14 @@
 
 #include "core/theme/colors/app_colors.h"
 
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
 #include <QEasingCurve>
 #include <QObject>
 #include <QVariantAnimation>
+
+class QQmlEngine;
+class QJSEngine;
 
 namespace brinka {
 
@@ -43,6 +48,8 @@ class AppPalette : public QObject {
     Q_PROPERTY(QColor onPrimary READ onPrimary CONSTANT)
     Q_PROPERTY(QColor error READ error CONSTANT)
 public:
+    // The instance QML sees as its singleton.
+    static AppPalette* create(QQmlEngine*, QJSEngine*);
     explicit AppPalette(QObject* parent = nullptr);
 
     static constexpr int animationMs = 500;
@@ -91,6 +98,17 @@ private:
     AppColors m_from;
     AppColors m_current;
     QVariantAnimation m_animation;
+};
+
+// QML's singleton "AppColors": the one instance create() hands out, never
+// one the engine constructs itself.
+struct AppPaletteForeign {
+    Q_GADGET
+    QML_FOREIGN(brinka::AppPalette)
+    QML_NAMED_ELEMENT(AppColors)
+    QML_SINGLETON
+public:
+    static AppPalette* create(QQmlEngine* qml, QJSEngine* js) { return AppPalette::create(qml, js); }
 };
 
 } // namespace brinka

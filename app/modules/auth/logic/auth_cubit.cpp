@@ -1,6 +1,6 @@
 #include "modules/auth/logic/auth_cubit.h"
 
-#include "core/di/di.h"
+#include "modules/auth/data/profile_store.h"
 #include "core/di/service_registry.h"
 #include "core/networking/backend_errors.h"
 #include "core/services/configs/logic/configs_cubit.h"

@@ -2,6 +2,7 @@
 
 #include "core/networking/state_handler.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
 #include <memory>
@@ -27,6 +28,8 @@ struct AuthState {
 // Sign-in, registration and the home page's session check.
 class AuthCubit : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("provided by the sign-in shell")
     Q_PROPERTY(brinka::UiStatusNs::UiStatus status READ status NOTIFY statusChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
 public:

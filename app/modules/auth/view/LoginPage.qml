@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
-import Brinka.App
+import Brinka.Auth
 
 // "/login": e-mail and password; validated when the button is pressed.
 AuthFormLayout {

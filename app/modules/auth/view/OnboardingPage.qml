@@ -1,6 +1,6 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
+import Brinka.Auth
 
 // "/onboarding": shown until one of its two buttons has been used once.
 Item {

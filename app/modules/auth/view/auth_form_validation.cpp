@@ -1,5 +1,7 @@
 #include "modules/auth/view/auth_form_validation.h"
 
+#include "core/ui/qml_singleton.h"
+
 #include "core/helpers/helpers.h"
 
 namespace brinka::AuthValidation {
@@ -29,3 +31,11 @@ QString fullName(const QString& text) {
 }
 
 } // namespace brinka::AuthValidation
+
+namespace brinka {
+
+AuthForms* AuthForms::create(QQmlEngine*, QJSEngine*) {
+    return cppOwnedSingleton(&sharedInstance<AuthForms>());
+}
+
+} // namespace brinka

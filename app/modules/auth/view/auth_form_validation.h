@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
+
+class QQmlEngine;
+class QJSEngine;
 
 namespace brinka {
 
@@ -18,6 +23,8 @@ namespace AuthValidation {
 class AuthForms : public QObject {
     Q_OBJECT
 public:
+    // The instance QML sees as its singleton.
+    static AuthForms* create(QQmlEngine*, QJSEngine*);
     using QObject::QObject;
     Q_INVOKABLE [[nodiscard]] QString validateEmail(const QString& text) const {
         return AuthValidation::email(text);
@@ -35,6 +42,17 @@ public:
     Q_INVOKABLE [[nodiscard]] QString normalizedEmail(const QString& text) const {
         return text.trimmed();
     }
+};
+
+// QML's singleton "AuthForms": the one instance create() hands out, never
+// one the engine constructs itself.
+struct AuthFormsForeign {
+    Q_GADGET
+    QML_FOREIGN(brinka::AuthForms)
+    QML_NAMED_ELEMENT(AuthForms)
+    QML_SINGLETON
+public:
+    static AuthForms* create(QQmlEngine* qml, QJSEngine* js) { return AuthForms::create(qml, js); }
 };
 
 } // namespace brinka

@@ -1,6 +1,5 @@
 #include "modules/collections/data/collection_model.h"
 
-#include "core/di/di.h"
 #include "core/helpers/json_read.h"
 
 #include <QJsonArray>
@@ -53,12 +52,12 @@ CollectionModel CollectionModel::fromJson(const QJsonObject& json) {
     return model;
 }
 
-QJsonObject CollectionModel::toJson() const {
+QJsonObject CollectionModel::toJson(const std::optional<QString>& userId) const {
     QJsonObject json;
     if (id)
         json.insert(QStringLiteral("id"), *id);
     json.insert(QStringLiteral("name"), json::orNull(name));
-    json.insert(QStringLiteral("user_id"), json::orNull(currentUserId()));
+    json.insert(QStringLiteral("user_id"), json::orNull(userId));
     json.insert(QStringLiteral("parent_id"),
                 parent && parent->id ? QJsonValue(*parent->id) : QJsonValue(QJsonValue::Null));
     json.insert(QStringLiteral("path"), intListOrNull(path));

@@ -54,7 +54,8 @@ struct CollectionModel {
     static CollectionModel fromJson(const QJsonObject& json);
     // The backend insert body. QJsonObject keeps its keys sorted, so the order
     // of the keys is not preserved; the backend does not depend on it.
-    [[nodiscard]] QJsonObject toJson() const;
+    // userId: the owner written into the row (the signed-in user).
+    [[nodiscard]] QJsonObject toJson(const std::optional<QString>& userId) const;
     // The form kept in the local database's JSON columns.
     [[nodiscard]] QJsonObject toLocalJson() const;
 

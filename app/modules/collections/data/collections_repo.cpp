@@ -1,6 +1,6 @@
 #include "modules/collections/data/collections_repo.h"
 
-#include "core/di/di.h"
+#include "modules/auth/data/profile_store.h"
 #include "core/di/service_registry.h"
 #include "core/helpers/json_read.h"
 #include "core/networking/resolve_async.h"
@@ -119,10 +119,10 @@ QCoro::Task<Either<CollectionModel>> CollectionsRepo::addCollection(CollectionMo
     if (!collection.name || collection.name->isEmpty())
         co_return left(QStringLiteral("A collection needs a name."));
     co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<CollectionModel> {
-        requireUserId();
+        const QString userId = requireUserId();
         CollectionModel toInsert = collection;
         toInsert.breadCrumb = breadCrumbFor(collection);
-        const QJsonObject body = toInsert.toJson();
+        const QJsonObject body = toInsert.toJson(userId);
         const auto query = m_client->from(kTable).insert(body).select(selectWithParent).single();
         co_return collectionFrom(co_await query.execute());
     });

@@ -3,6 +3,7 @@
 #include "modules/collections/logic/collection_list_model.h"
 #include "modules/collections/logic/collection_value.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QPointer>
 
@@ -16,6 +17,7 @@ class CollectionCubit;
 // a new place stays there while the reorder is sent.
 class CollectionChildrenModel : public CollectionListModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(brinka::CollectionValue collection READ collection WRITE setCollection NOTIFY
                    collectionChanged)
     Q_PROPERTY(bool reordering READ reordering NOTIFY reorderingChanged)

@@ -1,7 +1,9 @@
 #include "modules/collections/logic/collection_cubit.h"
 
+#include "core/ui/qml_singleton.h"
+
 #include "core/database/app_database.h"
-#include "core/database/table_conversions.h"
+#include "modules/collections/data/collections_table.h"
 #include "core/di/service_registry.h"
 #include "modules/collections/data/collections_repo.h"
 #include "modules/collections/logic/collection_ordering.h"
@@ -48,7 +50,7 @@ QCoro::Task<void> storeLocal(std::shared_ptr<AppDatabase> database,
         rows.reserve(collections.size());
         for (const auto& collection : collections)
             rows.append(toCompanion(collection));
-        co_await database->upsertCollections(std::move(rows));
+        co_await CollectionsTable(*database).upsertCollections(std::move(rows));
     } catch (const std::exception& error) {
         logLocalError("write", error);
     }
@@ -171,7 +173,7 @@ QCoro::Task<void> CollectionCubit::getCollectionsTask() {
     next.getCollections = CollectionsStatus::loading();
     publish(next);
 
-    const auto local = co_await localCollections(database->getCollections(std::nullopt));
+    const auto local = co_await localCollections(CollectionsTable(*database).getCollections(std::nullopt));
     if (!live())
         co_return;
     const bool showsLocal = local && !local->isEmpty();
@@ -209,7 +211,7 @@ QCoro::Task<void> CollectionCubit::getCollectionsTask() {
             keep.append(it.key());
     }
     try {
-        co_await database->deleteCollectionsNotIn(keep);
+        co_await CollectionsTable(*database).deleteCollectionsNotIn(keep);
     } catch (const std::exception& error) {
         logLocalError("prune", error);
     }
@@ -233,7 +235,7 @@ QCoro::Task<void> CollectionCubit::getPinnedCollectionsTask() {
     next.getPinnedCollections = CollectionsStatus::loading();
     publish(next);
 
-    const auto local = co_await localCollections(database->getPinnedCollections());
+    const auto local = co_await localCollections(CollectionsTable(*database).getPinnedCollections());
     if (!live())
         co_return;
     const bool showsLocal = local && !local->isEmpty();
@@ -365,7 +367,7 @@ QCoro::Task<void> CollectionCubit::deleteCollectionTask(qint64 id) {
     }
 
     try {
-        co_await database->deleteCollectionLocal(id);
+        co_await CollectionsTable(*database).deleteCollectionLocal(id);
     } catch (const std::exception& error) {
         logLocalError("delete", error);
     }
@@ -424,7 +426,7 @@ QCoro::Task<void> CollectionCubit::getCollectionByIdTask(qint64 id) {
     auto database = m_database();
     std::optional<CollectionModel> collection;
     try {
-        const auto row = co_await database->getCollectionById(id);
+        const auto row = co_await CollectionsTable(*database).getCollectionById(id);
         if (!row)
             co_return;
         collection = toCollectionModel(*row);
@@ -432,7 +434,7 @@ QCoro::Task<void> CollectionCubit::getCollectionByIdTask(qint64 id) {
         logLocalError("read", error);
         co_return;
     }
-    const auto children = co_await localCollections(database->getCollections(id));
+    const auto children = co_await localCollections(CollectionsTable(*database).getCollections(id));
     if (!live())
         co_return;
     setCollectionOfInterest(
@@ -442,7 +444,7 @@ QCoro::Task<void> CollectionCubit::getCollectionByIdTask(qint64 id) {
 
 QCoro::Task<QList<CollectionModel>> CollectionCubit::localChildren(qint64 parentId) {
     auto database = m_database();
-    const auto children = co_await localCollections(database->getCollections(parentId));
+    const auto children = co_await localCollections(CollectionsTable(*database).getCollections(parentId));
     co_return children.value_or(QList<CollectionModel>());
 }
 
@@ -485,6 +487,19 @@ void CollectionCubit::getCollectionById(qint64 id) {
 
 void CollectionCubit::setCollectionOfInterest(const QVariant& collection) {
     setCollectionOfInterest(optionalCollection(collection));
+}
+
+void CollectionCubit::openCollection(const QVariant& collection) {
+    auto chosen = optionalCollection(collection);
+    if (!chosen || !chosen->id)
+        return;
+    const qint64 id = *chosen->id;
+    setCollectionOfInterest(std::move(chosen));
+    emit collectionOpened(id);
+}
+
+CollectionCubit* CollectionCubit::create(QQmlEngine*, QJSEngine*) {
+    return registrySingleton<CollectionCubit>();
 }
 
 } // namespace brinka

@@ -4,12 +4,17 @@
 #include "modules/collections/logic/collection_state.h"
 #include "modules/collections/logic/collection_value.h"
 
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
 #include <QVariant>
 #include <functional>
 #include <memory>
+
+class QQmlEngine;
+class QJSEngine;
 
 namespace brinka {
 
@@ -51,6 +56,8 @@ class CollectionCubit : public QObject {
     Q_PROPERTY(
         qint64 deletedCollectionId READ deletedCollectionId NOTIFY deletedCollectionIdChanged)
 public:
+    // The instance QML sees as its singleton.
+    static CollectionCubit* create(QQmlEngine*, QJSEngine*);
     using RepoSource = std::function<std::shared_ptr<CollectionsRepo>()>;
     using DatabaseSource = std::function<std::shared_ptr<AppDatabase>()>;
 
@@ -133,12 +140,16 @@ public:
     Q_INVOKABLE void getCollectionById(qint64 id);
     // A CollectionValue, or null for none.
     Q_INVOKABLE void setCollectionOfInterest(const QVariant& collection);
+    // Makes the collection the one of interest and asks the library to show
+    // its items (collectionOpened).
+    Q_INVOKABLE void openCollection(const QVariant& collection);
 
     // The record a new collection starts from in the add field.
     [[nodiscard]] static CollectionModel
     newCollectionTemplate(const QString& name, std::optional<CollectionModel> parent);
 
 signals:
+    void collectionOpened(qint64 collectionId);
     void getCollectionsChanged();
     void getPinnedCollectionsChanged();
     void addCollectionStatusChanged();
@@ -170,6 +181,17 @@ private:
     // Moves on at every account switch; a task started before stops.
     quint64 m_accountEpoch = 0;
     QHash<qint64, quint64> m_addedAt;
+};
+
+// QML's singleton "Collections": the one instance create() hands out, never
+// one the engine constructs itself.
+struct CollectionCubitForeign {
+    Q_GADGET
+    QML_FOREIGN(brinka::CollectionCubit)
+    QML_NAMED_ELEMENT(Collections)
+    QML_SINGLETON
+public:
+    static CollectionCubit* create(QQmlEngine* qml, QJSEngine* js) { return CollectionCubit::create(qml, js); }
 };
 
 } // namespace brinka

@@ -1,5 +1,7 @@
 #include "modules/collections/logic/collection_forms.h"
 
+#include "core/ui/qml_singleton.h"
+
 #include <QVariantMap>
 
 namespace brinka {
@@ -12,6 +14,10 @@ QVariant CollectionForms::editResult(const QString& name, const QString& icon) {
     if (!icon.isEmpty())
         result.insert(QStringLiteral("icon"), icon);
     return result;
+}
+
+CollectionForms* CollectionForms::create(QQmlEngine*, QJSEngine*) {
+    return cppOwnedSingleton(&sharedInstance<CollectionForms>());
 }
 
 } // namespace brinka

@@ -2,6 +2,7 @@
 
 #include "modules/collections/data/collection_model.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QList>
 #include <concepts>
@@ -18,6 +19,8 @@ static_assert(std::equality_comparable<CollectionModel>);
 // delegates keep their state (expansion, drag, focus) across updates.
 class CollectionListModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("provided by Collections")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum Role {

@@ -1,5 +1,7 @@
 #include "modules/collections/logic/emoji_catalog.h"
 
+#include "core/ui/qml_singleton.h"
+
 #include "core/services/cache/cache_helper.h"
 
 #include <QJsonArray>
@@ -393,6 +395,10 @@ void EmojiCatalog::remember(const QString& emoji) {
                               QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(m_recent))
                                                     .toJson(QJsonDocument::Compact)));
     emit recentChanged();
+}
+
+EmojiCatalog* EmojiCatalog::create(QQmlEngine*, QJSEngine*) {
+    return cppOwnedSingleton(&sharedInstance<EmojiCatalog>());
 }
 
 } // namespace brinka

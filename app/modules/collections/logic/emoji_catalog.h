@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
+
+class QQmlEngine;
+class QJSEngine;
 
 namespace brinka {
 
@@ -14,6 +19,8 @@ class EmojiCatalog : public QObject {
     Q_PROPERTY(QVariantList categories READ categories CONSTANT)
     Q_PROPERTY(QStringList recent READ recent NOTIFY recentChanged)
 public:
+    // The instance QML sees as its singleton.
+    static EmojiCatalog* create(QQmlEngine*, QJSEngine*);
     // The preference holding the recent emojis, newest first.
     static constexpr const char* recentKey = "recent_emojis";
     static constexpr int recentLimit = 24;
@@ -36,6 +43,17 @@ signals:
 
 private:
     QStringList m_recent;
+};
+
+// QML's singleton "EmojiCatalog": the one instance create() hands out, never
+// one the engine constructs itself.
+struct EmojiCatalogForeign {
+    Q_GADGET
+    QML_FOREIGN(brinka::EmojiCatalog)
+    QML_NAMED_ELEMENT(EmojiCatalog)
+    QML_SINGLETON
+public:
+    static EmojiCatalog* create(QQmlEngine* qml, QJSEngine* js) { return EmojiCatalog::create(qml, js); }
 };
 
 } // namespace brinka

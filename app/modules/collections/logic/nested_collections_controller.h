@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -13,6 +14,7 @@ class CollectionCubit;
 // one expanded root row.
 class NestedCollectionsController : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool showAddField READ showAddField WRITE setShowAddField NOTIFY showAddFieldChanged)
     Q_PROPERTY(bool isReordering READ isReordering WRITE setIsReordering NOTIFY isReorderingChanged)
     Q_PROPERTY(int selectedTabIndex READ selectedTabIndex WRITE setSelectedTabIndex NOTIFY

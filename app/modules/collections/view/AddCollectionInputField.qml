@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
-import Brinka.App
+import Brinka.Collections
 
 // The inline field that creates a collection (under `parentCollection`, or
 // at the root). Enter or the tick submits; a tap outside submits what was

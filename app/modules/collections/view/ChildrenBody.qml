@@ -1,6 +1,5 @@
 import QtQuick
-import Brinka.Core
-import Brinka.App
+import Brinka.Collections
 
 // The children of one expanded row, reorderable, and the row's field for a
 // new sub-collection.

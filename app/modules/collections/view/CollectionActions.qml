@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
-import Brinka.App
+import Brinka.Collections
 
 // The actions of one collection: add a sub-collection, edit, pin or unpin,
 // delete (after confirmation). Opens below its trigger.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Brinka.Core
-import Brinka.App
+import Brinka.Collections
 
 // What both row styles share: connector lines, leading icon, name with the
 // pin mark, the actions menu and the expand arrow. A press that moves turns

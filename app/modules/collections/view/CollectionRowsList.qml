@@ -1,6 +1,6 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
+import Brinka.Collections
 
 // A column of tree rows for one level. When reorderable, a dragged row is
 // dropped between the rows around the pointer and reported as the old index

@@ -1,6 +1,5 @@
 import QtQuick
-import Brinka.Core
-import Brinka.App
+import Brinka.Collections
 
 // One collection row with its children below it, expanding over 300 ms.
 // The children are read each time the row expands and then follow the add,

@@ -1,6 +1,6 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
+import Brinka.Collections
 
 // Where the selected collection sits: its ancestors and itself, root first.
 Item {

@@ -1,6 +1,6 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
+import Brinka.Collections
 
 // No collections yet: an invitation to create the first, coming in with a
 // short fade and slide.

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Brinka.Core
-import Brinka.App
+import Brinka.Collections
 
 // The mobile collections tab: the collection tree filling the page.
 Item {

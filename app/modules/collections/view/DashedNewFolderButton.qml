@@ -1,6 +1,6 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
+import Brinka.Collections
 
 // "Create collection" inside a dashed outline, under the root list.
 Item {

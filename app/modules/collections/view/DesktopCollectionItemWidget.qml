@@ -1,6 +1,6 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
+import Brinka.Collections
 
 // The sidebar's row: 36 high on the sidebar colour, highlighted while it is
 // the selected collection, which alone shows the actions menu.

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
 import Brinka.Core
-import Brinka.App
+import Brinka.Collections
 
 // Renames a collection and gives it an emoji. Closes with { name, icon } (no
 // icon when none was chosen) or with nothing when cancelled; a blank name

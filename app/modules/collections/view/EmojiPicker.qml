@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
-import Brinka.App
+import Brinka.Collections
 
 // Our emoji picker: a search field, the categories (recent ones first when
 // there are any) and a grid of emojis. A pick is remembered as recent.

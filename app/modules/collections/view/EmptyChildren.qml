@@ -1,4 +1,5 @@
 import QtQuick
+import Brinka.Collections
 
 // The gap under an expanded row that has no children.
 Item {

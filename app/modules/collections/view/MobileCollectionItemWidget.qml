@@ -1,6 +1,6 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
+import Brinka.Collections
 
 // The mobile row: as high as its content, divided from the next, every row
 // with its actions; only the name opens the collection.

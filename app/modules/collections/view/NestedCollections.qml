@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
 import Brinka.Core
-import Brinka.App
+import Brinka.Collections
 
 // The collection tree of the sidebar and the collections page: a header, the
 // root add field, the reorderable root rows with their sub-collections, or
@@ -34,8 +34,7 @@ Item {
         }
         if (root.controller)
             root.controller.selectedTabIndex = -1
-        Collections.setCollectionOfInterest(collection)
-        Items.openCollection(collection.collectionId)
+        Collections.openCollection(collection)
     }
 
     implicitHeight: top.height + (root.mobileLayout ? card.height : 0)

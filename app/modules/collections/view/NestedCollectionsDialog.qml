@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
 import Brinka.Core
-import Brinka.App
+import Brinka.Collections
 
 // The collection picker: the collections loaded last, in mobile rows; a tap
 // on a row at any depth closes it with that collection.

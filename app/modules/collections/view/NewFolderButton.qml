@@ -1,6 +1,6 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
+import Brinka.Collections
 
 // The "new folder" image button of the collection headers, with an optional
 // label; it does nothing while disabled.

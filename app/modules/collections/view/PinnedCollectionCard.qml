@@ -1,6 +1,6 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
+import Brinka.Collections
 
 // One pinned collection: a folder with its name; a tap narrows the items
 // list to it (no navigation, the category tab stays as it is).
@@ -15,8 +15,7 @@ Item {
     function open() {
         if (!root.value || !root.value.valid)
             return
-        Collections.setCollectionOfInterest(root.value)
-        Items.openCollection(root.value.collectionId)
+        Collections.openCollection(root.value)
     }
 
     implicitWidth: root.side

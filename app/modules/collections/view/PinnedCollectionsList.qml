@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
 import Brinka.Core
-import Brinka.App
+import Brinka.Collections
 
 // The strip of pinned collections (desktop home, mobile library).
 Item {

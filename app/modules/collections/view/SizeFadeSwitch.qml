@@ -1,6 +1,5 @@
 import QtQuick
-import Brinka.Core
-import Brinka.App
+import Brinka.Collections
 
 // Shows its component while `shown`, growing and fading in over 200 ms and
 // out the same way; the component is created when shown and dropped once

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -11,6 +12,7 @@ namespace brinka {
 // both closes the field and reaches the button that was tapped).
 class OutsideTapWatcher : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QQuickItem* target READ target WRITE setTarget NOTIFY targetChanged)
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
 public:

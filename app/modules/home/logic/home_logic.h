@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -15,6 +16,7 @@ class ItemsCubit;
 // filter changes.
 class HomeLogic : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool libraryStarted READ libraryStarted NOTIFY libraryStartedChanged)
 public:
     // Without state holders: the registry's.

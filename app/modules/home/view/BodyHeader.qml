@@ -1,14 +1,16 @@
 import QtQuick
 import QtQuick.Layouts
 import Brinka.Core
-import Brinka.App
+import Brinka.Items
+import Brinka.Profile
+import Brinka.Home
 
 // The desktop header: the add buttons in the middle, then search, the offline
 // badge, the layout switch and the profile menu.
 Item {
     id: root
 
-    HomeActions { id: actions }
+    ItemAddActions { id: actions }
 
     property int layoutIndex: 0
 

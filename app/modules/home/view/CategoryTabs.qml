@@ -1,6 +1,8 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
+import Brinka.Collections
+import Brinka.Items
+import Brinka.Home
 
 // The three category entries: all bookmarks, unsorted, pinned. Choosing one
 // leaves the collection that was open and shows that category.

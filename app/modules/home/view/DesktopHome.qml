@@ -2,13 +2,15 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Brinka.Core
-import Brinka.App
+import Brinka.Collections
+import Brinka.Items
+import Brinka.Home
 
 // The desktop layout: a resizable sidebar beside the items area.
 Rectangle {
     id: root
 
-    HomeActions { id: actions }
+    ItemAddActions { id: actions }
 
     property int layoutIndex: 0
     readonly property real sidebarWidth: sidebar.width

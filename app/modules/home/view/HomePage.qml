@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
-import Brinka.App
+import Brinka.Items
+import Brinka.Home
 
 // "/home": starts the library and shows it in the desktop layout from 900
 // wide, in the mobile layout below.

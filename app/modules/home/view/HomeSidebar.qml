@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Layouts
 import Brinka.Core
-import Brinka.App
+import Brinka.Collections
+import Brinka.Profile
+import Brinka.Home
 
 // The desktop sidebar: the logo, the categories, the collection tree and the
 // storage used.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
-import Brinka.App
+import Brinka.Home
 
 // The grid/list switch: tab 0 is the grid, tab 1 the list.
 Rectangle {

@@ -2,7 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Brinka.Core
-import Brinka.App
+import Brinka.Collections
+import Brinka.Items
+import Brinka.Home
 
 // The mobile library: category chips with a search box that unfolds over
 // them, the pinned collections, the breadcrumb with the grid/list switch,

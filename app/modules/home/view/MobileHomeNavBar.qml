@@ -1,14 +1,17 @@
 import QtQuick
 import QtQuick.Layouts
 import Brinka.Core
-import Brinka.App
+import Brinka.Collections
+import Brinka.Items
+import Brinka.Profile
+import Brinka.Home
 
 // The mobile layout: an app bar, one page at a time (the others keep their
 // state), and a floating navigation bar with the add button in its middle.
 Rectangle {
     id: root
 
-    HomeActions { id: actions }
+    ItemAddActions { id: actions }
 
     property int currentIndex: 0
     readonly property var entries: [

@@ -1,6 +1,6 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
+import Brinka.Home
 
 // An amber pill while there is no connection; it fades and grows in and out
 // so the header does not jump.

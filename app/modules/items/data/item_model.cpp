@@ -1,6 +1,5 @@
 #include "modules/items/data/item_model.h"
 
-#include "core/di/di.h"
 #include "core/helpers/json_read.h"
 
 #include <QUrl>
@@ -106,11 +105,11 @@ ItemModel ItemModel::fromJson(const QJsonObject& json) {
     return item;
 }
 
-QJsonObject ItemModel::toJson() const {
+QJsonObject ItemModel::toJson(const std::optional<QString>& userId) const {
     QJsonObject json;
     if (id)
         json.insert(QStringLiteral("id"), *id);
-    json.insert(QStringLiteral("user_id"), json::orNull(currentUserId()));
+    json.insert(QStringLiteral("user_id"), json::orNull(userId));
     json.insert(QStringLiteral("url"), json::orNull(url));
     json.insert(QStringLiteral("title"), title ? *title : titleFallback());
     json.insert(QStringLiteral("description"), json::orNull(description));

@@ -58,7 +58,8 @@ struct ItemModel {
     static ItemModel fromJson(const QJsonObject& json);
     // The body sent to the backend (dates are the backend's and never sent).
     // QJsonObject keeps its keys sorted; the backend does not depend on order.
-    [[nodiscard]] QJsonObject toJson() const;
+    // userId: the owner written into the row (the signed-in user).
+    [[nodiscard]] QJsonObject toJson(const std::optional<QString>& userId) const;
 
     // Only the collection can change; an absent argument keeps the current one.
     [[nodiscard]] ItemModel

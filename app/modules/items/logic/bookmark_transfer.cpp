@@ -1,12 +1,13 @@
 #include "modules/items/logic/bookmark_transfer.h"
 
 #include "core/database/app_database.h"
-#include "core/database/table_conversions.h"
-#include "core/di/di.h"
+#include "modules/collections/data/collections_table.h"
+#include "modules/items/data/items_table.h"
+#include "modules/auth/data/profile_store.h"
 #include "core/helpers/json_read.h"
 #include "core/networking/resolve_async.h"
 #include "core/supabase/supabase_client.h"
-#include "core/url_extraction/link_metadata_parser.h"
+#include "modules/items/extraction/link_metadata_parser.h"
 #include "modules/collections/data/collections_repo.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/data/datasources/item_remote_data_source.h"
@@ -159,7 +160,7 @@ BookmarkTransfer::makeFolders(const BookmarkFolder& folder, std::optional<Collec
             collection = valueOr(co_await m_collections->addCollection(fresh));
             known.append(*collection);
             const QList<CollectionsTableCompanion> rows{toCompanion(*collection)};
-            co_await m_database->upsertCollections(rows);
+            co_await CollectionsTable(*m_database).upsertCollections(rows);
             ++made;
         }
         made += co_await makeFolders(child, collection, into, known);
@@ -225,7 +226,7 @@ BookmarkTransfer::importFile(BookmarkFile file, Progress progress,
             stored.reserve(rows.size());
             for (const auto& row : rows)
                 stored.append(toCompanion(ItemModel::fromJson(row.toObject())));
-            co_await database->upsertItems(std::move(stored));
+            co_await ItemsTable(*database).upsertItems(std::move(stored));
             summary.added += rows.size();
             batch = QJsonArray();
         };
@@ -267,7 +268,7 @@ QCoro::Task<BookmarkFolder> BookmarkTransfer::exportTree(std::optional<qint64> c
     QList<std::optional<qint64>> levels{std::nullopt};
     while (!levels.isEmpty()) {
         const auto parent = levels.takeFirst();
-        const auto rows = co_await database->getCollections(parent);
+        const auto rows = co_await CollectionsTable(*database).getCollections(parent);
         for (const auto& row : rows) {
             collections.insert(row.id, toCollectionModel(row));
             children[parent.value_or(0)].append(row.id);
@@ -275,7 +276,7 @@ QCoro::Task<BookmarkFolder> BookmarkTransfer::exportTree(std::optional<qint64> c
         }
     }
     QHash<qint64, QList<BookmarkLink>> links; // collection id (0: none) -> links
-    const auto itemRows = co_await database->getItems(std::nullopt);
+    const auto itemRows = co_await ItemsTable(*database).getItems(std::nullopt);
     for (const auto& row : itemRows) {
         const ItemModel item = toItemModel(row);
         const qint64 id =

@@ -2,6 +2,7 @@
 
 #include "modules/items/data/bookmark_file.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
 #include <QUrl>
@@ -16,6 +17,7 @@ namespace brinka {
 // the library written out as a bookmark file or Brinka's JSON.
 class BookmarkTransferController : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(int state READ state NOTIFY changed)
     Q_PROPERTY(QString fileName READ fileName NOTIFY changed)
     Q_PROPERTY(int links READ links NOTIFY changed)

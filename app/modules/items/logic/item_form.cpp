@@ -1,5 +1,7 @@
 #include "modules/items/logic/item_form.h"
 
+#include "core/ui/qml_singleton.h"
+
 #include "core/services/files_service/data/file_value.h"
 #include "modules/collections/logic/collection_value.h"
 
@@ -112,6 +114,10 @@ namespace brinka {
 QString ItemFormRules::clipboardUrl() const {
     const auto* clipboard = QGuiApplication::clipboard();
     return clipboard ? item_form::clipboardPrefill(clipboard->text()) : QString();
+}
+
+ItemFormRules* ItemFormRules::create(QQmlEngine*, QJSEngine*) {
+    return cppOwnedSingleton(&sharedInstance<ItemFormRules>());
 }
 
 } // namespace brinka

@@ -2,10 +2,15 @@
 
 #include "modules/items/data/item_model.h"
 
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
 #include <optional>
+
+class QQmlEngine;
+class QJSEngine;
 
 namespace brinka {
 
@@ -47,6 +52,8 @@ namespace item_form {
 class ItemFormRules : public QObject {
     Q_OBJECT
 public:
+    // The instance QML sees as its singleton.
+    static ItemFormRules* create(QQmlEngine*, QJSEngine*);
     using QObject::QObject;
     Q_INVOKABLE [[nodiscard]] QString urlError(const QString& text) const {
         return item_form::urlError(text);
@@ -63,6 +70,17 @@ public:
                                                     const QString& entry) const {
         return item_form::withEntry(list, entry);
     }
+};
+
+// QML's singleton "ItemForms": the one instance create() hands out, never
+// one the engine constructs itself.
+struct ItemFormRulesForeign {
+    Q_GADGET
+    QML_FOREIGN(brinka::ItemFormRules)
+    QML_NAMED_ELEMENT(ItemForms)
+    QML_SINGLETON
+public:
+    static ItemFormRules* create(QQmlEngine* qml, QJSEngine* js) { return ItemFormRules::create(qml, js); }
 };
 
 } // namespace brinka

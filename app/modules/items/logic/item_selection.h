@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QStringList>
 
@@ -9,6 +10,7 @@ namespace brinka {
 // the last one out ends the selection mode.
 class ItemSelection : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool selectMode READ selectMode NOTIFY changed)
     Q_PROPERTY(QStringList ids READ ids NOTIFY changed)
     Q_PROPERTY(int count READ count NOTIFY changed)

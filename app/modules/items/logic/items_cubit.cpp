@@ -1,9 +1,13 @@
 #include "modules/items/logic/items_cubit.h"
 
+#include "core/ui/qml_singleton.h"
+
+#include "modules/collections/logic/collection_cubit.h"
+
 #include "core/di/service_registry.h"
 #include "core/services/files_service/data/file_value.h"
-#include "core/services/sync/items_sync_manager.h"
-#include "core/url_extraction/extraction_provider.h"
+#include "modules/items/logic/items_sync_manager.h"
+#include "modules/items/extraction/extraction_provider.h"
 #include "modules/collections/logic/collection_value.h"
 #include "modules/items/logic/item_form.h"
 
@@ -32,7 +36,7 @@ std::optional<CollectionModel> collectionWithId(const QVariant& id) {
 void logFormItem(const ItemModel& item) {
     qDebug().noquote() << QStringLiteral("### ") +
                               QString::fromUtf8(
-                                  QJsonDocument(item.toJson()).toJson(QJsonDocument::Compact));
+                                  QJsonDocument(item.toJson(std::nullopt)).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -130,6 +134,11 @@ void ItemsCubit::openCollection(qint64 collectionId) {
         applyFilter(m_state.filter->copyWith(ItemCategory::None, [id] { return id; }));
     else
         applyFilter(ItemsFilterModel{std::nullopt, id, ItemCategory::None});
+}
+
+void ItemsCubit::followCollections(CollectionCubit* collections) {
+    connect(collections, &CollectionCubit::collectionOpened, this, &ItemsCubit::openCollection,
+            Qt::UniqueConnection);
 }
 
 void ItemsCubit::leaveCollection(qint64 collectionId) {
@@ -343,7 +352,7 @@ QCoro::Task<void> ItemsCubit::addItemFromUrlTask(std::optional<CollectionModel> 
             co_return;
         qDebug().noquote() << QStringLiteral("XXRR ") +
                                   QString::fromUtf8(
-                                      QJsonDocument(item.toJson()).toJson(QJsonDocument::Compact));
+                                      QJsonDocument(item.toJson(std::nullopt)).toJson(QJsonDocument::Compact));
         item = item.copyWith(collection);
         co_await addItemTask(item);
     } catch (const std::exception& error) {
@@ -436,10 +445,6 @@ QCoro::Task<void> ItemsCubit::bulkUpdateCollectionTask(QStringList ids,
 
 // ---- QML entry points ------------------------------------------------------
 
-void ItemsCubit::addItemFromUrl(const QString& url, const QVariant& collectionId) {
-    addItemFromUrlTask(collectionWithId(collectionId), url);
-}
-
 void ItemsCubit::togglePinItem(const QString& id) {
     if (const auto item = shownItem(id))
         togglePinItemTask(*item);
@@ -496,6 +501,10 @@ void ItemsCubit::updateItemFromForm(const QString& id, const QVariantMap& form,
     logFormItem(item);
     updateItemTask(item, item_form::removedThumbnail(saved ? saved->thumbnailUrl : std::nullopt,
                                                      FileValue::fromVariant(image)));
+}
+
+ItemsCubit* ItemsCubit::create(QQmlEngine*, QJSEngine*) {
+    return registrySingleton<ItemsCubit>();
 }
 
 } // namespace brinka

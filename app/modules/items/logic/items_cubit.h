@@ -8,13 +8,18 @@
 #include <QJSValue>
 #include <QObject>
 #include <QVariant>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 #include <optional>
 
+class QQmlEngine;
+class QJSEngine;
+
 namespace brinka {
 
 class ItemsSyncManager;
+class CollectionCubit;
 
 // The single state holder for items: shows the list from the local database,
 // fills that database from the backend (a paged full sync the first time,
@@ -25,8 +30,6 @@ class ItemsSyncManager;
 // Q_INVOKABLE that starts it for QML.
 class ItemsCubit : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("ItemsCubit is the registry's shared instance.")
     Q_PROPERTY(brinka::ItemsListModel* items READ items CONSTANT)
     Q_PROPERTY(
         brinka::UiStatusNs::UiStatus itemsStatus READ itemsStatus NOTIFY itemsRequestStatusChanged)
@@ -38,6 +41,8 @@ class ItemsCubit : public QObject {
     Q_PROPERTY(QVariant parentId READ parentId NOTIFY filterChanged)
     Q_PROPERTY(int itemCategory READ itemCategory NOTIFY filterChanged)
 public:
+    // The instance QML sees as its singleton.
+    static ItemsCubit* create(QQmlEngine*, QJSEngine*);
     ItemsCubit(std::shared_ptr<ItemRepository> repository,
                std::shared_ptr<ItemsSyncManager> syncManager, QObject* parent = nullptr);
     ~ItemsCubit() override;
@@ -66,9 +71,11 @@ public:
     Q_INVOKABLE void setCategory(int category);
     Q_INVOKABLE void openCollection(qint64 collectionId);
     Q_INVOKABLE void leaveCollection(qint64 collectionId);
+    // Shows a collection's items whenever the collections' state holder
+    // opens one.
+    void followCollections(CollectionCubit* collections);
     Q_INVOKABLE void applyStartFilter(const QVariant& collectionOfInterestId);
     // Collections are given by id; an invalid QVariant means none.
-    Q_INVOKABLE void addItemFromUrl(const QString& url, const QVariant& collectionId);
     Q_INVOKABLE void togglePinItem(const QString& id);
     Q_INVOKABLE void deleteItem(const QString& id);
     Q_INVOKABLE void bulkDeleteItems(const QStringList& ids) { bulkDeleteItemsTask(ids); }
@@ -158,6 +165,17 @@ private:
     bool m_deltaRunning = false;
     bool m_deltaAgain = false;
     bool m_closed = false;
+};
+
+// QML's singleton "Items": the one instance create() hands out, never
+// one the engine constructs itself.
+struct ItemsCubitForeign {
+    Q_GADGET
+    QML_FOREIGN(brinka::ItemsCubit)
+    QML_NAMED_ELEMENT(Items)
+    QML_SINGLETON
+public:
+    static ItemsCubit* create(QQmlEngine* qml, QJSEngine* js) { return ItemsCubit::create(qml, js); }
 };
 
 } // namespace brinka

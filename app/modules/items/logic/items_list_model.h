@@ -14,7 +14,7 @@ namespace brinka {
 class ItemsListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("The items list comes from ItemsCubit.")
+    QML_UNCREATABLE("provided by Items")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum Roles {

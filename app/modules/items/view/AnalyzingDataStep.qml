@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
-import Brinka.App
+import Brinka.Items
 
 // Quick add while the page is read and the item stored.
 Column {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Brinka.Core
-import Brinka.App
+import Brinka.Items
 
 // Delete and move for the selected items, their count and the way out of
 // selection mode.

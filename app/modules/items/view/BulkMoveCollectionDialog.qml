@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Brinka.Core
-import Brinka.App
+import Brinka.Collections
+import Brinka.Items
 
 // Moves the selected items into the chosen collection (none: unsorted).
 // Closes with true once the move is saved.

@@ -1,6 +1,6 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
+import Brinka.Items
 
 // A chip of the details sheet: an emoji or an icon, then a label.
 Rectangle {

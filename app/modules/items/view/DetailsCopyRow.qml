@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Brinka.Core
-import Brinka.App
+import Brinka.Items
 
 // A link in one line with copy and open buttons.
 Rectangle {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
-import Brinka.App
+import Brinka.Items
 
 // A labelled list of removable chips with an add pill that turns into a
 // small field. An entry is trimmed and kept once (exact comparison).

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
-import Brinka.App
+import Brinka.Items
 
 // A three-line text field in the look of the app's input field.
 ScrollView {

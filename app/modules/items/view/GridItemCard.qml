@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Brinka.Core
-import Brinka.App
+import Brinka.Collections
+import Brinka.Items
 
 // One item in the grid: its image with the pin badge and the collection
 // chip, the platform, the title, and on wider windows the date and actions.

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Brinka.Core
-import Brinka.App
+import Brinka.Items
 
 // Everything about one item, in a panel that slides in from the right edge.
 // It follows the items list: it shows the list's current version of the item

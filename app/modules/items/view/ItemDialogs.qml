@@ -1,7 +1,8 @@
 pragma Singleton
 import QtQuick
 import Brinka.Core
-import Brinka.App
+import Brinka.Collections
+import Brinka.Items
 
 // The item dialogs the library opens: quick add and the item form.
 QtObject {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
-import Brinka.App
+import Brinka.Items
 
 // The item form's optional fields, scrolling: thumbnail, title,
 // description, platform, tags, embedded links, colour and pin.

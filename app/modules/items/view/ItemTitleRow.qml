@@ -1,6 +1,6 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
+import Brinka.Items
 
 // The title of a card in one line with the external-link icon; a tap opens
 // the link. The font follows the title's writing direction.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Brinka.Core
-import Brinka.App
+import Brinka.Items
 
 // The items area of the library: the items state holder's list as a grid or a
 // list, with selection, bulk actions and the loading, empty and error states.

@@ -1,6 +1,6 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
+import Brinka.Items
 
 // Six still placeholder cards while the first load runs.
 Column {

@@ -1,6 +1,5 @@
 import QtQuick
-import Brinka.Core
-import Brinka.App
+import Brinka.Items
 
 // The item form's embedded links (not checked to be links).
 EntryListInput {

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Brinka.Core
-import Brinka.App
+import Brinka.Collections
+import Brinka.Items
 
 // One item in the list: the image box, the platform, the title, the tags on
 // desktop widths, and the date with the actions. A tap on the card opens the

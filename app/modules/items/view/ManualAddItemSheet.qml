@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
-import Brinka.App
+import Brinka.Collections
+import Brinka.Items
 
 // The item form, for a new item (empty `itemId`) or to edit the item with
 // that id. What the user enters is what is stored; nothing is fetched.

@@ -1,6 +1,6 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
+import Brinka.Items
 
 // The platform of an item: its icon and name.
 Row {

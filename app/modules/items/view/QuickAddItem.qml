@@ -1,6 +1,6 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
+import Brinka.Items
 
 // Quick add: a link and a collection in, the page read and the item stored.
 // The step follows the items state holder's outcome of the last change.

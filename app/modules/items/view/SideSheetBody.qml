@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Brinka.Core
-import Brinka.App
+import Brinka.Items
 
 // The rows of the details sheet, top to bottom: preview, chips, title,
 // address, description, tags, related links and the times.

@@ -1,6 +1,6 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
+import Brinka.Items
 
 // A removable pill: the label and a close icon.
 Rectangle {

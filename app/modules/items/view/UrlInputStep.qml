@@ -1,6 +1,7 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
+import Brinka.Collections
+import Brinka.Items
 
 // Quick add's first step: the link, the collection and the save button.
 Column {

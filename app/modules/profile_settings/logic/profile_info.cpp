@@ -1,6 +1,6 @@
 #include "modules/profile_settings/logic/profile_info.h"
 
-#include "core/di/di.h"
+#include "modules/auth/data/profile_store.h"
 #include "core/di/service_registry.h"
 #include "modules/auth/data/auth_repo.h"
 
@@ -38,7 +38,7 @@ double barValue(const std::optional<StorageUsage>& usage) {
 } // namespace storage_usage
 
 ProfileInfo::ProfileInfo(QObject* parent) : QObject(parent) {
-    connect(&profileEvents(), &ProfileEvents::changed, this, &ProfileInfo::reload);
+    connect(&ProfileStore::instance(), &ProfileStore::changed, this, &ProfileInfo::reload);
     reload();
 }
 

@@ -2,6 +2,7 @@
 
 #include "modules/auth/data/user_model.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <optional>
@@ -23,6 +24,7 @@ enum class Band { Green, Amber, Orange, Danger };
 // registered profile.
 class ProfileInfo : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY changed)
     Q_PROPERTY(QString fullName READ fullName NOTIFY changed)
     Q_PROPERTY(QString email READ email NOTIFY changed)

@@ -1,6 +1,6 @@
 #include "modules/profile_settings/logic/profile_settings_cubit.h"
 
-#include "core/di/di.h"
+#include "modules/auth/data/profile_store.h"
 #include "core/di/service_registry.h"
 #include "core/services/cache/cache_helper.h"
 #include "core/services/files_service/data/file_value.h"

@@ -4,6 +4,7 @@
 #include "core/services/files_service/data/file_data.h"
 #include "modules/auth/data/user_model.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
 #include <QVariant>
@@ -30,6 +31,7 @@ struct ProfileSettingsState {
 // being edited, saving, the password-reset mail and the deletion request.
 class ProfileSettingsCubit : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString fullName READ fullName NOTIFY userChanged)
     Q_PROPERTY(QString email READ email NOTIFY userChanged)
     Q_PROPERTY(brinka::UiStatusNs::UiStatus saveStatus READ saveStatus NOTIFY saveStatusChanged)

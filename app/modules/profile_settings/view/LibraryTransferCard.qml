@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import Brinka.Core
-import Brinka.App
+import Brinka.Items
+import Brinka.Profile
 
 // The library in and out: import a browser's or a service's bookmark file
 // (a preview first, then progress that can be stopped), export everything

@@ -1,6 +1,6 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
+import Brinka.Profile
 
 // The user's avatar: the stored image, or the initial in a gradient circle.
 Rectangle {

@@ -1,6 +1,6 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
+import Brinka.Profile
 
 // A titled card of the profile page.
 Rectangle {

@@ -1,6 +1,6 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
+import Brinka.Profile
 
 // The profile tab: avatar, name and e-mail, the password-reset mail, the
 // account-deletion request and saving.

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
-import Brinka.App
+import Brinka.Items
+import Brinka.Profile
 
 // "/profile", and the mobile home's profile tab: a greeting card with the
 // storage use, then the profile and settings tabs.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
-import Brinka.App
+import Brinka.Profile
 
 // The profile menu of the desktop header and the mobile app bar: the avatar
 // opens a menu with the user, the profile page and signing out.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
-import Brinka.App
+import Brinka.Profile
 
 // The settings tab: the library in and out, language, theme, motion, and
 // the help and legal links.

@@ -1,6 +1,6 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
+import Brinka.Profile
 
 // A choice tile of the settings tab: a glyph or icon over a label; the
 // selected tile has a primary border and bold primary text.

@@ -1,6 +1,6 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
+import Brinka.Profile
 
 // The storage used by the signed-in user: the figures and a bar coloured by
 // how full the quota is. Follows every change of the registered profile.

@@ -1,5 +1,8 @@
 #include "core/services/configs/logic/configs_cubit.h"
 
+#include "core/ui/qml_registration.h"
+#include "core/ui/qml_singleton.h"
+
 #include "core/di/service_registry.h"
 #include "core/networking/resolve_async.h"
 #include "core/services/configs/data/app_configs_model.h"
@@ -104,6 +107,10 @@ QCoro::Task<void> ConfigsCubit::getAppConfigs() {
         next.forceUpdateRequired = true;
         publish(next);
     }
+}
+
+ConfigsCubit* ConfigsCubit::create(QQmlEngine*, QJSEngine*) {
+    return cppOwnedSingleton(qmlConfigs());
 }
 
 } // namespace brinka

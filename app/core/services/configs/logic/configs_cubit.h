@@ -2,9 +2,14 @@
 
 #include "core/services/configs/data/connectivity_monitor.h"
 
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
 #include <memory>
+
+class QQmlEngine;
+class QJSEngine;
 
 namespace brinka {
 
@@ -32,6 +37,8 @@ class ConfigsCubit : public QObject {
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY internetStateChanged)
     Q_PROPERTY(bool forceUpdateRequired READ forceUpdateRequired NOTIFY forceUpdateRequiredChanged)
 public:
+    // The instance QML sees as its singleton.
+    static ConfigsCubit* create(QQmlEngine*, QJSEngine*);
     // Without arguments: the registry's backend client, the platform's
     // monitor and this build's version.
     ConfigsCubit();
@@ -66,6 +73,17 @@ private:
     std::unique_ptr<ConnectivityMonitor> m_monitor;
     QString m_appVersion;
     ConfigsState m_state;
+};
+
+// QML's singleton "Configs": the one instance create() hands out, never
+// one the engine constructs itself.
+struct ConfigsCubitForeign {
+    Q_GADGET
+    QML_FOREIGN(brinka::ConfigsCubit)
+    QML_NAMED_ELEMENT(Configs)
+    QML_SINGLETON
+public:
+    static ConfigsCubit* create(QQmlEngine* qml, QJSEngine* js) { return ConfigsCubit::create(qml, js); }
 };
 
 } // namespace brinka

@@ -2,6 +2,7 @@
 
 #include "core/services/files_service/data/file_data.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QMetaType>
 #include <QObject>
 
@@ -44,6 +45,8 @@ private:
 // The statuses as the views name them.
 class FileStatusValues : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(FileStatus)
+    QML_UNCREATABLE("an enumeration")
 public:
     enum Value {
         None = static_cast<int>(FileStatus::none),

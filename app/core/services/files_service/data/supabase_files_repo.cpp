@@ -1,6 +1,5 @@
 #include "core/services/files_service/data/supabase_files_repo.h"
 
-#include "core/di/di.h"
 #include "core/networking/backend_errors.h"
 #include "core/services/files_service/data/file_data.h"
 #include "core/supabase/supabase_client.h"
@@ -27,8 +26,16 @@ QString describe(const std::exception& error) {
 SupabaseFileService::SupabaseFileService(std::shared_ptr<SupabaseClient> client)
     : m_client(std::move(client)) {}
 
+// Files live in a folder named after the signed-in user.
+std::optional<QString> SupabaseFileService::ownerId() const {
+    const auto user = m_client->currentUser();
+    if (!user || user->id.isEmpty())
+        return std::nullopt;
+    return user->id;
+}
+
 QCoro::Task<QString> SupabaseFileService::uploadFile(QString localPath, QString bucket) {
-    const auto userId = currentUserId();
+    const auto userId = ownerId();
     const QString path = storage_paths::generateUniquePath(
         userId.value_or(QString()), localPath, QDateTime::currentDateTime(),
         QRandomGenerator::global()->bounded(999999u));
@@ -62,7 +69,7 @@ QCoro::Task<void> SupabaseFileService::deleteFile(QString bucket, QString url) {
     const auto path = storage_paths::pathForDeletion(m_client->projectUrl(), bucket, url);
     // Only a file in the signed-in user's own folder: an address that came
     // from a page must never name another stored file.
-    const auto userId = currentUserId();
+    const auto userId = ownerId();
     if (path && (!userId || userId->isEmpty() || !path->startsWith(*userId + QLatin1Char('/')))) {
         qDebug().noquote() << QStringLiteral("Skipping storage deletion outside the user's folder");
         co_return;

@@ -19,6 +19,8 @@ public:
     QCoro::Task<void> deleteFile(QString bucket, QString url) override;
 
 private:
+    [[nodiscard]] std::optional<QString> ownerId() const;
+
     std::shared_ptr<SupabaseClient> m_client;
 };
 

@@ -1,6 +1,5 @@
 #include "core/services/files_service/ui/image_upload_controller.h"
 
-#include "core/di/di.h"
 #include "core/di/service_registry.h"
 #include "core/services/files_service/data/files_service.h"
 
@@ -55,9 +54,19 @@ void ImageUploadController::setInitialData(const QVariant& value) {
         upload();
 }
 
+namespace {
+std::function<bool()>& quotaCheck() {
+    static std::function<bool()> check;
+    return check;
+}
+} // namespace
+
+void ImageUploadController::setQuotaCheck(std::function<bool()> check) {
+    quotaCheck() = std::move(check);
+}
+
 bool ImageUploadController::quotaExceeded() const {
-    const auto profile = currentProfile();
-    return profile && profile->usagePercent() >= 1.0;
+    return quotaCheck() && quotaCheck()();
 }
 
 bool ImageUploadController::hasImageExtension(const QString& localPath) {

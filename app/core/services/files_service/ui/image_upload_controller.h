@@ -2,8 +2,10 @@
 
 #include "core/services/files_service/data/file_value.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
+#include <functional>
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
@@ -15,6 +17,7 @@ namespace brinka {
 // files. The owner reads `data` after every `changed()`.
 class ImageUploadController : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString bucket MEMBER m_bucket NOTIFY bucketChanged)
     Q_PROPERTY(QVariant data READ dataValue NOTIFY changed)
     Q_PROPERTY(int status READ status NOTIFY changed)
@@ -46,6 +49,9 @@ public:
     // The dropped file to take: the first image by its extension, else the first.
     [[nodiscard]] static QString chooseDropped(const QStringList& localPaths);
     [[nodiscard]] static bool hasImageExtension(const QString& localPath);
+    // Tells whether the signed-in user's storage is full (set by the app,
+    // which knows the account).
+    static void setQuotaCheck(std::function<bool()> check);
 
 signals:
     void bucketChanged();

@@ -1,5 +1,6 @@
 import QtQuick
 import Brinka.Core
+import Brinka.Auth
 
 // A soft circular glow that floats along a sine wave (amplitude 20, every
 // 2 seconds) and, when `sway` is set, drifts sideways by up to 4.

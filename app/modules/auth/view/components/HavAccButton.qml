@@ -1,6 +1,6 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
+import Brinka.Auth
 
 // Leaves onboarding for good and opens the sign-in page.
 MainButton {

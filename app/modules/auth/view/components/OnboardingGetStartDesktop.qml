@@ -1,6 +1,6 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
+import Brinka.Auth
 
 // The wide onboarding: the pitch on one half, the sample cards on the other.
 Rectangle {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
-import Brinka.App
+import Brinka.Auth
 
 // The narrow onboarding: language switch, logo, the pitch, and the two
 // buttons pinned at the bottom.

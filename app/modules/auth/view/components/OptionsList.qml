@@ -1,6 +1,6 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
+import Brinka.Auth
 
 // A static picture of the library section; literal English, no behaviour.
 Rectangle {

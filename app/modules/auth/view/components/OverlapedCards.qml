@@ -1,6 +1,5 @@
 import QtQuick
-import Brinka.Core
-import Brinka.App
+import Brinka.Auth
 
 // The six overlapping sample cards of the desktop onboarding. The card under
 // the mouse is drawn above the others, lifted, straightened and enlarged.

@@ -1,6 +1,6 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
+import Brinka.Auth
 
 // A password input with an eye button that shows or hides the text.
 InputField {

@@ -1,6 +1,6 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
+import Brinka.Auth
 
 // One sample card of the onboarding: it looks like a card of the library.
 Rectangle {

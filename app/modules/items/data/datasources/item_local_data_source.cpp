@@ -1,6 +1,6 @@
 #include "modules/items/data/datasources/item_local_data_source.h"
 
-#include "core/database/table_conversions.h"
+#include "modules/items/data/items_table.h"
 
 namespace brinka {
 
@@ -11,7 +11,7 @@ QCoro::Task<QList<ItemModel>>
 ItemLocalDataSource::getItems(std::optional<ItemsFilterModel> filter) {
     // Keep the database alive for the whole wait, whatever happens to this source.
     const auto database = m_database;
-    const QList<ItemRow> rows = co_await database->getItems(std::move(filter));
+    const QList<ItemRow> rows = co_await ItemsTable(*database).getItems(std::move(filter));
     QList<ItemModel> items;
     items.reserve(rows.size());
     for (const auto& row : rows)
@@ -26,11 +26,11 @@ QCoro::Task<> ItemLocalDataSource::upsertItems(QList<ItemModel> items) {
         if (item.id)
             rows.append(toCompanion(item));
     }
-    return m_database->upsertItems(std::move(rows));
+    return ItemsTable(*m_database).upsertItems(std::move(rows));
 }
 
 QCoro::Task<> ItemLocalDataSource::hardDeleteItems(QStringList ids) {
-    return m_database->hardDeleteItems(std::move(ids));
+    return ItemsTable(*m_database).hardDeleteItems(std::move(ids));
 }
 
 QCoro::Task<> ItemLocalDataSource::clearAll() {

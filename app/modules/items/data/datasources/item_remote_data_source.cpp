@@ -1,6 +1,6 @@
 #include "modules/items/data/datasources/item_remote_data_source.h"
 
-#include "core/di/di.h"
+#include "modules/auth/data/profile_store.h"
 #include "core/helpers/json_read.h"
 #include "core/networking/resolve_async.h"
 #include "core/services/files_service/data/supabase_files_repo.h"
@@ -156,9 +156,9 @@ QCoro::Task<Either<ItemModel>> ItemRemoteDataSource::getItem(QString id) {
 QCoro::Task<Either<ItemModel>> ItemRemoteDataSource::addItem(ItemModel item) {
     auto client = m_client;
     auto stored = co_await resolveSupabaseAsync([&]() -> QCoro::Task<ItemModel> {
-        requireUserId();
+        const QString userId = requireUserId();
         const auto row = co_await client->from(kTable)
-                             .insert(item.toJson())
+                             .insert(item.toJson(userId))
                              .select(QLatin1String(kColumns))
                              .single()
                              .execute();

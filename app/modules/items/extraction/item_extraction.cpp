@@ -1,4 +1,4 @@
-#include "core/url_extraction/item_extraction.h"
+#include "modules/items/extraction/item_extraction.h"
 
 #include <QDateTime>
 

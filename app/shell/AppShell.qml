@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
-import Brinka.App
+import Brinka.Auth
+import Brinka.Profile
+import Brinka.Home
 
 // The view side of the router: a page stack that follows AppRouter, the
 // forced-update overlay above every page, the toasts and the dialog host.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/url_extraction/item_extraction.h"
+#include "modules/items/extraction/item_extraction.h"
 
 #include <QString>
 #include <optional>

@@ -1,6 +1,7 @@
 import QtQuick
 import Brinka.Core
-import Brinka.App
+import Brinka.Collections
+import Brinka.Items
 
 // The add actions of the home page's buttons.
 QtObject {

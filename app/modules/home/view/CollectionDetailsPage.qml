@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Layouts
 import Brinka.Core
-import Brinka.App
+import Brinka.Collections
+import Brinka.Items
+import Brinka.Home
 
 // "/collection_details/:id": one collection full-page with its sub-collections
 // and its items. It narrows the items list to the collection while shown and

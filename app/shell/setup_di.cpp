@@ -1,13 +1,14 @@
+#include "shell/setup_di.h"
+
 #include "core/database/app_database.h"
-#include "core/di/di.h"
 #include "core/di/service_registry.h"
 #include "core/services/configs/logic/configs_cubit.h"
 #include "core/services/files_service/data/supabase_files_repo.h"
-#include "core/services/sync/items_sync_manager.h"
+#include "modules/items/logic/items_sync_manager.h"
 #include "core/services/sync/local_mirror_guard.h"
 #include "core/supabase/supabase_client.h"
 #include "core/ui/image_cache.h"
-#include "core/url_extraction/providers/link_metadata_extraction_provider.h"
+#include "modules/items/extraction/providers/link_metadata_extraction_provider.h"
 #include "modules/auth/data/auth_repo.h"
 #include "modules/collections/data/collections_repo.h"
 #include "modules/collections/logic/collection_cubit.h"
@@ -15,10 +16,30 @@
 #include "modules/items/data/datasources/item_remote_data_source.h"
 #include "modules/items/data/item_repository_impl.h"
 #include "modules/items/logic/items_cubit.h"
+#include "core/router/app_router.h"
+#include "core/services/files_service/ui/image_upload_controller.h"
+#include "modules/auth/data/profile_store.h"
+#include "modules/auth/logic/auth_cubit.h"
 
 namespace brinka {
 
+void connectAccount() {
+    AppRouter::AccountHooks hooks;
+    hooks.profileRegistered = [] { return currentProfile().has_value(); };
+    hooks.registerProfile = [](const AuthUser& user) {
+        registerProfile(profileFromSessionUser(user));
+    };
+    hooks.clearProfile = [] { clearProfile(); };
+    hooks.makeSignInCubit = [](QObject* parent) -> QObject* { return new AuthCubit(parent); };
+    AppRouter::setAccountHooks(std::move(hooks));
+    ImageUploadController::setQuotaCheck([] {
+        const auto profile = currentProfile();
+        return profile && profile->usagePercent() >= 1.0;
+    });
+}
+
 void setupDI(std::shared_ptr<SupabaseClient> client) {
+    connectAccount();
     auto& registry = sl();
     // The backend client is the one start-up initialised, not a new one.
     registry.registerLazySingleton<SupabaseClient>([client] { return client; });
@@ -43,8 +64,10 @@ void setupDI(std::shared_ptr<SupabaseClient> client) {
     registry.registerLazySingleton<ExtractionProvider>(
         [] { return std::make_shared<LinkMetadataExtractionProvider>(); });
     registry.registerLazySingleton<ItemsCubit>([] {
-        return std::make_shared<ItemsCubit>(sl().getShared<ItemRepository>(),
-                                            sl().getShared<ItemsSyncManager>());
+        auto items = std::make_shared<ItemsCubit>(sl().getShared<ItemRepository>(),
+                                                  sl().getShared<ItemsSyncManager>());
+        items->followCollections(sl().getShared<CollectionCubit>().get());
+        return items;
     });
     registry.registerLazySingleton<CollectionCubit>(
         [] { return std::make_shared<CollectionCubit>(); });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/url_extraction/extraction_provider.h"
+#include "modules/items/extraction/extraction_provider.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -1,4 +1,4 @@
-#include "core/services/sync/items_sync_manager.h"
+#include "modules/items/logic/items_sync_manager.h"
 
 #include "modules/items/data/item_repository.h"
 

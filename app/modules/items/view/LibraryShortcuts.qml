@@ -1,6 +1,5 @@
 import QtQuick
-import Brinka.Core
-import Brinka.App
+import Brinka.Items
 
 // The library's window-wide keys while its page shows: quick add
 // (Ctrl+Shift+S; ⇧⌘S on macOS) and a new item (Ctrl+N; ⌘N). An open dialog
@@ -8,7 +7,7 @@ import Brinka.App
 Item {
     id: root
 
-    HomeActions { id: actions }
+    ItemAddActions { id: actions }
 
     Shortcut {
         sequence: "Ctrl+Shift+S"

@@ -21,7 +21,4 @@ struct StartupOptions {
 [[nodiscard]] std::expected<EnvFile, QString> loadStartupResources(const StartupOptions& options,
                                                                    const QString& executableDir);
 
-// The whole start-up; returns the process exit status.
-int runApp(int argc, char** argv);
-
 } // namespace brinka

@@ -1,6 +1,6 @@
-#include "core/url_extraction/providers/link_metadata_extraction_provider.h"
+#include "modules/items/extraction/providers/link_metadata_extraction_provider.h"
 
-#include "core/url_extraction/link_metadata_parser.h"
+#include "modules/items/extraction/link_metadata_parser.h"
 
 #include <QCoroNetworkReply>
 #include <QDebug>

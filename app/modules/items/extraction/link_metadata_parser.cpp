@@ -1,4 +1,4 @@
-#include "core/url_extraction/link_metadata_parser.h"
+#include "modules/items/extraction/link_metadata_parser.h"
 
 #include <QRegularExpression>
 #include <QUrl>

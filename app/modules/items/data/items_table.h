@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/database/app_database.h"
+#include "core/database/column_value.h"
+#include "modules/items/data/item_model.h"
+#include "modules/items/data/items_filter_model.h"
+
+#include <QList>
+#include <QStringList>
+#include <optional>
+
+namespace brinka {
+
+// A row of items_table as read back.
+struct ItemRow {
+    QString id;
+    std::optional<QDateTime> createdAt;
+    std::optional<QDateTime> updatedAt;
+    std::optional<QDateTime> deletedAt;
+    std::optional<QString> url;
+    std::optional<QString> title;
+    std::optional<QString> description;
+    std::optional<QString> thumbnailUrl;
+    std::optional<QString> contentType;
+    std::optional<QString> tagsJson;
+    std::optional<QString> collectionJson;
+    std::optional<qint64> collectionId;
+    std::optional<QString> platform;
+    std::optional<QString> relatedLinksJson;
+    std::optional<QString> color;
+    bool isPinned = false;
+    std::optional<QString> updatedAtExact;
+
+    bool operator==(const ItemRow&) const = default;
+};
+
+// A write to items_table; only present columns are written.
+struct ItemsTableCompanion {
+    ColumnValue<QString> id;
+    ColumnValue<std::optional<QDateTime>> createdAt;
+    ColumnValue<std::optional<QDateTime>> updatedAt;
+    ColumnValue<std::optional<QDateTime>> deletedAt;
+    ColumnValue<std::optional<QString>> url;
+    ColumnValue<std::optional<QString>> title;
+    ColumnValue<std::optional<QString>> description;
+    ColumnValue<std::optional<QString>> thumbnailUrl;
+    ColumnValue<std::optional<QString>> contentType;
+    ColumnValue<std::optional<QString>> tagsJson;
+    ColumnValue<std::optional<QString>> collectionJson;
+    ColumnValue<std::optional<qint64>> collectionId;
+    ColumnValue<std::optional<QString>> platform;
+    ColumnValue<std::optional<QString>> relatedLinksJson;
+    ColumnValue<std::optional<QString>> color;
+    ColumnValue<bool> isPinned;
+    ColumnValue<std::optional<QString>> updatedAtExact;
+
+    bool operator==(const ItemsTableCompanion&) const = default;
+};
+
+// The items of the mirror (items_table).
+class ItemsTable {
+public:
+    explicit ItemsTable(AppDatabase& database) : m_db(database) {}
+
+    // Items that are not deleted, pinned first, newest first.
+    QCoro::Task<QList<ItemRow>> getItems(std::optional<ItemsFilterModel> filter = std::nullopt);
+    // Insert, or replace the columns given, per row.
+    QCoro::Task<> upsertItems(QList<ItemsTableCompanion> rows);
+    QCoro::Task<> hardDeleteItems(QStringList ids);
+
+private:
+    AppDatabase& m_db;
+};
+
+// Every column is marked present, so an upsert replaces the whole row.
+// Throws std::invalid_argument for an item without an id.
+[[nodiscard]] ItemsTableCompanion toCompanion(const ItemModel& item);
+// Throws JsonFormatError when a JSON column does not hold what it should.
+[[nodiscard]] ItemModel toItemModel(const ItemRow& row);
+
+} // namespace brinka

@@ -1,0 +1,36 @@
+#include "shell/qml_engine.h"
+
+#include "core/theme/app_fonts.h"
+#include "core/ui/icon_image_provider.h"
+#include "core/ui/image_cache.h"
+
+#include <QDebug>
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+
+// The app's QML modules are static libraries: each is imported here, once,
+// for every engine the process makes.
+Q_IMPORT_QML_PLUGIN(Brinka_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Brinka_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Brinka_CollectionsPlugin)
+Q_IMPORT_QML_PLUGIN(Brinka_ItemsPlugin)
+Q_IMPORT_QML_PLUGIN(Brinka_ProfilePlugin)
+Q_IMPORT_QML_PLUGIN(Brinka_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Brinka_AppPlugin)
+
+namespace brinka {
+
+void setupQmlEngine(QQmlEngine& engine) {
+    static bool fontsLoaded = false;
+    if (!fontsLoaded) {
+        fontsLoaded = true;
+        for (const auto& file : loadAppFonts())
+            qWarning().noquote() << QStringLiteral("font not loaded: ") + file;
+    }
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.addImageProvider(QStringLiteral("icon"), new IconImageProvider());
+    static ImageCacheFactory imageCache;
+    engine.setNetworkAccessManagerFactory(&imageCache);
+}
+
+} // namespace brinka
