@@ -4,6 +4,7 @@ import QtTest
 import Brinka.Core
 import Brinka.App
 import Brinka.Test
+import "../helpers"
 
 // The item form: refused offline, the URL rule, what an add and an edit send
 // to the backend, tags kept once, the thumbnail's removal and clean-up.
@@ -17,7 +18,7 @@ Item {
         anchors.fill: parent
     }
 
-    TestCase {
+    BrinkaTestCase {
         id: test
         name: "ItemForm"
         when: windowShown
@@ -31,18 +32,6 @@ Item {
             is_pinned: false, created_at: "2030-01-01T10:00:00Z", updated_at: "2030-01-01T10:00:00Z"
         })
 
-        function findByName(item, name) {
-            if (!item)
-                return null
-            if (item.objectName === name && item.visible)
-                return item
-            for (let i = 0; i < item.children.length; ++i) {
-                const found = findByName(item.children[i], name)
-                if (found)
-                    return found
-            }
-            return null
-        }
         function overlay() {
             return root.Overlay.overlay
         }
@@ -57,7 +46,7 @@ Item {
             ItemDialogs.showManualAddItemDialog(itemId).then(value => test.closedWith = value)
             tryVerify(() => find("itemFormTitle") !== null)
             tryVerify(() => sheet().loaded)
-            wait(250)
+            waitForRest(find("itemFormTitle"))
             return sheet()
         }
         function urlInput() {
@@ -101,10 +90,7 @@ Item {
             return shell.toastHost.toasts.filter(t => t.message === message).length
         }
         function shoot(name) {
-            if (TestSupport.screenshotDir === "")
-                return
-            wait(400)
-            TestSupport.saveWindow(root.Window.window, TestSupport.screenshotDir + "/item_form_" + name + ".png")
+            saveScreenshot(root.Window.window, "item_form_" + name)
         }
 
         function initTestCase() {
@@ -139,7 +125,7 @@ Item {
             tryVerify(() => toastsWith(Tr.t("offline_add_item")) === before + 1)
             const toast = shell.toastHost.toasts.filter(t => t.message === Tr.t("offline_add_item"))[0]
             compare(toast.type, ToastType.Warning)
-            wait(100)
+            // Refused in the call itself: no form is on its way.
             verify(find("itemFormTitle") === null)
         }
 
@@ -149,12 +135,16 @@ Item {
         }
         function test_urlRuleMessages(data) {
             open()
+            const posts = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: 'postItemStatusChanged' }", test)
+            posts.target = Items
             urlInput().text = data.text
             save()
             const error = findByName(urlInput(), "fieldError")
             verify(error !== null)
             compare(error.text, Tr.t(data.key))
-            wait(50)
+            // A save that went out would have published its loading state
+            // in the press itself.
+            compare(posts.count, 0)
             compare(JSON.parse(Library.backendRowsJson()).length, 1)
             verify(find("itemFormTitle") !== null)
             closeForm()
@@ -212,8 +202,9 @@ Item {
             addEntry("tagsInput", "News")
             compare(chips("tagsInput"), ["news", "News"])
             compare(form.tags, ["news", "News"])
-            // A chip's close icon removes that entry.
-            wait(50)
+            // A chip's close icon removes that entry (once the new chips are
+            // laid out, on the next frame).
+            waitForRendering(find("tagsInput"))
             click(findByName(findByName(find("tagsInput"), "chip_news"), "chipRemove"))
             compare(form.tags, ["News"])
             closeForm()

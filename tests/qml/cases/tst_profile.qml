@@ -4,6 +4,7 @@ import QtTest
 import Brinka.Core
 import Brinka.App
 import Brinka.Test
+import "../helpers"
 
 // The profile page, the profile menu and the storage indicator: saving and
 // its messages, the password-reset mail, the deletion request ending in
@@ -34,23 +35,11 @@ Item {
         width: 260
     }
 
-    TestCase {
+    BrinkaTestCase {
         id: test
         name: "Profile"
         when: windowShown
 
-        function findByName(item, name) {
-            if (!item)
-                return null
-            if (item.objectName === name && item.visible)
-                return item
-            for (let i = 0; i < item.children.length; ++i) {
-                const found = findByName(item.children[i], name)
-                if (found)
-                    return found
-            }
-            return null
-        }
         function page() {
             return shell.stackView.currentItem
         }
@@ -82,10 +71,7 @@ Item {
             input.edited(text)
         }
         function shoot(name) {
-            if (TestSupport.screenshotDir === "")
-                return
-            wait(400)
-            TestSupport.saveWindow(root.Window.window, TestSupport.screenshotDir + "/" + name + ".png")
+            saveScreenshot(root.Window.window, name)
         }
 
         function init() {
@@ -128,7 +114,7 @@ Item {
             tryVerify(() => toastsWith(data.message).length >= 1)
             compare(toastsWith(data.message)[0].type, ToastType.Error)
             compare(Account.calls, [])
-            wait(50)
+            // Refused before anything went out, so nothing will move the page.
             compare(currentRoute(), "/profile")
         }
 
@@ -157,17 +143,13 @@ Item {
             openProfile()
             // Cancelling changes nothing.
             press("deleteAccountButton")
-            tryVerify(() => dialogNamed("cancelButton") !== null)
-            wait(250)
-            mouseClick(dialogNamed("cancelButton"))
+            mouseClick(waitForDialogItem(root.Overlay.overlay, "cancelButton"))
             tryVerify(() => dialogNamed("cancelButton") === null)
             compare(Account.calls, [])
             // Confirming sends the request; the spinner shows until it is accepted.
             Account.script(true, false)
             press("deleteAccountButton")
-            tryVerify(() => dialogNamed("actionButton") !== null)
-            wait(250)
-            mouseClick(dialogNamed("actionButton"))
+            mouseClick(waitForDialogItem(root.Overlay.overlay, "actionButton"))
             tryVerify(() => inPage("outlinedSpinner") !== null)
             compare(Account.calls, ["requestAccountDeletion"])
             Account.release()
@@ -175,8 +157,7 @@ Item {
             tryVerify(() => (title = dialogNamed("dialogTitle")) !== null
                             && title.text === Tr.t("delete_account_request_sent_title"))
             compare(currentRoute(), "/profile")
-            wait(250)
-            mouseClick(dialogNamed("okButton"))
+            mouseClick(waitForDialogItem(root.Overlay.overlay, "okButton"))
             tryVerify(() => currentRoute() === "/login")
             compare(Account.calls, ["requestAccountDeletion", "logout"])
         }
@@ -185,12 +166,11 @@ Item {
             openProfile()
             Account.script(false, true, "Database error: scripted")
             press("deleteAccountButton")
-            tryVerify(() => dialogNamed("actionButton") !== null)
-            wait(250)
-            mouseClick(dialogNamed("actionButton"))
+            mouseClick(waitForDialogItem(root.Overlay.overlay, "actionButton"))
             tryVerify(() => toastsWith("Database error: scripted").length === 1)
             compare(Account.calls, ["requestAccountDeletion"])
-            wait(100)
+            // The page is done with the request once its spinner goes.
+            tryVerify(() => inPage("outlinedSpinner") === null)
             compare(currentRoute(), "/profile")
         }
 
@@ -251,9 +231,7 @@ Item {
             tryVerify(() => popup.menuOpen)
             shoot("profile_menu")
             mouseClick(findByName(root.Overlay.overlay, "signOutButton"))
-            tryVerify(() => dialogNamed("actionButton") !== null)
-            wait(250)
-            mouseClick(dialogNamed("actionButton"))
+            mouseClick(waitForDialogItem(root.Overlay.overlay, "actionButton"))
             tryVerify(() => currentRoute() === "/login")
             compare(Account.calls, ["logout"])
         }
@@ -263,9 +241,7 @@ Item {
             mouseClick(findByName(popup, "profileMenuButton"))
             tryVerify(() => popup.menuOpen)
             mouseClick(findByName(root.Overlay.overlay, "signOutButton"))
-            tryVerify(() => dialogNamed("actionButton") !== null)
-            wait(250)
-            mouseClick(dialogNamed("actionButton"))
+            mouseClick(waitForDialogItem(root.Overlay.overlay, "actionButton"))
             tryVerify(() => toastsWith(Tr.t("something_went_wrong")).length >= 1)
             compare(currentRoute(), "/home")
         }

@@ -4,6 +4,7 @@ import QtTest
 import Brinka.Core
 import Brinka.App
 import Brinka.Test
+import "../helpers"
 
 // Quick add: the clipboard pre-fill, links it refuses, the collection it
 // files into, closing once on success, and the error step with its retry.
@@ -17,25 +18,13 @@ Item {
         anchors.fill: parent
     }
 
-    TestCase {
+    BrinkaTestCase {
         id: test
         name: "QuickAdd"
         when: windowShown
 
         property var closedWith: "open"
 
-        function findByName(item, name) {
-            if (!item)
-                return null
-            if (item.objectName === name && item.visible)
-                return item
-            for (let i = 0; i < item.children.length; ++i) {
-                const found = findByName(item.children[i], name)
-                if (found)
-                    return found
-            }
-            return null
-        }
         function findDialog() {
             return findByName(root.Overlay.overlay, "quickAddTitle")
         }
@@ -45,8 +34,7 @@ Item {
         function open(collection) {
             closedWith = "open"
             ItemDialogs.showQuickAddItemDialog(collection).then(value => test.closedWith = value)
-            tryVerify(() => findDialog() !== null)
-            wait(250) // the dialog's entrance
+            waitForRest(waitFor(() => findDialog()))
             return dialogRoot()
         }
         function urlField() {
@@ -63,10 +51,7 @@ Item {
             return shell.toastHost.toasts.filter(t => t.message === message).length
         }
         function shoot(name) {
-            if (TestSupport.screenshotDir === "")
-                return
-            wait(400)
-            TestSupport.saveWindow(root.Window.window, TestSupport.screenshotDir + "/quick_add_" + name + ".png")
+            saveScreenshot(root.Window.window, "quick_add_" + name)
         }
 
         function initTestCase() {
@@ -118,7 +103,7 @@ Item {
             const dialog = open(null)
             urlField().text = data.text
             press("extractSaveButton")
-            wait(50)
+            // An accepted link publishes its loading state in the press itself.
             compare(Library.extractedUrls, [])
             compare(Items.postItemStatus, UiStatus.Initial)
             compare(dialog.step, 0)
@@ -143,8 +128,8 @@ Item {
             // Later outcomes of the state holder do not toast again.
             Items.resetPostStatus()
             Items.togglePinItem(rows[0].id)
+            // The dialog's handler runs as the outcome is published.
             tryCompare(Items, "postItemStatus", UiStatus.Success)
-            wait(50)
             compare(toastsWith(Tr.t("item_saved")), toastsBefore + 1)
         }
 
