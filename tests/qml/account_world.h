@@ -8,7 +8,7 @@
 #include "core/services/files_service/data/files_service.h"
 #include "modules/auth/data/auth_repo.h"
 
-#include <QCoroTimer>
+#include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,18 +16,42 @@
 #include <QObject>
 #include <QUrl>
 #include <QVariantList>
-#include <chrono>
+#include <coroutine>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 
 namespace brinka::test {
 
+// Rung by a test double whenever what its held calls wait on changes; the
+// calls waiting go on at once, inside ring().
+class Bell {
+public:
+    struct Ringing {
+        Bell* bell;
+        [[nodiscard]] bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting) { bell->m_waiting.append(waiting); }
+        void await_resume() const noexcept {}
+    };
+    // Awaiting it suspends until the next ring.
+    Ringing next() { return Ringing{this}; }
+    void ring() {
+        const auto waiting = std::exchange(m_waiting, {});
+        for (const auto handle : waiting)
+            handle.resume();
+    }
+
+private:
+    QList<std::coroutine_handle<>> m_waiting;
+};
+
 namespace detail {
-// Waits while `held` says so (the test releases it).
-inline QCoro::Task<void> waitWhile(const std::function<bool()>& held) {
+// Waits while `held` says so: looks again each time `bell` rings. (Callers
+// hand in a named function: g++ 12 destroys the captures of a lambda passed
+// as a temporary into an awaited coroutine twice.)
+inline QCoro::Task<void> waitWhile(Bell* bell, const std::function<bool()>& held) {
     while (held())
-        co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+        co_await bell->next();
 }
 } // namespace detail
 
@@ -40,6 +64,7 @@ public:
         bool answered = false;
         QString storedPath;
         QString error;
+        bool settled = false; // the answer has gone back to the caller
     };
     // Shared with the upload waiting for its answer, so clearing the list
     // between tests leaves no upload reading freed memory.
@@ -47,6 +72,7 @@ public:
     QList<std::pair<QString, QString>> deletes; // bucket, url
     bool answerAtOnce = false;
     int stored = 0;
+    Bell bell;
 
     QCoro::Task<QString> uploadFile(QString localPath, QString bucket) override {
         const auto upload = std::make_shared<Upload>();
@@ -56,7 +82,10 @@ public:
         if (answerAtOnce)
             answer(uploads.size() - 1, storedName(localPath));
         const std::function<bool()> held = [upload] { return !upload->answered; };
-        co_await detail::waitWhile(held);
+        co_await detail::waitWhile(&bell, held);
+        // The caller goes on in this same call stack, so by the time a test
+        // reads `settled` the caller has handled the answer.
+        upload->settled = true;
         const Upload done = *upload;
         if (!done.error.isEmpty())
             throw std::runtime_error(done.error.toStdString());
@@ -82,6 +111,7 @@ public:
         uploads[index]->answered = true;
         uploads[index]->storedPath = storedPath;
         uploads[index]->error = error;
+        bell.ring();
     }
     QString storedName(const QString& localPath) {
         return QStringLiteral("user-1/2030-01-02/%1-%2")
@@ -94,6 +124,11 @@ public:
 class FakeAuthRepo : public AuthRepo {
 public:
     FakeAuthRepo() : AuthRepo(nullptr) {}
+
+    void setHold(bool held) {
+        hold = held;
+        bell.ring();
+    }
 
     bool hold = false;
     bool failRequests = false;
@@ -142,8 +177,10 @@ public:
 private:
     QCoro::Task<void> held() {
         const std::function<bool()> waiting = [this] { return hold; };
-        co_await detail::waitWhile(waiting);
+        co_await detail::waitWhile(&bell, waiting);
     }
+
+    Bell bell;
 };
 
 class AccountWorld : public QObject {
@@ -165,7 +202,8 @@ public:
         for (const auto& upload : files->uploads)
             out.append(QVariantMap{{QStringLiteral("localPath"), upload->localPath},
                                    {QStringLiteral("bucket"), upload->bucket},
-                                   {QStringLiteral("answered"), upload->answered}});
+                                   {QStringLiteral("answered"), upload->answered},
+                                   {QStringLiteral("settled"), upload->settled}});
         return out;
     }
     [[nodiscard]] QVariantList fileDeletes() const {
@@ -190,11 +228,11 @@ public:
         emit changed();
     }
     Q_INVOKABLE void script(bool hold, bool fail, const QString& message = {}) {
-        auth->hold = hold;
         auth->failRequests = fail;
+        auth->setHold(hold);
         auth->failureMessage = message;
     }
-    Q_INVOKABLE void release() { auth->hold = false; }
+    Q_INVOKABLE void release() { auth->setHold(false); }
     Q_INVOKABLE void failLogout(bool fail) { auth->failLogout = fail; }
     Q_INVOKABLE void answerUploadsAtOnce(bool atOnce) { files->answerAtOnce = atOnce; }
     Q_INVOKABLE void answerUpload(int index, const QString& storedPath) {
@@ -208,14 +246,20 @@ public:
     Q_INVOKABLE void clear() {
         auth->calls.clear();
         // Unanswered uploads of earlier tests fail, so nothing waits for ever.
-        for (qsizetype i = 0; i < files->uploads.size(); ++i) {
-            if (!files->uploads[i]->answered)
-                files->answer(i, {}, QStringLiteral("test ended"));
-        }
+        // (Answering resumes their callers at once, so go over a copy.)
+        const auto earlier = files->uploads;
         files->uploads.clear();
+        for (const auto& upload : earlier) {
+            if (!upload->answered) {
+                upload->answered = true;
+                upload->error = QStringLiteral("test ended");
+            }
+        }
+        files->bell.ring();
         files->deletes.clear();
         files->answerAtOnce = false;
-        auth->hold = auth->failRequests = auth->failLogout = false;
+        auth->failRequests = auth->failLogout = false;
+        auth->setHold(false);
         emit changed();
     }
     // A small image file to pick or drop.

@@ -16,6 +16,7 @@
 #include "modules/items/data/datasources/item_local_data_source.h"
 #include "modules/items/data/item_repository_impl.h"
 #include "modules/items/logic/items_cubit.h"
+#include "account_world.h"
 #include "support/settle_task.h"
 
 #include <QDir>
@@ -34,11 +35,17 @@ public:
     bool hold = false;
     bool fail = false;
     QStringList urls;
+    Bell bell;
+
+    void setHold(bool held) {
+        hold = held;
+        bell.ring();
+    }
 
     QCoro::Task<ItemModel> extractToItem(QString url) override {
         urls.append(url);
-        while (hold)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+        const std::function<bool()> held = [this] { return hold; };
+        co_await detail::waitWhile(&bell, held);
         if (fail)
             throw std::runtime_error("the page could not be read");
         ItemModel item = co_await testing::FakeExtraction::extractToItem(url);
@@ -85,6 +92,13 @@ public:
         settle(local->clearAll());
         settle(local->upsertItems(list));
     }
+    // Returns once every job handed to the local database before has run
+    // and the code that waited for it has gone on (the database runs its
+    // jobs in order, one at a time).
+    Q_INVOKABLE void settleDatabase() { settle(database->getCollectionById(-1)); }
+    // Refreshes the items list as a pull does, and returns once the refresh
+    // and what the views do with its outcome are done.
+    Q_INVOKABLE void refreshItems() { settle(items->refreshTask()); }
     // Loads the library as the home page does at start.
     Q_INVOKABLE void startLibrary() {
         items->applyStartFilter(QVariant());
@@ -116,7 +130,7 @@ public:
         collectionsRepo->edited = CollectionModel::fromJson(QJsonObject::fromVariantMap(row));
     }
     Q_INVOKABLE void failChanges(bool fail) { remote->failChanges = fail; }
-    Q_INVOKABLE void holdExtraction(bool hold) { extraction->hold = hold; }
+    Q_INVOKABLE void holdExtraction(bool hold) { extraction->setHold(hold); }
     Q_INVOKABLE void failExtraction(bool fail) { extraction->fail = fail; }
     // The backend's rows as JSON text, in the order they were stored.
     Q_INVOKABLE QString backendRowsJson() const {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Brinka.Test
+import "../helpers"
 import Brinka.Core
 import Brinka.App
 
@@ -16,26 +17,14 @@ Item {
         anchors.fill: parent
     }
 
-    TestCase {
+    BrinkaTestCase {
         name: "AuthForms"
         when: windowShown
 
-        function findByName(item, name) {
-            if (!item)
-                return null
-            if (item.objectName === name)
-                return item
-            for (let i = 0; i < item.children.length; ++i) {
-                const found = findByName(item.children[i], name)
-                if (found)
-                    return found
-            }
-            return null
-        }
         function page() { return shell.stackView.currentItem }
         function field(name) { return findByName(page(), name) }
         function errorOf(name) {
-            const e = findByName(field(name), "fieldError")
+            const e = findAnyByName(field(name), "fieldError")
             return e.visible ? e.text : ""
         }
         function open(location) {
@@ -46,7 +35,7 @@ Item {
             // A fresh attempt: the shared state holder may still hold the
             // previous test's state.
             TestSupport.authCubit.setState(UiStatus.Initial, "")
-            wait(1600) // the entrance animation
+            waitForPageEntrance(page())
         }
 
         function test_login_data() {
@@ -135,9 +124,9 @@ Item {
             const toast = shell.toastHost.toasts[shell.toastHost.toasts.length - 1]
             compare(toast.message, data.shown)
             compare(toast.type, ToastType.Error)
-            // Success moves nothing and shows nothing.
+            // Success moves nothing and shows nothing (the page answers a
+            // state change as it is published).
             cubit.setState(UiStatus.Success, data.message)
-            wait(50)
             compare(shell.toastHost.count, before + 1)
         }
 

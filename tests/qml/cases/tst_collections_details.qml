@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Brinka.Test
+import "../helpers"
 import Brinka.Core
 import Brinka.Collections
 import Brinka.Items
@@ -27,23 +28,13 @@ Item {
         }
     }
 
-    TestCase {
+    BrinkaTestCase {
         id: tc
         name: "CollectionDetails"
         when: windowShown
 
-        function findByName(item, name) {
-            if (!item)
-                return null
-            if (item.objectName === name && item.visible)
-                return item
-            for (let i = 0; i < item.children.length; ++i) {
-                const found = findByName(item.children[i], name)
-                if (found)
-                    return found
-            }
-            return null
-        }
+        property Item closingPage: null
+
         function page() {
             return shell.stackView.currentItem
         }
@@ -101,9 +92,11 @@ Item {
             // Another collection was chosen elsewhere meanwhile.
             Collections.setCollectionOfInterest(Collections.rootCollections.get(1))
             Items.openCollection(2)
+            closingPage = page()
             AppRouter.pop()
             tryCompare(AppRouter, "stack", ["/home"])
-            wait(300)
+            // The page gives the list back as it is destroyed.
+            tryVerify(() => closingPage === null, 5000, "the closed page is still there")
             compare(Items.parentId, 2)
             compare(Collections.collectionOfInterest.collectionId, 2)
             Collections.setCollectionOfInterest(null)
@@ -112,8 +105,11 @@ Item {
         function test_leavesWhenItsCollectionIsDeleted() {
             openPage(1)
             // Another collection's deletion only reloads it.
+            const deleted = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: 'deletedCollectionIdChanged' }", tc)
+            deleted.target = Collections
             Collections.deleteCollection(2)
-            wait(100)
+            // The page decides as the deletion is published.
+            tryCompare(deleted, "count", 1)
             compare(AppRouter.stack.length, 2)
             Collections.deleteCollection(1)
             tryCompare(AppRouter, "stack", ["/home"])
@@ -155,7 +151,7 @@ Item {
         function test_unknownIdKeepsLoading() {
             AppRouter.push(AppRouter.collectionDetailsRoute(404))
             tryCompare(shell.stackView, "busy", false)
-            wait(200)
+            Library.settleDatabase() // the page's look-up of its collection
             verify(!page().hasCollection)
             verify(findByName(page(), "detailsLoading") !== null)
             mouseClick(findByName(page(), "detailsBackButton"))

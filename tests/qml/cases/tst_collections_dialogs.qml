@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Brinka.Test
+import "../helpers"
 import Brinka.Core
 import Brinka.Collections
 import Brinka.App
@@ -42,38 +43,32 @@ Item {
         }
     }
 
-    TestCase {
+    BrinkaTestCase {
         id: tc
         name: "CollectionsDialogs"
         when: windowShown
 
         property var answer: "none"
 
-        function findByName(item, name) {
-            if (!item)
-                return null
-            if (item.objectName === name && item.visible)
-                return item
-            for (let i = 0; i < item.children.length; ++i) {
-                const found = findByName(item.children[i], name)
-                if (found)
-                    return found
-            }
-            return null
-        }
         function overlayItem(name) {
             let found = null
             tryVerify(() => (found = findByName(root.Overlay.overlay, name)) !== null, 3000, name)
             return found
         }
-        function settled() {
-            wait(260) // the dialog's entrance
+        // Waits until the dialog holding the part called `name` has come in.
+        function settled(name) {
+            return waitForDialogItem(root.Overlay.overlay, name)
+        }
+        // The dialogs, menus and their barriers in the window's overlay.
+        function dialogsOpen() {
+            return Array.from(root.Overlay.overlay.children).filter(c => c.visible && c !== shell.toastHost
+                                                                   && c.objectName !== "forceUpdateOverlay").length
         }
         function openEditDialog(collection) {
             answer = "none"
             Dialogs.showCustomDialog(editComponent, { collection: collection },
                                      { blurBarrier: true }).then(v => answer = v)
-            settled()
+            settled("collectionNameField")
         }
         function valueOf(id) {
             const model = Collections.rootCollections
@@ -93,16 +88,19 @@ Item {
         }
         function cleanup() {
             keyClick(Qt.Key_Escape)
-            wait(200)
+            tryVerify(() => dialogsOpen() === 0, 5000, "a dialog is left open")
         }
 
         function test_editDialogRefusesABlankName() {
             openEditDialog(valueOf(1))
             const name = overlayItem("collectionNameField")
             compare(name.text, "Trips")
+            const closing = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: 'closeRequested' }", tc)
+            closing.target = overlayItem("editDialog")
             name.text = "   "
             mouseClick(overlayItem("editSaveButton"))
-            wait(100)
+            // The dialog answers a press at once: it asked for no close.
+            compare(closing.count, 0)
             compare(answer, "none")
             verify(overlayItem("editSaveButton").visible)
             name.text = "  Holidays  "
@@ -175,12 +173,15 @@ Item {
         function test_deleteAsksFirst(data) {
             const actions = createTemporaryObject(actionsComponent, shell, { collection: valueOf(1) })
             actions.runAction("delete")
-            settled()
-            mouseClick(overlayItem(data.press))
-            if (data.deleted)
+            mouseClick(settled(data.press))
+            if (data.deleted) {
                 tryCompare(Collections.rootCollections, "count", 1)
-            else {
-                wait(300)
+            } else {
+                // The answer has been handled, and any deletion it began has
+                // reached the local mirror.
+                waitForGone(root.Overlay.overlay, "cancelButton")
+                flushPromises()
+                Library.settleDatabase()
                 compare(Collections.rootCollections.count, 2)
             }
         }
@@ -193,7 +194,7 @@ Item {
             mouseClick(findByName(chooser, "selectCollectionArea"))
             const rows = overlayItem("pickerRows")
             tryCompare(rows, "count", 2)
-            settled()
+            settled("pickerRows")
             // A sub-collection is chosen like a root.
             const recipes = rows.rowAt(Collections.rootCollections.indexOfId(2))
             mouseClick(findByName(recipes.header, "expandArrow"))
@@ -207,9 +208,9 @@ Item {
             compare(findByName(chooser, "selectedCollectionName").text, "Soups")
             // Closing the picker without a choice changes nothing.
             mouseClick(findByName(chooser, "selectCollectionArea"))
-            settled()
-            mouseClick(overlayItem("pickerCloseButton"))
-            wait(300)
+            mouseClick(settled("pickerCloseButton"))
+            waitForGone(root.Overlay.overlay, "pickerRows")
+            flushPromises() // the picker's answer
             compare(chooser.reported, ["Soups"])
             compare(findByName(chooser, "selectedCollectionName").text, "Soups")
         }
@@ -221,8 +222,7 @@ Item {
             const chooser = createTemporaryObject(chooserComponent, shell)
             waitForRendering(chooser) // a press before the first frame can go astray
             mouseClick(findByName(chooser, "selectCollectionArea"))
-            settled()
-            verify(overlayItem("emptyCreateButton"))
+            verify(settled("emptyCreateButton"))
             mouseClick(overlayItem("pickerNewButton"))
             overlayItem("pickerCollectionField")
             tryVerify(() => findByName(root.Overlay.overlay, "emptyCreateButton") === null)
@@ -241,6 +241,8 @@ Item {
                 keyClick(ch)
             keyClick(Qt.Key_Return)
             tryCompare(overlayItem("pickerRows"), "count", 1)
+            mouseClick(overlayItem("pickerCloseButton"))
+            waitForGone(root.Overlay.overlay, "pickerRows")
         }
     }
 }

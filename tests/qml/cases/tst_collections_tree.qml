@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Brinka.Test
+import "../helpers"
 import Brinka.Core
 import Brinka.Collections
 import Brinka.Items
@@ -44,25 +45,13 @@ Item {
         }
     }
 
-    TestCase {
+    BrinkaTestCase {
         id: tc
         name: "CollectionsTree"
         when: windowShown
 
         property var host: null
 
-        function findByName(item, name) {
-            if (!item)
-                return null
-            if (item.objectName === name && item.visible)
-                return item
-            for (let i = 0; i < item.children.length; ++i) {
-                const found = findByName(item.children[i], name)
-                if (found)
-                    return found
-            }
-            return null
-        }
         function rootRow(index) {
             return host.tree.rows.rowAt(index)
         }
@@ -87,13 +76,16 @@ Item {
             toggle(treeRow)
             tryCompare(treeRow, "progress", 1)
         }
-        // Presses a row, drags it to `toY` in this window and lets go there.
-        function dragRow(treeRow, toY) {
+        // Presses a row, drags it to `toY` in this window and lets go there;
+        // `whileHeld` runs just before letting go.
+        function dragRow(treeRow, toY, whileHeld) {
             const start = treeRow.header.mapToItem(root, 60, treeRow.header.height / 2)
             mousePress(root, start.x, start.y)
             const steps = 8
             for (let i = 1; i <= steps; ++i)
                 mouseMove(root, start.x, start.y + (toY - start.y) * i / steps)
+            if (whileHeld)
+                whileHeld()
             mouseRelease(root, start.x, toY)
         }
         function sceneY(item, fraction) {
@@ -165,8 +157,11 @@ Item {
         }
 
         function test_dropInPlaceSendsNothing() {
-            dragRow(rootRow(1), sceneY(rootRow(1), 0.7))
-            wait(50)
+            const rows = host.tree.rows
+            dragRow(rootRow(1), sceneY(rootRow(1), 0.7), () => compare(rows.dragIndex, 1, "the drag is not followed"))
+            // The list settles a drop as the press lets go, and a reorder
+            // reaches the backend in that same call.
+            compare(rows.dragIndex, -1)
             compare(Library.reorders.length, 0)
             compare(rootNames().join(), "A,B,C,D")
         }

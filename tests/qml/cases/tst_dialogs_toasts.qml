@@ -3,6 +3,7 @@ import QtQuick.Window
 import QtQuick.Controls
 import QtTest
 import Brinka.Test
+import "../helpers"
 import Brinka.Core
 import Brinka.App
 
@@ -29,30 +30,16 @@ Item {
         }
     }
 
-    TestCase {
+    BrinkaTestCase {
         name: "DialogsToasts"
         when: windowShown
 
         property var answer: "none"
 
-        function findByName(item, name) {
-            if (!item)
-                return null
-            if (item.objectName === name && item.visible)
-                return item
-            for (let i = 0; i < item.children.length; ++i) {
-                const found = findByName(item.children[i], name)
-                if (found)
-                    return found
-            }
-            return null
-        }
         function openDialog(type, title, message, actionText) {
             answer = "none"
             Dialogs.showAlertDialog(type, title, message, actionText).then(function(value) { answer = value })
-            let content = null
-            tryVerify(() => (content = findByName(root.Overlay.overlay, "dialogTitle")) !== null)
-            wait(250)
+            waitForDialogItem(root.Overlay.overlay, "dialogTitle")
             return root.Overlay.overlay
         }
 
@@ -132,6 +119,8 @@ Item {
                 if (host.children[i] === second) secondAt = i
             }
             verify(secondAt > firstAt && firstAt >= 0)
+            // Time itself is what is tested: the later toast comes 1.5 s after
+            // the first two, so it outlives them by as much.
             wait(1500)
             Dialogs.showCustomToast("later", ToastType.Warning)
             tryCompare(host, "count", 3)

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Brinka.Test
+import "../helpers"
 import Brinka.Core
 import Brinka.Collections
 import Brinka.Items
@@ -19,7 +20,7 @@ Item {
         anchors.fill: parent
     }
 
-    TestCase {
+    BrinkaTestCase {
         id: test
         name: "ItemForm"
         when: windowShown
@@ -33,18 +34,6 @@ Item {
             is_pinned: false, created_at: "2030-01-01T10:00:00Z", updated_at: "2030-01-01T10:00:00Z"
         })
 
-        function findByName(item, name) {
-            if (!item)
-                return null
-            if (item.objectName === name && item.visible)
-                return item
-            for (let i = 0; i < item.children.length; ++i) {
-                const found = findByName(item.children[i], name)
-                if (found)
-                    return found
-            }
-            return null
-        }
         function overlay() {
             return root.Overlay.overlay
         }
@@ -59,7 +48,7 @@ Item {
             ItemDialogs.showManualAddItemDialog(itemId).then(value => test.closedWith = value)
             tryVerify(() => find("itemFormTitle") !== null)
             tryVerify(() => sheet().loaded)
-            wait(250)
+            waitForRest(find("itemFormTitle"))
             return sheet()
         }
         function urlInput() {
@@ -103,10 +92,7 @@ Item {
             return shell.toastHost.toasts.filter(t => t.message === message).length
         }
         function shoot(name) {
-            if (TestSupport.screenshotDir === "")
-                return
-            wait(400)
-            TestSupport.saveWindow(root.Window.window, TestSupport.screenshotDir + "/item_form_" + name + ".png")
+            saveScreenshot(root.Window.window, "item_form_" + name)
         }
 
         function initTestCase() {
@@ -141,7 +127,7 @@ Item {
             tryVerify(() => toastsWith(Tr.t("offline_add_item")) === before + 1)
             const toast = shell.toastHost.toasts.filter(t => t.message === Tr.t("offline_add_item"))[0]
             compare(toast.type, ToastType.Warning)
-            wait(100)
+            // Refused in the call itself: no form is on its way.
             verify(find("itemFormTitle") === null)
         }
 
@@ -151,12 +137,16 @@ Item {
         }
         function test_urlRuleMessages(data) {
             open()
+            const posts = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: 'postItemStatusChanged' }", test)
+            posts.target = Items
             urlInput().text = data.text
             save()
             const error = findByName(urlInput(), "fieldError")
             verify(error !== null)
             compare(error.text, Tr.t(data.key))
-            wait(50)
+            // A save that went out would have published its loading state
+            // in the press itself.
+            compare(posts.count, 0)
             compare(JSON.parse(Library.backendRowsJson()).length, 1)
             verify(find("itemFormTitle") !== null)
             closeForm()
@@ -214,8 +204,9 @@ Item {
             addEntry("tagsInput", "News")
             compare(chips("tagsInput"), ["news", "News"])
             compare(form.tags, ["news", "News"])
-            // A chip's close icon removes that entry.
-            wait(50)
+            // A chip's close icon removes that entry (once the new chips are
+            // laid out, on the next frame).
+            waitForRendering(find("tagsInput"))
             click(findByName(findByName(find("tagsInput"), "chip_news"), "chipRemove"))
             compare(form.tags, ["News"])
             closeForm()

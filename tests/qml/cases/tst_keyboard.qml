@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Brinka.Test
+import "../helpers"
 import Brinka.Core
 import Brinka.Items
 import Brinka.App
@@ -19,36 +20,11 @@ Item {
         anchors.fill: parent
     }
 
-    TestCase {
+    BrinkaTestCase {
         id: test
         name: "Keyboard"
         when: windowShown
 
-        function findByName(item, name) {
-            if (!item || !item.visible)
-                return null
-            if (item.objectName === name)
-                return item
-            const kids = item.children
-            let hasContent = false
-            for (let i = 0; i < kids.length; ++i) {
-                hasContent = hasContent || kids[i] === item.contentItem
-                const found = findByName(kids[i], name)
-                if (found)
-                    return found
-            }
-            if (item.contentItem && !hasContent && item.contentItem !== item)
-                return findByName(item.contentItem, name)
-            return null
-        }
-        function waitFor(where, name) {
-            let found = null
-            tryVerify(() => (found = findByName(where, name)) !== null, 5000, name)
-            return found
-        }
-        function gone(where, name) {
-            tryVerify(() => findByName(where, name) === null, 5000, name + " is still there")
-        }
         function row(id, title) {
             return { id: String(id), title: title, url: "https://example.com/" + id,
                      created_at: "2030-01-0" + id + "T10:00:00Z", updated_at: "2030-01-0" + id + "T10:00:00Z",
@@ -66,10 +42,10 @@ Item {
             TestSupport.registerProfile("Ada", "ada@example.com")
             AppRouter.start("/home")
             tryCompare(shell.stackView, "busy", false)
-            const page = waitFor(shell, "homeLayouts").parent
+            const page = waitForItem(shell, "homeLayouts").parent
             tryVerify(() => page.logic.libraryStarted, 3000)
             tryVerify(() => Items.itemsStatus === UiStatus.Success && Items.items.count === count, 5000)
-            return waitFor(shell, "desktopItems")
+            return waitForItem(shell, "desktopItems")
         }
         function ctrl(key, shift) {
             keyClick(key, Qt.ControlModifier | (shift ? Qt.ShiftModifier : Qt.NoModifier))
@@ -91,8 +67,7 @@ Item {
         function test_windowKeysOpenTheirDialogs(data) {
             openHome(2)
             ctrl(data.key, data.shift)
-            waitFor(root.Overlay.overlay, data.shows)
-            wait(250) // the entrance
+            waitForDialogItem(root.Overlay.overlay, data.shows)
             if (data.escapeCloses) {
                 keyClick(Qt.Key_Escape)
             } else {
@@ -101,7 +76,7 @@ Item {
                 verify(findByName(root.Overlay.overlay, data.shows) !== null)
                 mouseClick(findByName(root.Overlay.overlay, "closeItemFormButton"))
             }
-            gone(root.Overlay.overlay, data.shows)
+            waitForGone(root.Overlay.overlay, data.shows)
         }
 
         function test_quickAddFromTheProfilePage() {
@@ -109,15 +84,14 @@ Item {
             AppRouter.push("/profile")
             tryCompare(shell.stackView, "busy", false)
             ctrl(Qt.Key_S, true)
-            waitFor(root.Overlay.overlay, "quickAddUrlField")
-            wait(250)
+            waitForDialogItem(root.Overlay.overlay, "quickAddUrlField")
             keyClick(Qt.Key_Escape)
-            gone(root.Overlay.overlay, "quickAddUrlField")
+            waitForGone(root.Overlay.overlay, "quickAddUrlField")
         }
 
         function test_ctrlFFocusesTheSearch() {
             openHome(2)
-            const field = waitFor(shell, "searchField")
+            const field = waitForItem(shell, "searchField")
             verify(!field.activeFocus)
             ctrl(Qt.Key_F)
             verify(field.activeFocus)
@@ -126,15 +100,14 @@ Item {
         function test_enterSavesTheQuickAddLink() {
             openHome(1)
             ctrl(Qt.Key_S, true)
-            const url = waitFor(root.Overlay.overlay, "quickAddUrlField")
-            wait(250)
+            const url = waitForDialogItem(root.Overlay.overlay, "quickAddUrlField")
             tryVerify(() => url.field.activeFocus)
             url.text = "https://example.com/by-keyboard"
             Library.holdExtraction(true)
             keyClick(Qt.Key_Return)
-            waitFor(root.Overlay.overlay, "analyzingStep")
+            waitForItem(root.Overlay.overlay, "analyzingStep")
             Library.holdExtraction(false)
-            gone(root.Overlay.overlay, "quickAddUrlField")
+            waitForGone(root.Overlay.overlay, "quickAddUrlField")
             tryCompare(Items.items, "count", 2)
         }
 
@@ -144,8 +117,8 @@ Item {
         }
         function test_arrowsSpaceAndDeleteInTheViews(data) {
             const items = openHome(9)
-            mouseClick(waitFor(shell, data.tab))
-            const view = waitFor(items, data.view)
+            mouseClick(waitForItem(shell, data.tab))
+            const view = waitForItem(items, data.view)
             view.forceActiveFocus()
             compare(view.currentIndex, 0)
             tryVerify(() => findByName(view.currentItem, "focusRing") !== null)
@@ -165,7 +138,7 @@ Item {
 
             keyClick(Qt.Key_Space)
             keyClick(Qt.Key_Delete)
-            mouseClick(waitFor(root.Overlay.overlay, "actionButton"))
+            mouseClick(waitForItem(root.Overlay.overlay, "actionButton"))
             tryCompare(Items.items, "count", 8)
             verify(Items.items.get(id).id === undefined)
         }
@@ -174,22 +147,21 @@ Item {
         // go of the selection; Delete in the sheet asks about its item.
         function test_escapeClosesWhatIsOnTopFirst() {
             const items = openHome(3)
-            const view = waitFor(items, "itemsGrid")
+            const view = waitForItem(items, "itemsGrid")
             view.forceActiveFocus()
             keyClick(Qt.Key_Space)
             compare(items.selection.count, 1)
             keyClick(Qt.Key_Return)
-            waitFor(shell, "sideSheetPanel")
+            waitForItem(shell, "sideSheetPanel")
             keyClick(Qt.Key_Delete)
-            waitFor(root.Overlay.overlay, "actionButton")
-            wait(250)
+            waitForDialogItem(root.Overlay.overlay, "actionButton")
 
             keyClick(Qt.Key_Escape)
-            gone(root.Overlay.overlay, "actionButton")
+            waitForGone(root.Overlay.overlay, "actionButton")
             verify(findByName(shell, "sideSheetPanel") !== null)
             compare(Items.items.count, 3)
             keyClick(Qt.Key_Escape)
-            gone(shell, "sideSheetPanel")
+            waitForGone(shell, "sideSheetPanel")
             compare(items.selection.count, 1)
             tryVerify(() => view.activeFocus)
             keyClick(Qt.Key_Escape)

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Window
 import QtTest
 import Brinka.Test
+import "../helpers"
 import Brinka.Core
 import Brinka.Collections
 import Brinka.Items
@@ -10,7 +11,7 @@ import Brinka.App
 // The library as a signed-in user sees it, over the real items and
 // collections state holders: the layouts, search, categories, selection and
 // bulk actions, the grid, and the details side sheet.
-TestCase {
+BrinkaTestCase {
     id: testCase
     name: "Library"
     when: windowShown
@@ -35,45 +36,32 @@ TestCase {
             r[key] = extra[key]
         return r
     }
-    function findByName(item, name) {
-        if (!item || !item.visible)
-            return null
-        if (item.objectName === name)
-            return item
-        const kids = item.children
-        let hasContent = false
-        for (let i = 0; i < kids.length; ++i) {
-            hasContent = hasContent || kids[i] === item.contentItem
-            const found = findByName(kids[i], name)
-            if (found)
-                return found
-        }
-        // Flickables and containers keep their children under contentItem.
-        if (item.contentItem && !hasContent && item.contentItem !== item)
-            return findByName(item.contentItem, name)
-        return null
-    }
     // The items area of the layout shown: the desktop one, or the mobile
     // library page's.
     function itemsView(win) {
         let view = findByName(win.contentItem, "desktopItems")
         if (!view) {
-            mouseClick(waitFor(win, "navEntry_library"))
-            view = waitFor(win, "libraryItems")
+            mouseClick(waitForItem(win, "navEntry_library"))
+            view = waitForItem(win, "libraryItems")
         }
         return view
     }
     // Waits for the bulk bar to finish unfolding.
-    function bulkBar(win) {
-        const bar = waitFor(win, "bulkActionsBar")
-        tryCompare(bar.parent, "opacity", 1)
-        wait(300)
-        return bar
+    // The timer that applies what is typed in the search box holding `field`.
+    function debouncerOf(field) {
+        for (let p = field; p; p = p.parent) {
+            const found = Array.from(p.resources || []).find(o => o.clearedElsewhere !== undefined
+                                                                  && o.running !== undefined)
+            if (found)
+                return found
+        }
+        return null
     }
-    function waitFor(win, name) {
-        let found = null
-        tryVerify(() => (found = findByName(win.contentItem, name)) !== null, 5000, name)
-        return found
+    function bulkBar(win) {
+        const bar = waitForItem(win, "bulkActionsBar")
+        tryCompare(bar.parent, "opacity", 1)
+        tryCompare(bar.parent, "height", bar.implicitHeight + 8)
+        return bar
     }
     // A window of this size showing "/home" over these items.
     function openHome(width, rows) {
@@ -87,14 +75,13 @@ TestCase {
         const win = createTemporaryObject(windowComponent, testCase, { width: width, height: 800 })
         Dialogs.host = win.shell
         tryCompare(win.shell.stackView, "busy", false)
-        const page = waitFor(win, "homeLayouts")
+        const page = waitForItem(win, "homeLayouts")
         const homePage = page.parent
         tryVerify(() => homePage.logic.libraryStarted, 3000)
         // An empty library stays in its first state.
         const expected = (rows || []).length
         tryVerify(() => Items.itemsStatus === (expected > 0 ? UiStatus.Success : UiStatus.Initial)
                         && Items.items.count === expected, 5000)
-        wait(50)
         return { win: win, page: page }
     }
 
@@ -115,16 +102,16 @@ TestCase {
         const home = openHome(data.width)
         tryCompare(home.page, "showsDesktop", data.desktop)
         if (!data.desktop) {
-            verify(waitFor(home.win, "mobileNavBar"))
+            verify(waitForItem(home.win, "mobileNavBar"))
             return
         }
-        const sidebar = waitFor(home.win, "homeSidebar")
+        const sidebar = waitForItem(home.win, "homeSidebar")
         tryCompare(sidebar, "width", data.sidebar)
     }
 
     function test_sidebarStandsAtTheStartEdge() {
         const home = openHome(1280)
-        const sidebar = waitFor(home.win, "homeSidebar")
+        const sidebar = waitForItem(home.win, "homeSidebar")
         compare(sidebar.mapToItem(home.win.contentItem, 0, 0).x, 0)
         LanguageManager.changeAppLang("ar")
         tryVerify(() => sidebar.mapToItem(home.win.contentItem, 0, 0).x === 1280 - sidebar.width)
@@ -134,20 +121,19 @@ TestCase {
 
     function test_searchDebounceAppliesOnceAndClearsToNone() {
         const home = openHome(1280, [row(1, "Apple pie"), row(2, "Banana bread"), row(3, "Cherry tart")])
-        const field = waitFor(home.win, "searchField")
+        const field = waitForItem(home.win, "searchField")
         const spy = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: 'filterChanged' }", testCase)
         spy.target = Items
         mouseClick(field)
         keyClick(Qt.Key_B)
         keyClick(Qt.Key_R)
         keyClick(Qt.Key_E)
-        wait(150)
         compare(spy.count, 0, "nothing applied while typing")
-        tryCompare(spy, "count", 1, 1000)
+        tryCompare(spy, "count", 1)
         compare(Items.searchQ, "bre")
         tryCompare(Items.items, "count", 1)
-        mouseClick(waitFor(home.win, "searchClearButton"))
-        tryCompare(spy, "count", 2, 1000)
+        mouseClick(waitForItem(home.win, "searchClearButton"))
+        tryCompare(spy, "count", 2)
         compare(Items.searchQ, "")
         tryCompare(Items.items, "count", 3)
         verify(field.activeFocus)
@@ -161,14 +147,14 @@ TestCase {
         const home = openHome(data.width, [row(1, "Apple pie"), row(2, "Banana bread")])
         const view = itemsView(home.win)
         if (data.open)
-            mouseClick(waitFor(home.win, data.open))
-        const field = waitFor(home.win, data.field)
+            mouseClick(waitForItem(home.win, data.open))
+        const field = waitForItem(home.win, data.field)
         if (!data.open)
             mouseClick(field)
         tryVerify(() => field.activeFocus) // the mobile box focuses itself once open
         for (const key of [Qt.Key_Z, Qt.Key_Z, Qt.Key_Z])
             keyClick(key)
-        tryCompare(Items, "searchQ", "zzz", 1000)
+        tryCompare(Items, "searchQ", "zzz")
         tryCompare(Items.items, "count", 0)
         const empty = findByName(view, "itemsEmptyState")
         tryVerify(() => empty.visible)
@@ -180,8 +166,11 @@ TestCase {
         // The field lets go of the words it no longer searches for.
         tryCompare(field, "text", "")
         verify(!empty.visible)
-        // Nothing typed later brings the old words back.
-        wait(400)
+        // Nothing typed before brings the old words back once the box has
+        // applied all it had pending.
+        const debouncer = debouncerOf(field)
+        verify(debouncer !== null)
+        tryVerify(() => !debouncer.running)
         compare(Items.searchQ, "")
     }
 
@@ -189,30 +178,31 @@ TestCase {
         const home = openHome(1280, [row(1, "Pinned one", { is_pinned: true }), row(2, "Loose")])
         Items.openCollection(7)
         tryCompare(Items.items, "count", 0)
-        mouseClick(waitFor(home.win, "categoryTab_pinned"))
+        mouseClick(waitForItem(home.win, "categoryTab_pinned"))
         compare(Items.itemCategory, ItemCategory.Pinned)
         verify(!Collections.collectionOfInterest.valid)
         tryCompare(Items.items, "count", 1)
-        compare(waitFor(home.win, "categoryTab_pinned").selected, true)
-        compare(waitFor(home.win, "categoryTab_all_bookmarks").selected, false)
+        compare(waitForItem(home.win, "categoryTab_pinned").selected, true)
+        compare(waitForItem(home.win, "categoryTab_all_bookmarks").selected, false)
     }
 
     function test_selectionAndBulkBar() {
         const home = openHome(1280, [row(1, "One"), row(2, "Two"), row(3, "Three")])
-        const view = waitFor(home.win, "desktopItems")
-        const cell = waitFor(home.win, "gridCell_1")
+        const view = waitForItem(home.win, "desktopItems")
+        const cell = waitForItem(home.win, "gridCell_1")
         mousePress(cell, cell.width / 2, cell.height / 3)
-        wait(1000)
+        // A long press starts selecting while the finger is still down.
+        tryVerify(() => view.selection.selectMode, 5000, "a long press does not start selecting")
         mouseRelease(cell, cell.width / 2, cell.height / 3)
         verify(view.selection.selectMode)
         compare(view.selection.ids, ["1"])
-        const count = waitFor(home.win, "selectedCount")
+        const count = waitForItem(home.win, "selectedCount")
         compare(count.text, "1 selected")
         // In the grid a tap toggles while selecting.
-        mouseClick(waitFor(home.win, "gridCell_2"), 20, 20)
+        mouseClick(waitForItem(home.win, "gridCell_2"), 20, 20)
         compare(view.selection.ids, ["1", "2"])
         compare(count.text, "2 selected")
-        mouseClick(waitFor(home.win, "gridCell_2"), 20, 20)
+        mouseClick(waitForItem(home.win, "gridCell_2"), 20, 20)
         mouseClick(cell, 20, 20)
         verify(!view.selection.selectMode)
         tryVerify(() => findByName(home.win.contentItem, "bulkActionsBar") === null)
@@ -220,9 +210,9 @@ TestCase {
 
     function test_listCheckboxVersusCardTap() {
         const home = openHome(1280, [row(1, "One"), row(2, "Two")])
-        mouseClick(waitFor(home.win, "listTab"))
-        const view = waitFor(home.win, "desktopItems")
-        const rowItem = waitFor(home.win, "listRow_1")
+        mouseClick(waitForItem(home.win, "listTab"))
+        const view = waitForItem(home.win, "desktopItems")
+        const rowItem = waitForItem(home.win, "listRow_1")
         view.selection.select("2")
         const box = findByName(rowItem, "selectBox")
         waitForRendering(home.win.contentItem)
@@ -231,18 +221,18 @@ TestCase {
         // A tap on the card opens the details instead of toggling.
         mouseClick(rowItem, rowItem.width / 2, rowItem.height - 10)
         compare(view.selection.ids, ["2", "1"])
-        verify(waitFor(home.win, "sideSheetPanel"))
+        verify(waitForItem(home.win, "sideSheetPanel"))
     }
 
     function test_bulkDeleteWithoutConfirmation() {
         const home = openHome(1280, [row(1, "One", { thumbnail_url: "u/1.png" }), row(2, "Two"), row(3, "Three")])
         Library.clearCalls()
-        const view = waitFor(home.win, "desktopItems")
+        const view = waitForItem(home.win, "desktopItems")
         view.selection.select("3")
         view.selection.toggle("1")
         view.selection.toggle("2")
         bulkBar(home.win)
-        mouseClick(waitFor(home.win, "bulkDeleteButton"))
+        mouseClick(waitForItem(home.win, "bulkDeleteButton"))
         verify(!view.selection.selectMode)
         compare(findByName(home.win.contentItem, "actionButton"), null, "no confirmation")
         tryCompare(Items.items, "count", 0)
@@ -251,16 +241,16 @@ TestCase {
 
     function test_bulkMoveKeepsSelectionOnCancelAndClearsOnSuccess() {
         const home = openHome(1280, [row(1, "One"), row(2, "Two")])
-        const view = waitFor(home.win, "desktopItems")
+        const view = waitForItem(home.win, "desktopItems")
         view.selection.select("1")
         view.selection.toggle("2")
         bulkBar(home.win)
-        mouseClick(waitFor(home.win, "bulkMoveButton"))
-        mouseClick(waitFor(home.win, "moveCancelButton"))
+        mouseClick(waitForItem(home.win, "bulkMoveButton"))
+        mouseClick(waitForItem(home.win, "moveCancelButton"))
         tryVerify(() => findByName(home.win.contentItem, "moveCancelButton") === null)
         compare(view.selection.ids, ["1", "2"])
-        mouseClick(waitFor(home.win, "bulkMoveButton"))
-        mouseClick(waitFor(home.win, "moveConfirmButton"))
+        mouseClick(waitForItem(home.win, "bulkMoveButton"))
+        mouseClick(waitForItem(home.win, "moveConfirmButton"))
         tryVerify(() => !view.selection.selectMode, 3000)
         tryVerify(() => findByName(home.win.contentItem, "moveConfirmButton") === null)
         compare(home.win.shell.toastHost.toasts[home.win.shell.toastHost.count - 1].message, "Items updated")
@@ -276,7 +266,7 @@ TestCase {
         const view = itemsView(home.win)
         compare(view.columns, data.columns)
         compare(view.cellRatio, data.ratio)
-        const cell = waitFor(home.win, "gridCell_1")
+        const cell = waitForItem(home.win, "gridCell_1")
         compare(findByName(cell, "cardFooter") !== null, data.footer)
     }
 
@@ -286,12 +276,12 @@ TestCase {
     function test_sideSheetWidthAndClosing(data) {
         const home = openHome(data.width, [row(1, "One"), row(2, "Two")])
         const sheet = itemsView(home.win).showItemDetailsSideSheet("1")
-        const panel = waitFor(home.win, "sideSheetPanel")
+        const panel = waitForItem(home.win, "sideSheetPanel")
         compare(panel.width, data.sheet)
         tryCompare(panel, "x", data.width - data.sheet)
         waitForRendering(home.win.contentItem)
         // Pinning shows at once.
-        mouseClick(waitFor(home.win, "sideSheetPin"))
+        mouseClick(waitForItem(home.win, "sideSheetPin"))
         tryVerify(() => sheet.shown.isPinned === true, 3000)
         compare(findByName(home.win.contentItem, "sideSheetPin").tooltip, "Unpin")
         // Deleting the item closes the sheet.
@@ -303,12 +293,11 @@ TestCase {
         const home = openHome(1280, [row(1, "One")])
         const outside = { id: "99", title: "Elsewhere", url: "https://x.test", displayTitle: "Elsewhere" }
         const sheet = itemsView(home.win).showItemDetailsSideSheet("99", outside)
-        waitFor(home.win, "sideSheetPanel")
-        Items.refresh()
-        wait(300)
+        waitForItem(home.win, "sideSheetPanel")
+        Library.refreshItems()
         verify(findByName(home.win.contentItem, "sideSheetPanel") !== null)
         compare(sheet.shown.title, "Elsewhere")
-        mouseClick(waitFor(home.win, "sideSheetBack"))
+        mouseClick(waitForItem(home.win, "sideSheetBack"))
         tryVerify(() => findByName(home.win.contentItem, "sideSheetPanel") === null, 3000)
     }
 
@@ -316,13 +305,13 @@ TestCase {
         const home = openHome(1280, [row(1, "مرحبا بالعالم", { description: "English text" }),
                                      row(2, "", { url: "https://two.test" })])
         itemsView(home.win).showItemDetailsSideSheet("1")
-        const title = waitFor(home.win, "detailsTitle")
+        const title = waitForItem(home.win, "detailsTitle")
         compare(title.font.family, "IBMPlexSansArabic")
-        compare(waitFor(home.win, "detailsDescription").font.family, "IBMPlexSansArabic")
-        const chip = waitFor(home.win, "collectionChip")
+        compare(waitForItem(home.win, "detailsDescription").font.family, "IBMPlexSansArabic")
+        const chip = waitForItem(home.win, "collectionChip")
         compare(chip.emoji, "📥")
         compare(chip.label, "Inbox")
-        verify(waitFor(home.win, "addedOnRow"))
+        verify(waitForItem(home.win, "addedOnRow"))
         compare(findByName(home.win.contentItem, "modifiedRow"), null)
     }
 
@@ -333,7 +322,7 @@ TestCase {
         const home = openHome(1280, [row(1, markup, { description: markup })])
         itemsView(home.win).showItemDetailsSideSheet("1")
         for (const name of ["detailsTitle", "detailsDescription"]) {
-            const label = waitFor(home.win, name)
+            const label = waitForItem(home.win, name)
             compare(label.textFormat, Text.PlainText, name)
             verify(label.text.indexOf("<b>Bold</b>") >= 0, name)
         }
@@ -343,9 +332,9 @@ TestCase {
         const home = openHome(1280, [])
         TestSupport.setConnected(false)
         const before = home.win.shell.toastHost.count
-        mouseClick(waitFor(home.win, "headerQuickAddButton"))
+        mouseClick(waitForItem(home.win, "headerQuickAddButton"))
         tryCompare(home.win.shell.toastHost, "count", before + 1)
         compare(home.win.shell.toastHost.toasts[before].message, "You are offline. Connect to add items.")
-        verify(waitFor(home.win, "offlineBadge"))
+        verify(waitForItem(home.win, "offlineBadge"))
     }
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Brinka.Test
+import "../helpers"
 import Brinka.Core
 import Brinka.Profile
 import Brinka.App
@@ -35,23 +36,11 @@ Item {
         width: 260
     }
 
-    TestCase {
+    BrinkaTestCase {
         id: test
         name: "Profile"
         when: windowShown
 
-        function findByName(item, name) {
-            if (!item)
-                return null
-            if (item.objectName === name && item.visible)
-                return item
-            for (let i = 0; i < item.children.length; ++i) {
-                const found = findByName(item.children[i], name)
-                if (found)
-                    return found
-            }
-            return null
-        }
         function page() {
             return shell.stackView.currentItem
         }
@@ -83,10 +72,7 @@ Item {
             input.edited(text)
         }
         function shoot(name) {
-            if (TestSupport.screenshotDir === "")
-                return
-            wait(400)
-            TestSupport.saveWindow(root.Window.window, TestSupport.screenshotDir + "/" + name + ".png")
+            saveScreenshot(root.Window.window, name)
         }
 
         function init() {
@@ -129,7 +115,7 @@ Item {
             tryVerify(() => toastsWith(data.message).length >= 1)
             compare(toastsWith(data.message)[0].type, ToastType.Error)
             compare(Account.calls, [])
-            wait(50)
+            // Refused before anything went out, so nothing will move the page.
             compare(currentRoute(), "/profile")
         }
 
@@ -158,17 +144,13 @@ Item {
             openProfile()
             // Cancelling changes nothing.
             press("deleteAccountButton")
-            tryVerify(() => dialogNamed("cancelButton") !== null)
-            wait(250)
-            mouseClick(dialogNamed("cancelButton"))
+            mouseClick(waitForDialogItem(root.Overlay.overlay, "cancelButton"))
             tryVerify(() => dialogNamed("cancelButton") === null)
             compare(Account.calls, [])
             // Confirming sends the request; the spinner shows until it is accepted.
             Account.script(true, false)
             press("deleteAccountButton")
-            tryVerify(() => dialogNamed("actionButton") !== null)
-            wait(250)
-            mouseClick(dialogNamed("actionButton"))
+            mouseClick(waitForDialogItem(root.Overlay.overlay, "actionButton"))
             tryVerify(() => inPage("outlinedSpinner") !== null)
             compare(Account.calls, ["requestAccountDeletion"])
             Account.release()
@@ -176,8 +158,7 @@ Item {
             tryVerify(() => (title = dialogNamed("dialogTitle")) !== null
                             && title.text === Tr.t("delete_account_request_sent_title"))
             compare(currentRoute(), "/profile")
-            wait(250)
-            mouseClick(dialogNamed("okButton"))
+            mouseClick(waitForDialogItem(root.Overlay.overlay, "okButton"))
             tryVerify(() => currentRoute() === "/login")
             compare(Account.calls, ["requestAccountDeletion", "logout"])
         }
@@ -186,12 +167,11 @@ Item {
             openProfile()
             Account.script(false, true, "Database error: scripted")
             press("deleteAccountButton")
-            tryVerify(() => dialogNamed("actionButton") !== null)
-            wait(250)
-            mouseClick(dialogNamed("actionButton"))
+            mouseClick(waitForDialogItem(root.Overlay.overlay, "actionButton"))
             tryVerify(() => toastsWith("Database error: scripted").length === 1)
             compare(Account.calls, ["requestAccountDeletion"])
-            wait(100)
+            // The page is done with the request once its spinner goes.
+            tryVerify(() => inPage("outlinedSpinner") === null)
             compare(currentRoute(), "/profile")
         }
 
@@ -252,9 +232,7 @@ Item {
             tryVerify(() => popup.menuOpen)
             shoot("profile_menu")
             mouseClick(findByName(root.Overlay.overlay, "signOutButton"))
-            tryVerify(() => dialogNamed("actionButton") !== null)
-            wait(250)
-            mouseClick(dialogNamed("actionButton"))
+            mouseClick(waitForDialogItem(root.Overlay.overlay, "actionButton"))
             tryVerify(() => currentRoute() === "/login")
             compare(Account.calls, ["logout"])
         }
@@ -264,9 +242,7 @@ Item {
             mouseClick(findByName(popup, "profileMenuButton"))
             tryVerify(() => popup.menuOpen)
             mouseClick(findByName(root.Overlay.overlay, "signOutButton"))
-            tryVerify(() => dialogNamed("actionButton") !== null)
-            wait(250)
-            mouseClick(dialogNamed("actionButton"))
+            mouseClick(waitForDialogItem(root.Overlay.overlay, "actionButton"))
             tryVerify(() => toastsWith(Tr.t("something_went_wrong")).length >= 1)
             compare(currentRoute(), "/home")
         }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Brinka.Test
+import "../helpers"
 import Brinka.Core
 import Brinka.Collections
 import Brinka.Items
@@ -19,25 +20,13 @@ Item {
         anchors.fill: parent
     }
 
-    TestCase {
+    BrinkaTestCase {
         id: test
         name: "QuickAdd"
         when: windowShown
 
         property var closedWith: "open"
 
-        function findByName(item, name) {
-            if (!item)
-                return null
-            if (item.objectName === name && item.visible)
-                return item
-            for (let i = 0; i < item.children.length; ++i) {
-                const found = findByName(item.children[i], name)
-                if (found)
-                    return found
-            }
-            return null
-        }
         function findDialog() {
             return findByName(root.Overlay.overlay, "quickAddTitle")
         }
@@ -47,8 +36,7 @@ Item {
         function open(collection) {
             closedWith = "open"
             ItemDialogs.showQuickAddItemDialog(collection).then(value => test.closedWith = value)
-            tryVerify(() => findDialog() !== null)
-            wait(250) // the dialog's entrance
+            waitForRest(waitFor(() => findDialog()))
             return dialogRoot()
         }
         function urlField() {
@@ -65,10 +53,7 @@ Item {
             return shell.toastHost.toasts.filter(t => t.message === message).length
         }
         function shoot(name) {
-            if (TestSupport.screenshotDir === "")
-                return
-            wait(400)
-            TestSupport.saveWindow(root.Window.window, TestSupport.screenshotDir + "/quick_add_" + name + ".png")
+            saveScreenshot(root.Window.window, "quick_add_" + name)
         }
 
         function initTestCase() {
@@ -120,7 +105,7 @@ Item {
             const dialog = open(null)
             urlField().text = data.text
             press("extractSaveButton")
-            wait(50)
+            // An accepted link publishes its loading state in the press itself.
             compare(Library.extractedUrls, [])
             compare(Items.postItemStatus, UiStatus.Initial)
             compare(dialog.step, 0)
@@ -145,8 +130,8 @@ Item {
             // Later outcomes of the state holder do not toast again.
             Items.resetPostStatus()
             Items.togglePinItem(rows[0].id)
+            // The dialog's handler runs as the outcome is published.
             tryCompare(Items, "postItemStatus", UiStatus.Success)
-            wait(50)
             compare(toastsWith(Tr.t("item_saved")), toastsBefore + 1)
         }
 

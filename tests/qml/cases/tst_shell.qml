@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Brinka.Test
+import "../helpers"
 import Brinka.Core
 import Brinka.App
 
@@ -17,24 +18,12 @@ Item {
         anchors.fill: parent
     }
 
-    TestCase {
+    BrinkaTestCase {
         name: "Shell"
         when: windowShown
 
         function currentRoute() {
             return shell.stackView.currentItem ? shell.stackView.currentItem.route.name : ""
-        }
-        function findByName(item, name) {
-            if (!item)
-                return null
-            if (item.objectName === name && item.visible)
-                return item
-            for (let i = 0; i < item.children.length; ++i) {
-                const found = findByName(item.children[i], name)
-                if (found)
-                    return found
-            }
-            return null
         }
 
         function init() {
@@ -105,9 +94,9 @@ Item {
             // A click where the register link is reaches nothing beneath.
             let link = null
             tryVerify(() => (link = findByName(shell.stackView.currentItem, "registerLink")) !== null)
-            wait(1500)
+            waitForPageEntrance(shell.stackView.currentItem)
             mouseClick(link)
-            wait(100)
+            // A click that reached the link would have pushed at once.
             compare(AppRouter.stack, ["/login"])
             // Navigation beneath and the back key leave it in place.
             TestSupport.setSignedIn(true, "Ann", "ann@example.com")

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Brinka.Test
+import "../helpers"
 import Brinka.Core
 
 // The image upload component: the drop choice, the quota dialog, a newer
@@ -38,28 +39,13 @@ Item {
         }
     }
 
-    TestCase {
+    BrinkaTestCase {
         id: test
         name: "Upload"
         when: windowShown
 
-        function findByName(item, name) {
-            if (!item)
-                return null
-            if (item.objectName === name && item.visible)
-                return item
-            for (let i = 0; i < item.children.length; ++i) {
-                const found = findByName(item.children[i], name)
-                if (found)
-                    return found
-            }
-            return null
-        }
         function shoot(name) {
-            if (TestSupport.screenshotDir === "")
-                return
-            wait(300)
-            TestSupport.saveWindow(root.Window.window, TestSupport.screenshotDir + "/upload_" + name + ".png")
+            saveScreenshot(root.Window.window, "upload_" + name)
         }
 
         function init() {
@@ -101,16 +87,14 @@ Item {
             compare(findByName(root.Overlay.overlay, "dialogMessage").text,
                     "You have used 100% of your storage quota. Please free up some space by deleting older items or files before uploading new ones.")
             verify(!rect.pickerOpen)
-            wait(250)
-            mouseClick(findByName(root.Overlay.overlay, "okButton"))
+            mouseClick(waitForDialogItem(root.Overlay.overlay, "okButton"))
             tryVerify(() => findByName(root.Overlay.overlay, "dialogTitle") === null)
             // A drop is refused the same way.
             rect.takeDrop([Account.makeImage("late.png", "#6BCB77")])
             tryVerify(() => findByName(root.Overlay.overlay, "dialogTitle") !== null)
             compare(Account.uploads.length, 0)
             compare(rect.status, FileStatus.None)
-            wait(250)
-            mouseClick(findByName(root.Overlay.overlay, "okButton"))
+            mouseClick(waitForDialogItem(root.Overlay.overlay, "okButton"))
             tryVerify(() => findByName(root.Overlay.overlay, "dialogTitle") === null)
         }
 
@@ -123,7 +107,8 @@ Item {
             Account.answerUpload(1, "user-1/2030-01-02/second.png")
             tryCompare(rect, "status", FileStatus.Uploaded)
             Account.answerUpload(0, "user-1/2030-01-02/first.png")
-            wait(50)
+            // The older upload's answer has gone back to the component.
+            tryVerify(() => Account.uploads[0].settled)
             const last = rect.reported[rect.reported.length - 1]
             compare(last.status, FileStatus.Uploaded)
             compare(last.uploadedUrl, "user-1/2030-01-02/second.png")
