@@ -95,7 +95,7 @@ public:
     // Returns once every job handed to the local database before has run
     // and the code that waited for it has gone on (the database runs its
     // jobs in order, one at a time).
-    Q_INVOKABLE void settleDatabase() { settle(database->getCollectionById(-1)); }
+    Q_INVOKABLE void settleDatabase() { settle(CollectionsTable(*database).getCollectionById(-1)); }
     // Refreshes the items list as a pull does, and returns once the refresh
     // and what the views do with its outcome are done.
     Q_INVOKABLE void refreshItems() { settle(items->refreshTask()); }
