@@ -1,5 +1,7 @@
 #include "modules/collections/logic/collection_list_model.h"
 
+#include "core/helpers/list_diff.h"
+
 #include "modules/collections/logic/collection_value.h"
 
 #include <QSet>
@@ -72,62 +74,11 @@ QVariant CollectionListModel::get(int row) const {
     return QVariant::fromValue(CollectionValue(m_rows.at(row)));
 }
 
-bool CollectionListModel::hasUniqueIds(const QList<CollectionModel>& rows) {
-    QSet<qint64> seen;
-    for (const auto& row : rows) {
-        if (!row.id || seen.contains(*row.id))
-            return false;
-        seen.insert(*row.id);
-    }
-    return true;
-}
-
 void CollectionListModel::setCollections(const QList<CollectionModel>& next) {
     const int countBefore = count();
-    if (!hasUniqueIds(m_rows) || !hasUniqueIds(next)) {
-        beginResetModel();
-        m_rows = next;
-        endResetModel();
-        if (count() != countBefore)
-            emit countChanged();
-        return;
-    }
-
-    QSet<qint64> wanted;
-    for (const auto& row : next)
-        wanted.insert(*row.id);
-
-    // Rows that are gone, from the bottom up so the indexes stay valid.
-    for (int row = count() - 1; row >= 0; --row) {
-        if (wanted.contains(*m_rows.at(row).id))
-            continue;
-        beginRemoveRows(QModelIndex(), row, row);
-        m_rows.removeAt(row);
-        endRemoveRows();
-    }
-
-    // Then build the wanted order from the top: each target row is already
-    // in place, further down (moved up), or new (inserted).
-    for (int target = 0; target < next.size(); ++target) {
-        const CollectionModel& wantedRow = next.at(target);
-        const int current = indexOfId(*wantedRow.id);
-        if (current < 0) {
-            beginInsertRows(QModelIndex(), target, target);
-            m_rows.insert(target, wantedRow);
-            endInsertRows();
-            continue;
-        }
-        if (current != target) {
-            beginMoveRows(QModelIndex(), current, current, QModelIndex(), target);
-            m_rows.move(current, target);
-            endMoveRows();
-        }
-        if (!(m_rows.at(target) == wantedRow)) {
-            m_rows[target] = wantedRow;
-            const QModelIndex changed = index(target);
-            emit dataChanged(changed, changed);
-        }
-    }
+    // A row without an id (none reaches the lists) counts as -1.
+    ListDiff::apply(*this, m_rows, next,
+                    [](const CollectionModel& row) { return row.id.value_or(-1); });
     if (count() != countBefore)
         emit countChanged();
 }

@@ -60,7 +60,7 @@ signals:
     void countChanged();
 
 private:
-    [[nodiscard]] static bool hasUniqueIds(const QList<CollectionModel>& rows);
+    friend struct ListDiff;
 
     QList<CollectionModel> m_rows;
 };

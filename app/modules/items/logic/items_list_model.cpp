@@ -1,5 +1,7 @@
 #include "modules/items/logic/items_list_model.h"
 
+#include "core/helpers/list_diff.h"
+
 #include "core/helpers/helpers.h"
 
 #include <QSet>
@@ -136,75 +138,9 @@ int ItemsListModel::indexOfId(const QString& id) const {
     return -1;
 }
 
-void ItemsListModel::replaceAll(const QList<ItemModel>& next) {
-    beginResetModel();
-    m_items = next;
-    endResetModel();
-}
-
 void ItemsListModel::setItems(const QList<ItemModel>& next) {
     const int countBefore = count();
-    QSet<QString> nextIds;
-    nextIds.reserve(next.size());
-    for (const auto& item : next)
-        nextIds.insert(keyOf(item));
-    QSet<QString> currentIds;
-    for (const auto& item : std::as_const(m_items))
-        currentIds.insert(keyOf(item));
-    if (nextIds.size() != next.size() || currentIds.size() != m_items.size()) {
-        // Rows cannot be told apart without unique ids: nothing to diff by.
-        replaceAll(next);
-        if (count() != countBefore)
-            emit countChanged();
-        return;
-    }
-
-    // 1. Rows that are gone, removed in runs from the end.
-    for (qsizetype row = m_items.size() - 1; row >= 0; --row) {
-        if (nextIds.contains(keyOf(m_items.at(row))))
-            continue;
-        qsizetype first = row;
-        while (first > 0 && !nextIds.contains(keyOf(m_items.at(first - 1))))
-            --first;
-        beginRemoveRows({}, static_cast<int>(first), static_cast<int>(row));
-        for (qsizetype r = first; r <= row; ++r)
-            currentIds.remove(keyOf(m_items.at(r)));
-        m_items.remove(first, row - first + 1);
-        endRemoveRows();
-        row = first;
-    }
-
-    // 2. Walk the new order: keep, move up, or insert runs of new rows.
-    for (qsizetype i = 0; i < next.size(); ++i) {
-        const QString id = keyOf(next.at(i));
-        if (currentIds.contains(id)) {
-            if (keyOf(m_items.at(i)) != id) {
-                qsizetype from = i + 1;
-                while (keyOf(m_items.at(from)) != id)
-                    ++from;
-                beginMoveRows({}, static_cast<int>(from), static_cast<int>(from), {},
-                              static_cast<int>(i));
-                m_items.move(from, i);
-                endMoveRows();
-            }
-            if (!(m_items.at(i) == next.at(i))) {
-                m_items[i] = next.at(i);
-                emit dataChanged(index(static_cast<int>(i)), index(static_cast<int>(i)));
-            }
-            continue;
-        }
-        qsizetype last = i;
-        while (last + 1 < next.size() && !currentIds.contains(keyOf(next.at(last + 1))))
-            ++last;
-        beginInsertRows({}, static_cast<int>(i), static_cast<int>(last));
-        for (qsizetype r = i; r <= last; ++r) {
-            m_items.insert(r, next.at(r));
-            currentIds.insert(keyOf(next.at(r)));
-        }
-        endInsertRows();
-        i = last;
-    }
-
+    ListDiff::apply(*this, m_items, next, keyOf);
     if (count() != countBefore)
         emit countChanged();
 }

@@ -64,10 +64,10 @@ signals:
     void countChanged();
 
 private:
+    friend struct ListDiff;
     [[nodiscard]] static QString keyOf(const ItemModel& item) {
         return item.id.value_or(QString());
     }
-    void replaceAll(const QList<ItemModel>& next);
     [[nodiscard]] static QVariant valueOf(const ItemModel& item, int role);
 
     QList<ItemModel> m_items;
