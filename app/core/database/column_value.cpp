@@ -60,4 +60,26 @@ std::optional<QDateTime> dateAt(const SqliteStatement& statement, int column) {
     return QDateTime::fromSecsSinceEpoch(statement.intAt(column)); // local time
 }
 
+void readColumn(const SqliteStatement& statement, int index, QString& out) {
+    out = statement.textAt(index);
+}
+void readColumn(const SqliteStatement& statement, int index, std::optional<QString>& out) {
+    out = statement.optTextAt(index);
+}
+void readColumn(const SqliteStatement& statement, int index, std::optional<QDateTime>& out) {
+    out = dateAt(statement, index);
+}
+void readColumn(const SqliteStatement& statement, int index, std::optional<qint64>& out) {
+    out = statement.optIntAt(index);
+}
+void readColumn(const SqliteStatement& statement, int index, qint64& out) {
+    out = statement.intAt(index);
+}
+void readColumn(const SqliteStatement& statement, int index, double& out) {
+    out = statement.realAt(index);
+}
+void readColumn(const SqliteStatement& statement, int index, bool& out) {
+    out = statement.intAt(index) != 0;
+}
+
 } // namespace brinka

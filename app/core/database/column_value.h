@@ -5,8 +5,10 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <concepts>
 #include <optional>
+#include <tuple>
 #include <type_traits>
 
 namespace brinka {
@@ -56,5 +58,68 @@ void upsertRow(SqliteConnection& connection, QLatin1StringView table, const SqlC
 
 // A stored date-time (whole seconds) in local time, or nothing for NULL.
 [[nodiscard]] std::optional<QDateTime> dateAt(const SqliteStatement& statement, int column);
+
+// What a read row holds, from the statement's column `index`.
+void readColumn(const SqliteStatement& statement, int index, QString& out);
+void readColumn(const SqliteStatement& statement, int index, std::optional<QString>& out);
+void readColumn(const SqliteStatement& statement, int index, std::optional<QDateTime>& out);
+void readColumn(const SqliteStatement& statement, int index, std::optional<qint64>& out);
+void readColumn(const SqliteStatement& statement, int index, qint64& out);
+void readColumn(const SqliteStatement& statement, int index, double& out);
+void readColumn(const SqliteStatement& statement, int index, bool& out);
+
+// One column of a table: its name, where a read row keeps it and where a
+// write record carries it.
+template <class Row, class Write, class T> struct TableColumn {
+    const char* name;
+    T Row::*read;
+    ColumnValue<T> Write::*write;
+};
+
+template <class Row, class Write, class T>
+constexpr TableColumn<Row, Write, T> column(const char* name, T Row::*read,
+                                            ColumnValue<T> Write::*write) {
+    return {name, read, write};
+}
+
+// A table as the code knows it: each column named once, and from that one
+// list the select list, the written columns and the reads by position.
+template <class Row, class Write, class... Types> struct TableDescription {
+    QLatin1StringView name;
+    std::tuple<TableColumn<Row, Write, Types>...> columns;
+
+    // "id, created_at, …" in the table's order.
+    [[nodiscard]] QString selectList() const {
+        QStringList names;
+        std::apply([&](const auto&... c) { (names.append(QLatin1String(c.name)), ...); }, columns);
+        return names.join(QLatin1String(", "));
+    }
+    // The present columns of a write record, by name.
+    [[nodiscard]] SqlColumns present(const Write& write) const {
+        SqlColumns out;
+        std::apply([&](const auto&... c) { (addColumn(out, c.name, write.*(c.write)), ...); },
+                   columns);
+        return out;
+    }
+    // A row read from a statement that selected selectList().
+    [[nodiscard]] Row read(const SqliteStatement& statement) const {
+        Row row;
+        int index = 0;
+        std::apply([&](const auto&... c) { (readColumn(statement, index++, row.*(c.read)), ...); },
+                   columns);
+        return row;
+    }
+    // Inserts the present columns of each record; on a clash of ids,
+    // overwrites those columns.
+    void upsert(SqliteConnection& connection, const Write& write) const {
+        upsertRow(connection, name, present(write));
+    }
+};
+
+template <class Row, class Write, class... Types>
+constexpr TableDescription<Row, Write, Types...>
+describeTable(const char* name, TableColumn<Row, Write, Types>... columns) {
+    return {QLatin1StringView(name), std::tuple{columns...}};
+}
 
 } // namespace brinka

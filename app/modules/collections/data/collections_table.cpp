@@ -13,50 +13,33 @@ namespace brinka {
 
 namespace {
 
-SqlColumns presentColumns(const CollectionsTableCompanion& row) {
-    SqlColumns columns;
-    addColumn(columns, "id", row.id);
-    addColumn(columns, "created_at", row.createdAt);
-    addColumn(columns, "name", row.name);
-    addColumn(columns, "parent_json", row.parentJson);
-    addColumn(columns, "path_json", row.pathJson);
-    addColumn(columns, "bread_crumb_json", row.breadCrumbJson);
-    addColumn(columns, "icon", row.icon);
-    addColumn(columns, "children_json", row.childrenJson);
-    addColumn(columns, "is_public", row.isPublic);
-    addColumn(columns, "position", row.position);
-    addColumn(columns, "share_token", row.shareToken);
-    addColumn(columns, "parent_id", row.parentId);
-    addColumn(columns, "pinned", row.pinned);
-    return columns;
-}
+using R = CollectionRow;
+using W = CollectionsTableCompanion;
+// collections_table: every column named here once (the migrations create them).
+const auto kCollections = describeTable("collections_table",
+    column("id", &R::id, &W::id),
+    column("created_at", &R::createdAt, &W::createdAt),
+    column("name", &R::name, &W::name),
+    column("parent_json", &R::parentJson, &W::parentJson),
+    column("path_json", &R::pathJson, &W::pathJson),
+    column("bread_crumb_json", &R::breadCrumbJson, &W::breadCrumbJson),
+    column("icon", &R::icon, &W::icon),
+    column("children_json", &R::childrenJson, &W::childrenJson),
+    column("is_public", &R::isPublic, &W::isPublic),
+    column("position", &R::position, &W::position),
+    column("share_token", &R::shareToken, &W::shareToken),
+    column("parent_id", &R::parentId, &W::parentId),
+    column("pinned", &R::pinned, &W::pinned));
 
-constexpr auto kCollectionColumns =
-    "id, created_at, name, parent_json, path_json, bread_crumb_json, icon, children_json, "
-    "is_public, position, share_token, parent_id, pinned";
-
-CollectionRow readCollectionRow(const SqliteStatement& statement) {
-    CollectionRow row;
-    row.id = statement.intAt(0);
-    row.createdAt = dateAt(statement, 1);
-    row.name = statement.optTextAt(2);
-    row.parentJson = statement.optTextAt(3);
-    row.pathJson = statement.optTextAt(4);
-    row.breadCrumbJson = statement.optTextAt(5);
-    row.icon = statement.optTextAt(6);
-    row.childrenJson = statement.optTextAt(7);
-    row.isPublic = statement.intAt(8) != 0;
-    row.position = statement.realAt(9);
-    row.shareToken = statement.optTextAt(10);
-    row.parentId = statement.optIntAt(11);
-    row.pinned = statement.intAt(12) != 0;
-    return row;
+// "SELECT <every column> FROM collections_table " followed by `rest`.
+QString selectCollections(QStringView rest) {
+    return u"SELECT " % kCollections.selectList() % u" FROM " % kCollections.name % u' ' % rest;
 }
 
 QList<CollectionRow> readCollections(SqliteStatement& statement) {
     QList<CollectionRow> rows;
     while (statement.step())
-        rows.append(readCollectionRow(statement));
+        rows.append(kCollections.read(statement));
     return rows;
 }
 
@@ -64,8 +47,7 @@ QList<CollectionRow> readCollections(SqliteStatement& statement) {
 
 QCoro::Task<QList<CollectionRow>> CollectionsTable::getCollections(std::optional<qint64> parentId) {
     return m_db.run<QList<CollectionRow>>([parentId](SqliteConnection& c) {
-        const QString select = QLatin1String("SELECT ") % QLatin1String(kCollectionColumns) %
-                               QLatin1String(" FROM collections_table WHERE ");
+        const QString select = selectCollections(u"WHERE ");
         const QString order = QStringLiteral(" ORDER BY pinned DESC, position ASC");
         if (!parentId)
             return readCollections(c.prepare(select % u"parent_id IS NULL" % order));
@@ -78,9 +60,7 @@ QCoro::Task<QList<CollectionRow>> CollectionsTable::getCollections(std::optional
 QCoro::Task<QList<CollectionRow>> CollectionsTable::getPinnedCollections() {
     return m_db.run<QList<CollectionRow>>([](SqliteConnection& c) {
         return readCollections(
-            c.prepare(QLatin1String("SELECT ") % QLatin1String(kCollectionColumns) %
-                      u" FROM collections_table WHERE pinned = 1"
-                      u" ORDER BY position ASC"));
+            c.prepare(selectCollections(u"WHERE pinned = 1 ORDER BY position ASC")));
     });
 }
 
@@ -90,7 +70,7 @@ QCoro::Task<> CollectionsTable::upsertCollections(QList<CollectionsTableCompanio
     return m_db.run<void>([rows = std::move(rows)](SqliteConnection& c) {
         c.transaction([&] {
             for (const auto& row : rows)
-                upsertRow(c, QLatin1StringView("collections_table"), presentColumns(row));
+                kCollections.upsert(c, row);
         });
     });
 }
@@ -105,12 +85,11 @@ QCoro::Task<> CollectionsTable::deleteCollectionLocal(qint64 id) {
 
 QCoro::Task<std::optional<CollectionRow>> CollectionsTable::getCollectionById(qint64 id) {
     return m_db.run<std::optional<CollectionRow>>([id](SqliteConnection& c) {
-        auto& statement = c.prepare(QLatin1String("SELECT ") % QLatin1String(kCollectionColumns) %
-                                    u" FROM collections_table WHERE id = ?");
+        auto& statement = c.prepare(selectCollections(u"WHERE id = ?"));
         statement.bindInt(1, id);
         std::optional<CollectionRow> row;
         if (statement.step())
-            row = readCollectionRow(statement);
+            row = kCollections.read(statement);
         statement.reset();
         return row;
     });

@@ -11,59 +11,32 @@ namespace brinka {
 
 namespace {
 
-SqlColumns presentColumns(const ItemsTableCompanion& row) {
-    SqlColumns columns;
-    addColumn(columns, "id", row.id);
-    addColumn(columns, "created_at", row.createdAt);
-    addColumn(columns, "updated_at", row.updatedAt);
-    addColumn(columns, "deleted_at", row.deletedAt);
-    addColumn(columns, "url", row.url);
-    addColumn(columns, "title", row.title);
-    addColumn(columns, "description", row.description);
-    addColumn(columns, "thumbnail_url", row.thumbnailUrl);
-    addColumn(columns, "content_type", row.contentType);
-    addColumn(columns, "tags_json", row.tagsJson);
-    addColumn(columns, "collection_json", row.collectionJson);
-    addColumn(columns, "collection_id", row.collectionId);
-    addColumn(columns, "platform", row.platform);
-    addColumn(columns, "related_links_json", row.relatedLinksJson);
-    addColumn(columns, "color", row.color);
-    addColumn(columns, "is_pinned", row.isPinned);
-    addColumn(columns, "updated_at_exact", row.updatedAtExact);
-    return columns;
-}
-
-constexpr auto kItemColumns =
-    "id, created_at, updated_at, deleted_at, url, title, description, thumbnail_url, "
-    "content_type, tags_json, collection_json, collection_id, platform, related_links_json, "
-    "color, is_pinned, updated_at_exact";
-
-ItemRow readItemRow(const SqliteStatement& statement) {
-    ItemRow row;
-    row.id = statement.textAt(0);
-    row.createdAt = dateAt(statement, 1);
-    row.updatedAt = dateAt(statement, 2);
-    row.deletedAt = dateAt(statement, 3);
-    row.url = statement.optTextAt(4);
-    row.title = statement.optTextAt(5);
-    row.description = statement.optTextAt(6);
-    row.thumbnailUrl = statement.optTextAt(7);
-    row.contentType = statement.optTextAt(8);
-    row.tagsJson = statement.optTextAt(9);
-    row.collectionJson = statement.optTextAt(10);
-    row.collectionId = statement.optIntAt(11);
-    row.platform = statement.optTextAt(12);
-    row.relatedLinksJson = statement.optTextAt(13);
-    row.color = statement.optTextAt(14);
-    row.isPinned = statement.intAt(15) != 0;
-    row.updatedAtExact = statement.optTextAt(16);
-    return row;
-}
+using R = ItemRow;
+using W = ItemsTableCompanion;
+// items_table: every column named here once (the migrations create them).
+const auto kItems = describeTable("items_table",
+    column("id", &R::id, &W::id),
+    column("created_at", &R::createdAt, &W::createdAt),
+    column("updated_at", &R::updatedAt, &W::updatedAt),
+    column("deleted_at", &R::deletedAt, &W::deletedAt),
+    column("url", &R::url, &W::url),
+    column("title", &R::title, &W::title),
+    column("description", &R::description, &W::description),
+    column("thumbnail_url", &R::thumbnailUrl, &W::thumbnailUrl),
+    column("content_type", &R::contentType, &W::contentType),
+    column("tags_json", &R::tagsJson, &W::tagsJson),
+    column("collection_json", &R::collectionJson, &W::collectionJson),
+    column("collection_id", &R::collectionId, &W::collectionId),
+    column("platform", &R::platform, &W::platform),
+    column("related_links_json", &R::relatedLinksJson, &W::relatedLinksJson),
+    column("color", &R::color, &W::color),
+    column("is_pinned", &R::isPinned, &W::isPinned),
+    column("updated_at_exact", &R::updatedAtExact, &W::updatedAtExact));
 
 QList<ItemRow> queryItems(SqliteConnection& connection,
                           const std::optional<ItemsFilterModel>& filter) {
-    QString sql = QLatin1String("SELECT ") % QLatin1String(kItemColumns) %
-                  QLatin1String(" FROM items_table WHERE deleted_at IS NULL");
+    QString sql = u"SELECT " % kItems.selectList() % u" FROM " % kItems.name %
+                  u" WHERE deleted_at IS NULL";
     std::optional<qint64> collectionId;
     std::optional<QString> pattern;
     if (filter) {
@@ -99,7 +72,7 @@ QList<ItemRow> queryItems(SqliteConnection& connection,
         statement.bindText(index++, *pattern);
     QList<ItemRow> rows;
     while (statement.step())
-        rows.append(readItemRow(statement));
+        rows.append(kItems.read(statement));
     return rows;
 }
 
@@ -116,7 +89,7 @@ QCoro::Task<> ItemsTable::upsertItems(QList<ItemsTableCompanion> rows) {
     return m_db.run<void>([rows = std::move(rows)](SqliteConnection& c) {
         c.transaction([&] {
             for (const auto& row : rows)
-                upsertRow(c, QLatin1StringView("items_table"), presentColumns(row));
+                kItems.upsert(c, row);
         });
     });
 }
