@@ -1,5 +1,7 @@
 #include "modules/auth/logic/auth_cubit.h"
 
+#include "core/helpers/publish_state.h"
+
 #include "modules/auth/data/profile_store.h"
 #include "core/di/service_registry.h"
 #include "core/networking/backend_errors.h"
@@ -22,14 +24,8 @@ AuthCubit::AuthCubit(std::shared_ptr<AuthRepo> repo, std::shared_ptr<ConfigsCubi
 AuthCubit::~AuthCubit() = default;
 
 void AuthCubit::publish(AuthState next) {
-    if (next == m_state)
-        return;
-    const auto previous = m_state;
-    m_state = std::move(next);
-    if (previous.status != m_state.status)
-        emit statusChanged();
-    if (previous.errorMessage != m_state.errorMessage)
-        emit errorMessageChanged();
+    publishState(this, m_state, std::move(next), watch(&AuthState::status, &AuthCubit::statusChanged),
+                 watch(&AuthState::errorMessage, &AuthCubit::errorMessageChanged));
 }
 
 QCoro::Task<void> AuthCubit::loginTask(QString email, QString password) {

@@ -1,5 +1,7 @@
 #include "modules/collections/logic/collection_cubit.h"
 
+#include "core/helpers/publish_state.h"
+
 #include "core/ui/qml_singleton.h"
 
 #include "core/database/app_database.h"
@@ -116,38 +118,37 @@ CollectionModel CollectionCubit::newCollectionTemplate(const QString& name,
 }
 
 void CollectionCubit::publish(CollectionState next) {
-    if (next == m_state)
-        return;
-    const CollectionState previous = std::exchange(m_state, std::move(next));
-    if (previous.getCollections != m_state.getCollections) {
-        m_rootModel.setCollections(
-            m_state.getCollections.data().value_or(QList<CollectionModel>()));
-        emit getCollectionsChanged();
-    }
-    if (previous.getPinnedCollections != m_state.getPinnedCollections) {
-        m_pinnedModel.setCollections(
-            m_state.getPinnedCollections.data().value_or(QList<CollectionModel>()));
-        emit getPinnedCollectionsChanged();
-    }
-    if (previous.addCollectionStatus != m_state.addCollectionStatus)
-        emit addCollectionStatusChanged();
-    if (previous.reorderStatus != m_state.reorderStatus)
-        emit reorderStatusChanged();
-    if (previous.error != m_state.error)
-        emit errorChanged();
-    if (previous.collectionOfInterest != m_state.collectionOfInterest) {
-        const auto& interest = m_state.collectionOfInterest;
-        m_interestChildren.setCollections(
-            interest && interest->children ? *interest->children : QList<CollectionModel>());
-        emit collectionOfInterestChanged();
-    }
-    if (previous.newSubCollection != m_state.newSubCollection)
-        emit newSubCollectionChanged();
-    if (previous.editedCollection != m_state.editedCollection)
-        emit editedCollectionChanged();
-    if (previous.deletedCollectionId != m_state.deletedCollectionId)
-        emit deletedCollectionIdChanged();
-    emit stateChanged();
+    using S = CollectionState;
+    using C = CollectionCubit;
+    const bool changed = publishState(
+        this, m_state, std::move(next),
+        watch(&S::getCollections,
+              [this] {
+                  m_rootModel.setCollections(
+                      m_state.getCollections.data().value_or(QList<CollectionModel>()));
+                  emit getCollectionsChanged();
+              }),
+        watch(&S::getPinnedCollections,
+              [this] {
+                  m_pinnedModel.setCollections(
+                      m_state.getPinnedCollections.data().value_or(QList<CollectionModel>()));
+                  emit getPinnedCollectionsChanged();
+              }),
+        watch(&S::addCollectionStatus, &C::addCollectionStatusChanged),
+        watch(&S::reorderStatus, &C::reorderStatusChanged), watch(&S::error, &C::errorChanged),
+        watch(&S::collectionOfInterest,
+              [this] {
+                  const auto& interest = m_state.collectionOfInterest;
+                  m_interestChildren.setCollections(interest && interest->children
+                                                        ? *interest->children
+                                                        : QList<CollectionModel>());
+                  emit collectionOfInterestChanged();
+              }),
+        watch(&S::newSubCollection, &C::newSubCollectionChanged),
+        watch(&S::editedCollection, &C::editedCollectionChanged),
+        watch(&S::deletedCollectionId, &C::deletedCollectionIdChanged));
+    if (changed)
+        emit stateChanged();
 }
 
 void CollectionCubit::reset() {

@@ -1,5 +1,7 @@
 #include "modules/items/logic/items_cubit.h"
 
+#include "core/helpers/publish_state.h"
+
 #include "core/ui/qml_singleton.h"
 
 #include "modules/collections/logic/collection_cubit.h"
@@ -51,17 +53,15 @@ ItemsCubit::~ItemsCubit() = default;
 // ---- state -----------------------------------------------------------------
 
 void ItemsCubit::publish(ItemsState next) {
-    if (next == m_state)
-        return;
-    const ItemsState previous = std::exchange(m_state, std::move(next));
-    if (!(previous.itemsRequestStatus == m_state.itemsRequestStatus)) {
-        m_list.setItems(m_state.itemsRequestStatus.data().value_or(QList<ItemModel>{}));
-        emit itemsRequestStatusChanged();
-    }
-    if (previous.postItemStatus != m_state.postItemStatus)
-        emit postItemStatusChanged();
-    if (previous.filter != m_state.filter)
-        emit filterChanged();
+    publishState(this, m_state, std::move(next),
+                 watch(&ItemsState::itemsRequestStatus,
+                       [this] {
+                           m_list.setItems(
+                               m_state.itemsRequestStatus.data().value_or(QList<ItemModel>{}));
+                           emit itemsRequestStatusChanged();
+                       }),
+                 watch(&ItemsState::postItemStatus, &ItemsCubit::postItemStatusChanged),
+                 watch(&ItemsState::filter, &ItemsCubit::filterChanged));
 }
 
 QString ItemsCubit::searchQ() const {

@@ -1,5 +1,7 @@
 #include "modules/profile_settings/logic/profile_settings_cubit.h"
 
+#include "core/helpers/publish_state.h"
+
 #include "modules/auth/data/profile_store.h"
 #include "core/di/service_registry.h"
 #include "core/services/cache/cache_helper.h"
@@ -21,23 +23,15 @@ ProfileSettingsCubit::ProfileSettingsCubit(std::shared_ptr<AuthRepo> repo, QObje
 }
 
 void ProfileSettingsCubit::publish(ProfileSettingsState next) {
-    if (next == m_state)
-        return;
-    const auto previous = std::exchange(m_state, std::move(next));
-    if (previous.user != m_state.user)
-        emit userChanged();
-    if (previous.avatarData != m_state.avatarData)
-        emit avatarDataChanged();
-    if (previous.saveStatus != m_state.saveStatus)
-        emit saveStatusChanged();
-    if (previous.resetPasswordStatus != m_state.resetPasswordStatus)
-        emit resetPasswordStatusChanged();
-    if (previous.deleteAccountStatus != m_state.deleteAccountStatus)
-        emit deleteAccountStatusChanged();
-    if (previous.errorMessage != m_state.errorMessage)
-        emit errorMessageChanged();
-    if (previous.successMessage != m_state.successMessage)
-        emit successMessageChanged();
+    using S = ProfileSettingsState;
+    using C = ProfileSettingsCubit;
+    publishState(this, m_state, std::move(next), watch(&S::user, &C::userChanged),
+                 watch(&S::avatarData, &C::avatarDataChanged),
+                 watch(&S::saveStatus, &C::saveStatusChanged),
+                 watch(&S::resetPasswordStatus, &C::resetPasswordStatusChanged),
+                 watch(&S::deleteAccountStatus, &C::deleteAccountStatusChanged),
+                 watch(&S::errorMessage, &C::errorMessageChanged),
+                 watch(&S::successMessage, &C::successMessageChanged));
 }
 
 QString ProfileSettingsCubit::fullName() const {

@@ -1,5 +1,7 @@
 #include "core/services/configs/logic/configs_cubit.h"
 
+#include "core/helpers/publish_state.h"
+
 #include "core/ui/qml_registration.h"
 #include "core/ui/qml_singleton.h"
 
@@ -46,14 +48,9 @@ InternetState ConfigsCubit::stateFor(const QList<ConnectionKind>& kinds) {
 }
 
 void ConfigsCubit::publish(ConfigsState next) {
-    if (next == m_state)
-        return;
-    const auto previous = m_state;
-    m_state = next;
-    if (previous.internetState != next.internetState)
-        emit internetStateChanged();
-    if (previous.forceUpdateRequired != next.forceUpdateRequired)
-        emit forceUpdateRequiredChanged();
+    publishState(this, m_state, std::move(next),
+                 watch(&ConfigsState::internetState, &ConfigsCubit::internetStateChanged),
+                 watch(&ConfigsState::forceUpdateRequired, &ConfigsCubit::forceUpdateRequiredChanged));
 }
 
 void ConfigsCubit::monitoringInternetState() {
