@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #endif
 
-
 namespace {
 void becomeTheOnlyInstance() {
     brinka::becomeTheOnlyInstance();

@@ -30,7 +30,6 @@
 #include <ctime>
 #include <functional>
 
-
 using namespace brinka;
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "core/services/cache/cache_helper.h"
 #include "core/ui/qml_registration.h"
-#include "shell/qml_engine.h"
 #include "modules/items/logic/items_list_model.h"
+#include "shell/qml_engine.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -24,7 +24,6 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
 #include <cstdio>
-
 
 using namespace brinka;
 

@@ -12,20 +12,20 @@
 // Exit status: 0 done, 1 failed (one line on stderr says why), 2 wrong usage.
 
 #include "core/database/app_database.h"
-#include "modules/items/data/items_table.h"
-#include "modules/auth/data/profile_store.h"
-#include "shell/setup_di.h"
 #include "core/di/service_registry.h"
 #include "core/networking/resolve_async.h"
-#include "modules/items/logic/items_sync_manager.h"
 #include "core/services/sync/local_mirror_guard.h"
-#include "shell/startup.h"
 #include "core/supabase/session_store.h"
 #include "core/supabase/supabase_client.h"
+#include "modules/auth/data/profile_store.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/data/bookmark_file.h"
+#include "modules/items/data/items_table.h"
 #include "modules/items/logic/bookmark_transfer.h"
 #include "modules/items/logic/items_cubit.h"
+#include "modules/items/logic/items_sync_manager.h"
+#include "shell/setup_di.h"
+#include "shell/startup.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -4,7 +4,6 @@
 #include "shell/setup_di.h"
 
 #include "core/database/app_database.h"
-#include "modules/auth/data/profile_store.h"
 #include "core/di/service_registry.h"
 #include "core/router/app_router.h"
 #include "core/services/cache/cache_helper.h"
@@ -13,6 +12,7 @@
 #include "core/services/sync/sync_scheduler.h"
 #include "core/supabase/supabase_client.h"
 #include "core/ui/qml_registration.h"
+#include "modules/auth/data/profile_store.h"
 #include "modules/items/logic/items_cubit.h"
 
 #include <QCommandLineParser>

@@ -3,9 +3,9 @@
 // Small records and a scripted repository for the collections tests.
 
 #include "core/database/app_database.h"
-#include "modules/collections/data/collections_table.h"
 #include "modules/collections/data/collection_model.h"
 #include "modules/collections/data/collections_repo.h"
+#include "modules/collections/data/collections_table.h"
 #include "support/settle_task.h"
 
 #include <QCoroTimer>

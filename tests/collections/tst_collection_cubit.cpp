@@ -270,7 +270,8 @@ private slots:
         settle(cubit().editCollectionTask(id, name, std::nullopt, pinned));
         QCOMPARE(rootNames(cubit()), roots);
         QCOMPARE(cubit().editedCollection().model(), *repo().edited);
-        QCOMPARE(settle(CollectionsTable(database()).getCollectionById(id))->name, std::optional(name));
+        QCOMPARE(settle(CollectionsTable(database()).getCollectionById(id))->name,
+                 std::optional(name));
         // The pinned strip shows the change on its next load only.
         QCOMPARE(cubit().pinnedCollectionsStatus(), UiStatus::initial);
     }

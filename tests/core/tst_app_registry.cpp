@@ -1,21 +1,21 @@
 // The app's own registry: what setupDI registers and what a lookup creates.
 
 #include "core/database/app_database.h"
-#include "modules/auth/data/profile_store.h"
-#include "shell/setup_di.h"
 #include "core/di/service_registry.h"
 #include "core/services/configs/logic/configs_cubit.h"
 #include "core/services/files_service/data/files_service.h"
-#include "modules/items/logic/items_sync_manager.h"
 #include "core/supabase/supabase_client.h"
-#include "modules/items/extraction/extraction_provider.h"
 #include "modules/auth/data/auth_repo.h"
+#include "modules/auth/data/profile_store.h"
 #include "modules/collections/data/collections_repo.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/data/datasources/item_local_data_source.h"
 #include "modules/items/data/datasources/item_remote_data_source.h"
 #include "modules/items/data/item_repository.h"
+#include "modules/items/extraction/extraction_provider.h"
 #include "modules/items/logic/items_cubit.h"
+#include "modules/items/logic/items_sync_manager.h"
+#include "shell/setup_di.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,12 +31,12 @@ private:
 
     static QList<bool> created() {
         auto& r = sl();
-        return {r.isCreated<FilesService>(),       r.isCreated<AuthRepo>(),
-                r.isCreated<CollectionsRepo>(),    r.isCreated<AppDatabase>(),
+        return {r.isCreated<FilesService>(),         r.isCreated<AuthRepo>(),
+                r.isCreated<CollectionsRepo>(),      r.isCreated<AppDatabase>(),
                 r.isCreated<ItemRemoteDataSource>(), r.isCreated<ItemLocalDataSource>(),
-                r.isCreated<ItemRepository>(),     r.isCreated<ItemsSyncManager>(),
-                r.isCreated<ExtractionProvider>(), r.isCreated<ItemsCubit>(),
-                r.isCreated<CollectionCubit>(),    r.isCreated<ConfigsCubit>()};
+                r.isCreated<ItemRepository>(),       r.isCreated<ItemsSyncManager>(),
+                r.isCreated<ExtractionProvider>(),   r.isCreated<ItemsCubit>(),
+                r.isCreated<CollectionCubit>(),      r.isCreated<ConfigsCubit>()};
     }
 
 private slots:

@@ -1,8 +1,8 @@
 // The service registry: lazy singletons created once on first lookup, and
 // the profile entries registered and cleared around a signed-in user.
 
-#include "modules/auth/data/profile_store.h"
 #include "core/di/service_registry.h"
+#include "modules/auth/data/profile_store.h"
 
 #include <QSignalSpy>
 #include <QTest>

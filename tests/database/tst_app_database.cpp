@@ -1,9 +1,9 @@
 #include "core/database/app_database.h"
 #include "core/database/database_error.h"
 #include "core/database/sqlite_connection.h"
+#include "core/helpers/json_read.h"
 #include "modules/collections/data/collections_table.h"
 #include "modules/items/data/items_table.h"
-#include "core/helpers/json_read.h"
 #include "support/settle_task.h"
 
 #include <QFile>
@@ -192,7 +192,8 @@ private slots:
     }
 
     void upsertWritesOnlyPresentColumns() {
-        settle(ItemsTable(*m_db).upsertItems(companions({{"a", 100, true, 7, "Old title", "Text"}})));
+        settle(
+            ItemsTable(*m_db).upsertItems(companions({{"a", 100, true, 7, "Old title", "Text"}})));
         ItemsTableCompanion titleOnly;
         titleOnly.id = QStringLiteral("a");
         titleOnly.title = std::optional(QStringLiteral("New title"));
@@ -206,7 +207,8 @@ private slots:
     }
 
     void failedBatchWritesNothing() {
-        settle(ItemsTable(*m_db).upsertItems(companions({{"keep", 100, false, std::nullopt, "old"}})));
+        settle(
+            ItemsTable(*m_db).upsertItems(companions({{"keep", 100, false, std::nullopt, "old"}})));
 
         auto batch = companions({{"keep", 100, false, std::nullopt, "new"}, {"b", 200}});
         ItemsTableCompanion withoutId; // violates NOT NULL on the key
@@ -388,10 +390,13 @@ private slots:
 
     void collectionQueriesOrderRows() {
         settle(CollectionsTable(*m_db).upsertCollections(collectionTree()));
-        QCOMPARE(idsOf(settle(CollectionsTable(*m_db).getCollections(std::nullopt))), (QList<qint64>{2, 3, 1}));
-        QCOMPARE(idsOf(settle(CollectionsTable(*m_db).getCollections(1))), (QList<qint64>{12, 13, 11}));
+        QCOMPARE(idsOf(settle(CollectionsTable(*m_db).getCollections(std::nullopt))),
+                 (QList<qint64>{2, 3, 1}));
+        QCOMPARE(idsOf(settle(CollectionsTable(*m_db).getCollections(1))),
+                 (QList<qint64>{12, 13, 11}));
         QCOMPARE(idsOf(settle(CollectionsTable(*m_db).getCollections(3))), QList<qint64>{});
-        QCOMPARE(idsOf(settle(CollectionsTable(*m_db).getPinnedCollections())), (QList<qint64>{21, 12, 2}));
+        QCOMPARE(idsOf(settle(CollectionsTable(*m_db).getPinnedCollections())),
+                 (QList<qint64>{21, 12, 2}));
     }
 
     void deleteCollectionLocalLeavesChildrenAndItems() {
@@ -406,7 +411,8 @@ private slots:
         for (const auto& child : children)
             QCOMPARE(child.parentId, std::optional<qint64>(1));
         ItemsFilterModel inCollection{std::nullopt, 1, ItemCategory::None};
-        QCOMPARE(idsOf(settle(ItemsTable(*m_db).getItems(inCollection))), QStringList{QStringLiteral("in-1")});
+        QCOMPARE(idsOf(settle(ItemsTable(*m_db).getItems(inCollection))),
+                 QStringList{QStringLiteral("in-1")});
     }
 
     void deleteCollectionsNotIn_data() {

@@ -1,10 +1,10 @@
 #include "core/database/app_database.h"
-#include "modules/collections/data/collections_table.h"
-#include "modules/items/data/items_table.h"
 #include "core/database/database_error.h"
 #include "core/database/sqlite_connection.h"
 #include "core/services/cache/cache_helper.h"
 #include "core/services/sync/local_mirror_guard.h"
+#include "modules/collections/data/collections_table.h"
+#include "modules/items/data/items_table.h"
 #include "support/settle_task.h"
 
 #include <QTemporaryDir>
@@ -163,7 +163,8 @@ private slots:
                 ids.append(row.id);
             // Reads the columns an old collection table lacked.
             QCOMPARE(settle(CollectionsTable(db).getPinnedCollections()).size(), 0);
-            QCOMPARE(settle(CollectionsTable(db).getCollections(std::nullopt)).size(), collectionCount);
+            QCOMPARE(settle(CollectionsTable(db).getCollections(std::nullopt)).size(),
+                     collectionCount);
         }
         QCOMPARE(ids, itemIds);
 

@@ -1,11 +1,11 @@
 // The image upload behind the upload component: which dropped file is taken,
 // a newer choice winning over a slower upload, upload errors, the quota.
 
-#include "modules/auth/data/profile_store.h"
-#include "shell/setup_di.h"
 #include "core/di/service_registry.h"
 #include "core/services/files_service/data/files_service.h"
 #include "core/services/files_service/ui/image_upload_controller.h"
+#include "modules/auth/data/profile_store.h"
+#include "shell/setup_di.h"
 
 #include <QCoroTimer>
 #include <QSignalSpy>

@@ -4,15 +4,15 @@
 // earlier run, "page" after each stored page and "done <rows>" at the end.
 
 #include "core/database/app_database.h"
-#include "modules/auth/data/profile_store.h"
 #include "core/services/cache/cache_helper.h"
-#include "modules/items/logic/items_sync_manager.h"
 #include "core/services/sync/local_mirror_guard.h"
 #include "core/startup/env_loader.h"
 #include "core/supabase/session_store.h"
 #include "core/supabase/supabase_client.h"
+#include "modules/auth/data/profile_store.h"
 #include "modules/items/data/item_repository_impl.h"
 #include "modules/items/logic/items_cubit.h"
+#include "modules/items/logic/items_sync_manager.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

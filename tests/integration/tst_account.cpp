@@ -1,10 +1,10 @@
 // Account flows end to end: repository, state holders and the remote
 // configuration, against the local backend.
 
-#include "modules/auth/data/profile_store.h"
 #include "core/di/service_registry.h"
 #include "core/services/configs/logic/configs_cubit.h"
 #include "modules/auth/data/auth_repo.h"
+#include "modules/auth/data/profile_store.h"
 #include "modules/auth/logic/auth_cubit.h"
 #include "modules/profile_settings/logic/profile_settings_cubit.h"
 #include "test_backend.h"

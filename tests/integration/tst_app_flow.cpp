@@ -2,14 +2,14 @@
 // start opens onboarding; a new user registers, lands on the home page, signs
 // out and signs in again.
 
-#include "modules/auth/data/profile_store.h"
-#include "shell/setup_di.h"
 #include "core/di/service_registry.h"
 #include "core/router/app_router.h"
 #include "core/services/cache/cache_helper.h"
 #include "core/services/sync/local_mirror_guard.h"
 #include "core/ui/qml_registration.h"
+#include "modules/auth/data/profile_store.h"
 #include "shell/qml_engine.h"
+#include "shell/setup_di.h"
 #include "test_backend.h"
 
 #include <QGuiApplication>
@@ -18,7 +18,6 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
-
 
 using namespace brinka;
 using namespace brinka::testing;

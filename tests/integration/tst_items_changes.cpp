@@ -4,8 +4,8 @@
 
 #include "core/di/service_registry.h"
 #include "core/services/cache/cache_helper.h"
-#include "modules/items/extraction/providers/link_metadata_extraction_provider.h"
 #include "items/items_device.h"
+#include "modules/items/extraction/providers/link_metadata_extraction_provider.h"
 #include "url_extraction/loopback_http_server.h"
 
 using namespace brinka;

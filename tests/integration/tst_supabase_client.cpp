@@ -1,8 +1,8 @@
 // The backend client against the local backend, over loopback.
 
-#include "modules/auth/data/profile_store.h"
 #include "core/networking/resolve_async.h"
 #include "core/services/files_service/data/supabase_files_repo.h"
+#include "modules/auth/data/profile_store.h"
 #include "test_backend.h"
 
 #include <QFileInfo>

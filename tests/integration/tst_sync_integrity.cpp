@@ -5,14 +5,14 @@
 // process or by an account switch.
 
 #include "core/database/app_database.h"
-#include "modules/collections/data/collections_table.h"
-#include "modules/items/data/items_table.h"
 #include "core/services/cache/cache_helper.h"
 #include "core/services/sync/local_mirror_guard.h"
 #include "core/services/sync/sync_scheduler.h"
 #include "items/items_device.h"
 #include "modules/collections/data/collections_repo.h"
+#include "modules/collections/data/collections_table.h"
 #include "modules/collections/logic/collection_cubit.h"
+#include "modules/items/data/items_table.h"
 
 #include <QProcess>
 #include <QSet>

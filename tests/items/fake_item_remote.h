@@ -3,8 +3,8 @@
 // Test doubles of the items data flow: a backend table kept in memory behind
 // the remote source's interface, and a link extraction that answers at once.
 
-#include "modules/items/extraction/extraction_provider.h"
 #include "modules/items/data/datasources/item_remote_data_source.h"
+#include "modules/items/extraction/extraction_provider.h"
 
 #include <QCoroTimer>
 #include <algorithm>

@@ -4,13 +4,13 @@
 // local database of its own and the whole items data flow over them.
 
 #include "core/database/app_database.h"
-#include "modules/auth/data/profile_store.h"
 #include "core/services/files_service/data/supabase_files_repo.h"
-#include "modules/items/logic/items_sync_manager.h"
 #include "integration/test_backend.h"
 #include "modules/auth/data/auth_repo.h"
+#include "modules/auth/data/profile_store.h"
 #include "modules/items/data/item_repository_impl.h"
 #include "modules/items/logic/items_cubit.h"
+#include "modules/items/logic/items_sync_manager.h"
 
 #include <QJsonArray>
 

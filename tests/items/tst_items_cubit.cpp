@@ -5,10 +5,10 @@
 #include "core/di/service_registry.h"
 #include "core/helpers/json_read.h"
 #include "core/services/cache/cache_helper.h"
-#include "modules/items/logic/items_sync_manager.h"
 #include "items/fake_item_remote.h"
 #include "modules/items/data/item_repository_impl.h"
 #include "modules/items/logic/items_cubit.h"
+#include "modules/items/logic/items_sync_manager.h"
 #include "support/settle_task.h"
 
 #include <QSignalSpy>

@@ -2,11 +2,11 @@
 // authentication events against a real SQLite file and preferences.
 
 #include "core/database/app_database.h"
-#include "modules/collections/data/collections_table.h"
-#include "modules/items/data/items_table.h"
 #include "core/services/cache/cache_helper.h"
 #include "core/services/sync/local_mirror_guard.h"
 #include "core/supabase/supabase_client.h"
+#include "modules/collections/data/collections_table.h"
+#include "modules/items/data/items_table.h"
 #include "support/settle_task.h"
 
 #include <QSignalSpy>

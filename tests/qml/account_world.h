@@ -3,10 +3,10 @@
 // The account side for the QML tests: an auth repository and a file storage
 // that answer as the test scripts them, and the signed-in profile.
 
-#include "modules/auth/data/profile_store.h"
 #include "core/di/service_registry.h"
 #include "core/services/files_service/data/files_service.h"
 #include "modules/auth/data/auth_repo.h"
+#include "modules/auth/data/profile_store.h"
 
 #include <QCoroTask>
 #include <QDir>

@@ -5,18 +5,18 @@
 // collections state holder over a scripted repository and the same database.
 // Both are registered in the service registry, where the views find them.
 
+#include "account_world.h"
 #include "collections/collection_fixtures.h"
 #include "core/database/app_database.h"
-#include "modules/collections/data/collections_table.h"
-#include "modules/items/data/items_table.h"
 #include "core/di/service_registry.h"
-#include "modules/items/logic/items_sync_manager.h"
 #include "items/fake_item_remote.h"
+#include "modules/collections/data/collections_table.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/data/datasources/item_local_data_source.h"
 #include "modules/items/data/item_repository_impl.h"
+#include "modules/items/data/items_table.h"
 #include "modules/items/logic/items_cubit.h"
-#include "account_world.h"
+#include "modules/items/logic/items_sync_manager.h"
 #include "support/settle_task.h"
 
 #include <QDir>

@@ -12,7 +12,6 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
-
 using namespace brinka;
 
 class Setup : public QObject {

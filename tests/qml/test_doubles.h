@@ -3,18 +3,18 @@
 // Test doubles of the state holders the views use, and the handle the QML
 // tests drive them through.
 
-#include "modules/auth/data/profile_store.h"
 #include "core/di/service_registry.h"
 #include "core/networking/state_handler.h"
 #include "core/router/app_router.h"
 #include "core/services/cache/cache_helper.h"
 #include "core/services/configs/logic/configs_cubit.h"
+#include "modules/auth/data/profile_store.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
-#include <QImage>
 #include <QGuiApplication>
+#include <QImage>
 #include <QObject>
 #include <QPainter>
 #include <QPointer>
@@ -101,8 +101,7 @@ class TestSupport : public QObject {
     Q_PROPERTY(brinka::ConfigsCubit* configs READ configs CONSTANT)
     Q_PROPERTY(QString screenshotDir READ screenshotDir CONSTANT)
 public:
-    explicit TestSupport(QObject* parent = nullptr)
-        : QObject(parent) {
+    explicit TestSupport(QObject* parent = nullptr) : QObject(parent) {
         auto monitor = std::make_unique<ScriptedMonitor>();
         m_monitor = monitor.get();
         m_configs = new ConfigsCubit(nullptr, std::move(monitor), QStringLiteral("1.0.0"));

@@ -7,9 +7,9 @@
 #include "core/router/app_router.h"
 #include "core/services/cache/cache_helper.h"
 #include "core/ui/qml_registration.h"
+#include "core/ui/ui_kit.h"
 #include "shell/qml_engine.h"
 #include "shell/setup_di.h"
-#include "core/ui/ui_kit.h"
 
 #include <QDir>
 

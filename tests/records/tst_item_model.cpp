@@ -1,5 +1,5 @@
-#include "modules/auth/data/profile_store.h"
 #include "core/helpers/json_read.h"
+#include "modules/auth/data/profile_store.h"
 #include "modules/items/data/item_model.h"
 #include "modules/items/data/items_filter_model.h"
 

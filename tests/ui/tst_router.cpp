@@ -1,10 +1,10 @@
 // The navigation guard and the router: where each situation leads, the
 // redirect bound, deep links, and authentication events moving the user.
 
-#include "modules/auth/data/profile_store.h"
 #include "core/di/service_registry.h"
 #include "core/router/app_router.h"
 #include "core/router/route_guard.h"
+#include "modules/auth/data/profile_store.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,8 +1,8 @@
 // Link extraction against pages served over loopback: answers, failures, time
 // limits, body size limit and decoding.
 
-#include "modules/items/extraction/providers/link_metadata_extraction_provider.h"
 #include "loopback_http_server.h"
+#include "modules/items/extraction/providers/link_metadata_extraction_provider.h"
 
 #include <QCoroTask>
 #include <QRegularExpression>

@@ -47,7 +47,8 @@ public:
     // Queues work for the worker thread, which opens the file and brings it
     // to the current schema on first use. The work must capture what it
     // needs by value: it runs after the caller may have gone.
-    template <typename Result> QCoro::Task<Result> run(std::function<Result(SqliteConnection&)> work) {
+    template <typename Result>
+    QCoro::Task<Result> run(std::function<Result(SqliteConnection&)> work) {
         auto promise = std::make_shared<QPromise<Result>>();
         QFuture<Result> future = promise->future();
         promise->start();

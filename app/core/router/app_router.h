@@ -3,12 +3,12 @@
 #include "core/router/route_guard.h"
 #include "core/supabase/auth_session.h"
 
-#include <QtQml/qqml.h>
-#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QtQml/qqml.h>
-#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
 class QJSEngine;
@@ -67,7 +67,9 @@ struct LanguageManagerForeign {
     QML_NAMED_ELEMENT(LanguageManager)
     QML_SINGLETON
 public:
-    static LanguageManager* create(QQmlEngine* qml, QJSEngine* js) { return LanguageManager::create(qml, js); }
+    static LanguageManager* create(QQmlEngine* qml, QJSEngine* js) {
+        return LanguageManager::create(qml, js);
+    }
 };
 
 } // namespace brinka

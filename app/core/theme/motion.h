@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QObject>
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
-#include <QObject>
 
 class QQmlEngine;
 class QJSEngine;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QtQml/qqml.h>
-#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QVariant>
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
 class QJSEngine;
@@ -76,7 +76,9 @@ struct ThemeCubitForeign {
     QML_NAMED_ELEMENT(ThemeCubit)
     QML_SINGLETON
 public:
-    static ThemeCubit* create(QQmlEngine* qml, QJSEngine* js) { return ThemeCubit::create(qml, js); }
+    static ThemeCubit* create(QQmlEngine* qml, QJSEngine* js) {
+        return ThemeCubit::create(qml, js);
+    }
 };
 
 } // namespace brinka

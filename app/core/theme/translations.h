@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QtQml/qqml.h>
-#include <QtQml/qqmlregistration.h>
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
 class QJSEngine;
@@ -48,7 +48,9 @@ struct TranslationsForeign {
     QML_NAMED_ELEMENT(Translations)
     QML_SINGLETON
 public:
-    static Translations* create(QQmlEngine* qml, QJSEngine* js) { return Translations::create(qml, js); }
+    static Translations* create(QQmlEngine* qml, QJSEngine* js) {
+        return Translations::create(qml, js);
+    }
 };
 
 } // namespace brinka

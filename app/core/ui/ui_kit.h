@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QtQml/qqml.h>
-#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 
 class QQmlEngine;

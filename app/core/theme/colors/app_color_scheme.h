@@ -2,11 +2,11 @@
 
 #include "core/theme/colors/app_colors.h"
 
-#include <QtQml/qqml.h>
-#include <QtQml/qqmlregistration.h>
 #include <QEasingCurve>
 #include <QObject>
 #include <QVariantAnimation>
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
 class QJSEngine;
@@ -108,7 +108,9 @@ struct AppPaletteForeign {
     QML_NAMED_ELEMENT(AppColors)
     QML_SINGLETON
 public:
-    static AppPalette* create(QQmlEngine* qml, QJSEngine* js) { return AppPalette::create(qml, js); }
+    static AppPalette* create(QQmlEngine* qml, QJSEngine* js) {
+        return AppPalette::create(qml, js);
+    }
 };
 
 } // namespace brinka

@@ -1,11 +1,11 @@
 #include "modules/auth/data/auth_repo.h"
 
 #include "core/config/build_settings.h"
-#include "modules/auth/data/profile_store.h"
 #include "core/di/service_registry.h"
 #include "core/helpers/json_read.h"
 #include "core/networking/resolve_async.h"
 #include "core/supabase/supabase_client.h"
+#include "modules/auth/data/profile_store.h"
 
 namespace brinka {
 

@@ -2,12 +2,12 @@
 
 #include "core/helpers/publish_state.h"
 
-#include "modules/auth/data/profile_store.h"
 #include "core/di/service_registry.h"
 #include "core/networking/backend_errors.h"
 #include "core/services/configs/logic/configs_cubit.h"
 #include "core/supabase/supabase_client.h"
 #include "modules/auth/data/auth_repo.h"
+#include "modules/auth/data/profile_store.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -24,7 +24,8 @@ AuthCubit::AuthCubit(std::shared_ptr<AuthRepo> repo, std::shared_ptr<ConfigsCubi
 AuthCubit::~AuthCubit() = default;
 
 void AuthCubit::publish(AuthState next) {
-    publishState(this, m_state, std::move(next), watch(&AuthState::status, &AuthCubit::statusChanged),
+    publishState(this, m_state, std::move(next),
+                 watch(&AuthState::status, &AuthCubit::statusChanged),
                  watch(&AuthState::errorMessage, &AuthCubit::errorMessageChanged));
 }
 

@@ -2,9 +2,9 @@
 
 #include "core/networking/state_handler.h"
 
-#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <memory>
 #include <optional>
 

@@ -5,8 +5,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <memory>
 #include <concepts>
+#include <memory>
 #include <optional>
 
 namespace brinka {

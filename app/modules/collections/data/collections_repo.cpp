@@ -1,10 +1,10 @@
 #include "modules/collections/data/collections_repo.h"
 
-#include "modules/auth/data/profile_store.h"
 #include "core/di/service_registry.h"
 #include "core/helpers/json_read.h"
 #include "core/networking/resolve_async.h"
 #include "core/supabase/supabase_client.h"
+#include "modules/auth/data/profile_store.h"
 
 #include <QJsonArray>
 #include <algorithm>

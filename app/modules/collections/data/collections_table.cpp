@@ -16,20 +16,16 @@ namespace {
 using R = CollectionRow;
 using W = CollectionsTableCompanion;
 // collections_table: every column named here once (the migrations create them).
-const auto kCollections = describeTable("collections_table",
-    column("id", &R::id, &W::id),
-    column("created_at", &R::createdAt, &W::createdAt),
-    column("name", &R::name, &W::name),
+const auto kCollections = describeTable(
+    "collections_table", column("id", &R::id, &W::id),
+    column("created_at", &R::createdAt, &W::createdAt), column("name", &R::name, &W::name),
     column("parent_json", &R::parentJson, &W::parentJson),
     column("path_json", &R::pathJson, &W::pathJson),
     column("bread_crumb_json", &R::breadCrumbJson, &W::breadCrumbJson),
-    column("icon", &R::icon, &W::icon),
-    column("children_json", &R::childrenJson, &W::childrenJson),
-    column("is_public", &R::isPublic, &W::isPublic),
-    column("position", &R::position, &W::position),
+    column("icon", &R::icon, &W::icon), column("children_json", &R::childrenJson, &W::childrenJson),
+    column("is_public", &R::isPublic, &W::isPublic), column("position", &R::position, &W::position),
     column("share_token", &R::shareToken, &W::shareToken),
-    column("parent_id", &R::parentId, &W::parentId),
-    column("pinned", &R::pinned, &W::pinned));
+    column("parent_id", &R::parentId, &W::parentId), column("pinned", &R::pinned, &W::pinned));
 
 // "SELECT <every column> FROM collections_table " followed by `rest`.
 QString selectCollections(QStringView rest) {
@@ -122,8 +118,9 @@ CollectionsTableCompanion toCompanion(const CollectionModel& collection) {
     companion.id = *collection.id;
     companion.createdAt = collection.createdAt;
     companion.name = collection.name;
-    companion.parentJson =
-        collection.parent ? std::optional(encodeJson(collection.parent->toLocalJson())) : std::nullopt;
+    companion.parentJson = collection.parent
+                               ? std::optional(encodeJson(collection.parent->toLocalJson()))
+                               : std::nullopt;
     if (collection.path) {
         QJsonArray path;
         for (qint64 step : *collection.path)

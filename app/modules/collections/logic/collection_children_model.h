@@ -3,9 +3,9 @@
 #include "modules/collections/logic/collection_list_model.h"
 #include "modules/collections/logic/collection_value.h"
 
-#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 
 namespace brinka {
 

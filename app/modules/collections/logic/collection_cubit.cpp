@@ -5,9 +5,9 @@
 #include "core/ui/qml_singleton.h"
 
 #include "core/database/app_database.h"
-#include "modules/collections/data/collections_table.h"
 #include "core/di/service_registry.h"
 #include "modules/collections/data/collections_repo.h"
+#include "modules/collections/data/collections_table.h"
 #include "modules/collections/logic/collection_ordering.h"
 
 #include <QDebug>
@@ -174,7 +174,8 @@ QCoro::Task<void> CollectionCubit::getCollectionsTask() {
     next.getCollections = CollectionsStatus::loading();
     publish(next);
 
-    const auto local = co_await localCollections(CollectionsTable(*database).getCollections(std::nullopt));
+    const auto local =
+        co_await localCollections(CollectionsTable(*database).getCollections(std::nullopt));
     if (!live())
         co_return;
     const bool showsLocal = local && !local->isEmpty();
@@ -236,7 +237,8 @@ QCoro::Task<void> CollectionCubit::getPinnedCollectionsTask() {
     next.getPinnedCollections = CollectionsStatus::loading();
     publish(next);
 
-    const auto local = co_await localCollections(CollectionsTable(*database).getPinnedCollections());
+    const auto local =
+        co_await localCollections(CollectionsTable(*database).getPinnedCollections());
     if (!live())
         co_return;
     const bool showsLocal = local && !local->isEmpty();
@@ -445,7 +447,8 @@ QCoro::Task<void> CollectionCubit::getCollectionByIdTask(qint64 id) {
 
 QCoro::Task<QList<CollectionModel>> CollectionCubit::localChildren(qint64 parentId) {
     auto database = m_database();
-    const auto children = co_await localCollections(CollectionsTable(*database).getCollections(parentId));
+    const auto children =
+        co_await localCollections(CollectionsTable(*database).getCollections(parentId));
     co_return children.value_or(QList<CollectionModel>());
 }
 

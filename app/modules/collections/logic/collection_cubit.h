@@ -4,12 +4,12 @@
 #include "modules/collections/logic/collection_state.h"
 #include "modules/collections/logic/collection_value.h"
 
-#include <QtQml/qqml.h>
-#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
 #include <QVariant>
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
 
@@ -191,7 +191,9 @@ struct CollectionCubitForeign {
     QML_NAMED_ELEMENT(Collections)
     QML_SINGLETON
 public:
-    static CollectionCubit* create(QQmlEngine* qml, QJSEngine* js) { return CollectionCubit::create(qml, js); }
+    static CollectionCubit* create(QQmlEngine* qml, QJSEngine* js) {
+        return CollectionCubit::create(qml, js);
+    }
 };
 
 } // namespace brinka

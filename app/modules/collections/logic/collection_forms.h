@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QtQml/qqml.h>
-#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
 class QJSEngine;
@@ -37,7 +37,9 @@ struct CollectionFormsForeign {
     QML_NAMED_ELEMENT(CollectionForms)
     QML_SINGLETON
 public:
-    static CollectionForms* create(QQmlEngine* qml, QJSEngine* js) { return CollectionForms::create(qml, js); }
+    static CollectionForms* create(QQmlEngine* qml, QJSEngine* js) {
+        return CollectionForms::create(qml, js);
+    }
 };
 
 } // namespace brinka

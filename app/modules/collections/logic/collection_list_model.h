@@ -2,9 +2,9 @@
 
 #include "modules/collections/data/collection_model.h"
 
-#include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QList>
+#include <QtQml/qqmlregistration.h>
 #include <concepts>
 
 namespace brinka {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QtQml/qqml.h>
-#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
 class QJSEngine;
@@ -53,7 +53,9 @@ struct EmojiCatalogForeign {
     QML_NAMED_ELEMENT(EmojiCatalog)
     QML_SINGLETON
 public:
-    static EmojiCatalog* create(QQmlEngine* qml, QJSEngine* js) { return EmojiCatalog::create(qml, js); }
+    static EmojiCatalog* create(QQmlEngine* qml, QJSEngine* js) {
+        return EmojiCatalog::create(qml, js);
+    }
 };
 
 } // namespace brinka

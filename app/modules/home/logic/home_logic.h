@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QtQml/qqmlregistration.h>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 
 namespace brinka {
 

@@ -14,14 +14,11 @@ namespace {
 using R = ItemRow;
 using W = ItemsTableCompanion;
 // items_table: every column named here once (the migrations create them).
-const auto kItems = describeTable("items_table",
-    column("id", &R::id, &W::id),
-    column("created_at", &R::createdAt, &W::createdAt),
+const auto kItems = describeTable(
+    "items_table", column("id", &R::id, &W::id), column("created_at", &R::createdAt, &W::createdAt),
     column("updated_at", &R::updatedAt, &W::updatedAt),
-    column("deleted_at", &R::deletedAt, &W::deletedAt),
-    column("url", &R::url, &W::url),
-    column("title", &R::title, &W::title),
-    column("description", &R::description, &W::description),
+    column("deleted_at", &R::deletedAt, &W::deletedAt), column("url", &R::url, &W::url),
+    column("title", &R::title, &W::title), column("description", &R::description, &W::description),
     column("thumbnail_url", &R::thumbnailUrl, &W::thumbnailUrl),
     column("content_type", &R::contentType, &W::contentType),
     column("tags_json", &R::tagsJson, &W::tagsJson),
@@ -29,14 +26,13 @@ const auto kItems = describeTable("items_table",
     column("collection_id", &R::collectionId, &W::collectionId),
     column("platform", &R::platform, &W::platform),
     column("related_links_json", &R::relatedLinksJson, &W::relatedLinksJson),
-    column("color", &R::color, &W::color),
-    column("is_pinned", &R::isPinned, &W::isPinned),
+    column("color", &R::color, &W::color), column("is_pinned", &R::isPinned, &W::isPinned),
     column("updated_at_exact", &R::updatedAtExact, &W::updatedAtExact));
 
 QList<ItemRow> queryItems(SqliteConnection& connection,
                           const std::optional<ItemsFilterModel>& filter) {
-    QString sql = u"SELECT " % kItems.selectList() % u" FROM " % kItems.name %
-                  u" WHERE deleted_at IS NULL";
+    QString sql =
+        u"SELECT " % kItems.selectList() % u" FROM " % kItems.name % u" WHERE deleted_at IS NULL";
     std::optional<qint64> collectionId;
     std::optional<QString> pattern;
     if (filter) {

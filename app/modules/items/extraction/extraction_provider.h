@@ -1,7 +1,7 @@
 #pragma once
 
-#include "modules/items/extraction/item_extraction.h"
 #include "modules/items/data/item_model.h"
+#include "modules/items/extraction/item_extraction.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,16 +1,16 @@
 #include "modules/items/logic/bookmark_transfer.h"
 
 #include "core/database/app_database.h"
-#include "modules/collections/data/collections_table.h"
-#include "modules/items/data/items_table.h"
-#include "modules/auth/data/profile_store.h"
 #include "core/helpers/json_read.h"
 #include "core/networking/resolve_async.h"
 #include "core/supabase/supabase_client.h"
-#include "modules/items/extraction/link_metadata_parser.h"
+#include "modules/auth/data/profile_store.h"
 #include "modules/collections/data/collections_repo.h"
+#include "modules/collections/data/collections_table.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/data/datasources/item_remote_data_source.h"
+#include "modules/items/data/items_table.h"
+#include "modules/items/extraction/link_metadata_parser.h"
 
 #include <QHash>
 #include <QJsonArray>

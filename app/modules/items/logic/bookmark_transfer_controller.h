@@ -2,10 +2,10 @@
 
 #include "modules/items/data/bookmark_file.h"
 
-#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 #include <atomic>
 #include <memory>
 #include <optional>

@@ -2,11 +2,11 @@
 
 #include "modules/items/data/item_model.h"
 
-#include <QtQml/qqml.h>
-#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 class QQmlEngine;
@@ -80,7 +80,9 @@ struct ItemFormRulesForeign {
     QML_NAMED_ELEMENT(ItemForms)
     QML_SINGLETON
 public:
-    static ItemFormRules* create(QQmlEngine* qml, QJSEngine* js) { return ItemFormRules::create(qml, js); }
+    static ItemFormRules* create(QQmlEngine* qml, QJSEngine* js) {
+        return ItemFormRules::create(qml, js);
+    }
 };
 
 } // namespace brinka

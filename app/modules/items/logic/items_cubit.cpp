@@ -8,10 +8,10 @@
 
 #include "core/di/service_registry.h"
 #include "core/services/files_service/data/file_value.h"
-#include "modules/items/logic/items_sync_manager.h"
-#include "modules/items/extraction/extraction_provider.h"
 #include "modules/collections/logic/collection_value.h"
+#include "modules/items/extraction/extraction_provider.h"
 #include "modules/items/logic/item_form.h"
+#include "modules/items/logic/items_sync_manager.h"
 
 #include <QCoroSignal>
 #include <QDebug>
@@ -37,8 +37,8 @@ std::optional<CollectionModel> collectionWithId(const QVariant& id) {
 
 void logFormItem(const ItemModel& item) {
     qDebug().noquote() << QStringLiteral("### ") +
-                              QString::fromUtf8(
-                                  QJsonDocument(item.toJson(std::nullopt)).toJson(QJsonDocument::Compact));
+                              QString::fromUtf8(QJsonDocument(item.toJson(std::nullopt))
+                                                    .toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -351,8 +351,8 @@ QCoro::Task<void> ItemsCubit::addItemFromUrlTask(std::optional<CollectionModel> 
         if (!self)
             co_return;
         qDebug().noquote() << QStringLiteral("XXRR ") +
-                                  QString::fromUtf8(
-                                      QJsonDocument(item.toJson(std::nullopt)).toJson(QJsonDocument::Compact));
+                                  QString::fromUtf8(QJsonDocument(item.toJson(std::nullopt))
+                                                        .toJson(QJsonDocument::Compact));
         item = item.copyWith(collection);
         co_await addItemTask(item);
     } catch (const std::exception& error) {

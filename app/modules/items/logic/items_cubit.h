@@ -175,7 +175,9 @@ struct ItemsCubitForeign {
     QML_NAMED_ELEMENT(Items)
     QML_SINGLETON
 public:
-    static ItemsCubit* create(QQmlEngine* qml, QJSEngine* js) { return ItemsCubit::create(qml, js); }
+    static ItemsCubit* create(QQmlEngine* qml, QJSEngine* js) {
+        return ItemsCubit::create(qml, js);
+    }
 };
 
 } // namespace brinka

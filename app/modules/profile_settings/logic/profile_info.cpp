@@ -1,8 +1,8 @@
 #include "modules/profile_settings/logic/profile_info.h"
 
-#include "modules/auth/data/profile_store.h"
 #include "core/di/service_registry.h"
 #include "modules/auth/data/auth_repo.h"
+#include "modules/auth/data/profile_store.h"
 
 #include <QCoroTask>
 #include <QDebug>

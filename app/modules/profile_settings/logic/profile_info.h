@@ -2,9 +2,9 @@
 
 #include "modules/auth/data/user_model.h"
 
-#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 namespace brinka {

@@ -2,11 +2,11 @@
 
 #include "core/helpers/publish_state.h"
 
-#include "modules/auth/data/profile_store.h"
 #include "core/di/service_registry.h"
 #include "core/services/cache/cache_helper.h"
 #include "core/services/files_service/data/file_value.h"
 #include "modules/auth/data/auth_repo.h"
+#include "modules/auth/data/profile_store.h"
 
 #include <QJsonObject>
 #include <QPointer>

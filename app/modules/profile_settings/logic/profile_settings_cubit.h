@@ -4,10 +4,10 @@
 #include "core/services/files_service/data/file_data.h"
 #include "modules/auth/data/user_model.h"
 
-#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 #include <memory>
 #include <optional>
 

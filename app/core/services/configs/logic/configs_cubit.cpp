@@ -48,9 +48,10 @@ InternetState ConfigsCubit::stateFor(const QList<ConnectionKind>& kinds) {
 }
 
 void ConfigsCubit::publish(ConfigsState next) {
-    publishState(this, m_state, std::move(next),
-                 watch(&ConfigsState::internetState, &ConfigsCubit::internetStateChanged),
-                 watch(&ConfigsState::forceUpdateRequired, &ConfigsCubit::forceUpdateRequiredChanged));
+    publishState(
+        this, m_state, std::move(next),
+        watch(&ConfigsState::internetState, &ConfigsCubit::internetStateChanged),
+        watch(&ConfigsState::forceUpdateRequired, &ConfigsCubit::forceUpdateRequiredChanged));
 }
 
 void ConfigsCubit::monitoringInternetState() {

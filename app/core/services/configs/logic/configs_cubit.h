@@ -2,10 +2,10 @@
 
 #include "core/services/configs/data/connectivity_monitor.h"
 
-#include <QtQml/qqml.h>
-#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
 #include <memory>
 
 class QQmlEngine;
@@ -83,7 +83,9 @@ struct ConfigsCubitForeign {
     QML_NAMED_ELEMENT(Configs)
     QML_SINGLETON
 public:
-    static ConfigsCubit* create(QQmlEngine* qml, QJSEngine* js) { return ConfigsCubit::create(qml, js); }
+    static ConfigsCubit* create(QQmlEngine* qml, QJSEngine* js) {
+        return ConfigsCubit::create(qml, js);
+    }
 };
 
 } // namespace brinka

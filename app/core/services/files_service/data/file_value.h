@@ -2,9 +2,9 @@
 
 #include "core/services/files_service/data/file_data.h"
 
-#include <QtQml/qqmlregistration.h>
 #include <QMetaType>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 namespace brinka {
 

@@ -2,13 +2,13 @@
 
 #include "core/services/files_service/data/file_value.h"
 
-#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
-#include <functional>
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
 
 namespace brinka {
 

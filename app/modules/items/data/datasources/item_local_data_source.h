@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/database/app_database.h"
-#include "modules/items/data/items_table.h"
 #include "modules/items/data/item_model.h"
 #include "modules/items/data/items_filter_model.h"
+#include "modules/items/data/items_table.h"
 
 #include <QCoroTask>
 #include <memory>

@@ -1,11 +1,11 @@
 #include "modules/items/data/datasources/item_remote_data_source.h"
 
-#include "modules/auth/data/profile_store.h"
 #include "core/helpers/json_read.h"
 #include "core/networking/resolve_async.h"
 #include "core/services/files_service/data/supabase_files_repo.h"
 #include "core/supabase/supabase_client.h"
 #include "modules/auth/data/auth_repo.h"
+#include "modules/auth/data/profile_store.h"
 
 #include <QJsonArray>
 #include <stdexcept>
