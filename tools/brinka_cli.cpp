@@ -23,7 +23,7 @@
 #include "modules/items/data/items_table.h"
 #include "modules/items/logic/bookmark_transfer.h"
 #include "modules/items/logic/items_cubit.h"
-#include "modules/items/logic/items_sync_manager.h"
+#include "modules/items/logic/items_sync.h"
 #include "shell/setup_di.h"
 #include "shell/startup.h"
 
@@ -146,10 +146,10 @@ struct Cli {
     QCoro::Task<bool> syncMirror() {
         auto& items = sl().get<ItemsCubit>();
         bool ok = true;
-        if (!sl().get<ItemsSyncManager>().lastSyncedAt())
+        if (!sl().get<ItemsSync>().lastSyncedAt())
             ok = co_await items.runInitialSync();
         else
-            ok = bool(co_await sl().get<ItemsSyncManager>().sync(std::nullopt));
+            ok = bool(co_await sl().get<ItemsSync>().delta());
         co_await sl().get<CollectionCubit>().getCollectionsTask();
         co_return ok;
     }

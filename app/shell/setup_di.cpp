@@ -16,10 +16,10 @@
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/data/datasources/item_local_data_source.h"
 #include "modules/items/data/datasources/item_remote_data_source.h"
-#include "modules/items/data/item_repository_impl.h"
+#include "modules/items/data/item_repository.h"
 #include "modules/items/extraction/providers/link_metadata_extraction_provider.h"
 #include "modules/items/logic/items_cubit.h"
-#include "modules/items/logic/items_sync_manager.h"
+#include "modules/items/logic/items_sync.h"
 
 namespace brinka {
 
@@ -56,16 +56,16 @@ void setupDI(std::shared_ptr<SupabaseClient> client) {
     registry.registerLazySingleton<ItemLocalDataSource>(
         [] { return std::make_shared<ItemLocalDataSource>(sl().getShared<AppDatabase>()); });
     registry.registerLazySingleton<ItemRepository>([] {
-        return std::make_shared<ItemRepositoryImpl>(sl().getShared<ItemRemoteDataSource>(),
-                                                    sl().getShared<ItemLocalDataSource>());
+        return std::make_shared<ItemRepository>(sl().getShared<ItemRemoteDataSource>(),
+                                                sl().getShared<ItemLocalDataSource>());
     });
-    registry.registerLazySingleton<ItemsSyncManager>(
-        [] { return std::make_shared<ItemsSyncManager>(sl().getShared<ItemRepository>()); });
+    registry.registerLazySingleton<ItemsSync>(
+        [] { return std::make_shared<ItemsSync>(sl().getShared<ItemRepository>()); });
     registry.registerLazySingleton<ExtractionProvider>(
         [] { return std::make_shared<LinkMetadataExtractionProvider>(); });
     registry.registerLazySingleton<ItemsCubit>([] {
         auto items = std::make_shared<ItemsCubit>(sl().getShared<ItemRepository>(),
-                                                  sl().getShared<ItemsSyncManager>());
+                                                  sl().getShared<ItemsSync>());
         items->followCollections(sl().getShared<CollectionCubit>().get());
         return items;
     });

@@ -14,7 +14,7 @@
 #include "modules/items/data/item_repository.h"
 #include "modules/items/extraction/extraction_provider.h"
 #include "modules/items/logic/items_cubit.h"
-#include "modules/items/logic/items_sync_manager.h"
+#include "modules/items/logic/items_sync.h"
 #include "shell/setup_di.h"
 
 #include <QTemporaryDir>
@@ -34,7 +34,7 @@ private:
         return {r.isCreated<FilesService>(),         r.isCreated<AuthRepo>(),
                 r.isCreated<CollectionsRepo>(),      r.isCreated<AppDatabase>(),
                 r.isCreated<ItemRemoteDataSource>(), r.isCreated<ItemLocalDataSource>(),
-                r.isCreated<ItemRepository>(),       r.isCreated<ItemsSyncManager>(),
+                r.isCreated<ItemRepository>(),       r.isCreated<ItemsSync>(),
                 r.isCreated<ExtractionProvider>(),   r.isCreated<ItemsCubit>(),
                 r.isCreated<CollectionCubit>(),      r.isCreated<ConfigsCubit>()};
     }
@@ -63,7 +63,7 @@ private slots:
         QVERIFY(r.isCreated<ItemRemoteDataSource>());
         QVERIFY(r.isCreated<ItemLocalDataSource>());
         QVERIFY(r.isCreated<AppDatabase>());
-        QVERIFY(r.isCreated<ItemsSyncManager>());
+        QVERIFY(r.isCreated<ItemsSync>());
         // The items follow the collection opened in the collections' state
         // holder; nothing unrelated came along.
         QVERIFY(r.isCreated<CollectionCubit>());

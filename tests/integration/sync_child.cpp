@@ -10,9 +10,9 @@
 #include "core/supabase/session_store.h"
 #include "core/supabase/supabase_client.h"
 #include "modules/auth/data/profile_store.h"
-#include "modules/items/data/item_repository_impl.h"
+#include "modules/items/data/item_repository.h"
 #include "modules/items/logic/items_cubit.h"
-#include "modules/items/logic/items_sync_manager.h"
+#include "modules/items/logic/items_sync.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -54,11 +54,12 @@ QCoro::Task<int> run(QString dataDir, QString email, QString password) {
         co_await LocalMirrorGuard::openMirror(database);
         auto local = std::make_shared<ItemLocalDataSource>(database);
         auto remote = std::make_shared<ItemRemoteDataSource>(client);
-        auto repository = std::make_shared<ItemRepositoryImpl>(remote, local);
+        auto repository = std::make_shared<ItemRepository>(remote, local);
         if (repository->fullSyncProgress())
             say("resumed");
-        ItemsCubit cubit(repository, std::make_shared<ItemsSyncManager>(repository));
-        QObject::connect(&cubit, &ItemsCubit::fullSyncPageStored, [] { say("page"); });
+        const auto sync = std::make_shared<ItemsSync>(repository);
+        ItemsCubit cubit(repository, sync);
+        QObject::connect(sync.get(), &ItemsSync::pageStored, [] { say("page"); });
         const bool complete = co_await cubit.runInitialSync();
         const auto rows = co_await local->getItems(std::nullopt);
         say("done " + QByteArray::number(rows.size()));

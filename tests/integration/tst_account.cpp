@@ -6,6 +6,8 @@
 #include "modules/auth/data/auth_repo.h"
 #include "modules/auth/data/profile_store.h"
 #include "modules/auth/logic/auth_cubit.h"
+#include "modules/auth/logic/auth_form_backend.h"
+#include "modules/auth/view/auth_form_validation.h"
 #include "modules/profile_settings/logic/profile_settings_cubit.h"
 #include "test_backend.h"
 
@@ -63,13 +65,35 @@ private slots:
         AuthCubit cubit(repo, configsWith(test.client, {ConnectionKind::wifi}));
         const QString email = uniqueEmail();
 
-        settle(cubit.registerTask(email, QStringLiteral("secret-password"), QStringLiteral("Ada")));
+        // Through the forms, as the pages send them: each hears of its own
+        // request, and a refused field sends nothing.
+        AuthFormBackend registration;
+        registration.setCubit(&cubit);
+        registration.setProperty("registering", true);
+        registration.setProperty("fullName", QStringLiteral("Ada"));
+        registration.setProperty("email", QStringLiteral("not-an-address"));
+        registration.setProperty("password", QStringLiteral("secret-password"));
+        QVERIFY(!registration.submit());
+        QCOMPARE(registration.emailErrorKey(), AuthValidation::email(QStringLiteral("x")));
+        QVERIFY(!registration.busy());
+        QCOMPARE(cubit.status(), UiStatus::initial);
+
+        QSignalSpy registered(&registration, &AuthFormBackend::succeeded);
+        registration.setProperty("email", QStringLiteral("  ") + email);
+        QVERIFY(settle(registration.submitTask()));
+        QCOMPARE(registered.size(), 1);
         QCOMPARE(cubit.status(), UiStatus::success);
 
-        settle(cubit.loginTask(email, QStringLiteral("wrong-password")));
-        QCOMPARE(cubit.status(), UiStatus::error);
-        QCOMPARE(cubit.errorMessage(),
+        AuthFormBackend signIn;
+        signIn.setCubit(&cubit);
+        signIn.setProperty("email", email);
+        signIn.setProperty("password", QStringLiteral("wrong-password"));
+        QSignalSpy refused(&signIn, &AuthFormBackend::failed);
+        QVERIFY(!settle(signIn.submitTask()));
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused.first().at(0).toString(),
                  QStringLiteral("Invalid request: Invalid login credentials"));
+        QCOMPARE(cubit.status(), UiStatus::error);
 
         const auto signedIn = settle(repo->signIn(email, QStringLiteral("secret-password")));
         QVERIFY(signedIn);

@@ -85,7 +85,7 @@ private slots:
         // A delta moves it on by the same rule.
         QTest::qWait(1100);
         const QDateTime deltaBefore = backendNow(device);
-        QVERIFY(settle(device.sync->sync(std::nullopt)));
+        QVERIFY(settle(device.sync->delta()));
         const QDateTime deltaSaved = savedSyncTime();
         QVERIFY(deltaSaved >= deltaBefore.addSecs(-60));
         QVERIFY(deltaSaved > saved);

@@ -13,6 +13,7 @@
 #include "modules/collections/data/collections_table.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/data/items_table.h"
+#include "modules/items/logic/item_form_backend.h"
 
 #include <QProcess>
 #include <QSet>
@@ -29,19 +30,19 @@ const QString kPassword = QStringLiteral("secret-password");
 
 // A repository that runs a step of the test before it asks for the second
 // page of a full sync: what another device does while this one pages.
-class InterleavingRepository : public ItemRepositoryImpl {
+class InterleavingRepository : public ItemRepository {
 public:
-    using ItemRepositoryImpl::ItemRepositoryImpl;
+    using ItemRepository::ItemRepository;
     std::function<QCoro::Task<void>()> beforeSecondPage;
 
-    QCoro::Task<Either<ItemsPage>> getItems(std::optional<PageKey> after) override {
+    QCoro::Task<Either<ItemsPage>> fullSyncPage(std::optional<PageKey> after) override {
         // A named object: g++ 12 destroys a temporary in an awaited
         // expression twice.
         if (after && beforeSecondPage) {
             const auto step = std::exchange(beforeSecondPage, nullptr);
             co_await step();
         }
-        co_return co_await ItemRepositoryImpl::getItems(std::move(after));
+        co_return co_await ItemRepository::fullSyncPage(std::move(after));
     }
 };
 
@@ -99,7 +100,7 @@ private slots:
 
         auto refresh = device.test.client->refreshSession();
         QVERIFY(device.test.client->isRefreshing());
-        auto delta = device.sync->sync(std::nullopt);
+        auto delta = device.sync->delta();
         auto load = collectionCubit.getCollectionsTask();
         auto removal = device.remote->deleteItem(*first.at(0).id, std::nullopt);
         settle(std::move(refresh));
@@ -125,7 +126,7 @@ private slots:
                                        {QStringLiteral("name"), QStringLiteral("F%1").arg(i)}});
         settle(laptop.test.client->from(QStringLiteral("collections")).insert(folders).execute());
 
-        QVERIFY(settle(phone.sync->sync(std::nullopt)));
+        QVERIFY(settle(phone.sync->delta()));
         QCOMPARE(phone.localItems().size(), 2500);
 
         auto database =
@@ -152,7 +153,7 @@ private slots:
         settle(phoneClient.client->signInWithPassword(email, kPassword));
         ItemsDevice phone(std::move(phoneClient));
         auto repository = std::make_shared<InterleavingRepository>(phone.remote, phone.local);
-        auto sync = std::make_shared<ItemsSyncManager>(repository);
+        auto sync = std::make_shared<ItemsSync>(repository);
         ItemsCubit cubit(repository, sync);
         bool pinnedElsewhere = false;
         repository->beforeSecondPage = [&]() -> QCoro::Task<void> {
@@ -202,8 +203,11 @@ private slots:
         QCOMPARE(laptop.backendRow(*added->id).value(QStringLiteral("title")).toString(),
                  QStringLiteral("Laptop title"));
         // The form reloads what the phone's list now holds: the laptop's version.
-        QCOMPARE(phone.cubit->itemForm(*added->id).value(QStringLiteral("title")).toString(),
-                 QStringLiteral("Laptop title"));
+        ItemFormBackend form;
+        form.setItems(phone.cubit.get());
+        form.setItemId(*added->id);
+        form.load();
+        QCOMPARE(form.item().title, std::optional<QString>(QStringLiteral("Laptop title")));
 
         // Saved again from the fresh form, with the description emptied.
         ItemModel fresh = phone.localItems().first();

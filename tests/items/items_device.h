@@ -8,9 +8,9 @@
 #include "integration/test_backend.h"
 #include "modules/auth/data/auth_repo.h"
 #include "modules/auth/data/profile_store.h"
-#include "modules/items/data/item_repository_impl.h"
+#include "modules/items/data/item_repository.h"
 #include "modules/items/logic/items_cubit.h"
-#include "modules/items/logic/items_sync_manager.h"
+#include "modules/items/logic/items_sync.h"
 
 #include <QJsonArray>
 
@@ -22,8 +22,8 @@ struct ItemsDevice {
     std::shared_ptr<FilesService> files;
     std::shared_ptr<ItemRemoteDataSource> remote;
     std::shared_ptr<ItemLocalDataSource> local;
-    std::shared_ptr<ItemRepositoryImpl> repository;
-    std::shared_ptr<ItemsSyncManager> sync;
+    std::shared_ptr<ItemRepository> repository;
+    std::shared_ptr<ItemsSync> sync;
     std::unique_ptr<ItemsCubit> cubit;
 
     explicit ItemsDevice(TestClient client) : test(std::move(client)) {
@@ -31,8 +31,8 @@ struct ItemsDevice {
         remote = std::make_shared<ItemRemoteDataSource>(test.client, files);
         local = std::make_shared<ItemLocalDataSource>(
             std::make_shared<AppDatabase>(dir->filePath(QStringLiteral("brinka.sqlite"))));
-        repository = std::make_shared<ItemRepositoryImpl>(remote, local);
-        sync = std::make_shared<ItemsSyncManager>(repository);
+        repository = std::make_shared<ItemRepository>(remote, local);
+        sync = std::make_shared<ItemsSync>(repository);
         cubit = std::make_unique<ItemsCubit>(repository, sync);
     }
 

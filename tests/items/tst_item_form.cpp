@@ -4,7 +4,9 @@
 #include "core/services/files_service/data/file_value.h"
 #include "modules/collections/logic/collection_value.h"
 #include "modules/items/logic/item_form.h"
+#include "modules/items/logic/item_form_backend.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace brinka;
@@ -73,24 +75,24 @@ private slots:
                  (QStringList{QStringLiteral("news"), QStringLiteral("News")}));
     }
 
-    void formValuesBecomeTheItem() {
+    // The form backend: what its fields become, and the link checked
+    // before anything is sent.
+    void formFieldsBecomeTheItem() {
         CollectionModel folder;
         folder.id = 7;
         folder.name = QStringLiteral("Reading");
-        const QVariantMap form{
-            {QStringLiteral("url"), QStringLiteral("  https://example.com/a ")},
-            {QStringLiteral("title"), QStringLiteral("   ")},
-            {QStringLiteral("description"), QStringLiteral(" About it ")},
-            {QStringLiteral("platform"), QString()},
-            {QStringLiteral("tags"), QStringList()},
-            {QStringLiteral("relatedLinks"), QStringList{QStringLiteral("https://x.org")}},
-            {QStringLiteral("collection"), QVariant::fromValue(CollectionValue(folder))},
-            {QStringLiteral("color"), QStringLiteral("#4D96FF")},
-            {QStringLiteral("isPinned"), true},
-            {QStringLiteral("image"), QVariant::fromValue(FileValue(
-                                          FileData::fromUploadedUrl(QStringLiteral("u/d/1.png"))))},
-        };
-        const ItemModel item = item_form::itemFromForm(form, QStringLiteral("42"));
+        ItemFormBackend form;
+        form.setItemId(QStringLiteral("42"));
+        form.setProperty("url", QStringLiteral("  https://example.com/a "));
+        form.setProperty("title", QStringLiteral("   "));
+        form.setProperty("description", QStringLiteral(" About it "));
+        form.setProperty("relatedLinks", QStringList{QStringLiteral("https://x.org")});
+        form.setProperty("collection", QVariant::fromValue(CollectionValue(folder)));
+        form.setProperty("color", QStringLiteral("#4D96FF"));
+        form.setProperty("pinned", true);
+        form.setProperty("image", QVariant::fromValue(FileValue(
+                                      FileData::fromUploadedUrl(QStringLiteral("u/d/1.png")))));
+        const ItemModel item = form.item();
         QCOMPARE(item.id, std::optional<QString>(QStringLiteral("42")));
         QCOMPARE(item.url, std::optional<QString>(QStringLiteral("https://example.com/a")));
         QVERIFY(!item.title);
@@ -105,15 +107,35 @@ private slots:
         QCOMPARE(item.thumbnailUrl, std::optional<QString>(QStringLiteral("u/d/1.png")));
         QCOMPARE(item.titleFallback(), QStringLiteral("example.com"));
 
-        // No collection, no colour, an image still uploading: none of them.
-        QVariantMap bare = form;
-        bare.insert(QStringLiteral("collection"), QVariant());
-        bare.insert(QStringLiteral("color"), QString());
-        bare.insert(QStringLiteral("image"),
-                    QVariant::fromValue(FileValue(
-                        FileData::fromLocalPath(QStringLiteral("/tmp/a.png")).toUploading())));
-        const ItemModel plain = item_form::itemFromForm(bare);
+        // Filled from an item and read back: the same item.
+        ItemFormBackend again;
+        again.setItemId(QStringLiteral("42"));
+        ItemModel stored = item;
+        stored.updatedAtExact = QStringLiteral("2030-01-01T10:00:00.123456+00:00");
+        again.fill(stored);
+        QCOMPARE(again.item(), stored);
+
+        // A new item: no id; no collection, no colour, an image still
+        // uploading: none of them.
+        ItemFormBackend bare;
+        bare.setProperty("url", QStringLiteral("https://example.com/b"));
+        bare.setProperty("image",
+                         QVariant::fromValue(FileValue(
+                             FileData::fromLocalPath(QStringLiteral("/tmp/a.png")).toUploading())));
+        const ItemModel plain = bare.item();
         QVERIFY(!plain.id && !plain.collection && !plain.color && !plain.thumbnailUrl);
+    }
+
+    void formRefusesABadLinkBeforeSending() {
+        ItemFormBackend form;
+        QSignalSpy errors(&form, &ItemFormBackend::urlErrorKeyChanged);
+        form.setProperty("url", QStringLiteral("bookmark"));
+        QVERIFY(!form.save());
+        QCOMPARE(form.urlErrorKey(), QStringLiteral("enter_valid_url"));
+        QVERIFY(!form.saving());
+        form.clearUrlError();
+        QCOMPARE(form.urlErrorKey(), QString());
+        QCOMPARE(errors.size(), 2);
     }
 
     void removedThumbnail_data() {

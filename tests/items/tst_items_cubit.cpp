@@ -6,9 +6,10 @@
 #include "core/helpers/json_read.h"
 #include "core/services/cache/cache_helper.h"
 #include "items/fake_item_remote.h"
-#include "modules/items/data/item_repository_impl.h"
+#include "modules/items/data/item_repository.h"
+#include "modules/items/logic/item_form_backend.h"
 #include "modules/items/logic/items_cubit.h"
-#include "modules/items/logic/items_sync_manager.h"
+#include "modules/items/logic/items_sync.h"
 #include "support/settle_task.h"
 
 #include <QSignalSpy>
@@ -35,8 +36,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<FakeItemRemote> m_remote;
     std::shared_ptr<ItemLocalDataSource> m_local;
-    std::shared_ptr<ItemRepositoryImpl> m_repository;
-    std::shared_ptr<ItemsSyncManager> m_sync;
+    std::shared_ptr<ItemRepository> m_repository;
+    std::shared_ptr<ItemsSync> m_sync;
     std::unique_ptr<ItemsCubit> m_cubit;
     QList<Published> m_published;
     QList<UiStatus> m_postStatuses;
@@ -54,8 +55,8 @@ private slots:
         m_remote = std::make_shared<FakeItemRemote>();
         m_local = std::make_shared<ItemLocalDataSource>(
             std::make_shared<AppDatabase>(m_dir->filePath(QStringLiteral("brinka.sqlite"))));
-        m_repository = std::make_shared<ItemRepositoryImpl>(m_remote, m_local);
-        m_sync = std::make_shared<ItemsSyncManager>(m_repository);
+        m_repository = std::make_shared<ItemRepository>(m_remote, m_local);
+        m_sync = std::make_shared<ItemsSync>(m_repository);
         m_cubit = std::make_unique<ItemsCubit>(m_repository, m_sync);
         m_published.clear();
         m_postStatuses.clear();
@@ -195,26 +196,26 @@ private slots:
         CacheHelper::saveData(prefs::itemsLastSyncedAt, QStringLiteral("2030-01-01T00:00:00.000Z"));
         m_remote->failDelta = true;
         m_remote->delta = {FakeItemRemote::row(1, 10)};
-        const auto result = settle(m_sync->sync(std::nullopt));
+        const auto result = settle(m_sync->delta());
         QVERIFY(!result);
-        QCOMPARE(result.error().message, QStringLiteral("Request timed out. Please try again."));
+        QCOMPARE(result.error, QStringLiteral("Request timed out. Please try again."));
         QVERIFY(localItems().isEmpty());
         QCOMPARE(savedSyncText(), QStringLiteral("2030-01-01T00:00:00.000Z"));
     }
 
     void noLastSyncTimeMeansNoDelta() {
-        QVERIFY(settle(m_sync->sync(std::nullopt)));
+        QVERIFY(settle(m_sync->delta()));
         QVERIFY(m_remote->deltaSince.isEmpty());
         CacheHelper::saveData(prefs::itemsLastSyncedAt, QStringLiteral("not a date"));
         QVERIFY(!m_sync->lastSyncedAt());
-        QVERIFY(settle(m_sync->sync(std::nullopt)));
+        QVERIFY(settle(m_sync->delta()));
         QVERIFY(m_remote->deltaSince.isEmpty());
     }
 
     void deltaOfADiscardedAccountWritesNothing() {
         CacheHelper::saveData(prefs::itemsLastSyncedAt, QStringLiteral("2030-01-01T00:00:00.000Z"));
         m_remote->delta = {FakeItemRemote::row(1, 10)};
-        auto running = m_sync->sync(std::nullopt);
+        auto running = m_sync->delta();
         m_cubit->reset(); // the mirror was emptied for another account
         QVERIFY(!settle(std::move(running)));
         QVERIFY(localItems().isEmpty());
@@ -351,33 +352,49 @@ private slots:
         QCOMPARE(m_cubit->postItemStatus(), UiStatus::success);
     }
 
-    void staleEditIsRefusedAndTheListShowsTheCurrentVersion() {
+    // The edit form hears of its own save: a stale one is refused, the
+    // fields then show the current version, and saving again succeeds.
+    void staleEditIsRefusedAndTheFormShowsTheCurrentVersion() {
         m_remote->fill(1);
         settle(m_cubit->initTask());
-        const ItemModel opened = localItems().first(); // the form opens on version "v1"
+        ItemFormBackend form;
+        form.setItems(m_cubit.get());
+        form.setItemId(QStringLiteral("1"));
+        form.load(); // the form opens on version "v1"
+        QSignalSpy saved(&form, &ItemFormBackend::saved);
+        QSignalSpy failed(&form, &ItemFormBackend::saveFailed);
+        QSignalSpy changedElsewhere(&form, &ItemFormBackend::changedElsewhere);
+        QSignalSpy conflicts(m_cubit.get(), &ItemsCubit::editConflict);
         // Another device saves in between.
         m_remote->rows[0].title = QStringLiteral("Renamed elsewhere");
         m_remote->rows[0].updatedAtExact = QStringLiteral("v7");
-        QSignalSpy conflicts(m_cubit.get(), &ItemsCubit::editConflict);
 
-        ItemModel stale = opened;
-        stale.title = QStringLiteral("My stale title");
-        settle(m_cubit->updateItemTask(stale));
-
+        form.setProperty("title", QStringLiteral("My stale title"));
+        settle(form.saveTask());
+        QCOMPARE(changedElsewhere.size(), 1);
+        QCOMPARE(changedElsewhere.first().at(0).toString(),
+                 QStringLiteral("item_changed_elsewhere"));
         QCOMPARE(conflicts.size(), 1);
         QCOMPARE(conflicts.first().at(0).toString(), QStringLiteral("1"));
-        QCOMPARE(conflicts.first().at(1).toString(), QStringLiteral("item_changed_elsewhere"));
+        QCOMPARE(saved.size() + failed.size(), 0);
         QCOMPARE(m_postStatuses.last(), UiStatus::error);
         QCOMPARE(m_remote->rows[0].title, QStringLiteral("Renamed elsewhere"));
         QCOMPARE(localItems().first().title, QStringLiteral("Renamed elsewhere"));
-        // The form reloads from the list and saves over the version it now shows.
-        const QVariantMap form = m_cubit->itemForm(QStringLiteral("1"));
-        QCOMPARE(form.value(QStringLiteral("version")).toString(), QStringLiteral("v7"));
-        ItemModel fresh = localItems().first();
-        fresh.title = QStringLiteral("Decided again");
-        settle(m_cubit->updateItemTask(fresh));
-        QCOMPARE(m_postStatuses.last(), UiStatus::success);
+        QCOMPARE(form.property("title").toString(), QStringLiteral("Renamed elsewhere"));
+        QCOMPARE(form.item().updatedAtExact, std::optional<QString>(QStringLiteral("v7")));
+        QVERIFY(!form.saving());
+
+        form.setProperty("title", QStringLiteral("Decided again"));
+        settle(form.saveTask());
+        QCOMPARE(saved.size(), 1);
         QCOMPARE(m_remote->rows[0].title, QStringLiteral("Decided again"));
+
+        // A backend that refuses: the form says so and keeps its fields.
+        m_remote->failChanges = true;
+        form.setProperty("title", QStringLiteral("Not saved"));
+        settle(form.saveTask());
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(form.property("title").toString(), QStringLiteral("Not saved"));
     }
 
     void togglePinSendsOnlyThePin() {

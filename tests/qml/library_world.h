@@ -13,10 +13,10 @@
 #include "modules/collections/data/collections_table.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/data/datasources/item_local_data_source.h"
-#include "modules/items/data/item_repository_impl.h"
+#include "modules/items/data/item_repository.h"
 #include "modules/items/data/items_table.h"
 #include "modules/items/logic/items_cubit.h"
-#include "modules/items/logic/items_sync_manager.h"
+#include "modules/items/logic/items_sync.h"
 #include "support/settle_task.h"
 
 #include <QDir>
@@ -68,8 +68,8 @@ public:
             std::make_shared<AppDatabase>(QDir(folder).filePath(QStringLiteral("lib.sqlite")));
         remote = std::make_shared<testing::FakeItemRemote>();
         local = std::make_shared<ItemLocalDataSource>(database);
-        repository = std::make_shared<ItemRepositoryImpl>(remote, local);
-        sync = std::make_shared<ItemsSyncManager>(repository);
+        repository = std::make_shared<ItemRepository>(remote, local);
+        sync = std::make_shared<ItemsSync>(repository);
         items = std::make_shared<ItemsCubit>(repository, sync);
         collectionsRepo = std::make_shared<testing::ScriptedRepo>();
         collections = std::make_shared<CollectionCubit>(collectionsRepo, database);
@@ -215,8 +215,8 @@ public:
     std::shared_ptr<AppDatabase> database;
     std::shared_ptr<testing::FakeItemRemote> remote;
     std::shared_ptr<ItemLocalDataSource> local;
-    std::shared_ptr<ItemRepositoryImpl> repository;
-    std::shared_ptr<ItemsSyncManager> sync;
+    std::shared_ptr<ItemRepository> repository;
+    std::shared_ptr<ItemsSync> sync;
     std::shared_ptr<ItemsCubit> items;
     std::shared_ptr<testing::ScriptedRepo> collectionsRepo;
     std::shared_ptr<CollectionCubit> collections;

@@ -189,7 +189,7 @@ Item {
         function test_addPreselectsTheOpenCollection() {
             Collections.setCollectionOfInterest(Collections.rootCollections.get(0))
             const form = open()
-            compare(form.selectedCollection.collectionId, 7)
+            compare(form.form.collection.collectionId, 7)
             urlInput().text = "https://example.com/filed"
             save()
             tryCompare(test, "closedWith", true)
@@ -203,12 +203,12 @@ Item {
             addEntry("tagsInput", " news ")
             addEntry("tagsInput", "News")
             compare(chips("tagsInput"), ["news", "News"])
-            compare(form.tags, ["news", "News"])
+            compare(form.form.tags, ["news", "News"])
             // A chip's close icon removes that entry (once the new chips are
             // laid out, on the next frame).
             waitForRendering(find("tagsInput"))
             click(findByName(findByName(find("tagsInput"), "chip_news"), "chipRemove"))
-            compare(form.tags, ["News"])
+            compare(form.form.tags, ["News"])
             closeForm()
         }
 
@@ -216,7 +216,7 @@ Item {
             const form = open("42")
             compare(find("itemFormTitle").text, Tr.t("edit_item"))
             compare(urlInput().text, "https://example.com/old")
-            compare(form.selectedCollection.collectionId, 7)
+            compare(form.form.collection.collectionId, 7)
             compare(chips("tagsInput"), ["news"])
             compare(find("thumbnailUpload").status, FileStatus.Uploaded)
             // Clear the title, change the link, the platform, a link and the colour.
@@ -225,7 +225,7 @@ Item {
             find("itemPlatformField").text = "Blog"
             addEntry("linksInput", "https://example.org/extra")
             click(find("color_#4D96FF"))
-            compare(form.color, "#4D96FF")
+            compare(form.form.color, "#4D96FF")
             click(find("pinSwitch"))
             save()
             tryCompare(test, "closedWith", true)

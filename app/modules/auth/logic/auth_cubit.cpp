@@ -29,18 +29,17 @@ void AuthCubit::publish(AuthState next) {
                  watch(&AuthState::errorMessage, &AuthCubit::errorMessageChanged));
 }
 
-QCoro::Task<void> AuthCubit::loginTask(QString email, QString password) {
+QCoro::Task<bool> AuthCubit::loginTask(QString email, QString password) {
     QPointer<AuthCubit> self(this);
     publish(m_state.copyWith(UiStatus::loading));
     const auto result = co_await m_repo->signIn(email, password);
-    if (!self)
-        co_return;
     // On success the new session moves the router on; nothing to publish.
-    if (!result)
+    if (self && !result)
         publish(m_state.copyWith(UiStatus::error, result.error().message));
+    co_return bool(result);
 }
 
-QCoro::Task<void> AuthCubit::registerTask(QString email, QString password, QString fullName) {
+QCoro::Task<bool> AuthCubit::registerTask(QString email, QString password, QString fullName) {
     QPointer<AuthCubit> self(this);
     publish(m_state.copyWith(UiStatus::loading));
     UserModel user;
@@ -49,11 +48,12 @@ QCoro::Task<void> AuthCubit::registerTask(QString email, QString password, QStri
     user.fullName = fullName;
     const auto result = co_await m_repo->registerUser(user);
     if (!self)
-        co_return;
+        co_return bool(result);
     if (result)
         publish(m_state.copyWith(UiStatus::success));
     else
         publish(m_state.copyWith(UiStatus::error, result.error().message));
+    co_return bool(result);
 }
 
 QCoro::Task<void> AuthCubit::registerFetchedProfile(std::shared_ptr<AuthRepo> repo) {

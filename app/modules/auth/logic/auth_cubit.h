@@ -50,8 +50,10 @@ public:
                                   const QString& fullName) {
         registerTask(email, password, fullName);
     }
-    QCoro::Task<void> loginTask(QString email, QString password);
-    QCoro::Task<void> registerTask(QString email, QString password, QString fullName);
+    // True once signed in (the new session moves the router on).
+    QCoro::Task<bool> loginTask(QString email, QString password);
+    // True once registered.
+    QCoro::Task<bool> registerTask(QString email, QString password, QString fullName);
     QCoro::Task<void> validateSession();
 
 signals:

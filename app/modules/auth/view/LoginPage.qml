@@ -8,26 +8,18 @@ AuthFormLayout {
     id: root
 
     property var route
-    readonly property QtObject cubit: AppRouter.signInCubit
-    readonly property bool loading: cubit !== null && cubit.status === UiStatus.Loading
-    property string emailErrorKey: ""
-    property string passwordErrorKey: ""
-    readonly property bool shown: root.StackView.view === null || root.StackView.status === StackView.Active
+    readonly property AuthCubit cubit: AppRouter.signInCubit
+    readonly property bool loading: form.busy
+    readonly property alias form: form
 
     function submit() {
-        emailErrorKey = AuthForms.validateEmail(email.text)
-        passwordErrorKey = AuthForms.validateLoginPassword(password.text)
-        if (emailErrorKey !== "" || passwordErrorKey !== "" || !cubit || loading)
-            return
-        cubit.login(AuthForms.normalizedEmail(email.text), password.text)
+        form.submit()
     }
 
-    Connections {
-        target: root.cubit
-        function onStatusChanged() {
-            if (root.shown && root.cubit.status === UiStatus.Error)
-                Dialogs.showCustomToast(root.cubit.errorMessage, ToastType.Error)
-        }
+    AuthFormBackend {
+        id: form
+        cubit: root.cubit
+        onFailed: message => Dialogs.showCustomToast(message, ToastType.Error)
     }
 
     StaggerItem {
@@ -79,7 +71,9 @@ AuthFormLayout {
                 width: parent.width
                 hint: Tr.t("login_email_hint")
                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
-                errorText: root.emailErrorKey === "" ? "" : Tr.t(root.emailErrorKey)
+                text: form.email
+                onTextChanged: form.email = text
+                errorText: form.emailErrorKey === "" ? "" : Tr.t(form.emailErrorKey)
                 onAccepted: password.field.forceActiveFocus()
             }
         }
@@ -97,7 +91,9 @@ AuthFormLayout {
                 objectName: "passwordField"
                 width: parent.width
                 hint: Tr.t("password_hint")
-                errorText: root.passwordErrorKey === "" ? "" : Tr.t(root.passwordErrorKey)
+                text: form.password
+                onTextChanged: form.password = text
+                errorText: form.passwordErrorKey === "" ? "" : Tr.t(form.passwordErrorKey)
                 onAccepted: root.submit()
             }
         }

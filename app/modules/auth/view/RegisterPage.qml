@@ -9,31 +9,21 @@ AuthFormLayout {
     id: root
 
     property var route
-    readonly property QtObject cubit: AppRouter.signInCubit
-    readonly property bool loading: cubit !== null && cubit.status === UiStatus.Loading
-    property string nameErrorKey: ""
-    property string emailErrorKey: ""
-    property string passwordErrorKey: ""
-    readonly property bool shown: root.StackView.view === null || root.StackView.status === StackView.Active
+    readonly property AuthCubit cubit: AppRouter.signInCubit
+    readonly property bool loading: form.busy
+    readonly property alias form: form
 
     function submit() {
-        nameErrorKey = AuthForms.validateFullName(fullName.text)
-        emailErrorKey = AuthForms.validateEmail(email.text)
-        passwordErrorKey = AuthForms.validateRegisterPassword(password.text)
-        if (nameErrorKey !== "" || emailErrorKey !== "" || passwordErrorKey !== "" || !cubit || loading)
-            return
-        cubit.registerUser(AuthForms.normalizedEmail(email.text), password.text, fullName.text)
+        form.submit()
     }
 
-    Connections {
-        target: root.cubit
-        function onStatusChanged() {
-            if (!root.shown || root.cubit.status !== UiStatus.Error)
-                return
-            const message = root.cubit.errorMessage
-            Dialogs.showCustomToast(message !== "" ? message : "حدث خطأ غير متوقع، يرجى المحاولة مرة أخرى",
-                                    ToastType.Error)
-        }
+    AuthFormBackend {
+        id: form
+        cubit: root.cubit
+        registering: true
+        onFailed: message => Dialogs.showCustomToast(
+                      message !== "" ? message : "حدث خطأ غير متوقع، يرجى المحاولة مرة أخرى",
+                      ToastType.Error)
     }
 
     StaggerItem {
@@ -84,7 +74,9 @@ AuthFormLayout {
                 objectName: "fullNameField"
                 width: parent.width
                 hint: Tr.t("full_name_hint")
-                errorText: root.nameErrorKey === "" ? "" : Tr.t(root.nameErrorKey)
+                text: form.fullName
+                onTextChanged: form.fullName = text
+                errorText: form.nameErrorKey === "" ? "" : Tr.t(form.nameErrorKey)
                 onAccepted: email.field.forceActiveFocus()
             }
         }
@@ -103,7 +95,9 @@ AuthFormLayout {
                 width: parent.width
                 hint: Tr.t("login_email_hint")
                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
-                errorText: root.emailErrorKey === "" ? "" : Tr.t(root.emailErrorKey)
+                text: form.email
+                onTextChanged: form.email = text
+                errorText: form.emailErrorKey === "" ? "" : Tr.t(form.emailErrorKey)
                 onAccepted: password.field.forceActiveFocus()
             }
         }
@@ -121,7 +115,9 @@ AuthFormLayout {
                 objectName: "passwordField"
                 width: parent.width
                 hint: Tr.t("password_hint")
-                errorText: root.passwordErrorKey === "" ? "" : Tr.t(root.passwordErrorKey)
+                text: form.password
+                onTextChanged: form.password = text
+                errorText: form.passwordErrorKey === "" ? "" : Tr.t(form.passwordErrorKey)
                 onAccepted: root.submit()
             }
         }

@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QStringList>
-#include <QVariantMap>
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
@@ -31,21 +30,11 @@ namespace item_form {
 // already there (exact comparison).
 [[nodiscard]] QStringList withEntry(const QStringList& list, const QString& entry);
 
-// The item the form's values describe. Keys: "url", "title", "description",
-// "platform", "tags", "relatedLinks", "collection" (a CollectionValue or
-// nothing), "color", "isPinned", "image" (a FileValue), "version" (the item's
-// exact change time when the form was opened: an edit over a newer version
-// is refused).
-[[nodiscard]] ItemModel itemFromForm(const QVariantMap& form,
-                                     std::optional<QString> id = std::nullopt);
 // The saved thumbnail that saving `image` in place of `saved` takes away:
 // the form's image was removed or replaced by another uploaded one. An
 // image still uploading, or failed, keeps the saved one.
 [[nodiscard]] std::optional<QString> removedThumbnail(const std::optional<QString>& saved,
                                                       const FileData& image);
-// The form's starting values for an item (same keys as itemFromForm).
-[[nodiscard]] QVariantMap formOf(const ItemModel& item);
-
 } // namespace item_form
 
 // The rules above for QML ("ItemForms").

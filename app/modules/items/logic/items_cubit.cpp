@@ -7,15 +7,12 @@
 #include "modules/collections/logic/collection_cubit.h"
 
 #include "core/di/service_registry.h"
-#include "core/services/files_service/data/file_value.h"
 #include "modules/collections/logic/collection_value.h"
 #include "modules/items/extraction/extraction_provider.h"
-#include "modules/items/logic/item_form.h"
-#include "modules/items/logic/items_sync_manager.h"
+#include "modules/items/logic/items_sync.h"
 
 #include <QCoroSignal>
 #include <QDebug>
-#include <QJsonDocument>
 #include <QPointer>
 #include <type_traits>
 
@@ -23,7 +20,6 @@ namespace brinka {
 
 namespace {
 
-const QString kUnexpected = QStringLiteral("An unexpected error occurred. Please try again later.");
 // The translation key of the message an edit refused as stale shows.
 const QString kChangedElsewhere = QStringLiteral("item_changed_elsewhere");
 
@@ -35,18 +31,14 @@ std::optional<CollectionModel> collectionWithId(const QVariant& id) {
     return collection;
 }
 
-void logFormItem(const ItemModel& item) {
-    qDebug().noquote() << QStringLiteral("### ") +
-                              QString::fromUtf8(QJsonDocument(item.toJson(std::nullopt))
-                                                    .toJson(QJsonDocument::Compact));
-}
-
 } // namespace
 
-ItemsCubit::ItemsCubit(std::shared_ptr<ItemRepository> repository,
-                       std::shared_ptr<ItemsSyncManager> syncManager, QObject* parent)
-    : QObject(parent), m_repository(std::move(repository)), m_syncManager(std::move(syncManager)),
-      m_list(this) {}
+ItemsCubit::ItemsCubit(std::shared_ptr<ItemRepository> repository, std::shared_ptr<ItemsSync> sync,
+                       QObject* parent)
+    : QObject(parent), m_repository(std::move(repository)), m_sync(std::move(sync)), m_list(this) {
+    // The list follows the sync page by page.
+    connect(m_sync.get(), &ItemsSync::pageStored, this, [this] { loadFromDb(); });
+}
 
 ItemsCubit::~ItemsCubit() = default;
 
@@ -93,11 +85,14 @@ void ItemsCubit::resetPostStatus() {
 }
 
 void ItemsCubit::reset() {
-    ++m_syncGeneration;
-    ++m_accountEpoch;
-    if (m_syncManager)
-        m_syncManager->discardRunning();
+    m_sync->stop();
+    m_repository->dropAccountWork();
     publish(ItemsState{});
+}
+
+void ItemsCubit::close() {
+    m_sync->stop();
+    m_repository->dropAccountWork();
 }
 
 // ---- filter ----------------------------------------------------------------
@@ -158,129 +153,61 @@ void ItemsCubit::applyStartFilter(const QVariant& collectionOfInterestId) {
 QCoro::Task<void> ItemsCubit::loadFromDb() {
     QPointer<ItemsCubit> self(this);
     const auto repository = m_repository;
-    const auto items = co_await repository->getItemsFromDb(m_state.filter);
-    if (!self)
-        co_return;
-    publish(m_state.copyWith(items.isEmpty() ? RequestStatus<ItemModel>::initial()
-                                             : RequestStatus<ItemModel>::success(items)));
+    const StopToken account = repository->accountToken();
+    try {
+        const auto items = co_await repository->items(m_state.filter);
+        if (!self || account.stopped())
+            co_return;
+        publish(m_state.copyWith(items.isEmpty() ? RequestStatus<ItemModel>::initial()
+                                                 : RequestStatus<ItemModel>::success(items)));
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("Reading the local items failed: ") +
+                                    QString::fromUtf8(error.what());
+    }
 }
 
 QCoro::Task<void> ItemsCubit::initTask() {
     qDebug().noquote() << QStringLiteral("INIT #### ITEMS");
     QPointer<ItemsCubit> self(this);
-    try {
-        co_await loadFromDb();
-    } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("Reading the local items failed: ") +
-                                    QString::fromUtf8(error.what());
-    }
+    co_await loadFromDb();
     if (!self)
         co_return;
-    if (!m_syncManager->lastSyncedAt())
+    if (!m_sync->lastSyncedAt())
         co_await runInitialSync();
     else
         syncInBackground();
 }
 
 QCoro::Task<bool> ItemsCubit::runInitialSync() {
-    qDebug().noquote() << QStringLiteral("RUN INITIAL SYNC");
     QPointer<ItemsCubit> self(this);
-    const auto repository = m_repository;
-    const auto syncManager = m_syncManager;
-    const int generation = ++m_syncGeneration;
-    const auto stillCurrent = [&] { return self && !m_closed && m_syncGeneration == generation; };
-
+    const auto sync = m_sync;
+    const StopToken account = m_repository->accountToken();
     const auto& shown = m_state.itemsRequestStatus.data();
     if (!shown || shown->isEmpty())
         publish(m_state.copyWith(RequestStatus<ItemModel>::loading()));
-
-    // A full sync that was cut short (the app closed or killed) goes on where
-    // its last stored page ended; the rows it holds are already here.
-    const auto resumed = repository->fullSyncProgress();
-    std::optional<PageKey> after = resumed ? std::optional(resumed->after) : std::nullopt;
-    std::optional<QDateTime> firstAnswerDate =
-        resumed ? std::optional(resumed->firstAnswerDate) : std::nullopt;
-    bool more = true;
-    try {
-        while (more && stillCurrent()) {
-            const auto page = co_await repository->getItems(after);
-            if (!stillCurrent())
-                co_return false;
-            if (!page) {
-                publish(m_state.copyWith(RequestStatus<ItemModel>::error(page.error().message)));
-                co_return false;
-            }
-            if (!firstAnswerDate)
-                firstAnswerDate =
-                    page->serverDate.isValid() ? page->serverDate : QDateTime::currentDateTimeUtc();
-            co_await repository->upsertItems(page->items);
-            if (!stillCurrent())
-                co_return false;
-            // Only once the page is stored: a restart goes on after it.
-            after = page->next;
-            more = after.has_value();
-            if (more)
-                repository->saveFullSyncProgress(FullSyncProgress{*after, *firstAnswerDate});
-            emit fullSyncPageStored();
-            co_await loadFromDb();
-        }
-    } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("The full sync failed locally: ") +
-                                    QString::fromUtf8(error.what());
-        if (stillCurrent())
-            publish(m_state.copyWith(RequestStatus<ItemModel>::error(kUnexpected)));
+    const auto result = co_await sync->full();
+    if (!self || account.stopped())
+        co_return false;
+    if (result.outcome == ItemsSync::Outcome::Failed) {
+        publish(m_state.copyWith(RequestStatus<ItemModel>::error(result.error)));
         co_return false;
     }
-    if (!stillCurrent() || more)
-        co_return false;
-    syncManager->saveLastSyncedAt(*firstAnswerDate);
-    repository->saveFullSyncProgress(std::nullopt);
-    co_return true;
+    co_await loadFromDb();
+    co_return bool(result);
 }
 
 QCoro::Task<void> ItemsCubit::syncInBackgroundTask() {
     qDebug().noquote() << QStringLiteral("Sync in background");
     QPointer<ItemsCubit> self(this);
-    if (!m_syncManager->lastSyncedAt())
-        co_return;
-    // Never two deltas at once: a request while one runs makes it run once
-    // more afterwards, and waits for that.
-    if (m_deltaRunning) {
-        m_deltaAgain = true;
-        co_await qCoro(this, &ItemsCubit::deltaSettled);
-        co_return;
-    }
-    m_deltaRunning = true;
-    do {
-        m_deltaAgain = false;
-        co_await runDelta();
-    } while (self && m_deltaAgain && !m_closed);
-    if (!self)
-        co_return;
-    m_deltaRunning = false;
-    emit deltaSettled();
-}
-
-QCoro::Task<void> ItemsCubit::runDelta() {
-    QPointer<ItemsCubit> self(this);
-    const auto syncManager = m_syncManager;
-    try {
-        const auto result = co_await syncManager->sync(m_state.filter);
-        if (!self || m_closed)
-            co_return;
-        // A failed delta is silent: the list stays as the local database has it.
-        if (result)
-            co_await loadFromDb();
-    } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("The delta sync failed locally: ") +
-                                    QString::fromUtf8(error.what());
-    }
+    const auto sync = m_sync;
+    // A failed delta is silent: the list stays as the mirror has it.
+    const auto result = co_await sync->delta();
+    if (self && result)
+        co_await loadFromDb();
 }
 
 QCoro::Task<void> ItemsCubit::refreshTask() {
-    QPointer<ItemsCubit> self(this);
-    ++m_syncGeneration;
-    if (!m_syncManager->lastSyncedAt())
+    if (!m_sync->lastSyncedAt())
         co_await runInitialSync();
     else
         co_await syncInBackgroundTask();
@@ -290,83 +217,69 @@ QCoro::Task<void> ItemsCubit::refreshTask() {
 
 // Callers hand in named lambdas: g++ 12 destroys the captures of a lambda
 // passed as a temporary into an awaited coroutine twice.
-template <class Remote, class LocalWrite, class Refused>
-QCoro::Task<void> ItemsCubit::runChange(Remote remote, LocalWrite localWrite, Refused refused) {
+template <class Change, class Refused>
+QCoro::Task<ItemsCubit::ChangeOutcome> ItemsCubit::runChange(Change change, Refused refused) {
     QPointer<ItemsCubit> self(this);
     const auto repository = m_repository;
-    const quint64 epoch = m_accountEpoch;
+    const StopToken account = repository->accountToken();
     publishPostStatus(UiStatus::loading);
     try {
-        auto result = co_await remote(*repository);
-        if (!self || m_closed)
-            co_return;
+        auto result = co_await change(*repository);
+        if (!self || account.stopped())
+            co_return ChangeOutcome::Dropped;
         if (!result) {
             publishPostStatus(UiStatus::error);
-            co_return;
+            co_return ChangeOutcome::Failed;
         }
-        // Rows of an account that signed out meanwhile are not written.
-        if (epoch != m_accountEpoch)
-            co_return;
-        if constexpr (std::is_void_v<typename decltype(result)::value_type>)
-            co_await localWrite(*repository);
-        else
-            co_await localWrite(*repository, *result);
-        if (!self)
-            co_return;
         co_await loadFromDb();
         if (!self)
-            co_return;
+            co_return ChangeOutcome::Dropped;
         if constexpr (!std::is_same_v<Refused, std::nullptr_t>) {
             if (refused(*result)) {
-                if (self)
-                    publishPostStatus(UiStatus::error);
-                co_return;
+                publishPostStatus(UiStatus::error);
+                co_return ChangeOutcome::ChangedElsewhere;
             }
         }
         publishPostStatus(UiStatus::success);
+        co_return ChangeOutcome::Saved;
     } catch (const std::exception& error) {
         qWarning().noquote() << QStringLiteral("Saving an item change failed: ") +
                                     QString::fromUtf8(error.what());
         if (self)
             publishPostStatus(UiStatus::error);
     }
+    co_return ChangeOutcome::Failed;
 }
 
-QCoro::Task<void> ItemsCubit::addItemTask(ItemModel item) {
-    auto remote = [item](ItemRepository& repo) { return repo.addItem(item); };
-    // A row without an id cannot be stored; the local source leaves it out.
-    auto write = [](ItemRepository& repo, const ItemModel& stored) {
-        return repo.upsertItems(QList<ItemModel>{stored});
-    };
-    co_await runChange(std::move(remote), std::move(write));
+QCoro::Task<ItemsCubit::ChangeOutcome> ItemsCubit::addItemTask(ItemModel item) {
+    auto change = [item](ItemRepository& repo) { return repo.add(item); };
+    co_return co_await runChange(std::move(change));
 }
 
-QCoro::Task<void> ItemsCubit::addItemFromUrlTask(std::optional<CollectionModel> collection,
-                                                 QString url) {
+QCoro::Task<ItemsCubit::ChangeOutcome>
+ItemsCubit::addItemFromUrlTask(std::optional<CollectionModel> collection, QString url) {
     QPointer<ItemsCubit> self(this);
     publishPostStatus(UiStatus::loading);
     try {
         const auto provider = sl().getShared<ExtractionProvider>();
         ItemModel item = co_await provider->extractToItem(url);
         if (!self)
-            co_return;
-        qDebug().noquote() << QStringLiteral("XXRR ") +
-                                  QString::fromUtf8(QJsonDocument(item.toJson(std::nullopt))
-                                                        .toJson(QJsonDocument::Compact));
+            co_return ChangeOutcome::Dropped;
         item = item.copyWith(collection);
-        co_await addItemTask(item);
+        co_return co_await addItemTask(item);
     } catch (const std::exception& error) {
         qWarning().noquote() << QStringLiteral("Adding from a link failed: ") +
                                     QString::fromUtf8(error.what());
         if (self)
             publishPostStatus(UiStatus::error);
     }
+    co_return ChangeOutcome::Failed;
 }
 
-QCoro::Task<void> ItemsCubit::updateItemTask(ItemModel item,
-                                             std::optional<QString> removedThumbnail) {
+QCoro::Task<ItemsCubit::ChangeOutcome>
+ItemsCubit::updateItemTask(ItemModel item, std::optional<QString> removedThumbnail) {
     if (!item.id)
-        co_return;
+        co_return ChangeOutcome::Failed;
     ItemUpdate changes;
     changes.title = item.title;
     changes.description = item.description;
@@ -383,14 +296,8 @@ QCoro::Task<void> ItemsCubit::updateItemTask(ItemModel item,
     changes.clearsEmptied = true;
     changes.expectedUpdatedAt = item.updatedAtExact;
 
-    auto remote = [id = *item.id, pinned = item.isPinned, changes](ItemRepository& repo) {
-        return repo.editItem(id, pinned, changes);
-    };
-    // Refused or not, the row as the backend has it now goes to the mirror,
-    // so the list and a reopened form show it.
-    auto write = [](ItemRepository& repo, const ItemEditResult& edit) {
-        return edit.item.deletedAt ? repo.hardDeleteItems(QStringList(*edit.item.id))
-                                   : repo.upsertItems(QList<ItemModel>{edit.item});
+    auto change = [id = *item.id, pinned = item.isPinned, changes](ItemRepository& repo) {
+        return repo.edit(id, pinned, changes);
     };
     // The form hears of the conflict before it hears of the failure.
     auto refused = [this](const ItemEditResult& edit) {
@@ -398,49 +305,36 @@ QCoro::Task<void> ItemsCubit::updateItemTask(ItemModel item,
             emit editConflict(*edit.item.id, kChangedElsewhere);
         return edit.conflict;
     };
-    co_await runChange(std::move(remote), std::move(write), std::move(refused));
+    co_return co_await runChange(std::move(change), std::move(refused));
 }
 
-QCoro::Task<void> ItemsCubit::togglePinItemTask(ItemModel item) {
+QCoro::Task<ItemsCubit::ChangeOutcome> ItemsCubit::togglePinItemTask(ItemModel item) {
     if (!item.id)
-        co_return;
-    auto remote = [id = *item.id, pinned = !item.isPinned](ItemRepository& repo) {
-        return repo.updateItem(id, pinned, {});
+        co_return ChangeOutcome::Failed;
+    auto change = [id = *item.id, pinned = !item.isPinned](ItemRepository& repo) {
+        return repo.setPinned(id, pinned);
     };
-    auto write = [](ItemRepository& repo, const ItemModel& stored) {
-        return repo.upsertItems(QList<ItemModel>{stored});
-    };
-    co_await runChange(std::move(remote), std::move(write));
+    co_return co_await runChange(std::move(change));
 }
 
-QCoro::Task<void> ItemsCubit::deleteItemTask(QString id, std::optional<QString> thumbnailUrl) {
-    auto remote = [id, thumbnailUrl](ItemRepository& repo) {
-        return repo.deleteItem(id, thumbnailUrl);
+QCoro::Task<ItemsCubit::ChangeOutcome>
+ItemsCubit::deleteItemTask(QString id, std::optional<QString> thumbnailUrl) {
+    auto change = [id, thumbnailUrl](ItemRepository& repo) {
+        return repo.remove(id, thumbnailUrl);
     };
-    auto write = [id](ItemRepository& repo) { return repo.hardDeleteItems(QStringList{id}); };
-    co_await runChange(std::move(remote), std::move(write));
+    co_return co_await runChange(std::move(change));
 }
 
-QCoro::Task<void> ItemsCubit::bulkDeleteItemsTask(QStringList ids) {
-    // Rows the backend did not mark (gone already, or not the user's) are
-    // stale here as well, so every requested id leaves the device.
-    auto remote = [ids](ItemRepository& repo) { return repo.bulkDeleteItems(ids); };
-    auto write = [ids](ItemRepository& repo, const QStringList&) {
-        return repo.hardDeleteItems(ids);
-    };
-    co_await runChange(std::move(remote), std::move(write));
+QCoro::Task<ItemsCubit::ChangeOutcome> ItemsCubit::bulkDeleteItemsTask(QStringList ids) {
+    auto change = [ids](ItemRepository& repo) { return repo.removeAll(ids); };
+    co_return co_await runChange(std::move(change));
 }
 
-QCoro::Task<void> ItemsCubit::bulkUpdateCollectionTask(QStringList ids,
-                                                       std::optional<CollectionModel> collection) {
+QCoro::Task<ItemsCubit::ChangeOutcome>
+ItemsCubit::bulkUpdateCollectionTask(QStringList ids, std::optional<CollectionModel> collection) {
     const std::optional<qint64> parentId = collection ? collection->id : std::nullopt;
-    auto remote = [ids, parentId](ItemRepository& repo) {
-        return repo.bulkUpdateCollection(ids, parentId);
-    };
-    auto write = [](ItemRepository& repo, const QList<ItemModel>& moved) {
-        return repo.upsertItems(moved);
-    };
-    co_await runChange(std::move(remote), std::move(write));
+    auto change = [ids, parentId](ItemRepository& repo) { return repo.moveAll(ids, parentId); };
+    co_return co_await runChange(std::move(change));
 }
 
 // ---- QML entry points ------------------------------------------------------
@@ -464,10 +358,10 @@ QCoro::Task<void> ItemsCubit::bulkMoveAndReport(QStringList ids,
                                                 std::optional<CollectionModel> collection,
                                                 QJSValue done) {
     QPointer<ItemsCubit> self(this);
-    co_await bulkUpdateCollectionTask(std::move(ids), std::move(collection));
+    const auto outcome = co_await bulkUpdateCollectionTask(std::move(ids), std::move(collection));
     if (!self)
         co_return;
-    const bool saved = m_state.postItemStatus == UiStatus::success;
+    const bool saved = outcome == ChangeOutcome::Saved;
     if (done.isCallable())
         done.call({QJSValue(saved)});
 }
@@ -477,30 +371,6 @@ void ItemsCubit::addItemFromUrlIn(const QVariant& collection, const QString& url
     if (collection.canConvert<CollectionValue>())
         chosen = collection.value<CollectionValue>().toOptional();
     addItemFromUrlTask(chosen, url);
-}
-
-QVariantMap ItemsCubit::itemForm(const QString& id) const {
-    const auto item = shownItem(id);
-    return item ? item_form::formOf(*item) : QVariantMap();
-}
-
-void ItemsCubit::addItemFromForm(const QVariantMap& form, const QVariant& image) {
-    QVariantMap values = form;
-    values.insert(QStringLiteral("image"), image);
-    const ItemModel item = item_form::itemFromForm(values);
-    logFormItem(item);
-    addItemTask(item);
-}
-
-void ItemsCubit::updateItemFromForm(const QString& id, const QVariantMap& form,
-                                    const QVariant& image) {
-    const auto saved = shownItem(id);
-    QVariantMap values = form;
-    values.insert(QStringLiteral("image"), image);
-    const ItemModel item = item_form::itemFromForm(values, id);
-    logFormItem(item);
-    updateItemTask(item, item_form::removedThumbnail(saved ? saved->thumbnailUrl : std::nullopt,
-                                                     FileValue::fromVariant(image)));
 }
 
 ItemsCubit* ItemsCubit::create(QQmlEngine*, QJSEngine*) {

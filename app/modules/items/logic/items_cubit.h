@@ -18,7 +18,7 @@ class QJSEngine;
 
 namespace brinka {
 
-class ItemsSyncManager;
+class ItemsSync;
 class CollectionCubit;
 
 // The single state holder for items: shows the list from the local database,
@@ -30,6 +30,10 @@ class CollectionCubit;
 // Q_INVOKABLE that starts it for QML.
 class ItemsCubit : public QObject {
     Q_OBJECT
+public:
+    // How a change ended. Dropped: the account was let go meanwhile.
+    enum class ChangeOutcome { Saved, Failed, ChangedElsewhere, Dropped };
+
     Q_PROPERTY(brinka::ItemsListModel* items READ items CONSTANT)
     Q_PROPERTY(
         brinka::UiStatusNs::UiStatus itemsStatus READ itemsStatus NOTIFY itemsRequestStatusChanged)
@@ -43,8 +47,8 @@ class ItemsCubit : public QObject {
 public:
     // The instance QML sees as its singleton.
     static ItemsCubit* create(QQmlEngine*, QJSEngine*);
-    ItemsCubit(std::shared_ptr<ItemRepository> repository,
-               std::shared_ptr<ItemsSyncManager> syncManager, QObject* parent = nullptr);
+    ItemsCubit(std::shared_ptr<ItemRepository> repository, std::shared_ptr<ItemsSync> sync,
+               QObject* parent = nullptr);
     ~ItemsCubit() override;
 
     [[nodiscard]] const ItemsState& state() const { return m_state; }
@@ -58,7 +62,6 @@ public:
     [[nodiscard]] QString searchQ() const;
     [[nodiscard]] QVariant parentId() const;
     [[nodiscard]] int itemCategory() const;
-    [[nodiscard]] int syncGeneration() const { return m_syncGeneration; }
 
     // ---- for QML -------------------------------------------------------
     Q_INVOKABLE void init() { initTask(); }
@@ -85,46 +88,41 @@ public:
                                           const QJSValue& done = QJSValue());
     // Quick add with the chosen collection (a CollectionValue, or nothing).
     Q_INVOKABLE void addItemFromUrlIn(const QVariant& collection, const QString& url);
-    // The item form: the values to start editing the item with this id (empty
-    // when it is not in the list), and saving the form's values (keys of
-    // item_form::itemFromForm) and its image (a FileValue, handed on its own:
-    // inside a JavaScript object it would not reach C++) as a new item or
-    // over the item with this id.
-    Q_INVOKABLE [[nodiscard]] QVariantMap itemForm(const QString& id) const;
-    Q_INVOKABLE void addItemFromForm(const QVariantMap& form, const QVariant& image);
-    Q_INVOKABLE void updateItemFromForm(const QString& id, const QVariantMap& form,
-                                        const QVariant& image);
+    // The item with this id in the list on screen.
+    [[nodiscard]] std::optional<ItemModel> shownItem(const QString& id) const;
 
     // ---- for C++ ---------------------------------------------------------
     QCoro::Task<void> initTask();
     QCoro::Task<void> refreshTask();
     QCoro::Task<void> syncInBackgroundTask();
-    // The full sync; true when this run fetched every page and saved the
-    // last-sync time, false when it failed or a newer run superseded it.
+    // The full sync, the list following each stored page; true when this
+    // run fetched every page and saved the last-sync time, false when it
+    // failed (the list shows the error) or a newer run superseded it.
     QCoro::Task<bool> runInitialSync();
     // Publishes the filter and, when it changed, reloads (init) with it.
     // Returns whether it changed.
     bool applyFilter(const ItemsFilterModel& filter);
 
-    QCoro::Task<void> addItemTask(ItemModel item);
-    QCoro::Task<void> addItemFromUrlTask(std::optional<CollectionModel> collection, QString url);
+    QCoro::Task<ChangeOutcome> addItemTask(ItemModel item);
+    QCoro::Task<ChangeOutcome> addItemFromUrlTask(std::optional<CollectionModel> collection,
+                                                  QString url);
     // Writes what the edit form shows. `removedThumbnail`: the saved
     // thumbnail the user took away in the form (the column is cleared and the
     // stored file deleted).
-    QCoro::Task<void> updateItemTask(ItemModel item,
-                                     std::optional<QString> removedThumbnail = std::nullopt);
-    QCoro::Task<void> togglePinItemTask(ItemModel item);
-    QCoro::Task<void> deleteItemTask(QString id, std::optional<QString> thumbnailUrl);
+    QCoro::Task<ChangeOutcome>
+    updateItemTask(ItemModel item, std::optional<QString> removedThumbnail = std::nullopt);
+    QCoro::Task<ChangeOutcome> togglePinItemTask(ItemModel item);
+    QCoro::Task<ChangeOutcome> deleteItemTask(QString id, std::optional<QString> thumbnailUrl);
     // One request for all; the stored thumbnails of the deleted items go too.
-    QCoro::Task<void> bulkDeleteItemsTask(QStringList ids);
-    QCoro::Task<void> bulkUpdateCollectionTask(QStringList ids,
-                                               std::optional<CollectionModel> collection);
+    QCoro::Task<ChangeOutcome> bulkDeleteItemsTask(QStringList ids);
+    QCoro::Task<ChangeOutcome> bulkUpdateCollectionTask(QStringList ids,
+                                                        std::optional<CollectionModel> collection);
 
-    // Forgets everything shown and stops every sync under way: the local
-    // mirror was emptied for another account.
+    // Forgets everything shown and stops every sync and change under way:
+    // the local mirror was emptied for another account.
     void reset();
     // After close() no run publishes or writes any more.
-    void close() { m_closed = true; }
+    void close();
 
 signals:
     void itemsRequestStatusChanged();
@@ -134,37 +132,25 @@ signals:
     // was opened. The mirror and the list hold the current version now;
     // `messageKey` names the text to show.
     void editConflict(const QString& id, const QString& messageKey);
-    // A page of the full sync is stored (and where it ended is saved).
-    void fullSyncPageStored();
-    // The deltas asked for so far have run.
-    void deltaSettled();
 
 private:
     void publish(ItemsState next);
     void publishPostStatus(UiStatus status) { publish(m_state.copyWith(std::nullopt, status)); }
     QCoro::Task<void> loadFromDb();
-    QCoro::Task<void> runDelta();
     QCoro::Task<void> bulkMoveAndReport(QStringList ids, std::optional<CollectionModel> collection,
                                         QJSValue done);
-    // The item with this id in the list on screen.
-    [[nodiscard]] std::optional<ItemModel> shownItem(const QString& id) const;
-    // Runs one change: loading, the backend call, then (if the backend
-    // answered and the account did not change meanwhile) the local write,
-    // a reload and success; error otherwise. `refused`, when given, tells
-    // from the answer whether the backend wrote nothing (it reports why
+    // Runs one change through the repository (the backend, then the
+    // mirror): loading, then a reload and success, or error. Nothing is
+    // published for an account let go meanwhile. `refused`, when given,
+    // tells from the answer whether the backend wrote nothing (it reports why
     // itself, after the reload); the change then ends in error.
-    template <class Remote, class LocalWrite, class Refused = std::nullptr_t>
-    QCoro::Task<void> runChange(Remote remote, LocalWrite localWrite, Refused refused = nullptr);
+    template <class Change, class Refused = std::nullptr_t>
+    QCoro::Task<ChangeOutcome> runChange(Change change, Refused refused = nullptr);
 
     std::shared_ptr<ItemRepository> m_repository;
-    std::shared_ptr<ItemsSyncManager> m_syncManager;
+    std::shared_ptr<ItemsSync> m_sync;
     ItemsState m_state;
     ItemsListModel m_list;
-    int m_syncGeneration = 0;
-    quint64 m_accountEpoch = 0;
-    bool m_deltaRunning = false;
-    bool m_deltaAgain = false;
-    bool m_closed = false;
 };
 
 // QML's singleton "Items": the one instance create() hands out, never

@@ -8,21 +8,12 @@ import Brinka.Items
 Flickable {
     id: root
 
-    property alias title: titleField.text
-    property alias description: descriptionField.text
-    property alias platform: platformField.text
+    // The fields' values.
+    required property ItemFormBackend form
     property alias uploader: thumbnailUpload.controller
-    property var tags: []
-    property var links: []
-    property string color: ""
-    property bool pinned: false
     // The image to start with (the form follows the component's changes).
     property var image: null
 
-    signal tagsEdited(var list)
-    signal linksEdited(var list)
-    signal colorChosen(string value)
-    signal pinChanged(bool value)
     signal imageEdited(var value)
     // Enter in a single-line field: save the form.
     signal submitted()
@@ -71,6 +62,8 @@ Flickable {
                 objectName: "itemTitleField"
                 width: parent.width
                 hint: Tr.t("enter_title")
+                text: root.form.title
+                onTextChanged: root.form.title = text
                 field.EnterKey.type: Qt.EnterKeyNext
                 onAccepted: root.submitted()
             }
@@ -83,6 +76,8 @@ Flickable {
                 objectName: "itemDescriptionField"
                 width: parent.width
                 hint: Tr.t("enter_description")
+                text: root.form.description
+                onTextChanged: root.form.description = text
             }
         }
         TitleWithField {
@@ -93,6 +88,8 @@ Flickable {
                 objectName: "itemPlatformField"
                 width: parent.width
                 hint: Tr.t("enter_platform")
+                text: root.form.platform
+                onTextChanged: root.form.platform = text
                 field.EnterKey.type: Qt.EnterKeyNext
                 onAccepted: root.submitted()
             }
@@ -100,28 +97,28 @@ Flickable {
         TagsInputWidget {
             objectName: "tagsInput"
             width: parent.width
-            entries: root.tags
-            onAdded: (entry, list) => root.tagsEdited(list)
-            onRemoved: entry => root.tagsEdited(root.without(root.tags, entry))
+            entries: root.form.tags
+            onAdded: (entry, list) => root.form.tags = list
+            onRemoved: entry => root.form.tags = root.without(root.form.tags, entry)
         }
         LinksInputWidget {
             objectName: "linksInput"
             width: parent.width
-            entries: root.links
-            onAdded: (entry, list) => root.linksEdited(list)
-            onRemoved: entry => root.linksEdited(root.without(root.links, entry))
+            entries: root.form.relatedLinks
+            onAdded: (entry, list) => root.form.relatedLinks = list
+            onRemoved: entry => root.form.relatedLinks = root.without(root.form.relatedLinks, entry)
         }
         ColorPickerWidget {
             objectName: "colorPicker"
             width: parent.width
-            selectedColor: root.color
-            onColorChosen: value => root.colorChosen(value)
+            selectedColor: root.form.color
+            onColorChosen: value => root.form.color = value
         }
         PinToggleWidget {
             objectName: "pinToggle"
             width: parent.width
-            isPinned: root.pinned
-            onChanged: value => root.pinChanged(value)
+            isPinned: root.form.pinned
+            onChanged: value => root.form.pinned = value
         }
     }
 }

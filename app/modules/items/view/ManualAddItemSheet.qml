@@ -14,22 +14,11 @@ Item {
     // Add mode: the collection the user is looking at.
     property var startCollection: null
     readonly property bool editing: itemId !== ""
-    property var selectedCollection: null
-    property string color: ""
-    property bool pinned: false
-    property var tags: []
-    property var links: []
-    // The form's image (a FileValue) and the saved thumbnail it started with.
-    property var image: null
-    property string savedThumbnail: ""
-    // The item's change time when its values were loaded: saving over a
-    // newer version is refused.
-    property string version: ""
+    readonly property alias form: form
+    // The fields hold the values to start with.
+    property bool loaded: false
     // Files uploaded while this dialog was open; the close button removes them.
     property var uploadedHere: []
-    property string urlErrorKey: ""
-    property bool saving: false
-    property bool loaded: false
     readonly property real screenWidth: Window.width > 0 ? Window.width : 1280
     readonly property real screenHeight: Window.height > 0 ? Window.height : 800
     readonly property bool mobile: UiKit.isMobile(screenWidth)
@@ -37,55 +26,18 @@ Item {
     signal closeRequested(var result)
 
     function load() {
-        if (editing) {
-            const form = Items.itemForm(itemId)
-            urlField.text = form.url || ""
-            fields.title = form.title || ""
-            fields.description = form.description || ""
-            fields.platform = form.platform || ""
-            tags = form.tags || []
-            links = form.relatedLinks || []
-            selectedCollection = form.collection && form.collection.valid ? form.collection : null
-            color = form.color || ""
-            pinned = !!form.isPinned
-            savedThumbnail = form.image && form.image.status === FileStatus.Uploaded ? form.image.uploadedUrl : ""
-            image = form.image
-            fields.image = form.image
-            version = form.version || ""
-        } else {
-            selectedCollection = startCollection
-        }
+        form.load(root.startCollection)
+        fields.image = form.image
         // The title follows whether the link field held text when drawn.
-        header.editTitle = urlField.text !== ""
+        header.editTitle = form.url !== ""
         loaded = true
     }
-    function values() {
-        return {
-            url: urlField.text,
-            title: fields.title,
-            description: fields.description,
-            platform: fields.platform,
-            tags: root.tags,
-            relatedLinks: root.links,
-            collection: root.selectedCollection,
-            color: root.color,
-            isPinned: root.pinned,
-            version: root.version,
-        }
-    }
     function save() {
-        urlErrorKey = ItemForms.urlError(urlField.text)
-        if (urlErrorKey !== "")
-            return
-        saving = true
-        if (editing)
-            Items.updateItemFromForm(itemId, values(), root.image)
-        else
-            Items.addItemFromForm(values(), root.image)
+        form.save()
     }
     function takeImage(value) {
-        const wasUploading = image && image.status === FileStatus.Uploading
-        image = value
+        const wasUploading = form.image && form.image.status === FileStatus.Uploading
+        form.image = value
         if (wasUploading && value && value.status === FileStatus.Uploaded)
             uploadedHere = uploadedHere.concat([value.uploadedUrl])
     }
@@ -110,29 +62,20 @@ Item {
         onTapped: root.forceActiveFocus()
     }
 
-    Connections {
-        target: Items
+    ItemFormBackend {
+        id: form
+        itemId: root.itemId
+        onSaved: {
+            root.uploadedHere = []
+            root.closeRequested(true)
+            Dialogs.showCustomToast(Tr.t("item_saved"), ToastType.Success)
+        }
+        onSaveFailed: Dialogs.showCustomToast(Tr.t("failed_to_save"), ToastType.Error)
         // Saved over a version changed elsewhere: nothing was written; the
         // form shows the current values, and the user decides again.
-        function onEditConflict(id, messageKey) {
-            if (!root.saving || id !== root.itemId)
-                return
-            root.saving = false
-            root.load()
+        onChangedElsewhere: messageKey => {
+            fields.image = form.image
             Dialogs.showCustomToast(Tr.t(messageKey), ToastType.Error)
-        }
-        function onPostItemStatusChanged() {
-            if (!root.saving)
-                return
-            if (Items.postItemStatus === UiStatus.Success) {
-                root.saving = false
-                root.uploadedHere = []
-                root.closeRequested(true)
-                Dialogs.showCustomToast(Tr.t("item_saved"), ToastType.Success)
-            } else if (Items.postItemStatus === UiStatus.Error) {
-                root.saving = false
-                Dialogs.showCustomToast(Tr.t("failed_to_save"), ToastType.Error)
-            }
         }
     }
 
@@ -161,9 +104,11 @@ Item {
                 hint: "https://..."
                 inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
                 field.EnterKey.type: Qt.EnterKeyNext
-                errorText: root.urlErrorKey === "" ? "" : Tr.t(root.urlErrorKey)
-                onEdited: root.urlErrorKey = ""
-                onAccepted: if (!root.saving) root.save()
+                text: form.url
+                errorText: form.urlErrorKey === "" ? "" : Tr.t(form.urlErrorKey)
+                onTextChanged: form.url = text
+                onEdited: form.clearUrlError()
+                onAccepted: root.save()
             }
         }
 
@@ -174,25 +119,18 @@ Item {
             SelectCollectionWidget {
                 objectName: "itemCollection"
                 width: parent.width
-                selected: root.selectedCollection
-                onChosen: collection => root.selectedCollection = collection
+                selected: form.collection
+                onChosen: collection => form.collection = collection
             }
         }
 
         ItemFormFields {
             id: fields
             objectName: "itemFormFields"
-            onSubmitted: if (!root.saving) root.save()
+            onSubmitted: root.save()
             width: parent.width
             height: Math.max(0, content.height - root.fixedHeight)
-            tags: root.tags
-            links: root.links
-            color: root.color
-            pinned: root.pinned
-            onTagsEdited: list => root.tags = list
-            onLinksEdited: list => root.links = list
-            onColorChosen: value => root.color = value
-            onPinChanged: value => root.pinned = value
+            form: form
             onImageEdited: value => root.takeImage(value)
         }
 
@@ -201,7 +139,7 @@ Item {
             objectName: "saveItemButton"
             width: parent.width
             actionText: Tr.t("save_to_brinka")
-            isLoading: Items.postItemStatus === UiStatus.Loading
+            isLoading: form.saving
             onClicked: root.save()
         }
     }

@@ -1,0 +1,168 @@
+#include "modules/items/logic/item_form_backend.h"
+
+#include "core/di/service_registry.h"
+#include "core/services/files_service/data/file_value.h"
+#include "modules/collections/logic/collection_value.h"
+#include "modules/items/logic/item_form.h"
+#include "modules/items/logic/items_cubit.h"
+
+namespace brinka {
+
+namespace {
+
+std::optional<QString> trimmedText(const QString& value) {
+    const QString text = value.trimmed();
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+std::optional<QStringList> nonEmptyList(const QStringList& list) {
+    return list.isEmpty() ? std::nullopt : std::optional<QStringList>(list);
+}
+
+// Sets a field and tells its view, when it changed.
+template <class T, class Signal>
+void assign(ItemFormBackend* form, T& field, T value, Signal changed) {
+    if (field == value)
+        return;
+    field = std::move(value);
+    emit(form->*changed)();
+}
+
+} // namespace
+
+ItemFormBackend::ItemFormBackend(QObject* parent) : QObject(parent) {}
+
+ItemsCubit* ItemFormBackend::items() const {
+    return m_items ? m_items.data() : sl().getShared<ItemsCubit>().get();
+}
+
+void ItemFormBackend::setItemId(const QString& id) {
+    if (m_itemId == id)
+        return;
+    m_itemId = id;
+    emit itemIdChanged();
+}
+
+void ItemFormBackend::setSaving(bool saving) {
+    if (m_saving == saving)
+        return;
+    m_saving = saving;
+    emit savingChanged();
+}
+
+ItemModel ItemFormBackend::item() const {
+    ItemModel item;
+    if (editing())
+        item.id = m_itemId;
+    item.url = m_url.trimmed();
+    item.title = trimmedText(m_title);
+    item.description = trimmedText(m_description);
+    item.platform = trimmedText(m_platform);
+    item.tags = nonEmptyList(m_tags);
+    item.relatedLinks = nonEmptyList(m_relatedLinks);
+    if (m_collection.canConvert<CollectionValue>())
+        item.collection = m_collection.value<CollectionValue>().toOptional();
+    item.color = trimmedText(m_color);
+    item.isPinned = m_pinned;
+    if (!m_version.isEmpty())
+        item.updatedAtExact = m_version;
+    const FileData image = FileValue::fromVariant(m_image);
+    if (image.status == FileStatus::uploaded)
+        item.thumbnailUrl = image.uploadedUrl;
+    return item;
+}
+
+void ItemFormBackend::fill(const ItemModel& item) {
+    assign(this, m_url, item.url.value_or(QString()), &ItemFormBackend::urlChanged);
+    assign(this, m_title, item.title.value_or(QString()), &ItemFormBackend::titleChanged);
+    assign(this, m_description, item.description.value_or(QString()),
+           &ItemFormBackend::descriptionChanged);
+    assign(this, m_platform, item.platform.value_or(QString()), &ItemFormBackend::platformChanged);
+    assign(this, m_tags, item.tags.value_or(QStringList()), &ItemFormBackend::tagsChanged);
+    assign(this, m_relatedLinks, item.relatedLinks.value_or(QStringList()),
+           &ItemFormBackend::relatedLinksChanged);
+    m_collection =
+        item.collection ? QVariant::fromValue(CollectionValue(item.collection)) : QVariant();
+    emit collectionChanged();
+    assign(this, m_color, item.color.value_or(QString()), &ItemFormBackend::colorChanged);
+    assign(this, m_pinned, item.isPinned, &ItemFormBackend::pinnedChanged);
+    m_savedThumbnail = item.thumbnailUrl.value_or(QString());
+    m_image = QVariant::fromValue(FileValue(m_savedThumbnail.isEmpty()
+                                                ? FileData::empty()
+                                                : FileData::fromUploadedUrl(m_savedThumbnail)));
+    emit imageChanged();
+    m_version = item.updatedAtExact.value_or(QString());
+}
+
+void ItemFormBackend::load(const QVariant& startCollection) {
+    if (editing()) {
+        if (const auto shown = items()->shownItem(m_itemId))
+            fill(*shown);
+    } else {
+        m_collection = startCollection.canConvert<CollectionValue>() &&
+                               startCollection.value<CollectionValue>().toOptional()
+                           ? startCollection
+                           : QVariant();
+        emit collectionChanged();
+    }
+    emit loaded();
+}
+
+void ItemFormBackend::clearUrlError() {
+    if (m_urlErrorKey.isEmpty())
+        return;
+    m_urlErrorKey.clear();
+    emit urlErrorKeyChanged();
+}
+
+bool ItemFormBackend::save() {
+    if (m_saving)
+        return false;
+    const QString error = item_form::urlError(m_url);
+    if (error != m_urlErrorKey) {
+        m_urlErrorKey = error;
+        emit urlErrorKeyChanged();
+    }
+    if (!error.isEmpty())
+        return false;
+    saveTask();
+    return true;
+}
+
+QCoro::Task<void> ItemFormBackend::saveTask() {
+    QPointer<ItemFormBackend> self(this);
+    QPointer<ItemsCubit> cubit(items());
+    setSaving(true);
+    const ItemModel item = this->item();
+    ItemsCubit::ChangeOutcome outcome = ItemsCubit::ChangeOutcome::Failed;
+    if (editing()) {
+        const auto saved = cubit->shownItem(m_itemId);
+        outcome = co_await cubit->updateItemTask(
+            item, item_form::removedThumbnail(saved ? saved->thumbnailUrl : std::nullopt,
+                                              FileValue::fromVariant(m_image)));
+    } else {
+        outcome = co_await cubit->addItemTask(item);
+    }
+    if (!self)
+        co_return;
+    setSaving(false);
+    switch (outcome) {
+    case ItemsCubit::ChangeOutcome::Saved:
+        // A form that stays open goes on from the version just saved.
+        if (editing())
+            load();
+        emit saved();
+        break;
+    case ItemsCubit::ChangeOutcome::ChangedElsewhere:
+        // The list holds the current version now: the fields show it.
+        load();
+        emit changedElsewhere(QStringLiteral("item_changed_elsewhere"));
+        break;
+    case ItemsCubit::ChangeOutcome::Failed:
+    case ItemsCubit::ChangeOutcome::Dropped:
+        emit saveFailed();
+        break;
+    }
+}
+
+} // namespace brinka

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "modules/items/data/item_model.h"
+#include "modules/items/logic/items_cubit.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+namespace brinka {
+
+// The item form's state: one property per field, the link's validation and
+// the save, for a new item (no itemId) or over the item with `itemId`.
+// The view binds its fields to the properties and hears of its own save
+// through saved(), saveFailed() and changedElsewhere().
+class ItemFormBackend : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString itemId READ itemId WRITE setItemId NOTIFY itemIdChanged)
+    Q_PROPERTY(bool editing READ editing NOTIFY itemIdChanged)
+    Q_PROPERTY(QString url MEMBER m_url NOTIFY urlChanged)
+    Q_PROPERTY(QString title MEMBER m_title NOTIFY titleChanged)
+    Q_PROPERTY(QString description MEMBER m_description NOTIFY descriptionChanged)
+    Q_PROPERTY(QString platform MEMBER m_platform NOTIFY platformChanged)
+    Q_PROPERTY(QStringList tags MEMBER m_tags NOTIFY tagsChanged)
+    Q_PROPERTY(QStringList relatedLinks MEMBER m_relatedLinks NOTIFY relatedLinksChanged)
+    // A CollectionValue, or nothing (no collection).
+    Q_PROPERTY(QVariant collection MEMBER m_collection NOTIFY collectionChanged)
+    Q_PROPERTY(QString color MEMBER m_color NOTIFY colorChanged)
+    Q_PROPERTY(bool pinned MEMBER m_pinned NOTIFY pinnedChanged)
+    // The thumbnail (a FileValue); the saved one it started with.
+    Q_PROPERTY(QVariant image MEMBER m_image NOTIFY imageChanged)
+    Q_PROPERTY(QString savedThumbnail READ savedThumbnail NOTIFY loaded)
+    // "" or the translation key of the link field's error.
+    Q_PROPERTY(QString urlErrorKey READ urlErrorKey NOTIFY urlErrorKeyChanged)
+    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+public:
+    explicit ItemFormBackend(QObject* parent = nullptr);
+
+    // The state holder the form saves through; by default the app's.
+    void setItems(ItemsCubit* items) { m_items = items; }
+
+    [[nodiscard]] QString itemId() const { return m_itemId; }
+    void setItemId(const QString& id);
+    [[nodiscard]] bool editing() const { return !m_itemId.isEmpty(); }
+    [[nodiscard]] QString savedThumbnail() const { return m_savedThumbnail; }
+    [[nodiscard]] QString urlErrorKey() const { return m_urlErrorKey; }
+    [[nodiscard]] bool saving() const { return m_saving; }
+
+    // The item the fields describe: texts trimmed, empty ones absent; the
+    // thumbnail only once uploaded; the version the form was opened on.
+    [[nodiscard]] ItemModel item() const;
+    // Fills the fields with the item's values.
+    void fill(const ItemModel& item);
+
+    // Editing: the item's values as the list has them now. Adding:
+    // empty fields in `startCollection` (a CollectionValue or nothing).
+    Q_INVOKABLE void load(const QVariant& startCollection = QVariant());
+    Q_INVOKABLE void clearUrlError();
+    // Checks the link and starts saving; false when the link is refused
+    // (urlErrorKey tells why) or a save is under way.
+    Q_INVOKABLE bool save();
+    // Saves and reports the outcome through the signals; also what save()
+    // runs.
+    QCoro::Task<void> saveTask();
+
+signals:
+    void itemIdChanged();
+    void urlChanged();
+    void titleChanged();
+    void descriptionChanged();
+    void platformChanged();
+    void tagsChanged();
+    void relatedLinksChanged();
+    void collectionChanged();
+    void colorChanged();
+    void pinnedChanged();
+    void imageChanged();
+    void loaded();
+    void urlErrorKeyChanged();
+    void savingChanged();
+    void saved();
+    void saveFailed();
+    // The item changed on another device since the form was opened: nothing
+    // was written and the fields now hold the current version.
+    void changedElsewhere(const QString& messageKey);
+
+private:
+    [[nodiscard]] ItemsCubit* items() const;
+    void setSaving(bool saving);
+
+    QPointer<ItemsCubit> m_items;
+    QString m_itemId;
+    QString m_url;
+    QString m_title;
+    QString m_description;
+    QString m_platform;
+    QStringList m_tags;
+    QStringList m_relatedLinks;
+    QVariant m_collection;
+    QString m_color;
+    bool m_pinned = false;
+    QVariant m_image;
+    QString m_savedThumbnail;
+    QString m_version;
+    QString m_urlErrorKey;
+    bool m_saving = false;
+};
+
+} // namespace brinka

@@ -1,0 +1,145 @@
+#include "modules/items/logic/items_sync.h"
+
+#include "modules/items/data/item_repository.h"
+
+#include <QCoroSignal>
+#include <QDebug>
+#include <QPointer>
+
+namespace brinka {
+
+namespace {
+
+ItemsSync::Result failed(QString error) {
+    return {ItemsSync::Outcome::Failed, std::move(error)};
+}
+
+const ItemsSync::Result kStopped{ItemsSync::Outcome::Stopped, {}};
+
+} // namespace
+
+ItemsSync::ItemsSync(std::shared_ptr<ItemRepository> repository, QObject* parent)
+    : QObject(parent), m_repository(std::move(repository)) {}
+
+std::optional<QDateTime> ItemsSync::lastSyncedAt() const {
+    return m_repository->lastSyncedAt();
+}
+
+QCoro::Task<ItemsSync::Result> ItemsSync::full() {
+    qDebug().noquote() << QStringLiteral("RUN INITIAL SYNC");
+    QPointer<ItemsSync> self(this);
+    // Keeps the repository alive while we wait; the sync object may go.
+    const auto repository = m_repository;
+    m_runs.stop();
+    const StopToken token = m_runs.token();
+    const StopToken account = repository->accountToken();
+    const auto stopped = [&] { return !self || token.stopped() || account.stopped(); };
+
+    // A full sync that was cut short (the app closed or killed) goes on where
+    // its last stored page ended; the rows it holds are already here.
+    const auto resumed = repository->fullSyncProgress();
+    std::optional<PageKey> after = resumed ? std::optional(resumed->after) : std::nullopt;
+    std::optional<QDateTime> firstAnswerDate =
+        resumed ? std::optional(resumed->firstAnswerDate) : std::nullopt;
+    try {
+        do {
+            const auto page = co_await repository->fullSyncPage(after);
+            if (stopped())
+                co_return kStopped;
+            if (!page)
+                co_return failed(page.error().message);
+            if (!firstAnswerDate)
+                firstAnswerDate =
+                    page->serverDate.isValid() ? page->serverDate : QDateTime::currentDateTimeUtc();
+            if (!co_await repository->storeSynced(page->items, {}, token) || stopped())
+                co_return kStopped;
+            // Only once the page is stored: a restart goes on after it.
+            after = page->next;
+            if (after)
+                repository->saveFullSyncProgress(FullSyncProgress{*after, *firstAnswerDate});
+            emit pageStored();
+        } while (after);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("The full sync failed locally: ") +
+                                    QString::fromUtf8(error.what());
+        co_return stopped()
+            ? kStopped
+            : failed(QStringLiteral("An unexpected error occurred. Please try again later."));
+    }
+    repository->saveLastSyncedAt(*firstAnswerDate);
+    repository->saveFullSyncProgress(std::nullopt);
+    co_return Result{};
+}
+
+QCoro::Task<ItemsSync::Result> ItemsSync::delta() {
+    QPointer<ItemsSync> self(this);
+    if (!lastSyncedAt())
+        co_return Result{};
+    if (m_deltaRunning) {
+        m_deltaAgain = true;
+        co_await qCoro(this, &ItemsSync::deltaSettled);
+        co_return self ? m_lastDelta : kStopped;
+    }
+    m_deltaRunning = true;
+    do {
+        m_deltaAgain = false;
+        m_lastDelta = co_await runDelta(m_runs.token());
+    } while (self && m_deltaAgain && m_lastDelta.outcome != Outcome::Stopped);
+    if (!self)
+        co_return kStopped;
+    m_deltaRunning = false;
+    const Result result = m_lastDelta;
+    emit deltaSettled();
+    co_return result;
+}
+
+QCoro::Task<ItemsSync::Result> ItemsSync::runDelta(StopToken token) {
+    QPointer<ItemsSync> self(this);
+    const auto repository = m_repository;
+    const auto since = repository->lastSyncedAt();
+    if (!since)
+        co_return Result{};
+    const StopToken account = repository->accountToken();
+    const auto stopped = [&] { return !self || token.stopped() || account.stopped(); };
+
+    // Page by page in the order of change; each page is written before the
+    // next is asked for, and the sync time moves only after the last one.
+    std::optional<PageKey> after;
+    std::optional<QDateTime> firstAnswerDate;
+    try {
+        do {
+            const auto page = co_await repository->deltaPage(*since, after);
+            if (stopped())
+                co_return kStopped;
+            // A failed delta leaves the mirror and the saved time as they were.
+            if (!page)
+                co_return failed(page.error().message);
+            if (!firstAnswerDate)
+                firstAnswerDate = page->serverDate;
+            QList<ItemModel> changed;
+            QStringList deleted;
+            for (const auto& item : page->items) {
+                if (!item.id)
+                    continue;
+                if (item.deletedAt)
+                    deleted.append(*item.id);
+                else
+                    changed.append(item);
+            }
+            if (!co_await repository->storeSynced(std::move(changed), std::move(deleted), token) ||
+                stopped())
+                co_return kStopped;
+            after = page->next;
+            if (!page->items.isEmpty())
+                emit pageStored();
+        } while (after);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("The delta sync failed locally: ") +
+                                    QString::fromUtf8(error.what());
+        co_return stopped() ? kStopped : failed(QString::fromUtf8(error.what()));
+    }
+    repository->saveLastSyncedAt(*firstAnswerDate);
+    co_return Result{};
+}
+
+} // namespace brinka

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/helpers/stop_token.h"
+#include "core/networking/failure_model.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <memory>
+#include <optional>
+
+namespace brinka {
+
+class ItemRepository;
+
+// Brings the local mirror up to date with the backend: a full sync the first
+// time (page by page, resumed after a restart where its last stored page
+// ended), deltas afterwards (every row changed since the last sync upserted,
+// every row soft-deleted there removed here, then the new last-sync time).
+//
+// One rule calls a sync off: stop() (or the repository dropping the
+// account's work) stops every run begun before it; a stopped run writes
+// nothing more and ends as Stopped.
+class ItemsSync : public QObject {
+    Q_OBJECT
+public:
+    enum class Outcome { Done, Failed, Stopped };
+    struct Result {
+        Outcome outcome = Outcome::Done;
+        QString error; // Failed: what went wrong
+        explicit operator bool() const { return outcome == Outcome::Done; }
+    };
+
+    explicit ItemsSync(std::shared_ptr<ItemRepository> repository, QObject* parent = nullptr);
+
+    // Absent until a full sync has completed.
+    [[nodiscard]] std::optional<QDateTime> lastSyncedAt() const;
+
+    // The full sync. A newer full sync stops an older one still running.
+    QCoro::Task<Result> full();
+    // A delta. Never two at once: a call while one runs makes it run once
+    // more afterwards and waits for that. Without a last-sync time there is
+    // nothing to start from: Done at once, no request.
+    QCoro::Task<Result> delta();
+    // Calls off every run under way.
+    void stop() { m_runs.stop(); }
+
+signals:
+    // A page of rows (of the full sync or a delta) reached the mirror.
+    void pageStored();
+    // The deltas asked for so far have run.
+    void deltaSettled();
+
+private:
+    QCoro::Task<Result> runDelta(StopToken token);
+
+    std::shared_ptr<ItemRepository> m_repository;
+    StopSource m_runs;
+    bool m_deltaRunning = false;
+    bool m_deltaAgain = false;
+    Result m_lastDelta;
+};
+
+} // namespace brinka
