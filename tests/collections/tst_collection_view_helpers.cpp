@@ -6,12 +6,11 @@
 #include "modules/collections/logic/collection_forms.h"
 #include "modules/collections/logic/emoji_catalog.h"
 #include "modules/collections/view/outside_tap_watcher.h"
+#include "support/temp_storage.h"
 
-#include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace brinka;
@@ -20,12 +19,10 @@ class TestCollectionViewHelpers : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
+    std::unique_ptr<testing::TempPreferences> m_prefs;
 
 private slots:
-    void initTestCase() {
-        CacheHelper::initAt(QDir(m_dir.path()).filePath(QStringLiteral("preferences.json")));
-    }
+    void initTestCase() { m_prefs = std::make_unique<testing::TempPreferences>(); }
     void init() { CacheHelper::removeData(QString::fromLatin1(EmojiCatalog::recentKey)); }
 
     void editResult_data() {
