@@ -132,12 +132,12 @@ private slots:
 
     void aNewerFullSyncStopsTheOlder() {
         m_remote->fill(40);
-        m_remote->holdPages = true;
+        m_remote->pages.close();
         auto older = m_cubit->runInitialSync();
         QCOMPARE(m_remote->pageAfter, QStringList{""});
         // The retry starts over while the first page is still under way.
         auto newer = m_cubit->refreshTask();
-        m_remote->holdPages = false;
+        m_remote->pages.open();
         QVERIFY(!settle(std::move(older)));
         settle(std::move(newer));
         // The older run asked for nothing after its first page.
@@ -422,10 +422,10 @@ private slots:
 
     void resetStopsARunningFullSync() {
         m_remote->fill(40);
-        m_remote->holdPages = true;
+        m_remote->pages.close();
         auto running = m_cubit->runInitialSync();
         m_cubit->reset();
-        m_remote->holdPages = false;
+        m_remote->pages.open();
         QVERIFY(!settle(std::move(running)));
         QVERIFY(localItems().isEmpty());
         QCOMPARE(m_cubit->state(), ItemsState{});

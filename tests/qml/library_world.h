@@ -17,6 +17,7 @@
 #include "modules/items/data/items_table.h"
 #include "modules/items/logic/items_cubit.h"
 #include "modules/items/logic/items_sync_manager.h"
+#include "support/gate.h"
 #include "support/settle_task.h"
 
 #include <QDir>
@@ -32,20 +33,20 @@ namespace brinka::test {
 // or fails when told to.
 class ScriptedExtraction : public testing::FakeExtraction {
 public:
-    bool hold = false;
     bool fail = false;
     QStringList urls;
-    Bell bell;
+    testing::Gate gate;
 
     void setHold(bool held) {
-        hold = held;
-        bell.ring();
+        if (held)
+            gate.close();
+        else
+            gate.open();
     }
 
     QCoro::Task<ItemModel> extractToItem(QString url) override {
         urls.append(url);
-        const std::function<bool()> held = [this] { return hold; };
-        co_await detail::waitWhile(&bell, held);
+        co_await gate.pass();
         if (fail)
             throw std::runtime_error("the page could not be read");
         ItemModel item = co_await testing::FakeExtraction::extractToItem(url);
