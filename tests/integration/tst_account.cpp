@@ -7,7 +7,7 @@
 #include "modules/auth/data/profile_store.h"
 #include "modules/auth/logic/auth_cubit.h"
 #include "modules/profile_settings/logic/profile_settings_cubit.h"
-#include "test_backend.h"
+#include "support/backend_fixture.h"
 
 #include <QSignalSpy>
 

@@ -12,15 +12,11 @@
 #include "items/fake_item_remote.h"
 #include "modules/collections/data/collections_table.h"
 #include "modules/collections/logic/collection_cubit.h"
-#include "modules/items/data/datasources/item_local_data_source.h"
-#include "modules/items/data/item_repository_impl.h"
-#include "modules/items/data/items_table.h"
-#include "modules/items/logic/items_cubit.h"
-#include "modules/items/logic/items_sync_manager.h"
 #include "support/gate.h"
+#include "support/items_flow.h"
 #include "support/settle_task.h"
+#include "support/temp_storage.h"
 
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -64,14 +60,10 @@ class LibraryWorld : public QObject {
     Q_PROPERTY(QVariantList updates READ updates NOTIFY changed)
     Q_PROPERTY(QStringList extractedUrls READ extractedUrls NOTIFY changed)
 public:
-    explicit LibraryWorld(const QString& folder, QObject* parent = nullptr) : QObject(parent) {
-        database =
-            std::make_shared<AppDatabase>(QDir(folder).filePath(QStringLiteral("lib.sqlite")));
-        remote = std::make_shared<testing::FakeItemRemote>();
-        local = std::make_shared<ItemLocalDataSource>(database);
-        repository = std::make_shared<ItemRepositoryImpl>(remote, local);
-        sync = std::make_shared<ItemsSyncManager>(repository);
-        items = std::make_shared<ItemsCubit>(repository, sync);
+    explicit LibraryWorld(QObject* parent = nullptr)
+        : QObject(parent), database(storage.database()),
+          flow(std::make_shared<testing::FakeItemRemote>(), database), remote(flow.remote),
+          local(flow.local), items(flow.cubit) {
         collectionsRepo = std::make_shared<testing::ScriptedRepo>();
         collections = std::make_shared<CollectionCubit>(collectionsRepo, database);
         items->followCollections(collections.get());
@@ -94,9 +86,8 @@ public:
         settle(local->upsertItems(list));
     }
     // Returns once every job handed to the local database before has run
-    // and the code that waited for it has gone on (the database runs its
-    // jobs in order, one at a time).
-    Q_INVOKABLE void settleDatabase() { settle(CollectionsTable(*database).getCollectionById(-1)); }
+    // and the code that waited for it has gone on.
+    Q_INVOKABLE void settleDatabase() { storage.settleDatabase(); }
     // Refreshes the items list as a pull does, and returns once the refresh
     // and what the views do with its outcome are done.
     Q_INVOKABLE void refreshItems() { settle(items->refreshTask()); }
@@ -212,13 +203,14 @@ public:
     }
     [[nodiscard]] QStringList extractedUrls() const { return extraction->urls; }
 
-    std::shared_ptr<ScriptedExtraction> extraction;
+    testing::TempDatabase storage;
     std::shared_ptr<AppDatabase> database;
+    testing::ItemsFlow<testing::FakeItemRemote> flow;
+    // Shortcuts into the flow.
     std::shared_ptr<testing::FakeItemRemote> remote;
     std::shared_ptr<ItemLocalDataSource> local;
-    std::shared_ptr<ItemRepositoryImpl> repository;
-    std::shared_ptr<ItemsSyncManager> sync;
     std::shared_ptr<ItemsCubit> items;
+    std::shared_ptr<ScriptedExtraction> extraction;
     std::shared_ptr<testing::ScriptedRepo> collectionsRepo;
     std::shared_ptr<CollectionCubit> collections;
 
