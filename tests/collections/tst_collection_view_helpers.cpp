@@ -151,12 +151,16 @@ private slots:
         watcher.setTarget(field);
         QSignalSpy outside(&watcher, &OutsideTapWatcher::tappedOutside);
 
+        // A press reaches the watcher as it is sent, and the watcher posts
+        // its report: once the posted events are delivered, a report made
+        // has arrived.
         QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(20, 20));
-        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(outside.count(), 0);
 
         QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(200, 200));
-        QTRY_COMPARE(outside.count(), 1);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(outside.count(), 1);
 
         // Hidden or inactive, it reports nothing.
         watcher.setActive(false);
@@ -164,7 +168,7 @@ private slots:
         watcher.setActive(true);
         field->setVisible(false);
         QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(200, 200));
-        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(outside.count(), 1);
     }
 };

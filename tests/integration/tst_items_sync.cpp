@@ -76,9 +76,11 @@ private slots:
                                      json::toIsoUtc(after))));
         QCOMPARE(saved.time().msec(), 0);
 
-        // A delta moves it on by the same rule.
-        QTest::qWait(1100);
-        const QDateTime deltaBefore = backendNow(device);
+        // A delta moves it on by the same rule. The backend's clock, in whole
+        // seconds, has to move past the full sync's first answer first: a
+        // real clock that no test can hurry.
+        QDateTime deltaBefore;
+        QTRY_VERIFY((deltaBefore = backendNow(device)) > saved.addSecs(60));
         QVERIFY(settle(device.sync->sync(std::nullopt)));
         const QDateTime deltaSaved = savedSyncTime();
         QVERIFY(deltaSaved >= deltaBefore.addSecs(-60));
