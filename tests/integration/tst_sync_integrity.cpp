@@ -228,20 +228,27 @@ private slots:
             QVERIFY(settle(laptop.remote->deleteItem(id, std::nullopt)));
         };
 
-        deleteOne();
-        scheduler.connectivityChanged(false);
-        scheduler.connectivityChanged(true);
-        QTRY_COMPARE(phone.cubit->items()->count(), 3);
-
-        deleteOne();
-        scheduler.applicationStateChanged(Qt::ApplicationInactive);
-        now += std::chrono::seconds(61);
-        scheduler.applicationStateChanged(Qt::ApplicationActive);
-        QTRY_COMPARE(phone.cubit->items()->count(), 2);
-
-        deleteOne();
-        scheduler.intervalElapsed();
-        QTRY_COMPARE(phone.cubit->items()->count(), 1);
+        const std::pair<const char*, std::function<void()>> catchUps[] = {
+            {"the connection returns",
+             [&] {
+                 scheduler.connectivityChanged(false);
+                 scheduler.connectivityChanged(true);
+             }},
+            {"the window is active after a while away",
+             [&] {
+                 scheduler.applicationStateChanged(Qt::ApplicationInactive);
+                 now += std::chrono::seconds(61);
+                 scheduler.applicationStateChanged(Qt::ApplicationActive);
+             }},
+            {"the interval elapses", [&] { scheduler.intervalElapsed(); }},
+        };
+        qsizetype shown = 4;
+        for (const auto& [when, catchUp] : catchUps) {
+            deleteOne();
+            catchUp();
+            QTRY_VERIFY2(phone.cubit->items()->count() == shown - 1, when);
+            --shown;
+        }
     }
 
     // A full sync killed halfway goes on at the next start: the file opens,
