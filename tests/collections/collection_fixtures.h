@@ -6,11 +6,10 @@
 #include "modules/collections/data/collection_model.h"
 #include "modules/collections/data/collections_repo.h"
 #include "modules/collections/data/collections_table.h"
+#include "support/gate.h"
 #include "support/settle_task.h"
 
-#include <QCoroTimer>
 #include <QStringList>
-#include <chrono>
 
 namespace brinka::testing {
 
@@ -54,8 +53,9 @@ inline QStringList localNames(AppDatabase& database,
     return names;
 }
 
-// A repository whose answers the test sets. While `hold` is set, every call
-// waits, so a test can look at the state while a request is in flight.
+// A repository whose answers the test sets. While `gate` is closed, every
+// call waits there, so a test can look at the state while a request is in
+// flight.
 class ScriptedRepo : public CollectionsRepo {
 public:
     ScriptedRepo() : CollectionsRepo(nullptr) {}
@@ -67,8 +67,7 @@ public:
     Either<void> deleted;
     Either<void> reordered;
 
-    bool hold = false;
-    int waiting = 0; // calls held right now
+    Gate gate;
 
     struct Reorder {
         qint64 id;
@@ -80,22 +79,22 @@ public:
     QList<CollectionModel> adds;
 
     QCoro::Task<Either<QList<CollectionModel>>> getAllCollections() override {
-        co_await held();
+        co_await gate.pass();
         co_return answer(all);
     }
     QCoro::Task<Either<QList<CollectionModel>>> getPinnedCollections() override {
-        co_await held();
+        co_await gate.pass();
         co_return answer(pinned);
     }
     QCoro::Task<Either<CollectionModel>> addCollection(CollectionModel c) override {
         adds.append(c);
-        co_await held();
+        co_await gate.pass();
         co_return answer(added);
     }
     QCoro::Task<Either<CollectionModel>> editCollection(qint64, std::optional<QString>,
                                                         std::optional<QString>,
                                                         std::optional<bool>) override {
-        co_await held();
+        co_await gate.pass();
         // Like a backend, later loads answer with the edited row.
         if (edited && all) {
             for (auto& row : *all) {
@@ -106,13 +105,13 @@ public:
         co_return answer(edited);
     }
     QCoro::Task<Either<void>> deleteCollection(qint64) override {
-        co_await held();
+        co_await gate.pass();
         co_return answer(deleted);
     }
     QCoro::Task<Either<void>> reorderCollection(qint64 id, std::optional<qint64> nextId,
                                                 std::optional<qint64> prevId) override {
         reorders.append({id, nextId, prevId});
-        co_await held();
+        co_await gate.pass();
         co_return answer(reordered);
     }
 
@@ -120,15 +119,6 @@ private:
     // QCoro moves from an lvalue handed to co_return: answer with a copy so
     // that the script stays as the test set it.
     template <typename T> static T answer(const T& scripted) { return scripted; }
-
-    QCoro::Task<void> held() {
-        if (!hold)
-            co_return;
-        ++waiting;
-        while (hold)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-        --waiting;
-    }
 };
 
 } // namespace brinka::testing

@@ -6,10 +6,10 @@
 #include "modules/collections/logic/collection_children_model.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/collections/logic/nested_collections_controller.h"
+#include "support/temp_storage.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace brinka;
@@ -45,14 +45,13 @@ class TestCollectionCubit : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::shared_ptr<AppDatabase> m_database;
+    std::unique_ptr<TempDatabase> m_storage;
     std::shared_ptr<ScriptedRepo> m_repo;
     std::unique_ptr<CollectionCubit> m_cubit;
 
     CollectionCubit& cubit() { return *m_cubit; }
     ScriptedRepo& repo() { return *m_repo; }
-    AppDatabase& database() { return *m_database; }
+    AppDatabase& database() { return *m_storage->database(); }
 
     // Roots A B C D with positions 1..4, loaded from the backend.
     void loadFourRoots() {
@@ -65,18 +64,16 @@ private:
 
 private slots:
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_database =
-            std::make_shared<AppDatabase>(m_dir->filePath(QStringLiteral("brinka.sqlite")));
+        m_storage = std::make_unique<TempDatabase>();
         m_repo = std::make_shared<ScriptedRepo>();
-        m_cubit = std::make_unique<CollectionCubit>(m_repo, m_database);
+        m_cubit = std::make_unique<CollectionCubit>(m_repo, m_storage->database());
     }
 
     void cleanup() {
+        m_repo->gate.open(); // nothing stays held after a failed check
         m_cubit.reset();
         m_repo.reset();
-        m_database.reset();
-        m_dir.reset();
+        m_storage.reset();
     }
 
     void firstLoadWithoutLocalDataShowsTheFailure() {
@@ -102,13 +99,13 @@ private slots:
     void localRowsShowBeforeTheBackendAnswers() {
         storeLocally(database(), {collection(1, QStringLiteral("Local"), 1)});
         repo().all = QList<CollectionModel>{collection(1, QStringLiteral("Remote"), 1)};
-        repo().hold = true;
+        repo().gate.close();
         auto load = cubit().getCollectionsTask();
-        QTRY_COMPARE(repo().waiting, 1);
+        QTRY_COMPARE(repo().gate.waiting(), 1);
         QCOMPARE(cubit().getCollectionsStatus(), UiStatus::success);
         QCOMPARE(rootNames(cubit()), QStringList{"Local"});
         QCOMPARE(cubit().rootCollections()->count(), 1);
-        repo().hold = false;
+        repo().gate.open();
         settle(std::move(load));
         QCOMPARE(rootNames(cubit()), QStringList{"Remote"});
     }
@@ -148,14 +145,14 @@ private slots:
 
     void collectionAddedDuringALoadSurvivesItsPruning() {
         repo().all = QList<CollectionModel>{collection(1, QStringLiteral("Old"), 1)};
-        repo().hold = true;
+        repo().gate.close();
         auto load = cubit().getCollectionsTask();
-        QTRY_COMPARE(repo().waiting, 1);
+        QTRY_COMPARE(repo().gate.waiting(), 1);
         // The answer of the load was read before this add reached the backend.
         repo().added = collection(2, QStringLiteral("New"), 2);
         auto add = cubit().addCollectionTask(CollectionCubit::newCollectionTemplate("New", {}));
-        QTRY_COMPARE(repo().waiting, 2);
-        repo().hold = false;
+        QTRY_COMPARE(repo().gate.waiting(), 2);
+        repo().gate.open();
         settle(std::move(add));
         settle(std::move(load));
         QCOMPARE(localNames(database()), (QStringList{"Old", "New"}));
@@ -168,11 +165,11 @@ private slots:
         repo().pinned =
             QList<CollectionModel>{collection(7, QStringLiteral("Deep"), 5, true, parent),
                                    collection(1, QStringLiteral("LocalPin"), 1, true)};
-        repo().hold = true;
+        repo().gate.close();
         auto load = cubit().getPinnedCollectionsTask();
-        QTRY_COMPARE(repo().waiting, 1);
+        QTRY_COMPARE(repo().gate.waiting(), 1);
         QCOMPARE(namesOf(*cubit().state().getPinnedCollections.data()), QStringList{"LocalPin"});
-        repo().hold = false;
+        repo().gate.open();
         settle(std::move(load));
         QCOMPARE(namesOf(*cubit().state().getPinnedCollections.data()),
                  (QStringList{"Deep", "LocalPin"}));
@@ -343,12 +340,12 @@ private slots:
         QFETCH(std::optional<qint64>, prevId);
         QFETCH(QStringList, optimistic);
         loadFourRoots();
-        repo().hold = true;
+        repo().gate.close();
         auto reorder = cubit().reorderCollectionTask(id, nextId, prevId);
-        QTRY_COMPARE(repo().waiting, 1);
+        QTRY_COMPARE(repo().gate.waiting(), 1);
         QCOMPARE(rootNames(cubit()), optimistic);
         QCOMPARE(cubit().reorderStatus(), UiStatus::loading);
-        repo().hold = false;
+        repo().gate.open();
         settle(std::move(reorder));
         QCOMPARE(rootNames(cubit()), optimistic);
         QCOMPARE(cubit().reorderStatus(), UiStatus::success);
@@ -447,11 +444,11 @@ private slots:
         loadFourRoots();
         NestedCollectionsController controller(&cubit());
         QSignalSpy flag(&controller, &NestedCollectionsController::isReorderingChanged);
-        repo().hold = true;
+        repo().gate.close();
         auto drag = controller.reorderRootTask(oldIndex, newIndex);
-        QTRY_COMPARE(repo().waiting, 1);
+        QTRY_COMPARE(repo().gate.waiting(), 1);
         QVERIFY(controller.isReordering());
-        repo().hold = false;
+        repo().gate.open();
         settle(std::move(drag));
         QVERIFY(!controller.isReordering());
         QCOMPARE(flag.count(), 2);
@@ -541,12 +538,12 @@ private slots:
         children.setCollection(parent);
         settle(children.loadTask());
         repo().reordered = std::unexpected(Failure{kOffline});
-        repo().hold = true;
+        repo().gate.close();
         auto drag = children.moveTask(0, 3);
-        QTRY_COMPARE(repo().waiting, 1);
+        QTRY_COMPARE(repo().gate.waiting(), 1);
         QVERIFY(children.reordering());
         QCOMPARE(namesOf(children.collections()), (QStringList{"B", "C", "A"}));
-        repo().hold = false;
+        repo().gate.open();
         settle(std::move(drag));
         QVERIFY(!children.reordering());
         QCOMPARE(namesOf(children.collections()), (QStringList{"B", "C", "A"}));

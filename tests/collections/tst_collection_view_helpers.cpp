@@ -6,12 +6,11 @@
 #include "modules/collections/logic/collection_forms.h"
 #include "modules/collections/logic/emoji_catalog.h"
 #include "modules/collections/view/outside_tap_watcher.h"
+#include "support/temp_storage.h"
 
-#include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace brinka;
@@ -20,12 +19,10 @@ class TestCollectionViewHelpers : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
+    std::unique_ptr<testing::TempPreferences> m_prefs;
 
 private slots:
-    void initTestCase() {
-        CacheHelper::initAt(QDir(m_dir.path()).filePath(QStringLiteral("preferences.json")));
-    }
+    void initTestCase() { m_prefs = std::make_unique<testing::TempPreferences>(); }
     void init() { CacheHelper::removeData(QString::fromLatin1(EmojiCatalog::recentKey)); }
 
     void editResult_data() {
@@ -154,12 +151,16 @@ private slots:
         watcher.setTarget(field);
         QSignalSpy outside(&watcher, &OutsideTapWatcher::tappedOutside);
 
+        // A press reaches the watcher as it is sent, and the watcher posts
+        // its report: once the posted events are delivered, a report made
+        // has arrived.
         QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(20, 20));
-        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(outside.count(), 0);
 
         QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(200, 200));
-        QTRY_COMPARE(outside.count(), 1);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(outside.count(), 1);
 
         // Hidden or inactive, it reports nothing.
         watcher.setActive(false);
@@ -167,7 +168,7 @@ private slots:
         watcher.setActive(true);
         field->setVisible(false);
         QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(200, 200));
-        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(outside.count(), 1);
     }
 };

@@ -5,14 +5,15 @@
 #include "modules/collections/data/collections_table.h"
 #include "modules/items/data/items_table.h"
 #include "support/settle_task.h"
+#include "support/temp_storage.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 #include <algorithm>
 
 using namespace brinka;
+using namespace brinka::testing;
 
 namespace {
 
@@ -112,26 +113,19 @@ class TestAppDatabase : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<AppDatabase> m_db;
+    std::unique_ptr<TempDatabase> m_storage;
 
-    QString path() const { return m_dir->filePath(QStringLiteral("brinka.sqlite")); }
+    AppDatabase& db() { return *m_storage->database(); }
+    QString path() const { return m_storage->databasePath(); }
 
 private slots:
-    void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_db = std::make_unique<AppDatabase>(path());
-    }
+    void init() { m_storage = std::make_unique<TempDatabase>(); }
 
-    void cleanup() {
-        m_db.reset();
-        m_dir.reset();
-    }
+    void cleanup() { m_storage.reset(); }
 
     void defaultLocationFollowsDataDirVariable() {
         const QByteArray old = qgetenv("BRINKA_DATA_DIR");
-        qputenv("BRINKA_DATA_DIR", m_dir->path().toUtf8());
+        qputenv("BRINKA_DATA_DIR", m_storage->folder().toUtf8());
         const QString resolved = AppDatabase::defaultFilePath();
         qputenv("BRINKA_DATA_DIR", old);
         QCOMPARE(resolved, path());
@@ -139,7 +133,7 @@ private slots:
 
     void fileIsOpenedOnFirstUse() {
         QVERIFY(!QFile::exists(path()));
-        QVERIFY(settle(ItemsTable(*m_db).getItems()).isEmpty());
+        QVERIFY(settle(ItemsTable(db()).getItems()).isEmpty());
         QVERIFY(QFile::exists(path()));
     }
 
@@ -162,8 +156,8 @@ private slots:
         item.relatedLinks = QStringList{};
         item.color = QStringLiteral("#FF6B6B");
 
-        settle(ItemsTable(*m_db).upsertItems({toCompanion(item)}));
-        const auto rows = settle(ItemsTable(*m_db).getItems());
+        settle(ItemsTable(db()).upsertItems({toCompanion(item)}));
+        const auto rows = settle(ItemsTable(db()).getItems());
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().collectionId, std::optional<qint64>(7));
         QCOMPARE(toItemModel(rows.first()), item);
@@ -179,12 +173,12 @@ private slots:
         full.color = QStringLiteral("#000000");
         full.thumbnailUrl = QStringLiteral("thumb");
         full.contentType = QStringLiteral("article");
-        settle(ItemsTable(*m_db).upsertItems({toCompanion(full)}));
+        settle(ItemsTable(db()).upsertItems({toCompanion(full)}));
 
         const ItemModel bare = makeItem({"a", std::nullopt});
-        settle(ItemsTable(*m_db).upsertItems({toCompanion(bare)}));
+        settle(ItemsTable(db()).upsertItems({toCompanion(bare)}));
 
-        const auto rows = settle(ItemsTable(*m_db).getItems());
+        const auto rows = settle(ItemsTable(db()).getItems());
         QCOMPARE(rows.size(), 1);
         ItemRow expected;
         expected.id = QStringLiteral("a");
@@ -193,13 +187,13 @@ private slots:
 
     void upsertWritesOnlyPresentColumns() {
         settle(
-            ItemsTable(*m_db).upsertItems(companions({{"a", 100, true, 7, "Old title", "Text"}})));
+            ItemsTable(db()).upsertItems(companions({{"a", 100, true, 7, "Old title", "Text"}})));
         ItemsTableCompanion titleOnly;
         titleOnly.id = QStringLiteral("a");
         titleOnly.title = std::optional(QStringLiteral("New title"));
-        settle(ItemsTable(*m_db).upsertItems({titleOnly}));
+        settle(ItemsTable(db()).upsertItems({titleOnly}));
 
-        const auto row = settle(ItemsTable(*m_db).getItems()).value(0);
+        const auto row = settle(ItemsTable(db()).getItems()).value(0);
         QCOMPARE(row.title, std::optional(QStringLiteral("New title")));
         QCOMPARE(row.description, std::optional(QStringLiteral("Text")));
         QCOMPARE(row.collectionId, std::optional<qint64>(7));
@@ -208,21 +202,21 @@ private slots:
 
     void failedBatchWritesNothing() {
         settle(
-            ItemsTable(*m_db).upsertItems(companions({{"keep", 100, false, std::nullopt, "old"}})));
+            ItemsTable(db()).upsertItems(companions({{"keep", 100, false, std::nullopt, "old"}})));
 
         auto batch = companions({{"keep", 100, false, std::nullopt, "new"}, {"b", 200}});
         ItemsTableCompanion withoutId; // violates NOT NULL on the key
         withoutId.title = std::optional(QStringLiteral("broken"));
         batch.append(withoutId);
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, settle(ItemsTable(*m_db).upsertItems(batch)));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, settle(ItemsTable(db()).upsertItems(batch)));
 
-        const auto rows = settle(ItemsTable(*m_db).getItems());
+        const auto rows = settle(ItemsTable(db()).getItems());
         QCOMPARE(idsOf(rows), QStringList{QStringLiteral("keep")});
         QCOMPARE(rows.first().title, std::optional(QStringLiteral("old")));
 
         // The failed batch left no transaction open behind it.
-        settle(ItemsTable(*m_db).upsertItems(companions({{"c", 300}})));
-        QCOMPARE(settle(ItemsTable(*m_db).getItems()).size(), 2);
+        settle(ItemsTable(db()).upsertItems(companions({{"c", 300}})));
+        QCOMPARE(settle(ItemsTable(db()).getItems()).size(), 2);
     }
 
     void emptyBatchesIssueNoStatement() {
@@ -231,24 +225,24 @@ private slots:
             SqliteConnection raw(path());
             raw.setUserVersion(99);
         }
-        settle(ItemsTable(*m_db).upsertItems({}));
-        settle(ItemsTable(*m_db).hardDeleteItems({}));
-        settle(CollectionsTable(*m_db).upsertCollections({}));
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, settle(ItemsTable(*m_db).getItems()));
+        settle(ItemsTable(db()).upsertItems({}));
+        settle(ItemsTable(db()).hardDeleteItems({}));
+        settle(CollectionsTable(db()).upsertCollections({}));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, settle(ItemsTable(db()).getItems()));
     }
 
     void hardDeleteRemovesListedRows() {
-        settle(ItemsTable(*m_db).upsertItems(companions({{"a", 1}, {"b", 2}, {"c", 3}})));
-        settle(ItemsTable(*m_db).hardDeleteItems(
+        settle(ItemsTable(db()).upsertItems(companions({{"a", 1}, {"b", 2}, {"c", 3}})));
+        settle(ItemsTable(db()).hardDeleteItems(
             {QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("unknown")}));
-        QCOMPARE(idsOf(settle(ItemsTable(*m_db).getItems())), QStringList{QStringLiteral("b")});
+        QCOMPARE(idsOf(settle(ItemsTable(db()).getItems())), QStringList{QStringLiteral("b")});
     }
 
     void jobsRunInIssueOrder() {
         // Nothing is awaited until the end: the jobs are queued by the calls.
-        auto write = ItemsTable(*m_db).upsertItems(companions({{"a", 1}, {"b", 2}}));
-        auto remove = ItemsTable(*m_db).hardDeleteItems({QStringLiteral("a")});
-        auto read = ItemsTable(*m_db).getItems();
+        auto write = ItemsTable(db()).upsertItems(companions({{"a", 1}, {"b", 2}}));
+        auto remove = ItemsTable(db()).hardDeleteItems({QStringLiteral("a")});
+        auto read = ItemsTable(db()).getItems();
         QCOMPARE(idsOf(settle(std::move(read))), QStringList{QStringLiteral("b")});
         settle(std::move(write));
         settle(std::move(remove));
@@ -290,7 +284,7 @@ private slots:
     void getItemsFilters() {
         QFETCH(std::optional<ItemsFilterModel>, filter);
         QFETCH(QStringList, expected);
-        settle(ItemsTable(*m_db).upsertItems(companions({
+        settle(ItemsTable(db()).upsertItems(companions({
             {"n-old", 50, false, 1},
             {"p-new", 300, true, 1, "alpha"},
             {"n-nodate", std::nullopt, false, 2, "alpha"},
@@ -299,7 +293,7 @@ private slots:
             {"p-old", 100, true, std::nullopt, nullptr, "gamma"},
             {"n-new", 400, false, 2, "beta"},
         })));
-        QCOMPARE(idsOf(settle(ItemsTable(*m_db).getItems(filter))), expected);
+        QCOMPARE(idsOf(settle(ItemsTable(db()).getItems(filter))), expected);
     }
 
     void searchUsesLikePatterns_data() {
@@ -323,7 +317,7 @@ private slots:
     void searchUsesLikePatterns() {
         QFETCH(QString, search);
         QFETCH(QStringList, expected);
-        settle(ItemsTable(*m_db).upsertItems(companions({
+        settle(ItemsTable(db()).upsertItems(companions({
             {"percent", 1, false, std::nullopt, "100% sure"},
             {"thousand", 2, false, std::nullopt, "1000 things"},
             {"underscore", 3, false, std::nullopt, "a_b"},
@@ -334,7 +328,7 @@ private slots:
         })));
         ItemsFilterModel filter;
         filter.searchQ = search;
-        auto ids = idsOf(settle(ItemsTable(*m_db).getItems(filter)));
+        auto ids = idsOf(settle(ItemsTable(db()).getItems(filter)));
         ids.sort();
         QCOMPARE(ids, expected);
     }
@@ -355,13 +349,13 @@ private slots:
         auto item = makeItem({"a", std::nullopt});
         item.createdAt = stored;
         item.updatedAt = stored;
-        settle(ItemsTable(*m_db).upsertItems({toCompanion(item)}));
+        settle(ItemsTable(db()).upsertItems({toCompanion(item)}));
         auto collection = makeCollection(1, std::nullopt, 0);
         collection.createdAt = stored;
-        settle(CollectionsTable(*m_db).upsertCollections({toCompanion(collection)}));
+        settle(CollectionsTable(db()).upsertCollections({toCompanion(collection)}));
 
-        const auto row = settle(ItemsTable(*m_db).getItems()).value(0);
-        const auto collectionRow = settle(CollectionsTable(*m_db).getCollectionById(1));
+        const auto row = settle(ItemsTable(db()).getItems()).value(0);
+        const auto collectionRow = settle(CollectionsTable(db()).getCollectionById(1));
         QVERIFY(collectionRow);
         for (const auto& date : {row.createdAt, row.updatedAt, collectionRow->createdAt}) {
             QVERIFY(date);
@@ -379,39 +373,39 @@ private slots:
         collection.children = QList<CollectionModel>{makeCollection(6, 5, 0)};
         collection.isPublic = true;
         collection.shareToken = QStringLiteral("token");
-        settle(CollectionsTable(*m_db).upsertCollections({toCompanion(collection)}));
+        settle(CollectionsTable(db()).upsertCollections({toCompanion(collection)}));
 
-        const auto row = settle(CollectionsTable(*m_db).getCollectionById(5));
+        const auto row = settle(CollectionsTable(db()).getCollectionById(5));
         QVERIFY(row);
         QCOMPARE(row->parentId, std::optional<qint64>(1));
         QCOMPARE(toCollectionModel(*row), collection);
-        QVERIFY(!settle(CollectionsTable(*m_db).getCollectionById(6)));
+        QVERIFY(!settle(CollectionsTable(db()).getCollectionById(6)));
     }
 
     void collectionQueriesOrderRows() {
-        settle(CollectionsTable(*m_db).upsertCollections(collectionTree()));
-        QCOMPARE(idsOf(settle(CollectionsTable(*m_db).getCollections(std::nullopt))),
+        settle(CollectionsTable(db()).upsertCollections(collectionTree()));
+        QCOMPARE(idsOf(settle(CollectionsTable(db()).getCollections(std::nullopt))),
                  (QList<qint64>{2, 3, 1}));
-        QCOMPARE(idsOf(settle(CollectionsTable(*m_db).getCollections(1))),
+        QCOMPARE(idsOf(settle(CollectionsTable(db()).getCollections(1))),
                  (QList<qint64>{12, 13, 11}));
-        QCOMPARE(idsOf(settle(CollectionsTable(*m_db).getCollections(3))), QList<qint64>{});
-        QCOMPARE(idsOf(settle(CollectionsTable(*m_db).getPinnedCollections())),
+        QCOMPARE(idsOf(settle(CollectionsTable(db()).getCollections(3))), QList<qint64>{});
+        QCOMPARE(idsOf(settle(CollectionsTable(db()).getPinnedCollections())),
                  (QList<qint64>{21, 12, 2}));
     }
 
     void deleteCollectionLocalLeavesChildrenAndItems() {
-        settle(CollectionsTable(*m_db).upsertCollections(collectionTree()));
-        settle(ItemsTable(*m_db).upsertItems(companions({{"in-1", 1, false, 1}})));
+        settle(CollectionsTable(db()).upsertCollections(collectionTree()));
+        settle(ItemsTable(db()).upsertItems(companions({{"in-1", 1, false, 1}})));
 
-        settle(CollectionsTable(*m_db).deleteCollectionLocal(1));
+        settle(CollectionsTable(db()).deleteCollectionLocal(1));
 
-        QVERIFY(!settle(CollectionsTable(*m_db).getCollectionById(1)));
-        const auto children = settle(CollectionsTable(*m_db).getCollections(1));
+        QVERIFY(!settle(CollectionsTable(db()).getCollectionById(1)));
+        const auto children = settle(CollectionsTable(db()).getCollections(1));
         QCOMPARE(idsOf(children), (QList<qint64>{12, 13, 11}));
         for (const auto& child : children)
             QCOMPARE(child.parentId, std::optional<qint64>(1));
         ItemsFilterModel inCollection{std::nullopt, 1, ItemCategory::None};
-        QCOMPARE(idsOf(settle(ItemsTable(*m_db).getItems(inCollection))),
+        QCOMPARE(idsOf(settle(ItemsTable(db()).getItems(inCollection))),
                  QStringList{QStringLiteral("in-1")});
     }
 
@@ -427,23 +421,23 @@ private slots:
     void deleteCollectionsNotIn() {
         QFETCH(QList<qint64>, keep);
         QFETCH(QList<qint64>, remaining);
-        settle(CollectionsTable(*m_db).upsertCollections(collectionTree()));
-        settle(CollectionsTable(*m_db).deleteCollectionsNotIn(keep));
+        settle(CollectionsTable(db()).upsertCollections(collectionTree()));
+        settle(CollectionsTable(db()).deleteCollectionsNotIn(keep));
         QList<qint64> ids;
         for (qint64 id : {1, 2, 3, 11, 12, 13, 21}) {
-            if (settle(CollectionsTable(*m_db).getCollectionById(id)))
+            if (settle(CollectionsTable(db()).getCollectionById(id)))
                 ids.append(id);
         }
         QCOMPARE(ids, remaining);
     }
 
     void clearAllEmptiesBothTables() {
-        settle(CollectionsTable(*m_db).upsertCollections(collectionTree()));
-        settle(ItemsTable(*m_db).upsertItems(companions({{"a", 1}, {"b", 2, true, 1}})));
-        settle(m_db->clearAll());
-        QVERIFY(settle(ItemsTable(*m_db).getItems()).isEmpty());
-        QVERIFY(settle(CollectionsTable(*m_db).getCollections(std::nullopt)).isEmpty());
-        QVERIFY(settle(CollectionsTable(*m_db).getPinnedCollections()).isEmpty());
+        settle(CollectionsTable(db()).upsertCollections(collectionTree()));
+        settle(ItemsTable(db()).upsertItems(companions({{"a", 1}, {"b", 2, true, 1}})));
+        settle(db().clearAll());
+        QVERIFY(settle(ItemsTable(db()).getItems()).isEmpty());
+        QVERIFY(settle(CollectionsTable(db()).getCollections(std::nullopt)).isEmpty());
+        QVERIFY(settle(CollectionsTable(db()).getPinnedCollections()).isEmpty());
     }
 
     void unreadableFileFailsEachOperation() {
@@ -451,8 +445,8 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(4096, 'x'));
         file.close();
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, settle(ItemsTable(*m_db).getItems()));
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, settle(m_db->clearAll()));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, settle(ItemsTable(db()).getItems()));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, settle(db().clearAll()));
     }
 
     void damagedJsonColumnFailsConversion_data() {

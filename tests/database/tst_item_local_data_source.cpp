@@ -1,11 +1,12 @@
 #include "core/database/app_database.h"
 #include "modules/items/data/datasources/item_local_data_source.h"
 #include "support/settle_task.h"
+#include "support/temp_storage.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace brinka;
+using namespace brinka::testing;
 
 namespace {
 
@@ -29,20 +30,18 @@ class TestItemLocalDataSource : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TempDatabase> m_storage;
     std::unique_ptr<ItemLocalDataSource> m_source;
 
 private slots:
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_source = std::make_unique<ItemLocalDataSource>(
-            std::make_shared<AppDatabase>(m_dir->filePath(QStringLiteral("brinka.sqlite"))));
+        m_storage = std::make_unique<TempDatabase>();
+        m_source = std::make_unique<ItemLocalDataSource>(m_storage->database());
     }
 
     void cleanup() {
         m_source.reset();
-        m_dir.reset();
+        m_storage.reset();
     }
 
     void storesItemsWithIdAndReadsThemBack() {

@@ -6,25 +6,27 @@
 #include "core/services/files_service/ui/image_upload_controller.h"
 #include "modules/auth/data/profile_store.h"
 #include "shell/setup_di.h"
+#include "support/gate.h"
 
-#include <QCoroTimer>
 #include <QSignalSpy>
 #include <QTest>
-#include <chrono>
 #include <stdexcept>
 
 using namespace brinka;
 
 namespace {
 
-// Each upload waits until the test answers it.
+// Each upload waits until the test answers it. The upload, and the uploader
+// awaiting it, go on with the answer inside answer(): once that returns, an
+// upload marked settled has had its answer handled.
 class ManualFiles : public FilesService {
 public:
     struct Upload {
         QString localPath;
-        bool answered = false;
         QString stored;
         QString error;
+        brinka::testing::Gate answered{false};
+        bool settled = false;
     };
     QList<std::shared_ptr<Upload>> uploads;
 
@@ -32,8 +34,8 @@ public:
         auto upload = std::make_shared<Upload>();
         upload->localPath = localPath;
         uploads.append(upload);
-        while (!upload->answered)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_await upload->answered.pass();
+        upload->settled = true;
         if (!upload->error.isEmpty())
             throw std::runtime_error(upload->error.toStdString());
         const QString stored = upload->stored;
@@ -46,9 +48,10 @@ public:
     QCoro::Task<void> deleteFile(QString, QString) override { co_return; }
 
     void answer(int index, const QString& stored, const QString& error = {}) {
-        uploads[index]->answered = true;
-        uploads[index]->stored = stored;
-        uploads[index]->error = error;
+        const auto upload = uploads[index];
+        upload->stored = stored;
+        upload->error = error;
+        upload->answered.open();
     }
 };
 
@@ -99,7 +102,7 @@ private slots:
                  std::optional<QString>(QStringLiteral("u/second.png")));
         const auto seen = changes.size();
         files->answer(0, QStringLiteral("u/first.png"));
-        QTest::qWait(20);
+        QVERIFY(files->uploads[0]->settled); // the late answer has been handled
         QCOMPARE(upload.current().uploadedUrl,
                  std::optional<QString>(QStringLiteral("u/second.png")));
         QCOMPARE(upload.current().path, std::optional<QString>(QStringLiteral("/pics/second.png")));
@@ -114,7 +117,7 @@ private slots:
         upload.remove();
         QCOMPARE(deleted.size(), 1);
         files->answer(0, QStringLiteral("u/a.png"));
-        QTest::qWait(20);
+        QVERIFY(files->uploads[0]->settled);
         QCOMPARE(upload.current().status, FileStatus::none);
     }
 

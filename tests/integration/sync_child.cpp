@@ -10,9 +10,7 @@
 #include "core/supabase/session_store.h"
 #include "core/supabase/supabase_client.h"
 #include "modules/auth/data/profile_store.h"
-#include "modules/items/data/item_repository.h"
-#include "modules/items/logic/items_cubit.h"
-#include "modules/items/logic/items_sync.h"
+#include "support/items_flow.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -52,16 +50,12 @@ QCoro::Task<int> run(QString dataDir, QString email, QString password) {
         auto database =
             std::make_shared<AppDatabase>(QDir(dataDir).filePath(QStringLiteral("brinka.sqlite")));
         co_await LocalMirrorGuard::openMirror(database);
-        auto local = std::make_shared<ItemLocalDataSource>(database);
-        auto remote = std::make_shared<ItemRemoteDataSource>(client);
-        auto repository = std::make_shared<ItemRepository>(remote, local);
-        if (repository->fullSyncProgress())
+        testing::ItemsFlow flow(std::make_shared<ItemRemoteDataSource>(client), database);
+        if (flow.repository->fullSyncProgress())
             say("resumed");
-        const auto sync = std::make_shared<ItemsSync>(repository);
-        ItemsCubit cubit(repository, sync);
-        QObject::connect(sync.get(), &ItemsSync::pageStored, [] { say("page"); });
-        const bool complete = co_await cubit.runInitialSync();
-        const auto rows = co_await local->getItems(std::nullopt);
+        QObject::connect(flow.sync.get(), &ItemsSync::pageStored, [] { say("page"); });
+        const bool complete = co_await flow.cubit->runInitialSync();
+        const auto rows = co_await flow.local->getItems(std::nullopt);
         say("done " + QByteArray::number(rows.size()));
         co_return complete ? 0 : 1;
     } catch (const std::exception& error) {

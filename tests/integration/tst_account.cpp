@@ -9,7 +9,7 @@
 #include "modules/auth/logic/auth_form_backend.h"
 #include "modules/auth/view/auth_form_validation.h"
 #include "modules/profile_settings/logic/profile_settings_cubit.h"
-#include "test_backend.h"
+#include "support/backend_fixture.h"
 
 #include <QSignalSpy>
 

@@ -10,7 +10,7 @@
 #include "modules/auth/data/profile_store.h"
 #include "shell/qml_engine.h"
 #include "shell/setup_di.h"
-#include "test_backend.h"
+#include "support/backend_fixture.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>

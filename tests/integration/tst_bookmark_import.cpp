@@ -3,11 +3,11 @@
 
 #include "core/di/service_registry.h"
 #include "core/services/cache/cache_helper.h"
-#include "items/items_device.h"
 #include "modules/collections/data/collections_repo.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/logic/bookmark_transfer.h"
 #include "modules/items/logic/bookmark_transfer_controller.h"
+#include "support/backend_fixture.h"
 
 #include <QSignalSpy>
 
@@ -81,25 +81,19 @@ class TestBookmarkImport : public QObject {
 
 private:
     BackendEnv m_env;
-    std::unique_ptr<QTemporaryDir> m_prefs;
-
-    static std::shared_ptr<AppDatabase> databaseOf(ItemsDevice& device) {
-        return std::make_shared<AppDatabase>(device.dir->filePath(QStringLiteral("import.sqlite")));
-    }
+    std::unique_ptr<TempPreferences> m_prefs;
 
 private slots:
     void initTestCase() { m_env = backendEnv(); }
 
-    void init() {
-        m_prefs = std::make_unique<QTemporaryDir>();
-        CacheHelper::initAt(m_prefs->filePath(QStringLiteral("preferences.json")));
-    }
+    void init() { m_prefs = std::make_unique<TempPreferences>(); }
 
     void cleanup() { clearProfile(); }
 
     void anImportArrivesOnceEvenWhenRepeated() {
         auto device = firstDevice(m_env);
-        BookmarkTransfer transfer(device.test.client, databaseOf(device));
+        TempDatabase importing; // the mirror of the device that imports
+        BookmarkTransfer transfer(device.test.client, importing.database());
         const BookmarkFile file = bigFile();
 
         const auto preview = settle(transfer.preview(file));
@@ -135,17 +129,17 @@ private slots:
 
         // The tree as the file has it, also on a device that syncs afresh.
         QVERIFY(settle(device.cubit->runInitialSync()));
-        auto mirror =
-            std::make_shared<AppDatabase>(device.dir->filePath(QStringLiteral("brinka.sqlite")));
-        CollectionCubit collections(std::make_shared<CollectionsRepo>(device.test.client), mirror);
+        CollectionCubit collections(std::make_shared<CollectionsRepo>(device.test.client),
+                                    device.database());
         settle(collections.getCollectionsTask());
-        const auto exported = settle(BookmarkTransfer(device.test.client, mirror).exportTree());
+        const auto exported =
+            settle(BookmarkTransfer(device.test.client, device.database()).exportTree());
         QCOMPARE(outline(exported), outline(file.root));
     }
 
     void anExportImportsIntoAnEmptyAccountAsTheSameLibrary() {
         auto source = firstDevice(m_env);
-        auto sourceDb = databaseOf(source);
+        const auto& sourceDb = source.database();
         BookmarkFile file = bookmark_file::parse(
             "<DL><p><DT><H3>Reading</H3><DL><p>"
             "<DT><A HREF=\"https://example.com/a\" ADD_DATE=\"1600000000\" TAGS=\"x,y\">A</A>"
@@ -159,7 +153,7 @@ private slots:
         for (const bool json : {true, false}) {
             clearProfile();
             auto target = firstDevice(m_env);
-            auto targetDb = databaseOf(target);
+            const auto& targetDb = target.database();
             const QByteArray written =
                 json ? bookmark_file::writeJson(tree) : bookmark_file::writeHtml(tree);
             QVERIFY(settle(BookmarkTransfer(target.test.client, targetDb)
@@ -176,8 +170,8 @@ private slots:
     void thePageImportsWithAPreviewAndExports() {
         auto device = firstDevice(m_env);
         sl().registerSingleton<SupabaseClient>(device.test.client);
-        sl().registerSingleton<AppDatabase>(databaseOf(device));
-        const QString path = device.dir->filePath(QStringLiteral("in.html"));
+        sl().registerSingleton<AppDatabase>(device.database());
+        const QString path = device.filePath(QStringLiteral("in.html"));
         QFile in(path);
         QVERIFY(in.open(QIODevice::WriteOnly));
         in.write(bookmark_file::writeHtml(bigFile().root.folders.first()));
@@ -199,7 +193,7 @@ private slots:
         QCOMPARE(page.alreadyThere(), 250);
 
         QSignalSpy exported(&page, &BookmarkTransferController::exported);
-        const QString out = device.dir->filePath(QStringLiteral("out.html"));
+        const QString out = device.filePath(QStringLiteral("out.html"));
         settle(page.exportTask(QUrl::fromLocalFile(out), QStringLiteral("html")));
         QCOMPARE(exported.size(), 1);
         QCOMPARE(exported.first().at(0).toBool(), true);
@@ -209,8 +203,7 @@ private slots:
         QCOMPARE(bookmark_file::parse(written.readAll()).root.linkCount(), 250);
 
         // A file that is no bookmark file says so.
-        settle(
-            page.chooseFileTask(QUrl::fromLocalFile(device.dir->filePath(QStringLiteral("none")))));
+        settle(page.chooseFileTask(QUrl::fromLocalFile(device.filePath(QStringLiteral("none")))));
         QCOMPARE(page.state(), int(BookmarkTransferController::Failed));
         QCOMPARE(page.error(), QStringLiteral("not_a_bookmark_file"));
         sl().unregister<AppDatabase>();

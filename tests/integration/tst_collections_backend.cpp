@@ -6,31 +6,27 @@
 #include "modules/collections/data/collections_repo.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/collections/logic/nested_collections_controller.h"
-#include "test_backend.h"
-
-#include <QTemporaryDir>
+#include "support/backend_fixture.h"
 
 using namespace brinka;
 using namespace brinka::testing;
 
 namespace {
 
-const QString kPassword = QStringLiteral("secret-password");
-
-// One signed-in user with a repository, a local database and a state holder.
-struct Account {
+// A device of a new user with a collections repository and a state holder
+// over its local database.
+struct Account : BackendDevice {
     explicit Account(const BackendEnv& env)
-        : test(signedUpClient(env, QStringLiteral("collections"))) {
+        : BackendDevice(signedUpClient(env, QStringLiteral("collections"))) {
         UserModel profile;
         profile.id = test.client->currentUser()->id;
         profile.email = test.client->currentUser()->email;
         registerProfile(profile);
         repo = std::make_shared<CollectionsRepo>(test.client);
-        database = std::make_shared<AppDatabase>(dir.filePath(QStringLiteral("brinka.sqlite")));
         // The state holder asks for its repository on every call, so a test
         // can swap in one that cannot reach the backend.
         cubit = std::make_unique<CollectionCubit>(
-            [this] { return currentRepo ? currentRepo : repo; }, [this] { return database; });
+            [this] { return currentRepo ? currentRepo : repo; }, [this] { return database(); });
     }
 
     CollectionModel add(const QString& name, std::optional<CollectionModel> parent = std::nullopt) {
@@ -56,11 +52,8 @@ struct Account {
         return std::nullopt;
     }
 
-    TestClient test;
-    QTemporaryDir dir;
     std::shared_ptr<CollectionsRepo> repo;
     std::shared_ptr<CollectionsRepo> currentRepo;
-    std::shared_ptr<AppDatabase> database;
     std::unique_ptr<CollectionCubit> cubit;
 };
 
@@ -195,13 +188,13 @@ private slots:
         QCOMPARE(account.cubit->deletedCollectionId(), *parent.id);
         QCOMPARE(rootNames(*account.cubit), QStringList{"Kept"});
         QCOMPARE(namesOf(account.all()), QStringList{"Kept"});
-        QVERIFY(!settle(CollectionsTable(*account.database).getCollectionById(*parent.id)));
+        QVERIFY(!settle(CollectionsTable(*account.database()).getCollectionById(*parent.id)));
 
         // The next load clears the descendants out of the mirror as well.
         settle(account.cubit->getCollectionsTask());
-        QCOMPARE(localNames(*account.database), QStringList{"Kept"});
-        QVERIFY(!settle(CollectionsTable(*account.database).getCollectionById(*child.id)));
-        QVERIFY(settle(CollectionsTable(*account.database).getCollectionById(*kept.id)));
+        QCOMPARE(localNames(*account.database()), QStringList{"Kept"});
+        QVERIFY(!settle(CollectionsTable(*account.database()).getCollectionById(*child.id)));
+        QVERIFY(settle(CollectionsTable(*account.database()).getCollectionById(*kept.id)));
     }
 
     void reorderedRootsReadBackInTheirNewOrder() {
@@ -234,7 +227,7 @@ private slots:
         const auto reread = *account.cubit->state().getCollections.data();
         for (qsizetype i = 1; i < reread.size(); ++i)
             QVERIFY(reread.at(i - 1).position < reread.at(i).position);
-        QCOMPARE(localNames(*account.database), (QStringList{"D", "C", "B", "A"}));
+        QCOMPARE(localNames(*account.database()), (QStringList{"D", "C", "B", "A"}));
     }
 
     void unreachableBackendRollsTheReorderBack() {
@@ -270,25 +263,22 @@ private slots:
         const auto keep = account.add(QStringLiteral("Keep"));
         const auto gone = account.add(QStringLiteral("Gone"));
         settle(account.cubit->getCollectionsTask());
-        QCOMPARE(localNames(*account.database), (QStringList{"Keep", "Gone"}));
+        QCOMPARE(localNames(*account.database()), (QStringList{"Keep", "Gone"}));
 
-        TestClient other(m_env);
-        settle(other.client->initialize());
-        settle(other.client->signInWithPassword(*account.test.client->currentUser()->email,
-                                                kPassword));
+        const auto other = signedInClient(m_env, *account.test.client->currentUser()->email);
         QVERIFY(settle(CollectionsRepo(other.client).deleteCollection(*gone.id)));
 
         settle(account.cubit->getCollectionsTask());
         QCOMPARE(rootNames(*account.cubit), QStringList{"Keep"});
-        QCOMPARE(localNames(*account.database), QStringList{"Keep"});
-        QVERIFY(!settle(CollectionsTable(*account.database).getCollectionById(*gone.id)));
-        QVERIFY(settle(CollectionsTable(*account.database).getCollectionById(*keep.id)));
+        QCOMPARE(localNames(*account.database()), QStringList{"Keep"});
+        QVERIFY(!settle(CollectionsTable(*account.database()).getCollectionById(*gone.id)));
+        QVERIFY(settle(CollectionsTable(*account.database()).getCollectionById(*keep.id)));
     }
 
     void localRowsShowFirstThenTheBackendsAnswer() {
         Account account(m_env);
         account.add(QStringLiteral("OnBackend"));
-        storeLocally(*account.database, {collection(987654321, QStringLiteral("StaleLocal"), 1)});
+        storeLocally(*account.database(), {collection(987654321, QStringLiteral("StaleLocal"), 1)});
 
         QList<CollectionsStatus> published;
         connect(account.cubit.get(), &CollectionCubit::getCollectionsChanged, this,
@@ -299,7 +289,7 @@ private slots:
         QCOMPARE(published.at(0), CollectionsStatus::loading());
         QCOMPARE(namesOf(*published.at(1).data()), QStringList{"StaleLocal"});
         QCOMPARE(namesOf(*published.at(2).data()), QStringList{"OnBackend"});
-        QCOMPARE(localNames(*account.database), QStringList{"OnBackend"});
+        QCOMPARE(localNames(*account.database()), QStringList{"OnBackend"});
     }
 
     void anotherUsersCollectionsStayInvisible() {

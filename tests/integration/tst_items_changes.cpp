@@ -4,8 +4,8 @@
 
 #include "core/di/service_registry.h"
 #include "core/services/cache/cache_helper.h"
-#include "items/items_device.h"
 #include "modules/items/extraction/providers/link_metadata_extraction_provider.h"
+#include "support/backend_fixture.h"
 #include "url_extraction/loopback_http_server.h"
 
 using namespace brinka;
@@ -34,15 +34,12 @@ class TestItemsChanges : public QObject {
 
 private:
     BackendEnv m_env;
-    std::unique_ptr<QTemporaryDir> m_prefs;
+    std::unique_ptr<TempPreferences> m_prefs;
 
 private slots:
     void initTestCase() { m_env = backendEnv(); }
 
-    void init() {
-        m_prefs = std::make_unique<QTemporaryDir>();
-        CacheHelper::initAt(m_prefs->filePath(QStringLiteral("preferences.json")));
-    }
+    void init() { m_prefs = std::make_unique<TempPreferences>(); }
 
     void cleanup() { clearProfile(); }
 

@@ -4,7 +4,7 @@
 
 #include "core/helpers/json_read.h"
 #include "core/services/cache/cache_helper.h"
-#include "items/items_device.h"
+#include "support/backend_fixture.h"
 
 #include <QSet>
 
@@ -16,7 +16,7 @@ class TestItemsSync : public QObject {
 
 private:
     BackendEnv m_env;
-    std::unique_ptr<QTemporaryDir> m_prefs;
+    std::unique_ptr<TempPreferences> m_prefs;
 
     static QDateTime savedSyncTime() {
         return json::parseIsoDate(CacheHelper::getString(prefs::itemsLastSyncedAt));
@@ -34,16 +34,10 @@ private:
 private slots:
     void initTestCase() { m_env = backendEnv(); }
 
-    void init() {
-        m_prefs = std::make_unique<QTemporaryDir>();
-        CacheHelper::initAt(m_prefs->filePath(QStringLiteral("preferences.json")));
-    }
+    void init() { m_prefs = std::make_unique<TempPreferences>(); }
 
-    void cleanup() {
-        // Deltas that init() left running in the background end first.
-        QTest::qWait(200);
-        clearProfile();
-    }
+    // Each device's runs have ended when it went, at the end of its test.
+    void cleanup() { clearProfile(); }
 
     void fullPagedSyncFillsTheLocalDatabase() {
         auto device = firstDevice(m_env);
@@ -82,9 +76,11 @@ private slots:
                                      json::toIsoUtc(after))));
         QCOMPARE(saved.time().msec(), 0);
 
-        // A delta moves it on by the same rule.
-        QTest::qWait(1100);
-        const QDateTime deltaBefore = backendNow(device);
+        // A delta moves it on by the same rule. The backend's clock, in whole
+        // seconds, has to move past the full sync's first answer first: a
+        // real clock that no test can hurry.
+        QDateTime deltaBefore;
+        QTRY_VERIFY((deltaBefore = backendNow(device)) > saved.addSecs(60));
         QVERIFY(settle(device.sync->delta()));
         const QDateTime deltaSaved = savedSyncTime();
         QVERIFY(deltaSaved >= deltaBefore.addSecs(-60));

@@ -3,7 +3,7 @@
 #include "core/networking/resolve_async.h"
 #include "core/services/files_service/data/supabase_files_repo.h"
 #include "modules/auth/data/profile_store.h"
-#include "test_backend.h"
+#include "support/backend_fixture.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>

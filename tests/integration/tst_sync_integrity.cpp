@@ -8,12 +8,12 @@
 #include "core/services/cache/cache_helper.h"
 #include "core/services/sync/local_mirror_guard.h"
 #include "core/services/sync/sync_scheduler.h"
-#include "items/items_device.h"
 #include "modules/collections/data/collections_repo.h"
 #include "modules/collections/data/collections_table.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/data/items_table.h"
 #include "modules/items/logic/item_form_backend.h"
+#include "support/backend_fixture.h"
 
 #include <QProcess>
 #include <QSet>
@@ -26,23 +26,21 @@ using namespace brinka::testing;
 
 namespace {
 
-const QString kPassword = QStringLiteral("secret-password");
-
-// A repository that runs a step of the test before it asks for the second
-// page of a full sync: what another device does while this one pages.
-class InterleavingRepository : public ItemRepository {
+// A remote source that runs a step of the test before it hands out the
+// second page of a full sync: what another device does while this one pages.
+class InterleavingRemote : public ItemRemoteDataSource {
 public:
-    using ItemRepository::ItemRepository;
+    using ItemRemoteDataSource::ItemRemoteDataSource;
     std::function<QCoro::Task<void>()> beforeSecondPage;
 
-    QCoro::Task<Either<ItemsPage>> fullSyncPage(std::optional<PageKey> after) override {
+    QCoro::Task<Either<ItemsPage>> getItems(std::optional<PageKey> after) override {
         // A named object: g++ 12 destroys a temporary in an awaited
         // expression twice.
         if (after && beforeSecondPage) {
             const auto step = std::exchange(beforeSecondPage, nullptr);
             co_await step();
         }
-        co_return co_await ItemRepository::fullSyncPage(std::move(after));
+        co_return co_await ItemRemoteDataSource::getItems(std::move(after));
     }
 };
 
@@ -66,15 +64,12 @@ class TestSyncIntegrity : public QObject {
 
 private:
     BackendEnv m_env;
-    std::unique_ptr<QTemporaryDir> m_prefs;
+    std::unique_ptr<TempPreferences> m_prefs;
 
 private slots:
     void initTestCase() { m_env = backendEnv(); }
 
-    void init() {
-        m_prefs = std::make_unique<QTemporaryDir>();
-        CacheHelper::initAt(m_prefs->filePath(QStringLiteral("preferences.json")));
-    }
+    void init() { m_prefs = std::make_unique<TempPreferences>(); }
 
     void cleanup() { clearProfile(); }
 
@@ -85,8 +80,7 @@ private slots:
         QString email;
         auto device = firstDevice(m_env, &email);
         auto collections = std::make_shared<CollectionsRepo>(device.test.client);
-        auto database = std::make_shared<AppDatabase>(
-            device.dir->filePath(QStringLiteral("collections.sqlite")));
+        const auto& database = device.database();
         CollectionCubit collectionCubit(collections, database);
         const auto first = device.insertRows(2);
         QVERIFY(settle(device.cubit->runInitialSync()));
@@ -129,8 +123,7 @@ private slots:
         QVERIFY(settle(phone.sync->delta()));
         QCOMPARE(phone.localItems().size(), 2500);
 
-        auto database =
-            std::make_shared<AppDatabase>(phone.dir->filePath(QStringLiteral("c.sqlite")));
+        const auto& database = phone.database();
         CollectionCubit cubit(std::make_shared<CollectionsRepo>(phone.test.client), database);
         settle(cubit.getCollectionsTask());
         // All of them stay in the mirror: none is pruned as gone elsewhere.
@@ -148,26 +141,26 @@ private slots:
         const auto rows = laptop.insertRows(1500);
         const QString oldest = *rows.first().id;
 
-        auto phoneClient = TestClient(m_env);
-        settle(phoneClient.client->initialize());
-        settle(phoneClient.client->signInWithPassword(email, kPassword));
-        ItemsDevice phone(std::move(phoneClient));
-        auto repository = std::make_shared<InterleavingRepository>(phone.remote, phone.local);
-        auto sync = std::make_shared<ItemsSync>(repository);
-        ItemsCubit cubit(repository, sync);
+        std::shared_ptr<InterleavingRemote> interleaving;
+        const MakeItemRemote makeRemote = [&](std::shared_ptr<SupabaseClient> client,
+                                              std::shared_ptr<FilesService> files) {
+            interleaving = std::make_shared<InterleavingRemote>(client, files);
+            return interleaving;
+        };
+        auto phone = secondDevice(m_env, email, makeRemote);
         bool pinnedElsewhere = false;
-        repository->beforeSecondPage = [&]() -> QCoro::Task<void> {
+        interleaving->beforeSecondPage = [&]() -> QCoro::Task<void> {
             pinnedElsewhere = (co_await laptop.remote->updateItem(oldest, true, {})).has_value();
         };
 
-        QVERIFY(settle(cubit.runInitialSync()));
+        QVERIFY(settle(phone.cubit->runInitialSync()));
         QVERIFY(pinnedElsewhere);
-        QCOMPARE(idsOf(settle(phone.local->getItems(std::nullopt))), idsOf(rows));
+        QCOMPARE(idsOf(phone.localItems()), idsOf(rows));
         // The pin itself arrives with the next delta.
-        settle(cubit.syncInBackgroundTask());
+        settle(phone.cubit->syncInBackgroundTask());
         ItemsFilterModel pinnedOnly;
         pinnedOnly.itemCategory = ItemCategory::Pinned;
-        const auto pinnedHere = settle(phone.local->getItems(pinnedOnly));
+        const auto pinnedHere = phone.localItems(pinnedOnly);
         QCOMPARE(pinnedHere.size(), 1);
         QCOMPARE(pinnedHere.first().id, oldest);
     }
@@ -239,20 +232,27 @@ private slots:
             QVERIFY(settle(laptop.remote->deleteItem(id, std::nullopt)));
         };
 
-        deleteOne();
-        scheduler.connectivityChanged(false);
-        scheduler.connectivityChanged(true);
-        QTRY_COMPARE(phone.cubit->items()->count(), 3);
-
-        deleteOne();
-        scheduler.applicationStateChanged(Qt::ApplicationInactive);
-        now += std::chrono::seconds(61);
-        scheduler.applicationStateChanged(Qt::ApplicationActive);
-        QTRY_COMPARE(phone.cubit->items()->count(), 2);
-
-        deleteOne();
-        scheduler.intervalElapsed();
-        QTRY_COMPARE(phone.cubit->items()->count(), 1);
+        const std::pair<const char*, std::function<void()>> catchUps[] = {
+            {"the connection returns",
+             [&] {
+                 scheduler.connectivityChanged(false);
+                 scheduler.connectivityChanged(true);
+             }},
+            {"the window is active after a while away",
+             [&] {
+                 scheduler.applicationStateChanged(Qt::ApplicationInactive);
+                 now += std::chrono::seconds(61);
+                 scheduler.applicationStateChanged(Qt::ApplicationActive);
+             }},
+            {"the interval elapses", [&] { scheduler.intervalElapsed(); }},
+        };
+        qsizetype shown = 4;
+        for (const auto& [when, catchUp] : catchUps) {
+            deleteOne();
+            catchUp();
+            QTRY_VERIFY2(phone.cubit->items()->count() == shown - 1, when);
+            --shown;
+        }
     }
 
     // A full sync killed halfway goes on at the next start: the file opens,
@@ -310,8 +310,7 @@ private slots:
         const QString secondEmail = *second.client->currentUser()->email;
         const QString secondUser = second.client->currentUser()->id;
 
-        auto database =
-            std::make_shared<AppDatabase>(first.dir->filePath(QStringLiteral("mirror.sqlite")));
+        const auto& database = first.database();
         CollectionCubit cubit(repo, database);
         LocalMirrorGuard guard(database);
         guard.setOnCleared([&] { cubit.reset(); });

@@ -5,6 +5,7 @@
 
 #include "modules/items/data/datasources/item_remote_data_source.h"
 #include "modules/items/extraction/extraction_provider.h"
+#include "support/gate.h"
 
 #include <QCoroTimer>
 #include <algorithm>
@@ -22,8 +23,8 @@ public:
     QDateTime serverNow = QDateTime(QDate(2030, 1, 2), QTime(3, 4, 5), Qt::UTC);
     // Rows per page of the full sync.
     int pageSize = 30;
-    // Page requests wait while this is true.
-    bool holdPages = false;
+    // Page requests of the full sync wait here while the test holds them.
+    Gate pages;
     // The page request that starts after this row id ("" for the first) fails.
     std::optional<QString> failPageAfter;
     bool failDelta = false;
@@ -60,8 +61,7 @@ public:
     QCoro::Task<Either<ItemsPage>> getItems(std::optional<PageKey> after) override {
         const QString afterId = after ? after->id : QString();
         pageAfter.append(afterId);
-        while (holdPages)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+        co_await pages.pass();
         if (failPageAfter == afterId)
             co_return left(
                 QStringLiteral("Network connection issue. Please check your internet connection."));

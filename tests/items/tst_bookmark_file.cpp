@@ -2,8 +2,8 @@
 // and the address form that finds the same link twice.
 
 #include "modules/items/data/bookmark_file.h"
+#include "support/test_data.h"
 
-#include <QFile>
 #include <QTest>
 
 using namespace brinka;
@@ -11,10 +11,7 @@ using namespace brinka;
 namespace {
 
 QByteArray fixture(const QString& name) {
-    QFile file(QStringLiteral(BRINKA_TEST_DATA_DIR "/bookmarks/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
+    return testing::testData(QStringLiteral("bookmarks/") + name);
 }
 
 // "Folder/Sub: title <url>" per link, depth first, to compare whole trees.

@@ -1,25 +1,30 @@
 // The items state holder, its repository and the delta sync over a real
 // SQLite file, with the backend replaced by an in-memory double.
 
-#include "core/database/app_database.h"
 #include "core/di/service_registry.h"
 #include "core/helpers/json_read.h"
 #include "core/services/cache/cache_helper.h"
 #include "items/fake_item_remote.h"
-#include "modules/items/data/item_repository.h"
 #include "modules/items/logic/item_form_backend.h"
-#include "modules/items/logic/items_cubit.h"
-#include "modules/items/logic/items_sync.h"
-#include "support/settle_task.h"
+#include "support/items_flow.h"
+#include "support/temp_storage.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace brinka;
 using namespace brinka::testing;
 
 namespace {
+
+// A last sync a day before the fake backend's clock.
+const QString kEarlierSync = QStringLiteral("2030-01-01T00:00:00.000Z");
+
+// The update body clears the column: the key is sent, as null.
+bool clears(const QJsonObject& body, const char* column) {
+    const QString key = QString::fromLatin1(column);
+    return body.contains(key) && body.value(key).isNull();
+}
 
 struct Published {
     UiStatus status;
@@ -33,16 +38,15 @@ class TestItemsCubit : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::shared_ptr<FakeItemRemote> m_remote;
-    std::shared_ptr<ItemLocalDataSource> m_local;
-    std::shared_ptr<ItemRepository> m_repository;
-    std::shared_ptr<ItemsSync> m_sync;
-    std::unique_ptr<ItemsCubit> m_cubit;
+    std::unique_ptr<TempPreferences> m_prefs;
+    std::unique_ptr<TempDatabase> m_storage;
+    std::unique_ptr<ItemsFlow<FakeItemRemote>> m_flow;
     QList<Published> m_published;
     QList<UiStatus> m_postStatuses;
 
-    QList<ItemModel> localItems() { return settle(m_local->getItems(std::nullopt)); }
+    FakeItemRemote& remote() { return *m_flow->remote; }
+    ItemsCubit& cubit() { return *m_flow->cubit; }
+    QList<ItemModel> localItems() { return m_flow->localItems(); }
     std::optional<QString> savedSyncText() {
         const QVariant value = CacheHelper::getData(prefs::itemsLastSyncedAt);
         return value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
@@ -50,42 +54,37 @@ private:
 
 private slots:
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        CacheHelper::initAt(m_dir->filePath(QStringLiteral("preferences.json")));
-        m_remote = std::make_shared<FakeItemRemote>();
-        m_local = std::make_shared<ItemLocalDataSource>(
-            std::make_shared<AppDatabase>(m_dir->filePath(QStringLiteral("brinka.sqlite"))));
-        m_repository = std::make_shared<ItemRepository>(m_remote, m_local);
-        m_sync = std::make_shared<ItemsSync>(m_repository);
-        m_cubit = std::make_unique<ItemsCubit>(m_repository, m_sync);
+        m_prefs = std::make_unique<TempPreferences>();
+        m_storage = std::make_unique<TempDatabase>();
+        m_flow = std::make_unique<ItemsFlow<FakeItemRemote>>(std::make_shared<FakeItemRemote>(),
+                                                             m_storage->database());
         m_published.clear();
         m_postStatuses.clear();
-        connect(m_cubit.get(), &ItemsCubit::itemsRequestStatusChanged, this, [this] {
-            const auto& status = m_cubit->state().itemsRequestStatus;
+        connect(&cubit(), &ItemsCubit::itemsRequestStatusChanged, this, [this] {
+            const auto& status = cubit().state().itemsRequestStatus;
             m_published.append({status.status(), status.data() ? status.data()->size() : -1});
         });
-        connect(m_cubit.get(), &ItemsCubit::postItemStatusChanged, this,
-                [this] { m_postStatuses.append(m_cubit->postItemStatus()); });
+        connect(&cubit(), &ItemsCubit::postItemStatusChanged, this,
+                [this] { m_postStatuses.append(cubit().postItemStatus()); });
         sl().registerSingleton<ExtractionProvider>(std::make_shared<FakeExtraction>());
     }
 
     void cleanup() {
-        // Background deltas started by init() finish before the stores go.
-        QTest::qWait(30);
-        m_cubit.reset();
-        m_sync.reset();
-        m_repository.reset();
-        m_local.reset();
-        m_remote.reset();
+        // Deltas that a load left running in the background (each load with
+        // a last-sync time starts one) end before the stores go.
+        remote().pages.open();
+        m_flow->finish();
+        m_flow.reset();
         sl().unregister<ExtractionProvider>();
-        m_dir.reset();
+        m_storage.reset();
+        m_prefs.reset();
     }
 
     // ---- full sync -----------------------------------------------------
 
     void firstStartFillsPageByPage() {
-        m_remote->fill(65);
-        settle(m_cubit->initTask());
+        remote().fill(65);
+        settle(cubit().initTask());
 
         // The empty local read equals the start state and is not announced.
         const QList<Published> expected{{UiStatus::loading, -1},
@@ -94,62 +93,62 @@ private slots:
                                         {UiStatus::success, 65}};
         QCOMPARE(m_published, expected);
         // Each page starts after the last row of the one before.
-        QCOMPARE(m_remote->pageAfter, (QStringList{"", "36", "6"}));
+        QCOMPARE(remote().pageAfter, (QStringList{"", "36", "6"}));
         QCOMPARE(localItems().size(), 65);
-        QCOMPARE(m_cubit->items()->count(), 65);
+        QCOMPARE(cubit().items()->count(), 65);
         // The backend's clock of the first answer, less a minute.
         QCOMPARE(savedSyncText(), QStringLiteral("2030-01-02T03:03:05.000Z"));
-        QCOMPARE(m_sync->lastSyncedAt(), m_remote->serverNow.addSecs(-60));
+        QCOMPARE(m_flow->sync->lastSyncedAt(), remote().serverNow.addSecs(-60));
     }
 
     void aFullPageWithNothingAfterItIsTheLast() {
-        m_remote->fill(30);
-        QVERIFY(settle(m_cubit->runInitialSync()));
-        QCOMPARE(m_remote->pageAfter, QStringList{""});
-        QCOMPARE(m_cubit->items()->count(), 30);
+        remote().fill(30);
+        QVERIFY(settle(cubit().runInitialSync()));
+        QCOMPARE(remote().pageAfter, QStringList{""});
+        QCOMPARE(cubit().items()->count(), 30);
         QVERIFY(savedSyncText());
     }
 
     void failureOnSecondPageKeepsTheFirst() {
-        m_remote->fill(45);
-        m_remote->failPageAfter = QStringLiteral("16");
-        QVERIFY(!settle(m_cubit->runInitialSync()));
-        QCOMPARE(m_cubit->itemsStatus(), UiStatus::error);
+        remote().fill(45);
+        remote().failPageAfter = QStringLiteral("16");
+        QVERIFY(!settle(cubit().runInitialSync()));
+        QCOMPARE(cubit().itemsStatus(), UiStatus::error);
         QCOMPARE(
-            m_cubit->itemsErrorMessage(),
+            cubit().itemsErrorMessage(),
             QStringLiteral("Network connection issue. Please check your internet connection."));
         QCOMPARE(localItems().size(), 30);
         QVERIFY(!savedSyncText());
 
         // The next start shows the stored page and goes on after it.
-        m_remote->failPageAfter.reset();
-        m_remote->pageAfter.clear();
-        settle(m_cubit->initTask());
-        QCOMPARE(m_remote->pageAfter, QStringList{"16"});
-        QCOMPARE(m_cubit->items()->count(), 45);
+        remote().failPageAfter.reset();
+        remote().pageAfter.clear();
+        settle(cubit().initTask());
+        QCOMPARE(remote().pageAfter, QStringList{"16"});
+        QCOMPARE(cubit().items()->count(), 45);
         QVERIFY(savedSyncText());
-        QVERIFY(!m_repository->fullSyncProgress());
+        QVERIFY(!m_flow->repository->fullSyncProgress());
     }
 
     void aNewerFullSyncStopsTheOlder() {
-        m_remote->fill(40);
-        m_remote->holdPages = true;
-        auto older = m_cubit->runInitialSync();
-        QCOMPARE(m_remote->pageAfter, QStringList{""});
+        remote().fill(40);
+        remote().pages.close();
+        auto older = cubit().runInitialSync();
+        QCOMPARE(remote().pageAfter, QStringList{""});
         // The retry starts over while the first page is still under way.
-        auto newer = m_cubit->refreshTask();
-        m_remote->holdPages = false;
+        auto newer = cubit().refreshTask();
+        remote().pages.open();
         QVERIFY(!settle(std::move(older)));
         settle(std::move(newer));
         // The older run asked for nothing after its first page.
-        QCOMPARE(m_remote->pageAfter, (QStringList{"", "", "11"}));
-        QCOMPARE(m_cubit->items()->count(), 40);
+        QCOMPARE(remote().pageAfter, (QStringList{"", "", "11"}));
+        QCOMPARE(cubit().items()->count(), 40);
         QVERIFY(savedSyncText());
     }
 
     void aListOnScreenStaysDuringAFullSync() {
-        settle(m_local->upsertItems({FakeItemRemote::row(900, 1)}));
-        settle(m_cubit->initTask()); // empty backend: the list is what the device had
+        settle(m_flow->local->upsertItems({FakeItemRemote::row(900, 1)}));
+        settle(cubit().initTask()); // empty backend: the list is what the device had
         QCOMPARE(m_published.first(), (Published{UiStatus::success, 1}));
         QVERIFY(!m_published.contains(Published{UiStatus::loading, -1}));
     }
@@ -157,66 +156,67 @@ private slots:
     // ---- delta sync ----------------------------------------------------
 
     void deltaUpsertsLiveRowsAndRemovesDeletedOnes() {
-        CacheHelper::saveData(prefs::itemsLastSyncedAt, QStringLiteral("2030-01-01T00:00:00.000Z"));
-        settle(m_local->upsertItems({FakeItemRemote::row(1, 10), FakeItemRemote::row(2, 20)}));
+        CacheHelper::saveData(prefs::itemsLastSyncedAt, kEarlierSync);
+        settle(
+            m_flow->local->upsertItems({FakeItemRemote::row(1, 10), FakeItemRemote::row(2, 20)}));
         auto edited = FakeItemRemote::row(1, 10, QStringLiteral("Edited elsewhere"));
         auto gone = FakeItemRemote::row(2, 20);
-        gone.deletedAt = m_remote->serverNow;
+        gone.deletedAt = remote().serverNow;
         auto noId = FakeItemRemote::row(3, 30);
         noId.id.reset();
-        m_remote->delta = {edited, gone, FakeItemRemote::row(4, 40), noId};
+        remote().delta = {edited, gone, FakeItemRemote::row(4, 40), noId};
 
-        settle(m_cubit->syncInBackgroundTask());
-        QCOMPARE(m_remote->deltaSince,
+        settle(cubit().syncInBackgroundTask());
+        QCOMPARE(remote().deltaSince,
                  QList<QDateTime>{QDateTime(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC)});
         const auto stored = localItems();
         QCOMPARE(stored.size(), 2);
         QCOMPARE(stored.at(0).id, QStringLiteral("4"));
         QCOMPARE(stored.at(1).title, QStringLiteral("Edited elsewhere"));
-        QCOMPARE(m_cubit->items()->count(), 2);
+        QCOMPARE(cubit().items()->count(), 2);
         QCOMPARE(savedSyncText(), QStringLiteral("2030-01-02T03:03:05.000Z"));
     }
 
     void deltasNeverOverlap() {
-        CacheHelper::saveData(prefs::itemsLastSyncedAt, QStringLiteral("2030-01-01T00:00:00.000Z"));
-        m_remote->delta = {FakeItemRemote::row(1, 10)};
+        CacheHelper::saveData(prefs::itemsLastSyncedAt, kEarlierSync);
+        remote().delta = {FakeItemRemote::row(1, 10)};
         // Three triggers at once: the first runs, the others make it run once more.
-        auto first = m_cubit->syncInBackgroundTask();
-        auto second = m_cubit->syncInBackgroundTask();
-        auto third = m_cubit->syncInBackgroundTask();
+        auto first = cubit().syncInBackgroundTask();
+        auto second = cubit().syncInBackgroundTask();
+        auto third = cubit().syncInBackgroundTask();
         settle(std::move(second));
         settle(std::move(third));
         settle(std::move(first));
-        QCOMPARE(m_remote->maxDeltasAtOnce, 1);
-        QCOMPARE(m_remote->deltaSince.size(), 2);
-        QCOMPARE(m_cubit->items()->count(), 1);
+        QCOMPARE(remote().maxDeltasAtOnce, 1);
+        QCOMPARE(remote().deltaSince.size(), 2);
+        QCOMPARE(cubit().items()->count(), 1);
     }
 
     void failedDeltaChangesNothing() {
-        CacheHelper::saveData(prefs::itemsLastSyncedAt, QStringLiteral("2030-01-01T00:00:00.000Z"));
-        m_remote->failDelta = true;
-        m_remote->delta = {FakeItemRemote::row(1, 10)};
-        const auto result = settle(m_sync->delta());
+        CacheHelper::saveData(prefs::itemsLastSyncedAt, kEarlierSync);
+        remote().failDelta = true;
+        remote().delta = {FakeItemRemote::row(1, 10)};
+        const auto result = settle(m_flow->sync->delta());
         QVERIFY(!result);
         QCOMPARE(result.error, QStringLiteral("Request timed out. Please try again."));
         QVERIFY(localItems().isEmpty());
-        QCOMPARE(savedSyncText(), QStringLiteral("2030-01-01T00:00:00.000Z"));
+        QCOMPARE(savedSyncText(), kEarlierSync);
     }
 
     void noLastSyncTimeMeansNoDelta() {
-        QVERIFY(settle(m_sync->delta()));
-        QVERIFY(m_remote->deltaSince.isEmpty());
+        QVERIFY(settle(m_flow->sync->delta()));
+        QVERIFY(remote().deltaSince.isEmpty());
         CacheHelper::saveData(prefs::itemsLastSyncedAt, QStringLiteral("not a date"));
-        QVERIFY(!m_sync->lastSyncedAt());
-        QVERIFY(settle(m_sync->delta()));
-        QVERIFY(m_remote->deltaSince.isEmpty());
+        QVERIFY(!m_flow->sync->lastSyncedAt());
+        QVERIFY(settle(m_flow->sync->delta()));
+        QVERIFY(remote().deltaSince.isEmpty());
     }
 
     void deltaOfADiscardedAccountWritesNothing() {
-        CacheHelper::saveData(prefs::itemsLastSyncedAt, QStringLiteral("2030-01-01T00:00:00.000Z"));
-        m_remote->delta = {FakeItemRemote::row(1, 10)};
-        auto running = m_sync->delta();
-        m_cubit->reset(); // the mirror was emptied for another account
+        CacheHelper::saveData(prefs::itemsLastSyncedAt, kEarlierSync);
+        remote().delta = {FakeItemRemote::row(1, 10)};
+        auto running = m_flow->sync->delta();
+        cubit().reset(); // the mirror was emptied for another account
         QVERIFY(!settle(std::move(running)));
         QVERIFY(localItems().isEmpty());
     }
@@ -224,150 +224,146 @@ private slots:
     // ---- filter --------------------------------------------------------
 
     void filtersNarrowTheLocalListOnly() {
-        m_remote->fill(3);
-        m_remote->rows[0].isPinned = true;
-        settle(m_cubit->initTask());
-        QSignalSpy filterChanged(m_cubit.get(), &ItemsCubit::filterChanged);
-        m_cubit->setCategory(static_cast<int>(ItemCategory::Pinned));
+        remote().fill(3);
+        remote().rows[0].isPinned = true;
+        settle(cubit().initTask());
+        QSignalSpy filterChanged(&cubit(), &ItemsCubit::filterChanged);
+        cubit().setCategory(static_cast<int>(ItemCategory::Pinned));
         QCOMPARE(filterChanged.size(), 1);
-        m_cubit->applyFilter(*m_cubit->state().filter); // equal: not published again
+        cubit().applyFilter(*cubit().state().filter); // equal: not published again
         QCOMPARE(filterChanged.size(), 1);
-        settle(m_cubit->initTask());
-        QCOMPARE(m_cubit->items()->count(), 1);
+        settle(cubit().initTask());
+        QCOMPARE(cubit().items()->count(), 1);
 
-        m_cubit->setSearchText(QStringLiteral("Item"));
-        QCOMPARE(m_cubit->searchQ(), QStringLiteral("Item"));
-        QCOMPARE(m_cubit->itemCategory(), static_cast<int>(ItemCategory::Pinned));
-        m_cubit->openCollection(5);
-        QCOMPARE(m_cubit->parentId(), QVariant(qint64(5)));
-        QCOMPARE(m_cubit->itemCategory(), static_cast<int>(ItemCategory::None));
-        m_cubit->leaveCollection(6);
-        QCOMPARE(m_cubit->parentId(), QVariant(qint64(5)));
-        m_cubit->leaveCollection(5);
-        QCOMPARE(m_cubit->state().filter, ItemsFilterModel{});
-        m_cubit->setSearchText(QString());
-        QCOMPARE(m_cubit->state().filter->searchQ, std::nullopt);
+        cubit().setSearchText(QStringLiteral("Item"));
+        QCOMPARE(cubit().searchQ(), QStringLiteral("Item"));
+        QCOMPARE(cubit().itemCategory(), static_cast<int>(ItemCategory::Pinned));
+        cubit().openCollection(5);
+        QCOMPARE(cubit().parentId(), QVariant(qint64(5)));
+        QCOMPARE(cubit().itemCategory(), static_cast<int>(ItemCategory::None));
+        cubit().leaveCollection(6);
+        QCOMPARE(cubit().parentId(), QVariant(qint64(5)));
+        cubit().leaveCollection(5);
+        QCOMPARE(cubit().state().filter, ItemsFilterModel{});
+        cubit().setSearchText(QString());
+        QCOMPARE(cubit().state().filter->searchQ, std::nullopt);
     }
 
     void aPageOpenedStraightOnACollectionShowsItsItems() {
         // A deep link starts on the collection's page: no home page ever
         // asked the list to load.
-        m_remote->fill(3);
+        remote().fill(3);
         CollectionModel folder;
         folder.id = 5;
-        m_remote->rows[1].collection = folder;
-        QVERIFY(settle(m_cubit->runInitialSync()));
-        m_cubit->reset();
-        QCOMPARE(m_cubit->items()->count(), 0);
+        remote().rows[1].collection = folder;
+        QVERIFY(settle(cubit().runInitialSync()));
+        cubit().reset();
+        QCOMPARE(cubit().items()->count(), 0);
 
-        m_cubit->openCollection(5);
-        QTRY_COMPARE(m_cubit->items()->count(), 1);
-        QCOMPARE(m_cubit->state().itemsRequestStatus.data()->first().id, QStringLiteral("2"));
+        cubit().openCollection(5);
+        QTRY_COMPARE(cubit().items()->count(), 1);
+        QCOMPARE(cubit().state().itemsRequestStatus.data()->first().id, QStringLiteral("2"));
     }
 
     // ---- changes -------------------------------------------------------
 
     void addItemPublishesLoadingThenSuccess() {
-        m_remote->fill(2);
-        settle(m_cubit->initTask());
+        remote().fill(2);
+        settle(cubit().initTask());
         ItemModel added;
         added.url = QStringLiteral("https://example.com/new");
         added.title = QStringLiteral("New");
         added.isPinned = true;
-        settle(m_cubit->addItemTask(added));
+        settle(cubit().addItemTask(added));
         QCOMPARE(m_postStatuses, (QList<UiStatus>{UiStatus::loading, UiStatus::success}));
         // Pinned first.
-        QCOMPARE(m_cubit->state().itemsRequestStatus.data()->first().title, QStringLiteral("New"));
+        QCOMPARE(cubit().state().itemsRequestStatus.data()->first().title, QStringLiteral("New"));
     }
 
     void failedChangeWritesNothing() {
-        m_remote->failChanges = true;
+        remote().failChanges = true;
         ItemModel added;
         added.title = QStringLiteral("New");
-        settle(m_cubit->addItemTask(added));
+        settle(cubit().addItemTask(added));
         QCOMPARE(m_postStatuses, (QList<UiStatus>{UiStatus::loading, UiStatus::error}));
         QVERIFY(localItems().isEmpty());
-        m_cubit->resetPostStatus();
-        QCOMPARE(m_cubit->postItemStatus(), UiStatus::initial);
+        cubit().resetPostStatus();
+        QCOMPARE(cubit().postItemStatus(), UiStatus::initial);
     }
 
     void addItemFromUrlPublishesLoadingOnce() {
-        settle(m_cubit->addItemFromUrlTask(std::nullopt, QStringLiteral("https://example.com/a")));
+        settle(cubit().addItemFromUrlTask(std::nullopt, QStringLiteral("https://example.com/a")));
         QCOMPARE(m_postStatuses, (QList<UiStatus>{UiStatus::loading, UiStatus::success}));
         QCOMPARE(localItems().first().title, QStringLiteral("Extracted"));
     }
 
     void updateWithoutIdDoesNothing() {
-        settle(m_cubit->updateItemTask(ItemModel{}));
+        settle(cubit().updateItemTask(ItemModel{}));
         QVERIFY(m_postStatuses.isEmpty());
-        QVERIFY(m_remote->updates.isEmpty());
+        QVERIFY(remote().updates.isEmpty());
     }
 
     void updateSendsWhatTheFormShows() {
-        m_remote->fill(1);
-        m_remote->rows[0].thumbnailUrl = QStringLiteral("user/2030-01-02/1-000001.png");
-        settle(m_cubit->initTask());
-        ItemModel edited = m_remote->rows[0];
+        remote().fill(1);
+        remote().rows[0].thumbnailUrl = QStringLiteral("user/2030-01-02/1-000001.png");
+        settle(cubit().initTask());
+        ItemModel edited = remote().rows[0];
         edited.url = QStringLiteral("https://example.com/moved");
         edited.platform = QStringLiteral("Example");
         edited.relatedLinks = QStringList{QStringLiteral("https://example.com/more")};
         edited.color.reset(); // the colour was taken away
         edited.thumbnailUrl.reset();
-        settle(m_cubit->updateItemTask(edited, QStringLiteral("user/2030-01-02/1-000001.png")));
+        settle(cubit().updateItemTask(edited, QStringLiteral("user/2030-01-02/1-000001.png")));
 
-        QCOMPARE(m_remote->updates.size(), 1);
-        const auto& [pinned, changes] = m_remote->updates.first();
+        QCOMPARE(remote().updates.size(), 1);
+        const auto& [pinned, changes] = remote().updates.first();
         const QJsonObject body = ItemRemoteDataSource::updateBody(pinned, changes);
         QCOMPARE(body.value(QStringLiteral("url")).toString(),
                  QStringLiteral("https://example.com/moved"));
         QCOMPARE(body.value(QStringLiteral("platform")).toString(), QStringLiteral("Example"));
         QCOMPARE(body.value(QStringLiteral("relatedLinks")).toArray().size(), 1);
-        QVERIFY(body.contains(QStringLiteral("color")) &&
-                body.value(QStringLiteral("color")).isNull());
-        QVERIFY(body.contains(QStringLiteral("thumbnail_url")) &&
-                body.value(QStringLiteral("thumbnail_url")).isNull());
-        QVERIFY(body.contains(QStringLiteral("parent_id")) &&
-                body.value(QStringLiteral("parent_id")).isNull());
+        QVERIFY(clears(body, "color"));
+        QVERIFY(clears(body, "thumbnail_url"));
+        QVERIFY(clears(body, "parent_id"));
         QCOMPARE(localItems().first().url, QStringLiteral("https://example.com/moved"));
         QCOMPARE(localItems().first().thumbnailUrl, std::nullopt);
     }
 
     void editSendsEmptiedFieldsAsCleared() {
-        m_remote->fill(1);
-        m_remote->rows[0].description = QStringLiteral("Old text");
-        m_remote->rows[0].tags = QStringList{QStringLiteral("old")};
-        settle(m_cubit->initTask());
+        remote().fill(1);
+        remote().rows[0].description = QStringLiteral("Old text");
+        remote().rows[0].tags = QStringList{QStringLiteral("old")};
+        settle(cubit().initTask());
         ItemModel edited = localItems().first();
         edited.description.reset();
         edited.tags.reset();
         edited.relatedLinks.reset();
-        settle(m_cubit->updateItemTask(edited));
-        const auto& [pinned, changes] = m_remote->updates.first();
+        settle(cubit().updateItemTask(edited));
+        const auto& [pinned, changes] = remote().updates.first();
         const QJsonObject body = ItemRemoteDataSource::updateBody(pinned, changes);
-        QVERIFY(body.contains(QStringLiteral("description")) &&
-                body.value(QStringLiteral("description")).isNull());
+        QVERIFY(clears(body, "description"));
         QCOMPARE(body.value(QStringLiteral("tags")), QJsonValue(QJsonArray()));
         QCOMPARE(body.value(QStringLiteral("relatedLinks")), QJsonValue(QJsonArray()));
         QCOMPARE(localItems().first().description, std::nullopt);
-        QCOMPARE(m_cubit->postItemStatus(), UiStatus::success);
+        QCOMPARE(cubit().postItemStatus(), UiStatus::success);
     }
 
     // The edit form hears of its own save: a stale one is refused, the
     // fields then show the current version, and saving again succeeds.
     void staleEditIsRefusedAndTheFormShowsTheCurrentVersion() {
-        m_remote->fill(1);
-        settle(m_cubit->initTask());
+        remote().fill(1);
+        settle(cubit().initTask());
         ItemFormBackend form;
-        form.setItems(m_cubit.get());
+        form.setItems(&cubit());
         form.setItemId(QStringLiteral("1"));
         form.load(); // the form opens on version "v1"
         QSignalSpy saved(&form, &ItemFormBackend::saved);
         QSignalSpy failed(&form, &ItemFormBackend::saveFailed);
         QSignalSpy changedElsewhere(&form, &ItemFormBackend::changedElsewhere);
-        QSignalSpy conflicts(m_cubit.get(), &ItemsCubit::editConflict);
+        QSignalSpy conflicts(&cubit(), &ItemsCubit::editConflict);
         // Another device saves in between.
-        m_remote->rows[0].title = QStringLiteral("Renamed elsewhere");
-        m_remote->rows[0].updatedAtExact = QStringLiteral("v7");
+        remote().rows[0].title = QStringLiteral("Renamed elsewhere");
+        remote().rows[0].updatedAtExact = QStringLiteral("v7");
 
         form.setProperty("title", QStringLiteral("My stale title"));
         settle(form.saveTask());
@@ -378,7 +374,7 @@ private slots:
         QCOMPARE(conflicts.first().at(0).toString(), QStringLiteral("1"));
         QCOMPARE(saved.size() + failed.size(), 0);
         QCOMPARE(m_postStatuses.last(), UiStatus::error);
-        QCOMPARE(m_remote->rows[0].title, QStringLiteral("Renamed elsewhere"));
+        QCOMPARE(remote().rows[0].title, QStringLiteral("Renamed elsewhere"));
         QCOMPARE(localItems().first().title, QStringLiteral("Renamed elsewhere"));
         QCOMPARE(form.property("title").toString(), QStringLiteral("Renamed elsewhere"));
         QCOMPARE(form.item().updatedAtExact, std::optional<QString>(QStringLiteral("v7")));
@@ -387,10 +383,10 @@ private slots:
         form.setProperty("title", QStringLiteral("Decided again"));
         settle(form.saveTask());
         QCOMPARE(saved.size(), 1);
-        QCOMPARE(m_remote->rows[0].title, QStringLiteral("Decided again"));
+        QCOMPARE(remote().rows[0].title, QStringLiteral("Decided again"));
 
         // A backend that refuses: the form says so and keeps its fields.
-        m_remote->failChanges = true;
+        remote().failChanges = true;
         form.setProperty("title", QStringLiteral("Not saved"));
         settle(form.saveTask());
         QCOMPARE(failed.size(), 1);
@@ -398,54 +394,54 @@ private slots:
     }
 
     void togglePinSendsOnlyThePin() {
-        m_remote->fill(1);
-        settle(m_cubit->initTask());
-        m_cubit->togglePinItem(QStringLiteral("1"));
-        QTRY_COMPARE(m_cubit->postItemStatus(), UiStatus::success);
-        const auto& [pinned, changes] = m_remote->updates.first();
+        remote().fill(1);
+        settle(cubit().initTask());
+        cubit().togglePinItem(QStringLiteral("1"));
+        QTRY_COMPARE(cubit().postItemStatus(), UiStatus::success);
+        const auto& [pinned, changes] = remote().updates.first();
         QCOMPARE(ItemRemoteDataSource::updateBody(pinned, changes),
                  (QJsonObject{{QStringLiteral("is_pinned"), true}}));
         QVERIFY(localItems().first().isPinned);
     }
 
     void deletesRemoveLocalRows() {
-        m_remote->fill(4);
-        m_remote->rows[3].thumbnailUrl = QStringLiteral("u/d/4.png");
-        settle(m_cubit->initTask());
-        m_cubit->deleteItem(QStringLiteral("4"));
-        QTRY_COMPARE(m_cubit->items()->count(), 3);
+        remote().fill(4);
+        remote().rows[3].thumbnailUrl = QStringLiteral("u/d/4.png");
+        settle(cubit().initTask());
+        cubit().deleteItem(QStringLiteral("4"));
+        QTRY_COMPARE(cubit().items()->count(), 3);
         // The single delete passes the shown item's thumbnail.
-        QCOMPARE(m_remote->deletes.first().second, QStringLiteral("u/d/4.png"));
+        QCOMPARE(remote().deletes.first().second, QStringLiteral("u/d/4.png"));
 
-        settle(m_cubit->bulkDeleteItemsTask({QStringLiteral("1"), QStringLiteral("2")}));
-        QCOMPARE(m_remote->bulkDeletes.size(), 1);
-        QCOMPARE(m_cubit->items()->count(), 1);
-        QCOMPARE(m_cubit->postItemStatus(), UiStatus::success);
+        settle(cubit().bulkDeleteItemsTask({QStringLiteral("1"), QStringLiteral("2")}));
+        QCOMPARE(remote().bulkDeletes.size(), 1);
+        QCOMPARE(cubit().items()->count(), 1);
+        QCOMPARE(cubit().postItemStatus(), UiStatus::success);
     }
 
     void bulkMoveWritesTheMovedRows() {
-        m_remote->fill(3);
-        settle(m_cubit->initTask());
+        remote().fill(3);
+        settle(cubit().initTask());
         CollectionModel folder;
         folder.id = 9;
         settle(
-            m_cubit->bulkUpdateCollectionTask({QStringLiteral("1"), QStringLiteral("3")}, folder));
+            cubit().bulkUpdateCollectionTask({QStringLiteral("1"), QStringLiteral("3")}, folder));
         ItemsFilterModel inFolder;
         inFolder.itemCategory = ItemCategory::None;
         inFolder.parentId = 9;
-        QCOMPARE(settle(m_local->getItems(inFolder)).size(), 2);
-        QCOMPARE(m_cubit->postItemStatus(), UiStatus::success);
+        QCOMPARE(settle(m_flow->local->getItems(inFolder)).size(), 2);
+        QCOMPARE(cubit().postItemStatus(), UiStatus::success);
     }
 
     void resetStopsARunningFullSync() {
-        m_remote->fill(40);
-        m_remote->holdPages = true;
-        auto running = m_cubit->runInitialSync();
-        m_cubit->reset();
-        m_remote->holdPages = false;
+        remote().fill(40);
+        remote().pages.close();
+        auto running = cubit().runInitialSync();
+        cubit().reset();
+        remote().pages.open();
         QVERIFY(!settle(std::move(running)));
         QVERIFY(localItems().isEmpty());
-        QCOMPARE(m_cubit->state(), ItemsState{});
+        QCOMPARE(cubit().state(), ItemsState{});
         QVERIFY(!savedSyncText());
     }
 };

@@ -8,12 +8,13 @@
 #include "modules/collections/data/collections_table.h"
 #include "modules/items/data/items_table.h"
 #include "support/settle_task.h"
+#include "support/temp_storage.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace brinka;
+using namespace brinka::testing;
 
 namespace {
 
@@ -26,7 +27,8 @@ class TestLocalMirrorGuard : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TempPreferences> m_prefs;
+    std::unique_ptr<TempDatabase> m_storage;
     std::shared_ptr<AppDatabase> m_database;
 
     void fillMirror() {
@@ -51,15 +53,15 @@ private:
 
 private slots:
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        CacheHelper::initAt(m_dir->filePath(QStringLiteral("preferences.json")));
-        m_database =
-            std::make_shared<AppDatabase>(m_dir->filePath(QStringLiteral("brinka.sqlite")));
+        m_prefs = std::make_unique<TempPreferences>();
+        m_storage = std::make_unique<TempDatabase>();
+        m_database = m_storage->database();
     }
 
     void cleanup() {
         m_database.reset();
-        m_dir.reset();
+        m_storage.reset();
+        m_prefs.reset();
     }
 
     void scriptedSequence() {

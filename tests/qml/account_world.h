@@ -7,6 +7,7 @@
 #include "core/services/files_service/data/files_service.h"
 #include "modules/auth/data/auth_repo.h"
 #include "modules/auth/data/profile_store.h"
+#include "support/gate.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -16,44 +17,11 @@
 #include <QObject>
 #include <QUrl>
 #include <QVariantList>
-#include <coroutine>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 
 namespace brinka::test {
-
-// Rung by a test double whenever what its held calls wait on changes; the
-// calls waiting go on at once, inside ring().
-class Bell {
-public:
-    struct Ringing {
-        Bell* bell;
-        [[nodiscard]] bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> waiting) { bell->m_waiting.append(waiting); }
-        void await_resume() const noexcept {}
-    };
-    // Awaiting it suspends until the next ring.
-    Ringing next() { return Ringing{this}; }
-    void ring() {
-        const auto waiting = std::exchange(m_waiting, {});
-        for (const auto handle : waiting)
-            handle.resume();
-    }
-
-private:
-    QList<std::coroutine_handle<>> m_waiting;
-};
-
-namespace detail {
-// Waits while `held` says so: looks again each time `bell` rings. (Callers
-// hand in a named function: g++ 12 destroys the captures of a lambda passed
-// as a temporary into an awaited coroutine twice.)
-inline QCoro::Task<void> waitWhile(Bell* bell, const std::function<bool()>& held) {
-    while (held())
-        co_await bell->next();
-}
-} // namespace detail
 
 // Uploads wait until the test answers them, one by one.
 class FakeFilesService : public FilesService {
@@ -65,6 +33,7 @@ public:
         QString storedPath;
         QString error;
         bool settled = false; // the answer has gone back to the caller
+        testing::Gate answer{false};
     };
     // Shared with the upload waiting for its answer, so clearing the list
     // between tests leaves no upload reading freed memory.
@@ -72,7 +41,6 @@ public:
     QList<std::pair<QString, QString>> deletes; // bucket, url
     bool answerAtOnce = false;
     int stored = 0;
-    Bell bell;
 
     QCoro::Task<QString> uploadFile(QString localPath, QString bucket) override {
         const auto upload = std::make_shared<Upload>();
@@ -81,15 +49,14 @@ public:
         uploads.append(upload);
         if (answerAtOnce)
             answer(uploads.size() - 1, storedName(localPath));
-        const std::function<bool()> held = [upload] { return !upload->answered; };
-        co_await detail::waitWhile(&bell, held);
+        co_await upload->answer.pass();
         // The caller goes on in this same call stack, so by the time a test
         // reads `settled` the caller has handled the answer.
         upload->settled = true;
-        const Upload done = *upload;
-        if (!done.error.isEmpty())
-            throw std::runtime_error(done.error.toStdString());
-        co_return done.storedPath;
+        if (!upload->error.isEmpty())
+            throw std::runtime_error(upload->error.toStdString());
+        const QString storedPath = upload->storedPath;
+        co_return storedPath;
     }
     [[nodiscard]] std::optional<QString> getFileUrl(const QString&,
                                                     const QString& path) const override {
@@ -108,10 +75,11 @@ public:
     void answer(qsizetype index, const QString& storedPath, const QString& error = {}) {
         if (index < 0 || index >= uploads.size())
             return;
-        uploads[index]->answered = true;
-        uploads[index]->storedPath = storedPath;
-        uploads[index]->error = error;
-        bell.ring();
+        const auto upload = uploads[index];
+        upload->answered = true;
+        upload->storedPath = storedPath;
+        upload->error = error;
+        upload->answer.open();
     }
     QString storedName(const QString& localPath) {
         return QStringLiteral("user-1/2030-01-02/%1-%2")
@@ -126,11 +94,12 @@ public:
     FakeAuthRepo() : AuthRepo(nullptr) {}
 
     void setHold(bool held) {
-        hold = held;
-        bell.ring();
+        if (held)
+            gate.close();
+        else
+            gate.open();
     }
 
-    bool hold = false;
     bool failRequests = false;
     bool failLogout = false;
     QString failureMessage;
@@ -175,12 +144,9 @@ public:
     }
 
 private:
-    QCoro::Task<void> held() {
-        const std::function<bool()> waiting = [this] { return hold; };
-        co_await detail::waitWhile(&bell, waiting);
-    }
+    QCoro::Task<void> held() { co_await gate.pass(); }
 
-    Bell bell;
+    testing::Gate gate;
 };
 
 class AccountWorld : public QObject {
@@ -253,9 +219,9 @@ public:
             if (!upload->answered) {
                 upload->answered = true;
                 upload->error = QStringLiteral("test ended");
+                upload->answer.open();
             }
         }
-        files->bell.ring();
         files->deletes.clear();
         files->answerAtOnce = false;
         auth->failRequests = auth->failLogout = false;

@@ -12,14 +12,11 @@
 #include "items/fake_item_remote.h"
 #include "modules/collections/data/collections_table.h"
 #include "modules/collections/logic/collection_cubit.h"
-#include "modules/items/data/datasources/item_local_data_source.h"
-#include "modules/items/data/item_repository.h"
-#include "modules/items/data/items_table.h"
-#include "modules/items/logic/items_cubit.h"
-#include "modules/items/logic/items_sync.h"
+#include "support/gate.h"
+#include "support/items_flow.h"
 #include "support/settle_task.h"
+#include "support/temp_storage.h"
 
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,20 +29,20 @@ namespace brinka::test {
 // or fails when told to.
 class ScriptedExtraction : public testing::FakeExtraction {
 public:
-    bool hold = false;
     bool fail = false;
     QStringList urls;
-    Bell bell;
+    testing::Gate gate;
 
     void setHold(bool held) {
-        hold = held;
-        bell.ring();
+        if (held)
+            gate.close();
+        else
+            gate.open();
     }
 
     QCoro::Task<ItemModel> extractToItem(QString url) override {
         urls.append(url);
-        const std::function<bool()> held = [this] { return hold; };
-        co_await detail::waitWhile(&bell, held);
+        co_await gate.pass();
         if (fail)
             throw std::runtime_error("the page could not be read");
         ItemModel item = co_await testing::FakeExtraction::extractToItem(url);
@@ -63,14 +60,10 @@ class LibraryWorld : public QObject {
     Q_PROPERTY(QVariantList updates READ updates NOTIFY changed)
     Q_PROPERTY(QStringList extractedUrls READ extractedUrls NOTIFY changed)
 public:
-    explicit LibraryWorld(const QString& folder, QObject* parent = nullptr) : QObject(parent) {
-        database =
-            std::make_shared<AppDatabase>(QDir(folder).filePath(QStringLiteral("lib.sqlite")));
-        remote = std::make_shared<testing::FakeItemRemote>();
-        local = std::make_shared<ItemLocalDataSource>(database);
-        repository = std::make_shared<ItemRepository>(remote, local);
-        sync = std::make_shared<ItemsSync>(repository);
-        items = std::make_shared<ItemsCubit>(repository, sync);
+    explicit LibraryWorld(QObject* parent = nullptr)
+        : QObject(parent), database(storage.database()),
+          flow(std::make_shared<testing::FakeItemRemote>(), database), remote(flow.remote),
+          local(flow.local), items(flow.cubit) {
         collectionsRepo = std::make_shared<testing::ScriptedRepo>();
         collections = std::make_shared<CollectionCubit>(collectionsRepo, database);
         items->followCollections(collections.get());
@@ -93,9 +86,8 @@ public:
         settle(local->upsertItems(list));
     }
     // Returns once every job handed to the local database before has run
-    // and the code that waited for it has gone on (the database runs its
-    // jobs in order, one at a time).
-    Q_INVOKABLE void settleDatabase() { settle(CollectionsTable(*database).getCollectionById(-1)); }
+    // and the code that waited for it has gone on.
+    Q_INVOKABLE void settleDatabase() { storage.settleDatabase(); }
     // Refreshes the items list as a pull does, and returns once the refresh
     // and what the views do with its outcome are done.
     Q_INVOKABLE void refreshItems() { settle(items->refreshTask()); }
@@ -211,13 +203,14 @@ public:
     }
     [[nodiscard]] QStringList extractedUrls() const { return extraction->urls; }
 
-    std::shared_ptr<ScriptedExtraction> extraction;
+    testing::TempDatabase storage;
     std::shared_ptr<AppDatabase> database;
+    testing::ItemsFlow<testing::FakeItemRemote> flow;
+    // Shortcuts into the flow.
     std::shared_ptr<testing::FakeItemRemote> remote;
     std::shared_ptr<ItemLocalDataSource> local;
-    std::shared_ptr<ItemRepository> repository;
-    std::shared_ptr<ItemsSync> sync;
     std::shared_ptr<ItemsCubit> items;
+    std::shared_ptr<ScriptedExtraction> extraction;
     std::shared_ptr<testing::ScriptedRepo> collectionsRepo;
     std::shared_ptr<CollectionCubit> collections;
 

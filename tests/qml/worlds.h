@@ -31,7 +31,7 @@ inline Worlds makeWorlds(const QString& folder, QObject* parent) {
     CacheHelper::initAt(QDir(folder).filePath(QStringLiteral("preferences.json")));
     Worlds w;
     w.support = new TestSupport(parent);
-    w.library = new LibraryWorld(folder, parent);
+    w.library = new LibraryWorld(parent);
     w.account = new AccountWorld(folder, parent);
     w.account->onLogout() = [support = w.support] {
         support->setSignedIn(false);

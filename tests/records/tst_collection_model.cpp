@@ -1,6 +1,7 @@
 #include "core/helpers/json_read.h"
 #include "modules/auth/data/profile_store.h"
 #include "modules/collections/data/collection_model.h"
+#include "support/test_data.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -56,12 +57,8 @@ private slots:
     void cleanup() { clearProfile(); }
 
     void fromJsonReadsBackendRowWithParent() {
-        const auto model = CollectionModel::fromJson(parse(R"({
-            "id": 2, "created_at": "2025-01-02T03:04:05.006Z", "name": "Reading",
-            "user_id": "u1", "parent_id": 1,
-            "parent": {"id": 1, "name": "Root", "parent_id": null, "position": 1},
-            "path": [1, 2], "breadcrumb": ["Root", "Reading"], "icon": "📚",
-            "public": true, "position": 2.25, "share_token": "tok", "pinned": true})"));
+        const auto model = CollectionModel::fromJson(
+            testing::testJsonObject(QStringLiteral("rows/collection_with_parent.json")));
         QCOMPARE(model.id, std::optional<qint64>(2));
         QCOMPARE(model.createdAt,
                  std::optional(QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5, 6), Qt::UTC)));

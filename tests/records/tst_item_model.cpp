@@ -2,6 +2,7 @@
 #include "modules/auth/data/profile_store.h"
 #include "modules/items/data/item_model.h"
 #include "modules/items/data/items_filter_model.h"
+#include "support/test_data.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,26 +44,9 @@ private slots:
     void cleanup() { clearProfile(); }
 
     void fromJsonReadsBackendRow() {
-        const QJsonObject row{
-            {"id", 42},
-            {"created_at", "2025-01-02T03:04:05.678+00:00"},
-            {"updated_at", "2025-02-03T04:05:06Z"},
-            {"deleted_at", QJsonValue::Null},
-            {"url", "https://www.example.com/a"},
-            {"title", "Example"},
-            {"description", "A page"},
-            {"thumbnail_url", "user/1.png"},
-            {"content_type", "article"},
-            {"tags", QJsonArray{"a", "b"}},
-            {"collection", QJsonObject{{"id", 7}, {"name", "Reading"}}},
-            {"platform", "example.com"},
-            {"relatedLinks", QJsonArray{"https://other.org"}},
-            {"color", "#FF6B6B"},
-            {"is_pinned", true},
-            {"user_id", "u1"},
-            {"parent_id", 7},
-        };
-        const auto item = ItemModel::fromJson(row);
+        // Every column set, as the backend sends a row.
+        const auto item =
+            ItemModel::fromJson(testing::testJsonObject(QStringLiteral("rows/item.json")));
         QCOMPARE(item, fullItem());
     }
 
