@@ -143,19 +143,39 @@ private slots:
         QCOMPARE(localNames(database()), (QStringList{"A", "B"}));
     }
 
-    void collectionAddedDuringALoadSurvivesItsPruning() {
-        repo().all = QList<CollectionModel>{collection(1, QStringLiteral("Old"), 1)};
+    // A load answered before a change reached the backend asks again: its
+    // stale answer neither prunes an added row nor undoes an edit.
+    void changeDuringALoadSurvivesIt() {
+        const auto old = collection(1, QStringLiteral("Old"), 1);
+        repo().all = QList<CollectionModel>{old};
         repo().gate.close();
         auto load = cubit().getCollectionsTask();
         QTRY_COMPARE(repo().gate.waiting(), 1);
-        // The answer of the load was read before this add reached the backend.
         repo().added = collection(2, QStringLiteral("New"), 2);
         auto add = cubit().addCollectionTask(CollectionCubit::newCollectionTemplate("New", {}));
         QTRY_COMPARE(repo().gate.waiting(), 2);
-        repo().gate.open();
+        repo().gate.open(); // the load's answer is read here, without the add
+        repo().all = QList<CollectionModel>{old, *repo().added};
         settle(std::move(add));
         settle(std::move(load));
         QCOMPARE(localNames(database()), (QStringList{"Old", "New"}));
+        QCOMPARE(rootNames(cubit()), (QStringList{"Old", "New"}));
+
+        // An edit (here a pin) while a load is on its way.
+        repo().gate.close();
+        auto reload = cubit().getCollectionsTask();
+        QTRY_COMPARE(repo().gate.waiting(), 1);
+        auto pinnedOld = old;
+        pinnedOld.pinned = true;
+        repo().edited = pinnedOld;
+        auto pin = cubit().editCollectionTask(1, std::nullopt, std::nullopt, true);
+        QTRY_COMPARE(repo().gate.waiting(), 2);
+        repo().gate.open(); // the load's answer still has it unpinned
+        repo().all = QList<CollectionModel>{pinnedOld, *repo().added};
+        settle(std::move(pin));
+        settle(std::move(reload));
+        QVERIFY(settle(CollectionsTable(database()).getCollectionById(1))->pinned);
+        QVERIFY(cubit().state().getCollections.data()->first().pinned);
     }
 
     void pinnedListComesFromLocalThenBackendInItsOrder() {

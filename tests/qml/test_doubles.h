@@ -8,7 +8,10 @@
 #include "core/router/app_router.h"
 #include "core/services/cache/cache_helper.h"
 #include "core/services/configs/logic/configs_cubit.h"
+#include "modules/auth/data/auth_repo.h"
 #include "modules/auth/data/profile_store.h"
+#include "modules/auth/logic/auth_cubit.h"
+#include "support/gate.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -25,52 +28,60 @@
 
 namespace brinka::test {
 
-// Stands in for AuthCubit: records the calls, publishes what the test sets.
-class FakeAuthCubit : public QObject {
+// The sign-in backend as the tests script it: each sign-in or registration
+// is recorded and held until the test answers it.
+class ScriptedAuth : public QObject {
     Q_OBJECT
-    Q_PROPERTY(int status READ status NOTIFY statusChanged)
-    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
-    Q_PROPERTY(QVariantList calls READ calls NOTIFY callsChanged)
 public:
     using QObject::QObject;
-    [[nodiscard]] int status() const { return m_status; }
-    [[nodiscard]] QString errorMessage() const { return m_message; }
     [[nodiscard]] QVariantList calls() const { return m_calls; }
+    [[nodiscard]] qsizetype pending() const { return m_held.waiting(); }
 
-    Q_INVOKABLE void login(const QString& email, const QString& password) {
-        record({QStringLiteral("login"), email, password});
-        setState(static_cast<int>(UiStatus::loading), m_message);
-    }
-    Q_INVOKABLE void registerUser(const QString& email, const QString& password,
-                                  const QString& fullName) {
-        record({QStringLiteral("register"), email, password, fullName});
-        setState(static_cast<int>(UiStatus::loading), m_message);
-    }
-    // Publishes like the real state holder: message first, then status.
-    Q_INVOKABLE void setState(int status, const QString& message) {
-        const bool statusChangedNow = status != m_status;
-        const bool messageChangedNow = message != m_message;
-        m_status = status;
+    // Lets the requests held now go on with this answer.
+    void answer(bool ok, const QString& message) {
+        m_ok = ok;
         m_message = message;
-        if (statusChangedNow)
-            emit statusChanged();
-        if (messageChangedNow)
-            emit errorMessageChanged();
+        m_held.open();
+        m_held.close();
+    }
+
+    QCoro::Task<Either<UserModel>> request(QStringList call) {
+        m_calls.append(QVariant(call));
+        emit callsChanged();
+        QPointer<ScriptedAuth> self(this);
+        co_await m_held.pass();
+        if (!self || !m_ok)
+            co_return left(self ? m_message : QString());
+        UserModel user;
+        user.email = call.value(1);
+        co_return user;
     }
 
 signals:
-    void statusChanged();
-    void errorMessageChanged();
     void callsChanged();
 
 private:
-    void record(const QStringList& call) {
-        m_calls.append(QVariant(call));
-        emit callsChanged();
-    }
-    int m_status = 0;
-    QString m_message;
     QVariantList m_calls;
+    testing::Gate m_held{false};
+    bool m_ok = false;
+    QString m_message;
+};
+
+class ScriptedAuthRepo : public AuthRepo {
+public:
+    explicit ScriptedAuthRepo(ScriptedAuth* script)
+        : AuthRepo(std::shared_ptr<SupabaseClient>()), m_script(script) {}
+    QCoro::Task<Either<UserModel>> signIn(QString email, QString password) override {
+        return m_script->request({QStringLiteral("login"), email, password});
+    }
+    QCoro::Task<Either<UserModel>> registerUser(UserModel user) override {
+        return m_script->request({QStringLiteral("register"), user.email.value_or(QString()),
+                                  user.password.value_or(QString()),
+                                  user.fullName.value_or(QString())});
+    }
+
+private:
+    QPointer<ScriptedAuth> m_script;
 };
 
 // The platform's network as the tests set it: online until told otherwise.
@@ -96,12 +107,17 @@ class TestSupport : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool signedIn MEMBER m_signedIn NOTIFY changed)
     Q_PROPERTY(bool profileRegistered READ profileRegistered NOTIFY changed)
+    // The last sign-in state holder the router made, the sign-in and
+    // registration requests it sent, and how many wait for an answer.
     Q_PROPERTY(QObject* authCubit READ authCubit NOTIFY changed)
+    Q_PROPERTY(QVariantList authCalls READ authCalls NOTIFY changed)
+    Q_PROPERTY(int pendingAuth READ pendingAuth NOTIFY changed)
     Q_PROPERTY(QStringList launchedUrls MEMBER m_launched NOTIFY changed)
     Q_PROPERTY(brinka::ConfigsCubit* configs READ configs CONSTANT)
     Q_PROPERTY(QString screenshotDir READ screenshotDir CONSTANT)
 public:
     explicit TestSupport(QObject* parent = nullptr) : QObject(parent) {
+        connect(m_auth, &ScriptedAuth::callsChanged, this, &TestSupport::changed);
         auto monitor = std::make_unique<ScriptedMonitor>();
         m_monitor = monitor.get();
         m_configs = new ConfigsCubit(nullptr, std::move(monitor), QStringLiteral("1.0.0"));
@@ -115,6 +131,13 @@ public:
     [[nodiscard]] bool signedIn() const { return m_signedIn; }
     [[nodiscard]] bool profileRegistered() const { return currentProfile().has_value(); }
     [[nodiscard]] QObject* authCubit() const { return m_cubit; }
+    [[nodiscard]] QVariantList authCalls() const { return m_auth->calls(); }
+    [[nodiscard]] int pendingAuth() const { return int(m_auth->pending()); }
+    // Answers the sign-in or registration requests waiting now.
+    Q_INVOKABLE void answerAuth(bool ok, const QString& message = {}) {
+        m_auth->answer(ok, message);
+        emit changed();
+    }
     [[nodiscard]] ConfigsCubit* configs() const { return m_configs; }
     [[nodiscard]] static QString screenshotDir() {
         return qEnvironmentVariable("BRINKA_SCREENSHOT_DIR");
@@ -202,7 +225,7 @@ public:
             return user;
         };
         env.makeSignInCubit = [this](QObject* parent) -> QObject* {
-            m_cubit = new FakeAuthCubit(parent);
+            m_cubit = new AuthCubit(std::make_shared<ScriptedAuthRepo>(m_auth), nullptr, parent);
             emit changed();
             return m_cubit;
         };
@@ -225,6 +248,7 @@ private:
     QString m_name;
     QString m_email;
     QPointer<QObject> m_cubit;
+    ScriptedAuth* m_auth = new ScriptedAuth(this);
     QStringList m_launched;
     ConfigsCubit* m_configs = nullptr;
     ScriptedMonitor* m_monitor = nullptr;

@@ -32,9 +32,6 @@ Item {
             TestSupport.setSignedIn(false)
             AppRouter.start(location)
             tryVerify(() => page() && page().route.name === location)
-            // A fresh attempt: the shared state holder may still hold the
-            // previous test's state.
-            TestSupport.authCubit.setState(UiStatus.Initial, "")
             waitForPageEntrance(page())
         }
 
@@ -46,21 +43,35 @@ Item {
                   call: ["login", "ann@example.com", " s p "] }
             ]
         }
+        // A request a test left waiting is refused before the next test.
+        function cleanup() {
+            TestSupport.answerAuth(false, "")
+        }
+
+        // Fills the page's fields with values that pass and presses its button.
+        function submitValid(location) {
+            if (location === "/register")
+                field("fullNameField").text = "Ann Lee"
+            field("emailField").text = "ann@example.com"
+            field("passwordField").text = "12345678"
+            mouseClick(field(location === "/register" ? "registerButton" : "loginButton"))
+            tryCompare(TestSupport, "pendingAuth", 1)
+        }
+
         function test_login(data) {
             open("/login")
-            const cubit = TestSupport.authCubit
-            verify(cubit)
-            const calls = cubit.calls.length
+            verify(TestSupport.authCubit)
+            const calls = TestSupport.authCalls.length
             field("emailField").text = data.email
             field("passwordField").text = data.password
             mouseClick(field("loginButton"))
             compare(errorOf("emailField"), data.emailError === "" ? "" : Tr.t(data.emailError))
             compare(errorOf("passwordField"), data.passwordError === "" ? "" : Tr.t(data.passwordError))
             if (data.call) {
-                compare(cubit.calls.length, calls + 1)
-                compare(cubit.calls[calls], data.call)
+                compare(TestSupport.authCalls.length, calls + 1)
+                compare(TestSupport.authCalls[calls], data.call)
             } else {
-                compare(cubit.calls.length, calls)
+                compare(TestSupport.authCalls.length, calls)
             }
         }
 
@@ -76,34 +87,33 @@ Item {
         }
         function test_register(data) {
             open("/register")
-            const cubit = TestSupport.authCubit
-            const calls = cubit.calls.length
+            const calls = TestSupport.authCalls.length
             field("fullNameField").text = data.name
             field("emailField").text = data.email
             field("passwordField").text = data.password
             mouseClick(field("registerButton"))
             const shown = [errorOf("fullNameField"), errorOf("emailField"), errorOf("passwordField")]
             compare(shown, data.errors.map(k => k === "" ? "" : Tr.t(k)))
-            compare(cubit.calls.length, calls + (data.call ? 1 : 0))
+            compare(TestSupport.authCalls.length, calls + (data.call ? 1 : 0))
             if (data.call)
-                compare(cubit.calls[calls], data.call)
+                compare(TestSupport.authCalls[calls], data.call)
         }
 
         function test_loadingDisablesTheButton() {
             open("/login")
-            const cubit = TestSupport.authCubit
+            const calls = TestSupport.authCalls.length
             field("emailField").text = "ann@example.com"
             field("passwordField").text = "secret"
             const button = field("loginButton")
             mouseClick(button)
-            compare(cubit.status, UiStatus.Loading)
+            compare(TestSupport.authCubit.status, UiStatus.Loading)
             verify(!button.pressable)
             verify(findByName(button, "mainButtonSpinner").visible)
             compare(button.height, 46)
             mouseClick(button)
-            compare(cubit.calls.length, 1)
-            cubit.setState(UiStatus.Error, "Invalid login credentials")
-            verify(button.pressable)
+            compare(TestSupport.authCalls.length, calls + 1)
+            TestSupport.answerAuth(false, "Invalid login credentials")
+            tryVerify(() => button.pressable)
         }
 
         function test_failureToasts_data() {
@@ -116,17 +126,17 @@ Item {
         }
         function test_failureToasts(data) {
             open(data.at)
-            const cubit = TestSupport.authCubit
             const before = shell.toastHost.count
-            cubit.setState(UiStatus.Loading, "")
-            cubit.setState(UiStatus.Error, data.message)
+            submitValid(data.at)
+            TestSupport.answerAuth(false, data.message)
             tryCompare(shell.toastHost, "count", before + 1)
             const toast = shell.toastHost.toasts[shell.toastHost.toasts.length - 1]
             compare(toast.message, data.shown)
             compare(toast.type, ToastType.Error)
-            // Success moves nothing and shows nothing (the page answers a
-            // state change as it is published).
-            cubit.setState(UiStatus.Success, data.message)
+            // Success shows nothing: the new session moves the app on.
+            submitValid(data.at)
+            TestSupport.answerAuth(true)
+            tryVerify(() => !field("emailField") || !page().loading)
             compare(shell.toastHost.count, before + 1)
         }
 

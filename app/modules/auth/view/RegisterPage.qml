@@ -9,7 +9,7 @@ AuthFormLayout {
     id: root
 
     property var route
-    readonly property AuthCubit cubit: AppRouter.signInCubit
+    readonly property AuthCubit cubit: AppRouter.signInCubit as AuthCubit
     readonly property bool loading: form.busy
     readonly property alias form: form
 

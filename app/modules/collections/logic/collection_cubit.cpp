@@ -153,7 +153,6 @@ void CollectionCubit::publish(CollectionState next) {
 
 void CollectionCubit::reset() {
     ++m_accountEpoch;
-    m_addedAt.clear();
     publish(CollectionState{});
 }
 
@@ -161,7 +160,11 @@ QList<CollectionModel> CollectionCubit::currentRoots() const {
     return m_state.getCollections.data().value_or(QList<CollectionModel>());
 }
 
-QCoro::Task<void> CollectionCubit::getCollectionsTask() {
+// Callers hand in named lambdas: g++ 12 destroys the captures of a lambda
+// passed as a temporary into an awaited coroutine twice.
+template <class ReadLocal, class ReadRemote, class Stored>
+QCoro::Task<void> CollectionCubit::load(CollectionsStatus CollectionState::*list,
+                                        ReadLocal readLocal, ReadRemote readRemote, Stored stored) {
     QPointer<CollectionCubit> self(this);
     // Work begun for an account that has since signed out stops unseen.
     const quint64 epoch = m_accountEpoch;
@@ -169,102 +172,75 @@ QCoro::Task<void> CollectionCubit::getCollectionsTask() {
     auto database = m_database();
     auto repo = m_repo();
     const quint64 startedAt = m_writeClock;
+    const auto show = [&](CollectionsStatus status) {
+        auto next = m_state;
+        next.*list = std::move(status);
+        publish(next);
+    };
 
-    auto next = m_state;
-    next.getCollections = CollectionsStatus::loading();
-    publish(next);
-
-    const auto local =
-        co_await localCollections(CollectionsTable(*database).getCollections(std::nullopt));
+    show(CollectionsStatus::loading());
+    auto reading = readLocal(CollectionsTable(*database));
+    const auto local = co_await localCollections(std::move(reading));
     if (!live())
         co_return;
     const bool showsLocal = local && !local->isEmpty();
-    if (showsLocal) {
-        next = m_state;
-        next.getCollections = CollectionsStatus::success(*local);
-        publish(next);
-    }
+    if (showsLocal)
+        show(CollectionsStatus::success(*local));
 
-    const auto remote = co_await repo->getAllCollections();
+    const auto remote = co_await readRemote(*repo);
     if (!live())
         co_return;
     if (!remote) {
         // Local data stays on screen; the failure is only shown without it.
-        if (!showsLocal) {
-            next = m_state;
-            next.getCollections = CollectionsStatus::error(remote.error().message);
-            publish(next);
-        }
+        if (!showsLocal)
+            show(CollectionsStatus::error(remote.error().message));
         co_return;
     }
-
     co_await storeLocal(database, *remote);
     if (!live())
         co_return;
-    // Collections deleted elsewhere must not linger in the mirror. Rows added
-    // here after this load began may be missing from its answer: keep them.
-    QList<qint64> keep;
-    for (const auto& collection : *remote) {
-        if (collection.id)
-            keep.append(*collection.id);
-    }
-    for (auto it = m_addedAt.cbegin(); it != m_addedAt.cend(); ++it) {
-        if (it.value() > startedAt)
-            keep.append(it.key());
-    }
-    try {
-        co_await CollectionsTable(*database).deleteCollectionsNotIn(keep);
-    } catch (const std::exception& error) {
-        logLocalError("prune", error);
-    }
-    if (!live())
+    // A change stored after this load began may be missing from its answer,
+    // or older in it than here: the answer would undo it on screen and in
+    // the mirror (and prune an added row). Ask again; the backend has the
+    // change now.
+    if (m_writeClock != startedAt) {
+        co_await load(list, std::move(readLocal), std::move(readRemote), std::move(stored));
         co_return;
+    }
+    auto shown = co_await stored(*database, *remote);
+    if (live())
+        show(CollectionsStatus::success(std::move(shown)));
+}
 
-    next = m_state;
-    next.getCollections = CollectionsStatus::success(sortedForDisplay(rootsOf(*remote)));
-    publish(next);
+QCoro::Task<void> CollectionCubit::getCollectionsTask() {
+    auto readLocal = [](CollectionsTable table) { return table.getCollections(std::nullopt); };
+    auto readRemote = [](CollectionsRepo& repo) { return repo.getAllCollections(); };
+    // Collections deleted elsewhere must not linger in the mirror.
+    auto prune = [](AppDatabase& database,
+                    const QList<CollectionModel>& all) -> QCoro::Task<QList<CollectionModel>> {
+        QList<qint64> keep;
+        for (const auto& collection : all) {
+            if (collection.id)
+                keep.append(*collection.id);
+        }
+        try {
+            co_await CollectionsTable(database).deleteCollectionsNotIn(keep);
+        } catch (const std::exception& error) {
+            logLocalError("prune", error);
+        }
+        co_return sortedForDisplay(rootsOf(all));
+    };
+    co_await load(&CollectionState::getCollections, std::move(readLocal), std::move(readRemote),
+                  std::move(prune));
 }
 
 QCoro::Task<void> CollectionCubit::getPinnedCollectionsTask() {
-    QPointer<CollectionCubit> self(this);
-    // Work begun for an account that has since signed out stops unseen.
-    const quint64 epoch = m_accountEpoch;
-    const auto live = [&] { return self && m_accountEpoch == epoch; };
-    auto database = m_database();
-    auto repo = m_repo();
-
-    auto next = m_state;
-    next.getPinnedCollections = CollectionsStatus::loading();
-    publish(next);
-
-    const auto local =
-        co_await localCollections(CollectionsTable(*database).getPinnedCollections());
-    if (!live())
-        co_return;
-    const bool showsLocal = local && !local->isEmpty();
-    if (showsLocal) {
-        next = m_state;
-        next.getPinnedCollections = CollectionsStatus::success(*local);
-        publish(next);
-    }
-
-    const auto remote = co_await repo->getPinnedCollections();
-    if (!live())
-        co_return;
-    if (!remote) {
-        if (!showsLocal) {
-            next = m_state;
-            next.getPinnedCollections = CollectionsStatus::error(remote.error().message);
-            publish(next);
-        }
-        co_return;
-    }
-    co_await storeLocal(database, *remote);
-    if (!live())
-        co_return;
-    next = m_state;
-    next.getPinnedCollections = CollectionsStatus::success(*remote);
-    publish(next);
+    auto readLocal = [](CollectionsTable table) { return table.getPinnedCollections(); };
+    auto readRemote = [](CollectionsRepo& repo) { return repo.getPinnedCollections(); };
+    auto asAnswered = [](AppDatabase&, const QList<CollectionModel>& pinned)
+        -> QCoro::Task<QList<CollectionModel>> { co_return pinned; };
+    co_await load(&CollectionState::getPinnedCollections, std::move(readLocal),
+                  std::move(readRemote), std::move(asAnswered));
 }
 
 QCoro::Task<void> CollectionCubit::addCollectionTask(CollectionModel collection) {
@@ -291,8 +267,7 @@ QCoro::Task<void> CollectionCubit::addCollectionTask(CollectionModel collection)
     }
 
     const CollectionModel stored = *added;
-    if (stored.id)
-        m_addedAt.insert(*stored.id, ++m_writeClock);
+    ++m_writeClock;
     QList<CollectionModel> toStore{stored};
     co_await storeLocal(database, std::move(toStore));
     if (!live())
@@ -333,6 +308,7 @@ QCoro::Task<void> CollectionCubit::editCollectionTask(qint64 id, std::optional<Q
     }
 
     const CollectionModel changed = *edited;
+    ++m_writeClock;
     QList<CollectionModel> toStore{changed};
     co_await storeLocal(database, std::move(toStore));
     if (!live())
@@ -369,6 +345,7 @@ QCoro::Task<void> CollectionCubit::deleteCollectionTask(qint64 id) {
         co_return;
     }
 
+    ++m_writeClock;
     try {
         co_await CollectionsTable(*database).deleteCollectionLocal(id);
     } catch (const std::exception& error) {
@@ -415,7 +392,9 @@ QCoro::Task<void> CollectionCubit::reorderCollectionTask(qint64 id, std::optiona
         next.error = reordered.error().message;
         next.getCollections = snapshot;
     } else {
-        // The backend's new positions arrive with the next load.
+        // The backend's new positions arrive with the next load (a load
+        // under way now asks again).
+        ++m_writeClock;
         next.reorderStatus = UiStatus::success;
     }
     publish(next);

@@ -167,6 +167,11 @@ signals:
 
 private:
     void publish(CollectionState next);
+    // A list's load, written once: the mirror's rows shown at once, then
+    // the backend's answer stored and shown as `stored` makes it.
+    template <class ReadLocal, class ReadRemote, class Stored>
+    QCoro::Task<void> load(CollectionsStatus CollectionState::*list, ReadLocal readLocal,
+                           ReadRemote readRemote, Stored stored);
     [[nodiscard]] QList<CollectionModel> currentRoots() const;
 
     RepoSource m_repo;
@@ -175,12 +180,11 @@ private:
     CollectionListModel m_rootModel;
     CollectionListModel m_pinnedModel;
     CollectionListModel m_interestChildren;
-    // When each collection was last written locally by an add, in the order
-    // of m_writeClock, so that a load that began earlier does not prune it.
+    // Moves on at every change the backend accepted: a load that began
+    // before it asks again rather than show or store an answer without it.
     quint64 m_writeClock = 0;
     // Moves on at every account switch; a task started before stops.
     quint64 m_accountEpoch = 0;
-    QHash<qint64, quint64> m_addedAt;
 };
 
 // QML's singleton "Collections": the one instance create() hands out, never

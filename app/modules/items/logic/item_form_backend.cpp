@@ -132,14 +132,20 @@ bool ItemFormBackend::save() {
 QCoro::Task<void> ItemFormBackend::saveTask() {
     QPointer<ItemFormBackend> self(this);
     QPointer<ItemsCubit> cubit(items());
+    if (!cubit) {
+        emit saveFailed();
+        co_return;
+    }
     setSaving(true);
     const ItemModel item = this->item();
     ItemsCubit::ChangeOutcome outcome = ItemsCubit::ChangeOutcome::Failed;
     if (editing()) {
+        // Named arguments: g++ 12 destroys a temporary argument of an
+        // awaited coroutine twice.
         const auto saved = cubit->shownItem(m_itemId);
-        outcome = co_await cubit->updateItemTask(
-            item, item_form::removedThumbnail(saved ? saved->thumbnailUrl : std::nullopt,
-                                              FileValue::fromVariant(m_image)));
+        std::optional<QString> removed = item_form::removedThumbnail(
+            saved ? saved->thumbnailUrl : std::nullopt, FileValue::fromVariant(m_image));
+        outcome = co_await cubit->updateItemTask(item, std::move(removed));
     } else {
         outcome = co_await cubit->addItemTask(item);
     }

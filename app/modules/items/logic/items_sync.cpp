@@ -51,7 +51,11 @@ QCoro::Task<ItemsSync::Result> ItemsSync::full() {
             if (!firstAnswerDate)
                 firstAnswerDate =
                     page->serverDate.isValid() ? page->serverDate : QDateTime::currentDateTimeUtc();
-            if (!co_await repository->storeSynced(page->items, {}, token) || stopped())
+            QList<ItemModel> rows = page->items;
+            QStringList none;
+            const bool stored =
+                co_await repository->storeSynced(std::move(rows), std::move(none), token);
+            if (!stored || stopped())
                 co_return kStopped;
             // Only once the page is stored: a restart goes on after it.
             after = page->next;
@@ -81,14 +85,19 @@ QCoro::Task<ItemsSync::Result> ItemsSync::delta() {
         co_return self ? m_lastDelta : kStopped;
     }
     m_deltaRunning = true;
+    Result result;
     do {
         m_deltaAgain = false;
-        m_lastDelta = co_await runDelta(m_runs.token());
-    } while (self && m_deltaAgain && m_lastDelta.outcome != Outcome::Stopped);
-    if (!self)
-        co_return kStopped;
+        // A named token: g++ 12 destroys a temporary argument of an awaited
+        // coroutine twice. Nothing of the object is touched after the await
+        // before we know it is still there.
+        const StopToken token = m_runs.token();
+        result = co_await runDelta(token);
+        if (!self)
+            co_return kStopped;
+        m_lastDelta = result;
+    } while (m_deltaAgain && result.outcome != Outcome::Stopped);
     m_deltaRunning = false;
-    const Result result = m_lastDelta;
     emit deltaSettled();
     co_return result;
 }
@@ -126,8 +135,9 @@ QCoro::Task<ItemsSync::Result> ItemsSync::runDelta(StopToken token) {
                 else
                     changed.append(item);
             }
-            if (!co_await repository->storeSynced(std::move(changed), std::move(deleted), token) ||
-                stopped())
+            const bool stored =
+                co_await repository->storeSynced(std::move(changed), std::move(deleted), token);
+            if (!stored || stopped())
                 co_return kStopped;
             after = page->next;
             if (!page->items.isEmpty())
