@@ -11,8 +11,6 @@ Item {
     // A CollectionValue.
     property var collection: null
     property int depth: 0
-    // Expands the row and opens its sub-collection field.
-    property var addChildAction: null
     // Replaces the three-dots icon when given.
     property Component trigger: null
     readonly property bool hasId: root.collection !== null && root.collection.valid
@@ -20,14 +18,17 @@ Item {
     readonly property real iconSize: root.depth === 0 ? 19 : 16
     readonly property alias menu: menu
 
+    // "Add a sub-collection" was chosen: the owner expands the row and opens
+    // its sub-collection field.
+    signal addChildRequested()
+
     function open() {
         menu.popup(root, 0, root.height)
     }
     function runAction(value) {
         switch (value) {
         case "add_child":
-            if (root.addChildAction)
-                root.addChildAction()
+            root.addChildRequested()
             break
         case "edit":
             root.edit()

@@ -14,13 +14,14 @@ Item {
     property bool reorderable: false
     property bool absorbInput: false
     property NestedCollectionsController expansionController: null
-    property var tapAction: null
     property bool mobileStyle: false
     readonly property alias count: repeater.count
     property int dragIndex: -1
     property int dropIndex: -1
 
     signal moveRequested(int oldIndex, int newIndex)
+    // A tap on a row of this list or on a row below one.
+    signal collectionTapped(var collection)
 
     function rowAt(index) {
         return repeater.itemAt(index)
@@ -68,7 +69,7 @@ Item {
                 ancestorFlags: root.depth === 0 ? [] : root.ancestorFlags.concat([!isLast])
                 absorbInput: root.absorbInput
                 expansionController: root.depth === 0 ? root.expansionController : null
-                tapAction: root.tapAction
+                onCollectionTapped: (collection) => root.collectionTapped(collection)
                 mobileStyle: root.mobileStyle
                 draggable: root.reorderable
                 onDragMoved: (sceneY) => root.trackDrag(index, sceneY)

@@ -153,7 +153,7 @@ Item {
                     reorderable: true
                     absorbInput: root.controller !== null && root.controller.isReordering
                     expansionController: root.controller
-                    tapAction: root.select
+                    onCollectionTapped: (collection) => root.select(collection)
                     mobileStyle: root.mobileLayout
                     onMoveRequested: (oldIndex, newIndex) => {
                         if (root.controller)

@@ -93,7 +93,7 @@ Item {
                 visible: root.loaded && count > 0
                 model: Collections.rootCollections
                 mobileStyle: true
-                tapAction: root.choose
+                onCollectionTapped: (collection) => root.choose(collection)
             }
             Loader {
                 width: parent.width

@@ -106,7 +106,7 @@ Item {
             visible: root.hasCollection
             collection: root.shown
             depth: 0
-            addChildAction: function() { root.addFieldOpen = true }
+            onAddChildRequested: root.addFieldOpen = true
             trigger: Component {
                 CircleButton {
                     iconPath: "assets/icons/more.svg"
@@ -234,8 +234,8 @@ Item {
             sourceComponent: AddCollectionInputField {
                 objectName: "detailsSubCollectionField"
                 parentCollection: root.shown
-                cancelAction: function() { root.addFieldOpen = false }
-                successAction: function() { root.addFieldOpen = false }
+                onClosed: root.addFieldOpen = false
+                onAdded: root.addFieldOpen = false
             }
         }
 
