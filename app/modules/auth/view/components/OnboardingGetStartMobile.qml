@@ -115,7 +115,8 @@ Rectangle {
                     model: ["unlimited_collections_items", "onboarding_available_platforms"]
                     StaggerItem {
                         required property string modelData
-                        width: content.width
+                        objectName: "onboardingPoint"
+                        width: parent.width
                         height: 24
                         animation: root.staggerStyle
                         Row {
