@@ -20,7 +20,7 @@ Popup {
     property real borderRadius: 8
     property Item blurSource: null
     property var result: undefined
-    readonly property Item contentItemLoaded: loader.item
+    readonly property Item contentItemLoaded: loader.item as Item
 
     signal finished(var result)
 
@@ -58,7 +58,12 @@ Popup {
     }
 
     background: null
-    contentItem: Item {
+    contentItem: root.frame
+
+    // The rounded frame with the loaded content. It is made here rather than
+    // in `contentItem`, a deferred property, because the transitions and
+    // `contentItemLoaded` name the parts inside it.
+    readonly property Item frame: Item {
         implicitWidth: loader.implicitWidth
         implicitHeight: loader.implicitHeight
         transform: Translate { id: slide }

@@ -7,7 +7,7 @@ import Brinka.Core
 Item {
     id: root
 
-    property real pulse: 0
+    property real pulse
     // Whether the glow breathes now (it rests while the app is in the
     // background or motion is reduced).
     readonly property bool breathing: breath.running

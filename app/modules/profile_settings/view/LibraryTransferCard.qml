@@ -42,7 +42,7 @@ ProfileCard {
             nameFilters: [Tr.t("bookmark_files") + " (*.html *.htm *.json)"]
             onAccepted: transfer.chooseFile(selectedFile)
         }
-        onLoaded: item.open()
+        onLoaded: (item as FileDialog).open()
     }
     Loader {
         id: saveDialog
@@ -54,7 +54,7 @@ ProfileCard {
             nameFilters: [Tr.t("bookmark_files") + " (*.html)", "JSON (*.json)"]
             onAccepted: transfer.exportTo(selectedFile, String(selectedFile).endsWith(".json") ? "json" : "html")
         }
-        onLoaded: item.open()
+        onLoaded: (item as FileDialog).open()
     }
 
     Column {
@@ -98,7 +98,7 @@ ProfileCard {
                          && transfer.state !== BookmarkTransferController.Importing
                 actionText: Tr.t("import_bookmarks")
                 isLoading: transfer.state === BookmarkTransferController.Reading
-                onClicked: openDialog.active ? openDialog.item.open() : openDialog.active = true
+                onClicked: openDialog.active ? (openDialog.item as FileDialog).open() : openDialog.active = true
             }
             OutlinedActionButton {
                 objectName: "confirmImportButton"
@@ -119,7 +119,7 @@ ProfileCard {
                 visible: transfer.state !== BookmarkTransferController.Importing
                 actionText: Tr.t("export_library")
                 isLoading: transfer.state === BookmarkTransferController.Exporting
-                onClicked: saveDialog.active ? saveDialog.item.open() : saveDialog.active = true
+                onClicked: saveDialog.active ? (saveDialog.item as FileDialog).open() : saveDialog.active = true
             }
         }
     }

@@ -10,7 +10,7 @@ Item {
     property color color: "#7B3A99"
     property real diameter: 420
     property bool sway: false
-    property real phase: 0
+    property real phase
 
     NumberAnimation on phase {
         from: 0
