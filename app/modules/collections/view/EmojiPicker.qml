@@ -106,8 +106,8 @@ Item {
                 id: cell
                 required property string modelData
                 objectName: "emoji_" + modelData
-                width: grid.cellWidth
-                height: grid.cellHeight
+                width: (GridView.view as GridView).cellWidth
+                height: (GridView.view as GridView).cellHeight
                 Rectangle {
                     anchors.centerIn: parent
                     width: 38

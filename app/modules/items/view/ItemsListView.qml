@@ -194,13 +194,13 @@ Item {
                     readonly property bool selected: selection.selectMode
                                                      && selection.ids.indexOf(cell.model.id) >= 0
                     objectName: "gridCell_" + cell.model.id
-                    width: grid.cellWidth
-                    height: grid.cellHeight
+                    width: (GridView.view as GridView).cellWidth
+                    height: (GridView.view as GridView).cellHeight
 
                     MouseArea {
                         anchors.fill: card
                         onClicked: {
-                            grid.currentIndex = cell.index
+                            cell.GridView.view.currentIndex = cell.index
                             root.activate(cell.model)
                         }
                         onPressAndHold: selection.select(cell.model.id)
@@ -224,7 +224,7 @@ Item {
                     }
                     FocusRing {
                         anchors.fill: card
-                        visible: cell.GridView.isCurrentItem && grid.activeFocus
+                        visible: cell.GridView.isCurrentItem && cell.GridView.view.activeFocus
                     }
                 }
             }
@@ -252,7 +252,7 @@ Item {
                     required property var model
                     required property int index
                     objectName: "listRow_" + row.model.id
-                    width: list.width - list.leftMargin - list.rightMargin
+                    width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
                     height: listCard.implicitHeight
 
                     ListItemCard {
@@ -261,7 +261,7 @@ Item {
                         item: row.model
                         showTags: UiKit.isDesktop(root.windowWidth)
                         onOpened: {
-                            list.currentIndex = row.index
+                            row.ListView.view.currentIndex = row.index
                             root.showItemDetailsSideSheet(row.model.id)
                         }
                         onLongPressed: selection.select(row.model.id)
@@ -295,7 +295,7 @@ Item {
                     FocusRing {
                         anchors.fill: parent
                         anchors.margins: -3
-                        visible: row.ListView.isCurrentItem && list.activeFocus
+                        visible: row.ListView.isCurrentItem && row.ListView.view.activeFocus
                     }
                 }
             }

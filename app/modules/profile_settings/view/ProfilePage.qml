@@ -130,6 +130,7 @@ Item {
                         model: [{ key: "profile", icon: "assets/icons/user.svg" },
                                 { key: "settings", icon: "assets/icons/setting.svg" }]
                         Rectangle {
+                            id: tab
                             required property var modelData
                             required property int index
                             readonly property bool selected: root.currentTab === index
@@ -145,13 +146,13 @@ Item {
                                 SvgIcon {
                                     anchors.verticalCenter: parent.verticalCenter
                                     size: 18
-                                    path: modelData.icon
-                                    color: selected ? "white" : AppColors.softIcon
+                                    path: tab.modelData.icon
+                                    color: tab.selected ? "white" : AppColors.softIcon
                                 }
                                 AppText {
                                     anchors.verticalCenter: parent.verticalCenter
-                                    text: Tr.t(modelData.key)
-                                    color: selected ? "white" : AppColors.softIcon
+                                    text: Tr.t(tab.modelData.key)
+                                    color: tab.selected ? "white" : AppColors.softIcon
                                     font.weight: Font.Medium
                                     wrapMode: Text.NoWrap
                                 }
@@ -159,7 +160,7 @@ Item {
                             MouseArea {
                                 anchors.fill: parent
                                 cursorShape: Qt.PointingHandCursor
-                                onClicked: root.currentTab = index
+                                onClicked: root.currentTab = tab.index
                             }
                         }
                     }

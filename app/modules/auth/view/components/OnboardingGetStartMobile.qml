@@ -114,6 +114,7 @@ Rectangle {
                 Repeater {
                     model: ["unlimited_collections_items", "onboarding_available_platforms"]
                     StaggerItem {
+                        id: point
                         required property string modelData
                         objectName: "onboardingPoint"
                         width: parent.width
@@ -129,7 +130,7 @@ Rectangle {
                             }
                             AppText {
                                 anchors.verticalCenter: parent.verticalCenter
-                                text: Tr.t(modelData)
+                                text: Tr.t(point.modelData)
                                 color: Qt.rgba(1, 1, 1, 0.85)
                                 wrapMode: Text.NoWrap
                             }
