@@ -36,12 +36,13 @@ Popup {
     padding: 0
     closePolicy: (barrierDismissible ? Popup.CloseOnPressOutside : Popup.NoAutoClose)
                  | (escapeDismissible ? Popup.CloseOnEscape : Popup.NoAutoClose)
+    // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
     Overlay.modal: Item {
         ShaderEffectSource {
             id: behind
             anchors.fill: parent
             visible: false
-            sourceItem: root.blurBarrier && GraphicsInfo.api !== GraphicsInfo.Software ? root.blurSource : null
+            sourceItem: root.blurBarrier && GraphicsInfo.api !== GraphicsInfo.Software ? root.blurSource : null // qmllint disable unqualified
         }
         GaussianBlur {
             anchors.fill: parent

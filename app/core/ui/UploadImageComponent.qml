@@ -56,9 +56,10 @@ Item {
     Loader {
         id: picker
         active: false
+        // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
         sourceComponent: ImagePicker {
-            title: root.title
-            onAccepted: upload.pickFile(selectedFile)
+            title: root.title // qmllint disable unqualified
+            onAccepted: upload.pickFile(selectedFile) // qmllint disable unqualified
         }
     }
 

@@ -41,10 +41,11 @@ Column {
             width: root.width - root.depth * 24 - 32
             height: implicitHeight
             shown: root.parentRow !== null && root.parentRow.addFieldOpen
+            // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
             sourceComponent: AddCollectionInputField {
                 objectName: "subCollectionField"
-                parentCollection: root.parentRow.childrenModel.collection
-                onClosed: root.parentRow.addFieldOpen = false
+                parentCollection: root.parentRow.childrenModel.collection // qmllint disable unqualified
+                onClosed: root.parentRow.addFieldOpen = false // qmllint disable unqualified
             }
         }
     }

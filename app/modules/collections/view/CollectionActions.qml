@@ -95,6 +95,7 @@ Item {
         }
     }
 
+    // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
     component ActionEntry: MenuItem {
         id: entry
         property string value
@@ -111,11 +112,11 @@ Item {
         }
         contentItem: IconAction {
             iconPath: entry.iconPath
-            size: root.iconSize
+            size: root.iconSize // qmllint disable unqualified
             color: entry.danger ? AppColors.error : AppColors.strongText
             label: Tr.t(entry.labelKey)
         }
-        onTriggered: root.runAction(entry.value)
+        onTriggered: root.runAction(entry.value) // qmllint disable unqualified
     }
 
     Menu {

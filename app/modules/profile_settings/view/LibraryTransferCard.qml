@@ -37,22 +37,24 @@ ProfileCard {
     Loader {
         id: openDialog
         active: false
+        // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
         sourceComponent: FileDialog {
             title: Tr.t("import_bookmarks")
             nameFilters: [Tr.t("bookmark_files") + " (*.html *.htm *.json)"]
-            onAccepted: transfer.chooseFile(selectedFile)
+            onAccepted: transfer.chooseFile(selectedFile) // qmllint disable unqualified
         }
         onLoaded: (item as FileDialog).open()
     }
     Loader {
         id: saveDialog
         active: false
+        // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
         sourceComponent: FileDialog {
             title: Tr.t("export_library")
             fileMode: FileDialog.SaveFile
             defaultSuffix: "html"
             nameFilters: [Tr.t("bookmark_files") + " (*.html)", "JSON (*.json)"]
-            onAccepted: transfer.exportTo(selectedFile, String(selectedFile).endsWith(".json") ? "json" : "html")
+            onAccepted: transfer.exportTo(selectedFile, String(selectedFile).endsWith(".json") ? "json" : "html") // qmllint disable unqualified
         }
         onLoaded: (item as FileDialog).open()
     }

@@ -111,6 +111,7 @@ Rectangle {
                         font.weight: Font.Normal
                     }
                 }
+                // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
                 Repeater {
                     model: ["unlimited_collections_items", "onboarding_available_platforms"]
                     StaggerItem {
@@ -119,7 +120,7 @@ Rectangle {
                         objectName: "onboardingPoint"
                         width: parent.width
                         height: 24
-                        animation: root.staggerStyle
+                        animation: root.staggerStyle // qmllint disable unqualified
                         Row {
                             spacing: 8
                             SvgIcon {

@@ -24,6 +24,7 @@ Rectangle {
             font.letterSpacing: 1.5
             bottomPadding: 4
         }
+        // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
         Repeater {
             model: [
                 { label: "All bookmarks", icon: "assets/icons/bookmark.svg", on: true },
@@ -33,7 +34,7 @@ Rectangle {
             Rectangle {
                 id: option
                 required property var modelData
-                width: column.width
+                width: column.width // qmllint disable unqualified
                 height: 30
                 radius: 8
                 color: option.modelData.on ? AppColors.primary : "transparent"
