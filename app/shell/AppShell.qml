@@ -121,7 +121,7 @@ FocusScope {
     ForceUpdateOverlay {
         id: overlay
         objectName: "forceUpdateOverlay"
-        parent: root.Window.window ? root.Window.window.Overlay.overlay : root
+        parent: root.Window.window ? root.Window.window.Overlay.overlay as Item : root
         anchors.fill: parent
         z: 10000
         visible: root.forceUpdateRequired
@@ -132,7 +132,7 @@ FocusScope {
 
     ToastHost {
         id: toasts
-        parent: root.Window.window ? root.Window.window.Overlay.overlay : root
+        parent: root.Window.window ? root.Window.window.Overlay.overlay as Item : root
         anchors.fill: parent
         z: 10001
         LayoutMirroring.enabled: LanguageManager.isAr

@@ -147,13 +147,9 @@ bool AppRouter::completeOnboarding(const QString& location) {
     return go(location);
 }
 
-QVariantMap AppRouter::routeOf(const QString& location) const {
+RouteValue AppRouter::routeOf(const QString& location) const {
     const auto match = matchRoute(location);
-    if (!match)
-        return {};
-    return {{QStringLiteral("name"), match->name},
-            {QStringLiteral("location"), match->location},
-            {QStringLiteral("id"), match->id}};
+    return match ? RouteValue(*match) : RouteValue();
 }
 
 bool AppRouter::navigate(Operation operation, const QString& location) {

@@ -19,6 +19,30 @@ namespace brinka {
 
 class SupabaseClient;
 
+// A route as the view sees it: the route's name (its pattern), the matched
+// location and the collection id of a details location; empty, with id -1,
+// when no route matches.
+class RouteValue {
+    Q_GADGET
+    QML_ANONYMOUS
+    Q_PROPERTY(QString name READ name CONSTANT)
+    Q_PROPERTY(QString location READ location CONSTANT)
+    // double, as a QML number: Qt 6.4's QML tooling has no type for qint64.
+    Q_PROPERTY(double id READ id CONSTANT)
+public:
+    RouteValue() = default;
+    explicit RouteValue(RouteMatch match) : m_match(std::move(match)) {}
+
+    [[nodiscard]] QString name() const { return m_match.name; }
+    [[nodiscard]] QString location() const { return m_match.location; }
+    [[nodiscard]] qint64 id() const { return m_match.id; }
+
+    bool operator==(const RouteValue&) const = default;
+
+private:
+    RouteMatch m_match;
+};
+
 // The app's one navigator: keeps the stack of locations, runs the guard on
 // every navigation and on every authentication event, and tells the view
 // what to show through `navigated`. The view (a StackView) only follows.
@@ -88,7 +112,7 @@ public:
     // Stores "firstLaunch" = false, then replaces the stack with `location`.
     Q_INVOKABLE bool completeOnboarding(const QString& location);
     // The route's name and parameters for a location, for the view.
-    [[nodiscard]] Q_INVOKABLE QVariantMap routeOf(const QString& location) const;
+    [[nodiscard]] Q_INVOKABLE brinka::RouteValue routeOf(const QString& location) const;
     [[nodiscard]] Q_INVOKABLE QString collectionDetailsRoute(qint64 id) const {
         return AppRoutes::collectionDetailsRoute(id);
     }
@@ -100,7 +124,7 @@ signals:
     void signInCubitChanged();
     // The view applies this to its page stack. For Pop, `location` is the
     // location now on top.
-    void navigated(int operation, const QString& location, const QVariantMap& route);
+    void navigated(int operation, const QString& location, const brinka::RouteValue& route);
 
 private:
     bool navigate(Operation operation, const QString& location);
@@ -127,3 +151,5 @@ public:
 };
 
 } // namespace brinka
+
+Q_DECLARE_METATYPE(brinka::RouteValue)

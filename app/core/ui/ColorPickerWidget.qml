@@ -36,13 +36,14 @@ Column {
             }
             onTapped: root.colorChosen("")
         }
+        // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
         Repeater {
             model: root.palette
             ColorCircle {
                 required property string modelData
                 objectName: "color_" + modelData
                 fill: modelData
-                selected: root.selectedColor.toUpperCase() === modelData
+                selected: root.selectedColor.toUpperCase() === modelData // qmllint disable unqualified
                 SvgIcon {
                     anchors.centerIn: parent
                     size: 16
@@ -50,7 +51,7 @@ Column {
                     path: "assets/icons/check.svg"
                     color: "white"
                 }
-                onTapped: root.colorChosen(modelData)
+                onTapped: root.colorChosen(modelData) // qmllint disable unqualified
             }
         }
     }

@@ -30,7 +30,8 @@ Item {
         asynchronous: true
         cache: true
         fillMode: Image.PreserveAspectCrop
-        sourceSize: Qt.size(root.width * Screen.devicePixelRatio, root.height * Screen.devicePixelRatio)
+        sourceSize.width: Math.round(root.width * Screen.devicePixelRatio)
+        sourceSize.height: Math.round(root.height * Screen.devicePixelRatio)
         visible: root.showsImage && !root.shaders
     }
     Rectangle {

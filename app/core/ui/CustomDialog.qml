@@ -20,7 +20,7 @@ Popup {
     property real borderRadius: 8
     property Item blurSource: null
     property var result: undefined
-    readonly property Item contentItemLoaded: loader.item
+    readonly property Item contentItemLoaded: loader.item as Item
 
     signal finished(var result)
 
@@ -36,12 +36,13 @@ Popup {
     padding: 0
     closePolicy: (barrierDismissible ? Popup.CloseOnPressOutside : Popup.NoAutoClose)
                  | (escapeDismissible ? Popup.CloseOnEscape : Popup.NoAutoClose)
+    // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
     Overlay.modal: Item {
         ShaderEffectSource {
             id: behind
             anchors.fill: parent
             visible: false
-            sourceItem: root.blurBarrier && GraphicsInfo.api !== GraphicsInfo.Software ? root.blurSource : null
+            sourceItem: root.blurBarrier && GraphicsInfo.api !== GraphicsInfo.Software ? root.blurSource : null // qmllint disable unqualified
         }
         GaussianBlur {
             anchors.fill: parent
@@ -58,7 +59,12 @@ Popup {
     }
 
     background: null
-    contentItem: Item {
+    contentItem: root.frame
+
+    // The rounded frame with the loaded content. It is made here rather than
+    // in `contentItem`, a deferred property, because the transitions and
+    // `contentItemLoaded` name the parts inside it.
+    readonly property Item frame: Item {
         implicitWidth: loader.implicitWidth
         implicitHeight: loader.implicitHeight
         transform: Translate { id: slide }

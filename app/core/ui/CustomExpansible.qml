@@ -27,9 +27,13 @@ Column {
     }
 
     Component.onCompleted: {
-        if (controller) {
-            controller.toggleAction = root.toggle
+        if (controller)
             controller.isExpanded = root.expanded
+    }
+    Connections {
+        target: root.controller
+        function onToggleRequested() {
+            root.toggle()
         }
     }
 

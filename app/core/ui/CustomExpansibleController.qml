@@ -2,21 +2,22 @@ import QtQuick
 import Brinka.Core
 
 // The handle a CustomExpansible and its owner share. Before an expansible
-// has registered, toggle, expand and collapse do nothing.
+// listens, toggle, expand and collapse do nothing.
 QtObject {
     property bool isExpanded: false
-    property var toggleAction: null
+
+    // Asks the expansible to toggle.
+    signal toggleRequested()
 
     function toggle() {
-        if (toggleAction)
-            toggleAction()
+        toggleRequested()
     }
     function expand() {
-        if (toggleAction && !isExpanded)
-            toggleAction()
+        if (!isExpanded)
+            toggleRequested()
     }
     function collapse() {
-        if (toggleAction && isExpanded)
-            toggleAction()
+        if (isExpanded)
+            toggleRequested()
     }
 }

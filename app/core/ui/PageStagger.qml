@@ -24,7 +24,8 @@ Item {
         to: 1
         duration: 2000
     }
-    Component.onCompleted: Qt.callLater(function() {
+    // Qt 6.4's type information declares Qt.callLater a property, not a method.
+    Component.onCompleted: Qt.callLater(function() { // qmllint disable type
         if (root.visible)
             run.start()
         else

@@ -7,7 +7,7 @@ import Brinka.Core
 Item {
     id: root
 
-    property real pulse: 0
+    property real pulse
     // Whether the glow breathes now (it rests while the app is in the
     // background or motion is reduced).
     readonly property bool breathing: breath.running
@@ -26,16 +26,17 @@ Item {
 
     readonly property real glow: 8 + 16 * pulse
 
+    // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
     Repeater {
         model: 4
         Rectangle {
             required property int index
             anchors.centerIn: parent
-            width: 88 + root.glow * (index + 1) / 2
+            width: 88 + root.glow * (index + 1) / 2 // qmllint disable unqualified
             height: width
             radius: width / 2
             color: "transparent"
-            border.width: root.glow / 4
+            border.width: root.glow / 4 // qmllint disable unqualified
             border.color: Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b,
                                   0.16 - index * 0.035)
         }

@@ -8,7 +8,7 @@ Item {
     property Component mobile: null
     property Component desktop: null
     readonly property bool showsDesktop: UiKit.showsDesktopLayout(root.width)
-    readonly property Item item: loader.item
+    readonly property Item item: loader.item as Item
 
     Loader {
         id: loader

@@ -9,7 +9,7 @@ Item {
 
     property string animation: "fadeSlideUp"
     default property alias content: holder.data
-    property Item stagger: null
+    property PageStagger stagger: null
     property int order: -1
     readonly property real start: stagger && order >= 0 ? Math.min(1, Math.max(0, order * stagger.itemDelay / 2000)) : 0
     readonly property real end: Math.min(1, Math.max(0, start + 450 / 2000))
@@ -40,7 +40,7 @@ Item {
         while (p && !(p.isPageStagger === true))
             p = p.parent
         if (p) {
-            stagger = p
+            stagger = p as PageStagger
             order = p.register()
         }
     }

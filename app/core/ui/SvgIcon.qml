@@ -12,8 +12,8 @@ Image {
 
     width: size
     height: size
-    sourceSize: Qt.size(Math.ceil(root.width * Screen.devicePixelRatio),
-                        Math.ceil(root.height * Screen.devicePixelRatio))
+    sourceSize.width: Math.ceil(root.width * Screen.devicePixelRatio)
+    sourceSize.height: Math.ceil(root.height * Screen.devicePixelRatio)
     fillMode: Image.PreserveAspectFit
     smooth: true
     source: root.path === "" ? ""

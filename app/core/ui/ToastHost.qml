@@ -22,7 +22,8 @@ Item {
     Connections {
         target: UiKit
         function onToastRequested(message, type) {
-            Qt.callLater(function() { root.show(message, type) })
+            // Qt 6.4's type information declares Qt.callLater a property, not a method.
+            Qt.callLater(function() { root.show(message, type) }) // qmllint disable type
         }
     }
 }

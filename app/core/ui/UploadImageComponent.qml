@@ -16,7 +16,7 @@ Item {
     readonly property alias controller: upload
     readonly property int status: upload.status
     property bool dragOver: false
-    readonly property bool pickerOpen: picker.item !== null && picker.item.visible
+    readonly property bool pickerOpen: picker.item !== null && (picker.item as ImagePicker).visible
 
     signal changed(var value)
     signal deleted()
@@ -33,7 +33,7 @@ Item {
         if (!quotaAllows())
             return
         picker.active = true
-        picker.item.open()
+        (picker.item as ImagePicker).open()
     }
     function takeDrop(urls) {
         if (urls.length > 0 && quotaAllows())
@@ -56,9 +56,10 @@ Item {
     Loader {
         id: picker
         active: false
+        // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
         sourceComponent: ImagePicker {
-            title: root.title
-            onAccepted: upload.pickFile(selectedFile)
+            title: root.title // qmllint disable unqualified
+            onAccepted: upload.pickFile(selectedFile) // qmllint disable unqualified
         }
     }
 

@@ -26,6 +26,14 @@ public:
     Q_ENUM(Value)
 };
 
+// The C++ enumeration itself, known to QML only so the tooling can type the
+// state holders' status properties (their values read as UiStatus above).
+namespace UiStatusNsForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(brinka::UiStatusNs)
+QML_ANONYMOUS
+} // namespace UiStatusNsForeign
+
 class DialogTypeValues : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(DialogType)

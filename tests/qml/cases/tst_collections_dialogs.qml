@@ -39,7 +39,7 @@ Item {
             x: 40
             y: 40
             property int addChildCalls: 0
-            addChildAction: function() { addChildCalls++ }
+            onAddChildRequested: addChildCalls++
         }
     }
 

@@ -4,6 +4,7 @@ import QtTest
 import Brinka.Test
 import "../helpers"
 import Brinka.Core
+import Brinka.Auth
 import Brinka.App
 
 // The app shell: the guard deciding what is shown, the onboarding buttons,
@@ -16,6 +17,10 @@ Item {
     AppShell {
         id: shell
         anchors.fill: parent
+    }
+    Component {
+        id: mobileOnboarding
+        OnboardingGetStartMobile { width: 390; height: 800 }
     }
 
     BrinkaTestCase {
@@ -64,6 +69,15 @@ Item {
             // The next start skips onboarding.
             AppRouter.start("/home")
             compare(AppRouter.stack, ["/login"])
+        }
+
+        // The points of the narrow onboarding are as wide as their column.
+        function test_mobileOnboardingPointsSpanTheColumn() {
+            const page = createTemporaryObject(mobileOnboarding, root)
+            const point = findByName(page, "onboardingPoint")
+            verify(point !== null)
+            verify(point.width > 0)
+            compare(point.width, point.parent.width)
         }
 
         function test_authenticationEvents() {

@@ -14,8 +14,9 @@ class CollectionCubit;
 // The children of one expanded tree row. Loaded from the local database on
 // each expansion, then kept current by the state holder's events (a new
 // sub-collection, an edit, a delete) while the row exists. A child dragged to
-// a new place stays there while the reorder is sent.
-class CollectionChildrenModel : public CollectionListModel {
+// a new place stays there while the reorder is sent. (The base is named in
+// full so the QML type information finds it and knows the list's `count`.)
+class CollectionChildrenModel : public brinka::CollectionListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(brinka::CollectionValue collection READ collection WRITE setCollection NOTIFY

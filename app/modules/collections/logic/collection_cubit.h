@@ -53,8 +53,9 @@ class CollectionCubit : public QObject {
                    newSubCollectionChanged)
     Q_PROPERTY(brinka::CollectionValue editedCollection READ editedCollection NOTIFY
                    editedCollectionChanged)
+    // double, as a QML number (see CollectionValue's ids).
     Q_PROPERTY(
-        qint64 deletedCollectionId READ deletedCollectionId NOTIFY deletedCollectionIdChanged)
+        double deletedCollectionId READ deletedCollectionId NOTIFY deletedCollectionIdChanged)
 public:
     // The instance QML sees as its singleton.
     static CollectionCubit* create(QQmlEngine*, QJSEngine*);

@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 #include <concepts>
 
@@ -63,6 +64,15 @@ private:
     friend struct ListDiff;
 
     QList<CollectionModel> m_rows;
+};
+
+// QAbstractItemModel as QML's tooling sees it: Qt 6.4 describes no type for
+// it, so without this qmllint cannot resolve the base of a list model that a
+// view creates (CollectionChildrenModel).
+struct AbstractItemModelForeign {
+    Q_GADGET
+    QML_FOREIGN(QAbstractItemModel)
+    QML_ANONYMOUS
 };
 
 } // namespace brinka

@@ -5,6 +5,7 @@
 #include <QMetaType>
 #include <QObject>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 namespace brinka {
 
@@ -12,14 +13,17 @@ namespace brinka {
 // QML hands back unchanged to the state holder's operations.
 class CollectionValue {
     Q_GADGET
+    QML_ANONYMOUS
     Q_PROPERTY(bool valid READ valid CONSTANT)
-    Q_PROPERTY(qint64 collectionId READ collectionId CONSTANT)
+    // The ids reach QML as double, which is what a QML number is (exact far
+    // beyond any row id): Qt 6.4's QML tooling has no type for qint64.
+    Q_PROPERTY(double collectionId READ collectionId CONSTANT)
     Q_PROPERTY(QString name READ name CONSTANT)
     Q_PROPERTY(QString displayName READ displayName CONSTANT)
     Q_PROPERTY(QString icon READ icon CONSTANT)
     Q_PROPERTY(bool pinned READ pinned CONSTANT)
     Q_PROPERTY(double position READ position CONSTANT)
-    Q_PROPERTY(qint64 parentId READ parentId CONSTANT)
+    Q_PROPERTY(double parentId READ parentId CONSTANT)
     Q_PROPERTY(bool isRoot READ isRoot CONSTANT)
     Q_PROPERTY(QStringList breadCrumb READ breadCrumb CONSTANT)
     Q_PROPERTY(int childCount READ childCount CONSTANT)

@@ -19,7 +19,8 @@ class NestedCollectionsController : public QObject {
     Q_PROPERTY(bool isReordering READ isReordering WRITE setIsReordering NOTIFY isReorderingChanged)
     Q_PROPERTY(int selectedTabIndex READ selectedTabIndex WRITE setSelectedTabIndex NOTIFY
                    selectedTabIndexChanged)
-    Q_PROPERTY(qint64 expandedId READ expandedId WRITE setExpandedId NOTIFY expandedIdChanged)
+    // double, as a QML number (see CollectionValue's ids).
+    Q_PROPERTY(double expandedId READ expandedId WRITE setExpandedId NOTIFY expandedIdChanged)
 public:
     // Without a state holder, root reorders go to the registry's.
     explicit NestedCollectionsController(QObject* parent = nullptr);

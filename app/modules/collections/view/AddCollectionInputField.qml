@@ -13,14 +13,17 @@ Item {
     property var parentCollection: null
     // The list's controller whose root add field this is, if any.
     property NestedCollectionsController controller: null
-    property var cancelAction: null
-    property var successAction: null
     property alias text: input.text
     // This field's add is in flight: only its own outcome closes or clears it,
     // so a later, unrelated publication never wipes what is being typed.
     property bool waitingForAdd: false
     readonly property bool loading: root.waitingForAdd
                                     && Collections.addCollectionStatus === UiStatus.Loading
+
+    // The field was closed without adding.
+    signal closed()
+    // The collection typed here was added.
+    signal added()
 
     function submit() {
         if (root.waitingForAdd || !CollectionForms.canAddName(input.text))
@@ -31,8 +34,7 @@ Item {
     function close() {
         if (root.controller)
             root.controller.showAddField = false
-        if (root.cancelAction)
-            root.cancelAction()
+        root.closed()
         input.focus = false
     }
 
@@ -50,8 +52,7 @@ Item {
                 input.text = ""
                 if (root.controller)
                     root.controller.showAddField = false
-                if (root.successAction)
-                    root.successAction()
+                root.added()
             } else if (status === UiStatus.Error) {
                 // The name stays for another try.
                 root.waitingForAdd = false

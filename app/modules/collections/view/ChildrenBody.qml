@@ -7,7 +7,7 @@ Column {
     id: root
 
     // The CollectionWidgetTree whose children these are.
-    property Item parentRow: null
+    property CollectionWidgetTree parentRow: null
     property CollectionChildrenModel model: null
     readonly property int depth: root.parentRow ? root.parentRow.depth + 1 : 1
 
@@ -20,7 +20,10 @@ Column {
         ancestorFlags: root.parentRow ? root.parentRow.ancestorFlags : []
         reorderable: true
         absorbInput: root.model !== null && root.model.reordering
-        tapAction: root.parentRow ? root.parentRow.tapAction : null
+        onCollectionTapped: (collection) => {
+            if (root.parentRow)
+                root.parentRow.collectionTapped(collection)
+        }
         mobileStyle: root.parentRow ? root.parentRow.mobileStyle : false
         onMoveRequested: (oldIndex, newIndex) => root.model.move(oldIndex, newIndex)
     }
@@ -38,10 +41,11 @@ Column {
             width: root.width - root.depth * 24 - 32
             height: implicitHeight
             shown: root.parentRow !== null && root.parentRow.addFieldOpen
+            // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
             sourceComponent: AddCollectionInputField {
                 objectName: "subCollectionField"
-                parentCollection: root.parentRow.childrenModel.collection
-                cancelAction: function() { root.parentRow.addFieldOpen = false }
+                parentCollection: root.parentRow.childrenModel.collection // qmllint disable unqualified
+                onClosed: root.parentRow.addFieldOpen = false // qmllint disable unqualified
             }
         }
     }

@@ -11,8 +11,6 @@ Item {
     // A CollectionValue.
     property var collection: null
     property int depth: 0
-    // Expands the row and opens its sub-collection field.
-    property var addChildAction: null
     // Replaces the three-dots icon when given.
     property Component trigger: null
     readonly property bool hasId: root.collection !== null && root.collection.valid
@@ -20,14 +18,17 @@ Item {
     readonly property real iconSize: root.depth === 0 ? 19 : 16
     readonly property alias menu: menu
 
+    // "Add a sub-collection" was chosen: the owner expands the row and opens
+    // its sub-collection field.
+    signal addChildRequested()
+
     function open() {
         menu.popup(root, 0, root.height)
     }
     function runAction(value) {
         switch (value) {
         case "add_child":
-            if (root.addChildAction)
-                root.addChildAction()
+            root.addChildRequested()
             break
         case "edit":
             root.edit()
@@ -94,6 +95,7 @@ Item {
         }
     }
 
+    // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
     component ActionEntry: MenuItem {
         id: entry
         property string value
@@ -110,11 +112,11 @@ Item {
         }
         contentItem: IconAction {
             iconPath: entry.iconPath
-            size: root.iconSize
+            size: root.iconSize // qmllint disable unqualified
             color: entry.danger ? AppColors.error : AppColors.strongText
             label: Tr.t(entry.labelKey)
         }
-        onTriggered: root.runAction(entry.value)
+        onTriggered: root.runAction(entry.value) // qmllint disable unqualified
     }
 
     Menu {

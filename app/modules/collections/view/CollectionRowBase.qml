@@ -22,7 +22,6 @@ Item {
     // Desktop rows react to a tap anywhere; mobile rows only on the name.
     property bool wholeRowTaps: true
     property bool draggable: false
-    property var addChildAction: null
     property color textColor: AppColors.strongText
     property color lineColor: AppColors.faintBorder
     property color highlightColor: "transparent"
@@ -36,6 +35,7 @@ Item {
 
     signal tapped()
     signal toggleRequested()
+    signal addChildRequested()
     signal dragMoved(real sceneY, real offset)
     signal dragDropped(real sceneY)
 
@@ -140,7 +140,7 @@ Item {
             visible: root.showActions
             collection: root.collection
             depth: root.depth
-            addChildAction: root.addChildAction
+            onAddChildRequested: root.addChildRequested()
         }
         Item {
             objectName: "expandArrow"

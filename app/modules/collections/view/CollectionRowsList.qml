@@ -14,13 +14,14 @@ Item {
     property bool reorderable: false
     property bool absorbInput: false
     property NestedCollectionsController expansionController: null
-    property var tapAction: null
     property bool mobileStyle: false
     readonly property alias count: repeater.count
     property int dragIndex: -1
     property int dropIndex: -1
 
     signal moveRequested(int oldIndex, int newIndex)
+    // A tap on a row of this list or on a row below one.
+    signal collectionTapped(var collection)
 
     function rowAt(index) {
         return repeater.itemAt(index)
@@ -56,21 +57,22 @@ Item {
 
         Repeater {
             id: repeater
+            // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
             delegate: CollectionWidgetTree {
                 required property var model
                 required property int index
                 collection: model.collection
-                width: column.width
-                depth: root.depth
-                isLast: index === repeater.count - 1
+                width: column.width // qmllint disable unqualified
+                depth: root.depth // qmllint disable unqualified
+                isLast: index === repeater.count - 1 // qmllint disable unqualified
                 // The parent's flags and one more: whether this row has a
                 // following sibling (its own children continue that line).
-                ancestorFlags: root.depth === 0 ? [] : root.ancestorFlags.concat([!isLast])
-                absorbInput: root.absorbInput
-                expansionController: root.depth === 0 ? root.expansionController : null
-                tapAction: root.tapAction
-                mobileStyle: root.mobileStyle
-                draggable: root.reorderable
+                ancestorFlags: root.depth === 0 ? [] : root.ancestorFlags.concat([!isLast]) // qmllint disable unqualified
+                absorbInput: root.absorbInput // qmllint disable unqualified
+                expansionController: root.depth === 0 ? root.expansionController : null // qmllint disable unqualified
+                onCollectionTapped: (collection) => root.collectionTapped(collection)
+                mobileStyle: root.mobileStyle // qmllint disable unqualified
+                draggable: root.reorderable // qmllint disable unqualified
                 onDragMoved: (sceneY) => root.trackDrag(index, sceneY)
                 onDragDropped: (sceneY) => root.finishDrag(index, sceneY)
             }

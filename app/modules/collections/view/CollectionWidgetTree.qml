@@ -15,7 +15,6 @@ Column {
     property bool absorbInput: false
     // Root rows of a list with the one-open-root rule share this controller.
     property NestedCollectionsController expansionController: null
-    property var tapAction: null
     property bool mobileStyle: false
     property bool draggable: false
     property bool expanded: false
@@ -23,9 +22,11 @@ Column {
     property real progress: expanded ? 1 : 0
     property real dragOffset: 0
     readonly property alias childrenModel: childrenModel
-    readonly property Item header: headerLoader.item
+    readonly property CollectionRowBase header: headerLoader.item as CollectionRowBase
     readonly property real collectionId: root.collection ? root.collection.collectionId : -1
 
+    // A tap on this row or on a row below it.
+    signal collectionTapped(var collection)
     signal dragMoved(real sceneY)
     signal dragDropped(real sceneY)
 
@@ -52,7 +53,7 @@ Column {
     }
 
     enabled: !root.absorbInput
-    z: headerLoader.item && headerLoader.item.dragging ? 10 : 0
+    z: root.header && root.header.dragging ? 10 : 0
     transform: Translate { y: root.dragOffset }
 
     Behavior on progress {
@@ -83,7 +84,7 @@ Column {
         width: root.width
         source: root.mobileStyle ? "MobileCollectionItemWidget.qml" : "DesktopCollectionItemWidget.qml"
         onLoaded: {
-            const row = item
+            const row = item as CollectionRowBase
             row.collection = Qt.binding(() => childrenModel.collection)
             row.depth = Qt.binding(() => root.depth)
             row.isLast = Qt.binding(() => root.isLast)
@@ -91,14 +92,15 @@ Column {
             row.expanded = Qt.binding(() => root.expanded)
             row.progress = Qt.binding(() => root.progress)
             row.draggable = Qt.binding(() => root.draggable)
-            row.addChildAction = root.openAddField
         }
     }
     Connections {
         target: headerLoader.item
         function onTapped() {
-            if (root.tapAction)
-                root.tapAction(childrenModel.collection)
+            root.collectionTapped(childrenModel.collection)
+        }
+        function onAddChildRequested() {
+            root.openAddField()
         }
         function onToggleRequested() {
             root.toggle()
@@ -115,7 +117,7 @@ Column {
 
     Item {
         width: root.width
-        height: bodyLoader.item ? bodyLoader.item.implicitHeight * root.progress : 0
+        height: bodyLoader.item ? (bodyLoader.item as Item).implicitHeight * root.progress : 0
         visible: root.progress > 0
         clip: true
         Loader {

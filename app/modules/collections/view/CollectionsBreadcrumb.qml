@@ -27,13 +27,14 @@ Item {
         objectName: "breadcrumbRow"
         visible: root.hasCollection
         spacing: 6
+        // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
         Repeater {
             model: root.entries
             Row {
                 id: entry
                 required property string modelData
                 required property int index
-                readonly property bool last: index === root.entries.length - 1
+                readonly property bool last: index === root.entries.length - 1 // qmllint disable unqualified
                 spacing: 6
                 AppText {
                     objectName: "breadcrumbEntry"
@@ -41,7 +42,7 @@ Item {
                     text: entry.modelData
                     wrapMode: Text.NoWrap
                     textStyle: entry.last ? AppTextStyles.labelStrong : AppTextStyles.label
-                    color: root.nameOnly ? AppColors.primary : (entry.last ? AppColors.strongText : AppColors.muted)
+                    color: root.nameOnly ? AppColors.primary : (entry.last ? AppColors.strongText : AppColors.muted) // qmllint disable unqualified
                 }
                 SvgIcon {
                     anchors.verticalCenter: parent.verticalCenter
@@ -49,7 +50,7 @@ Item {
                     size: 10
                     path: "assets/icons/chevron-down.svg"
                     color: AppColors.muted
-                    rotation: root.LayoutMirroring.enabled ? 90 : -90
+                    rotation: root.LayoutMirroring.enabled ? 90 : -90 // qmllint disable unqualified
                 }
             }
         }

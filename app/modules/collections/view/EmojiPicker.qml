@@ -59,10 +59,11 @@ Item {
             clip: true
             visible: root.query === ""
             model: root.tabs
+            // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
             delegate: Rectangle {
                 id: tab
                 required property var modelData
-                readonly property bool selected: root.category === modelData.key
+                readonly property bool selected: root.category === modelData.key // qmllint disable unqualified
                 objectName: "emojiCategory_" + modelData.key
                 width: 38
                 height: 34
@@ -77,7 +78,7 @@ Item {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: root.category = tab.modelData.key
+                    onClicked: root.category = tab.modelData.key // qmllint disable unqualified
                     ToolTip.visible: containsMouse
                     ToolTip.text: Tr.t(tab.modelData.titleKey)
                     hoverEnabled: true
@@ -102,12 +103,13 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             model: root.shown
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
             delegate: Item {
                 id: cell
                 required property string modelData
                 objectName: "emoji_" + modelData
-                width: grid.cellWidth
-                height: grid.cellHeight
+                width: (GridView.view as GridView).cellWidth
+                height: (GridView.view as GridView).cellHeight
                 Rectangle {
                     anchors.centerIn: parent
                     width: 38
@@ -128,7 +130,7 @@ Item {
                     cursorShape: Qt.PointingHandCursor
                     onClicked: {
                         EmojiCatalog.remember(cell.modelData)
-                        root.picked(cell.modelData)
+                        root.picked(cell.modelData) // qmllint disable unqualified
                     }
                 }
             }

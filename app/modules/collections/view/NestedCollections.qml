@@ -111,9 +111,10 @@ Item {
             width: parent.width
             height: implicitHeight
             shown: root.addFieldShown
+            // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
             sourceComponent: AddCollectionInputField {
                 objectName: "rootCollectionField"
-                controller: root.controller
+                controller: root.controller // qmllint disable unqualified
             }
         }
     }
@@ -153,7 +154,7 @@ Item {
                     reorderable: true
                     absorbInput: root.controller !== null && root.controller.isReordering
                     expansionController: root.controller
-                    tapAction: root.select
+                    onCollectionTapped: (collection) => root.select(collection)
                     mobileStyle: root.mobileLayout
                     onMoveRequested: (oldIndex, newIndex) => {
                         if (root.controller)
@@ -172,9 +173,10 @@ Item {
                     width: parent.width
                     active: root.loaded && Collections.rootCollections.count === 0 && !root.addFieldShown
                     visible: active
+                    // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
                     sourceComponent: CollectionsEmptyState {
-                        textColor: root.mobileLayout ? AppColors.muted : root.headerColor
-                        onCreateRequested: root.openAddField()
+                        textColor: root.mobileLayout ? AppColors.muted : root.headerColor // qmllint disable unqualified
+                        onCreateRequested: root.openAddField() // qmllint disable unqualified
                     }
                 }
             }

@@ -93,14 +93,15 @@ Item {
                 visible: root.loaded && count > 0
                 model: Collections.rootCollections
                 mobileStyle: true
-                tapAction: root.choose
+                onCollectionTapped: (collection) => root.choose(collection)
             }
             Loader {
                 width: parent.width
                 active: root.loaded && Collections.rootCollections.count === 0 && !root.addFieldShown
                 visible: active
+                // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
                 sourceComponent: CollectionsEmptyState {
-                    onCreateRequested: pickerController.showAddField = true
+                    onCreateRequested: pickerController.showAddField = true // qmllint disable unqualified
                 }
             }
             SizeFadeSwitch {
@@ -108,9 +109,10 @@ Item {
                 width: parent.width - 16
                 height: implicitHeight
                 shown: root.addFieldShown
+                // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
                 sourceComponent: AddCollectionInputField {
                     objectName: "pickerCollectionField"
-                    controller: pickerController
+                    controller: pickerController // qmllint disable unqualified
                 }
             }
         }

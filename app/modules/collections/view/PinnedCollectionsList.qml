@@ -71,9 +71,10 @@ Item {
                 policy: root.mobileLayout ? ScrollBar.AlwaysOff : ScrollBar.AlwaysOn
                 height: 4
             }
+            // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
             delegate: PinnedCollectionCard {
                 required property var collection
-                mobileLayout: root.mobileLayout
+                mobileLayout: root.mobileLayout // qmllint disable unqualified
                 value: collection
             }
         }

@@ -16,7 +16,7 @@ Item {
         NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
     }
 
-    implicitHeight: loader.item ? loader.item.implicitHeight * progress : 0
+    implicitHeight: loader.item ? (loader.item as Item).implicitHeight * progress : 0
     opacity: progress
     visible: progress > 0
     clip: progress < 1

@@ -43,26 +43,27 @@ Item {
 
         Repeater {
             model: root.entries
+            // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
             delegate: Item {
                 id: slot
                 required property var modelData
-                readonly property bool selected: root.controller
+                readonly property bool selected: root.controller // qmllint disable unqualified
                                                  && root.controller.selectedTabIndex === modelData.index
                 objectName: "categoryTab_" + modelData.titleKey
-                width: root.vertical ? flow.width : custom.implicitWidth
-                height: root.entryDelegate ? custom.implicitHeight : 40
+                width: root.vertical ? flow.width : custom.implicitWidth // qmllint disable unqualified
+                height: root.entryDelegate ? custom.implicitHeight : 40 // qmllint disable unqualified
 
                 Loader {
                     id: custom
-                    active: root.entryDelegate !== null
-                    sourceComponent: root.entryDelegate
+                    active: root.entryDelegate !== null // qmllint disable unqualified
+                    sourceComponent: root.entryDelegate // qmllint disable unqualified
                     onLoaded: {
                         item.entry = Qt.binding(() => slot.modelData)
                         item.selected = Qt.binding(() => slot.selected)
                     }
                 }
                 Rectangle {
-                    visible: root.entryDelegate === null
+                    visible: root.entryDelegate === null // qmllint disable unqualified
                     anchors.fill: parent
                     radius: 8
                     color: slot.selected ? AppColors.highlight
@@ -80,7 +81,7 @@ Item {
                     }
                 }
                 HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
-                TapHandler { onTapped: root.choose(slot.modelData) }
+                TapHandler { onTapped: root.choose(slot.modelData) } // qmllint disable unqualified
             }
         }
     }

@@ -106,7 +106,7 @@ Item {
             visible: root.hasCollection
             collection: root.shown
             depth: 0
-            addChildAction: function() { root.addFieldOpen = true }
+            onAddChildRequested: root.addFieldOpen = true
             trigger: Component {
                 CircleButton {
                     iconPath: "assets/icons/more.svg"
@@ -231,11 +231,12 @@ Item {
             Layout.fillWidth: true
             Layout.preferredHeight: implicitHeight
             shown: root.addFieldOpen && root.hasCollection
+            // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
             sourceComponent: AddCollectionInputField {
                 objectName: "detailsSubCollectionField"
-                parentCollection: root.shown
-                cancelAction: function() { root.addFieldOpen = false }
-                successAction: function() { root.addFieldOpen = false }
+                parentCollection: root.shown // qmllint disable unqualified
+                onClosed: root.addFieldOpen = false // qmllint disable unqualified
+                onAdded: root.addFieldOpen = false // qmllint disable unqualified
             }
         }
 

@@ -40,6 +40,7 @@ Rectangle {
         anchors.fill: parent
         orientation: Qt.Horizontal
 
+        // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
         handle: Rectangle {
             implicitWidth: 1
             color: AppColors.muted
@@ -47,7 +48,7 @@ Rectangle {
             containmentMask: Item {
                 x: -4
                 width: 9
-                height: split.height
+                height: split.height // qmllint disable unqualified
             }
         }
 

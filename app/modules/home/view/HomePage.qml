@@ -40,10 +40,11 @@ Item {
         id: layouts
         objectName: "homeLayouts"
         anchors.fill: parent
+        // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
         desktop: Component {
             DesktopHome {
-                layoutIndex: root.layoutIndex
-                onLayoutIndexChanged: root.layoutIndex = layoutIndex
+                layoutIndex: root.layoutIndex // qmllint disable unqualified
+                onLayoutIndexChanged: root.layoutIndex = layoutIndex // qmllint disable unqualified
             }
         }
         mobile: Component { MobileHomeNavBar {} }

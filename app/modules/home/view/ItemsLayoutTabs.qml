@@ -34,6 +34,7 @@ Rectangle {
         anchors.margins: 2
         Repeater {
             model: ["assets/icons/grid.svg", "assets/icons/list.svg"]
+            // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
             delegate: Item {
                 id: tab
                 required property int index
@@ -45,15 +46,15 @@ Rectangle {
                 ToolTip.visible: hover.hovered
                 ToolTip.text: tab.name
                 ToolTip.delay: 500
-                width: (root.width - 4) / 2
-                height: root.height - 4
+                width: (root.width - 4) / 2 // qmllint disable unqualified
+                height: root.height - 4 // qmllint disable unqualified
                 SvgIcon {
                     anchors.centerIn: parent
                     size: 16
                     path: tab.modelData
-                    color: root.currentIndex === tab.index ? root.selectedColor : AppColors.muted
+                    color: root.currentIndex === tab.index ? root.selectedColor : AppColors.muted // qmllint disable unqualified
                 }
-                TapHandler { onTapped: root.currentIndex = tab.index }
+                TapHandler { onTapped: root.currentIndex = tab.index } // qmllint disable unqualified
                 HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
             }
         }

@@ -85,6 +85,7 @@ Item {
                 Behavior on anchors.verticalCenterOffset { NumberAnimation { duration: 200 } }
                 entryDelegate: Component {
                     Rectangle {
+                        id: chip
                         property var entry: ({})
                         property bool selected: false
                         implicitWidth: chipRow.implicitWidth + 20
@@ -99,14 +100,14 @@ Item {
                             SvgIcon {
                                 anchors.verticalCenter: parent.verticalCenter
                                 size: 14
-                                path: entry.icon || ""
-                                color: selected ? AppColors.onPrimary : AppColors.muted
+                                path: chip.entry.icon || ""
+                                color: chip.selected ? AppColors.onPrimary : AppColors.muted
                             }
                             AppText {
                                 anchors.verticalCenter: parent.verticalCenter
-                                text: Tr.t(entry.titleKey || "")
+                                text: Tr.t(chip.entry.titleKey || "")
                                 textStyle: AppTextStyles.labelStrong
-                                color: selected ? AppColors.onPrimary : AppColors.strongText
+                                color: chip.selected ? AppColors.onPrimary : AppColors.strongText
                                 wrapMode: Text.NoWrap
                             }
                         }

@@ -54,7 +54,6 @@ Column {
             implicitHeight: 4
             clip: true
             Rectangle {
-                id: runner
                 width: parent.width * 0.3
                 height: 4
                 radius: 2
@@ -62,7 +61,9 @@ Column {
                 NumberAnimation on x {
                     running: bar.visible && root.visible && Motion.loopsRunning
                     loops: Animation.Infinite
-                    from: -runner.width
+                    // Its own width: the content item is as wide as the bar's
+                    // available width.
+                    from: -bar.availableWidth * 0.3
                     to: bar.width
                     duration: 1200
                 }

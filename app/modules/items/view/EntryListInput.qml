@@ -45,13 +45,14 @@ Column {
     Flow {
         width: root.width
         spacing: 8
+        // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
         Repeater {
             model: root.entries
             TagChip {
                 required property string modelData
                 objectName: "chip_" + modelData
                 label: modelData
-                onRemoveClicked: root.removed(modelData)
+                onRemoveClicked: root.removed(modelData) // qmllint disable unqualified
             }
         }
         Item {

@@ -28,9 +28,9 @@ FocusScope {
             root.shown = root.openedWith
             return
         }
-        const row = Items.items.get(root.itemId)
-        const inList = row.id !== undefined
-        root.shown = inList ? row : root.openedWith
+        // An item without an id is never the one shown.
+        const inList = root.itemId !== "" && Items.items.indexOfId(root.itemId) >= 0
+        root.shown = inList ? Items.items.get(root.itemId) : root.openedWith
         if (root.wasInList && !inList)
             root.close()
         root.wasInList = inList

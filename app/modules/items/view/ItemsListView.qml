@@ -103,7 +103,8 @@ Item {
         onActivated: selection.clear()
     }
     Shortcut {
-        sequence: StandardKey.Delete
+        // Qt 6.4's qmllint cannot look up QtQuick's own StandardKey.
+        sequence: StandardKey.Delete // qmllint disable unqualified
         enabled: root.visible && selection.count > 0 && !root.openSheet
         onActivated: root.confirmBulkDelete()
     }
@@ -187,30 +188,31 @@ Item {
                 Keys.onSpacePressed: (event) => root.handleViewKey(grid, event)
                 // The keyboard starts at the first item, so the ring shows at once.
                 onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
+                // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
                 delegate: Item {
                     id: cell
                     required property var model
                     required property int index
-                    readonly property bool selected: selection.selectMode
+                    readonly property bool selected: selection.selectMode // qmllint disable unqualified
                                                      && selection.ids.indexOf(cell.model.id) >= 0
                     objectName: "gridCell_" + cell.model.id
-                    width: grid.cellWidth
-                    height: grid.cellHeight
+                    width: (GridView.view as GridView).cellWidth
+                    height: (GridView.view as GridView).cellHeight
 
                     MouseArea {
                         anchors.fill: card
                         onClicked: {
-                            grid.currentIndex = cell.index
-                            root.activate(cell.model)
+                            cell.GridView.view.currentIndex = cell.index
+                            root.activate(cell.model) // qmllint disable unqualified
                         }
-                        onPressAndHold: selection.select(cell.model.id)
+                        onPressAndHold: selection.select(cell.model.id) // qmllint disable unqualified
                     }
                     GridItemCard {
                         id: card
                         anchors.fill: parent
                         anchors.margins: 6
                         item: cell.model
-                        showFooter: !UiKit.isMobile(root.windowWidth)
+                        showFooter: !UiKit.isMobile(root.windowWidth) // qmllint disable unqualified
                     }
                     Rectangle {
                         objectName: "selectionLayer"
@@ -224,7 +226,7 @@ Item {
                     }
                     FocusRing {
                         anchors.fill: card
-                        visible: cell.GridView.isCurrentItem && grid.activeFocus
+                        visible: cell.GridView.isCurrentItem && cell.GridView.view.activeFocus
                     }
                 }
             }
@@ -247,29 +249,30 @@ Item {
                 Keys.onSpacePressed: (event) => root.handleViewKey(list, event)
                 // The keyboard starts at the first item, so the ring shows at once.
                 onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
+                // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
                 delegate: Item {
                     id: row
                     required property var model
                     required property int index
                     objectName: "listRow_" + row.model.id
-                    width: list.width - list.leftMargin - list.rightMargin
+                    width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
                     height: listCard.implicitHeight
 
                     ListItemCard {
                         id: listCard
                         anchors.fill: parent
                         item: row.model
-                        showTags: UiKit.isDesktop(root.windowWidth)
+                        showTags: UiKit.isDesktop(root.windowWidth) // qmllint disable unqualified
                         onOpened: {
-                            list.currentIndex = row.index
-                            root.showItemDetailsSideSheet(row.model.id)
+                            row.ListView.view.currentIndex = row.index
+                            root.showItemDetailsSideSheet(row.model.id) // qmllint disable unqualified
                         }
-                        onLongPressed: selection.select(row.model.id)
+                        onLongPressed: selection.select(row.model.id) // qmllint disable unqualified
                     }
                     Rectangle {
                         objectName: "selectBox"
-                        visible: selection.selectMode
-                        readonly property bool checked: selection.ids.indexOf(row.model.id) >= 0
+                        visible: selection.selectMode // qmllint disable unqualified
+                        readonly property bool checked: selection.ids.indexOf(row.model.id) >= 0 // qmllint disable unqualified
                         x: 4
                         y: 4
                         width: 22
@@ -289,13 +292,13 @@ Item {
                             anchors.fill: parent
                             anchors.margins: -4
                             cursorShape: Qt.PointingHandCursor
-                            onClicked: selection.toggle(row.model.id)
+                            onClicked: selection.toggle(row.model.id) // qmllint disable unqualified
                         }
                     }
                     FocusRing {
                         anchors.fill: parent
                         anchors.margins: -3
-                        visible: row.ListView.isCurrentItem && list.activeFocus
+                        visible: row.ListView.isCurrentItem && row.ListView.view.activeFocus
                     }
                 }
             }

@@ -16,8 +16,9 @@ Column {
 
     Repeater {
         model: 6
+        // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
         delegate: Rectangle {
-            width: root.width - 2 * root.padding
+            width: root.width - 2 * root.padding // qmllint disable unqualified
             height: 96
             radius: 12
             color: AppColors.surface

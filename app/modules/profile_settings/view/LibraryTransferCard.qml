@@ -37,24 +37,26 @@ ProfileCard {
     Loader {
         id: openDialog
         active: false
+        // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
         sourceComponent: FileDialog {
             title: Tr.t("import_bookmarks")
             nameFilters: [Tr.t("bookmark_files") + " (*.html *.htm *.json)"]
-            onAccepted: transfer.chooseFile(selectedFile)
+            onAccepted: transfer.chooseFile(selectedFile) // qmllint disable unqualified
         }
-        onLoaded: item.open()
+        onLoaded: (item as FileDialog).open()
     }
     Loader {
         id: saveDialog
         active: false
+        // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
         sourceComponent: FileDialog {
             title: Tr.t("export_library")
             fileMode: FileDialog.SaveFile
             defaultSuffix: "html"
             nameFilters: [Tr.t("bookmark_files") + " (*.html)", "JSON (*.json)"]
-            onAccepted: transfer.exportTo(selectedFile, String(selectedFile).endsWith(".json") ? "json" : "html")
+            onAccepted: transfer.exportTo(selectedFile, String(selectedFile).endsWith(".json") ? "json" : "html") // qmllint disable unqualified
         }
-        onLoaded: item.open()
+        onLoaded: (item as FileDialog).open()
     }
 
     Column {
@@ -98,7 +100,7 @@ ProfileCard {
                          && transfer.state !== BookmarkTransferController.Importing
                 actionText: Tr.t("import_bookmarks")
                 isLoading: transfer.state === BookmarkTransferController.Reading
-                onClicked: openDialog.active ? openDialog.item.open() : openDialog.active = true
+                onClicked: openDialog.active ? (openDialog.item as FileDialog).open() : openDialog.active = true
             }
             OutlinedActionButton {
                 objectName: "confirmImportButton"
@@ -119,7 +121,7 @@ ProfileCard {
                 visible: transfer.state !== BookmarkTransferController.Importing
                 actionText: Tr.t("export_library")
                 isLoading: transfer.state === BookmarkTransferController.Exporting
-                onClicked: saveDialog.active ? saveDialog.item.open() : saveDialog.active = true
+                onClicked: saveDialog.active ? (saveDialog.item as FileDialog).open() : saveDialog.active = true
             }
         }
     }

@@ -49,13 +49,14 @@ Column {
 
     spacing: 16
 
+    // Qt 6.4's type information declares Qt.callLater a property, not a method.
     Connections {
         target: root.cubit
-        function onSaveStatusChanged() { Qt.callLater(root.react) }
-        function onResetPasswordStatusChanged() { Qt.callLater(root.react) }
-        function onDeleteAccountStatusChanged() { Qt.callLater(root.react) }
-        function onErrorMessageChanged() { Qt.callLater(root.react) }
-        function onSuccessMessageChanged() { Qt.callLater(root.react) }
+        function onSaveStatusChanged() { Qt.callLater(root.react) } // qmllint disable type
+        function onResetPasswordStatusChanged() { Qt.callLater(root.react) } // qmllint disable type
+        function onDeleteAccountStatusChanged() { Qt.callLater(root.react) } // qmllint disable type
+        function onErrorMessageChanged() { Qt.callLater(root.react) } // qmllint disable type
+        function onSuccessMessageChanged() { Qt.callLater(root.react) } // qmllint disable type
     }
     Connections {
         target: root.info

@@ -126,15 +126,17 @@ Item {
                     anchors.fill: parent
                     anchors.margins: 5
                     spacing: 5
+                    // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
                     Repeater {
                         model: [{ key: "profile", icon: "assets/icons/user.svg" },
                                 { key: "settings", icon: "assets/icons/setting.svg" }]
                         Rectangle {
+                            id: tab
                             required property var modelData
                             required property int index
-                            readonly property bool selected: root.currentTab === index
+                            readonly property bool selected: root.currentTab === index // qmllint disable unqualified
                             objectName: "profileTab_" + modelData.key
-                            width: (tabs.width - 15) / 2
+                            width: (tabs.width - 15) / 2 // qmllint disable unqualified
                             height: 42
                             radius: 10
                             color: selected ? AppColors.primary : "transparent"
@@ -145,13 +147,13 @@ Item {
                                 SvgIcon {
                                     anchors.verticalCenter: parent.verticalCenter
                                     size: 18
-                                    path: modelData.icon
-                                    color: selected ? "white" : AppColors.softIcon
+                                    path: tab.modelData.icon
+                                    color: tab.selected ? "white" : AppColors.softIcon
                                 }
                                 AppText {
                                     anchors.verticalCenter: parent.verticalCenter
-                                    text: Tr.t(modelData.key)
-                                    color: selected ? "white" : AppColors.softIcon
+                                    text: Tr.t(tab.modelData.key)
+                                    color: tab.selected ? "white" : AppColors.softIcon
                                     font.weight: Font.Medium
                                     wrapMode: Text.NoWrap
                                 }
@@ -159,7 +161,7 @@ Item {
                             MouseArea {
                                 anchors.fill: parent
                                 cursorShape: Qt.PointingHandCursor
-                                onClicked: root.currentTab = index
+                                onClicked: root.currentTab = tab.index // qmllint disable unqualified
                             }
                         }
                     }

@@ -23,12 +23,13 @@ Column {
             id: languages
             width: parent.width
             spacing: 12
+            // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
             Repeater {
                 model: [{ code: "en", flag: "🇺🇸", key: "english" }, { code: "ar", flag: "🇸🇦", key: "arabic" }]
                 SettingsTile {
                     required property var modelData
                     objectName: "languageTile_" + modelData.code
-                    width: (languages.width - languages.spacing) / 2
+                    width: (languages.width - languages.spacing) / 2 // qmllint disable unqualified
                     glyph: modelData.flag
                     label: Tr.t(modelData.key)
                     selected: LanguageManager.lang === modelData.code
@@ -46,6 +47,7 @@ Column {
             id: themes
             width: parent.width
             spacing: 12
+            // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
             Repeater {
                 model: [{ mode: ThemeMode.System, icon: "assets/icons/brightness-auto.svg", key: "system" },
                         { mode: ThemeMode.Light, icon: "assets/icons/sun.svg", key: "light" },
@@ -53,7 +55,7 @@ Column {
                 SettingsTile {
                     required property var modelData
                     objectName: "themeTile_" + modelData.key
-                    width: (themes.width - 2 * themes.spacing) / 3
+                    width: (themes.width - 2 * themes.spacing) / 3 // qmllint disable unqualified
                     iconPath: modelData.icon
                     label: Tr.t(modelData.key)
                     selected: ThemeCubit.themeModeIndex === modelData.mode

@@ -10,7 +10,7 @@ Item {
     property color color: "#7B3A99"
     property real diameter: 420
     property bool sway: false
-    property real phase: 0
+    property real phase
 
     NumberAnimation on phase {
         from: 0
@@ -20,16 +20,17 @@ Item {
         running: root.visible && Motion.loopsRunning
     }
 
+    // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
     Repeater {
         model: 6
         Rectangle {
             required property int index
-            width: root.diameter * (1 - index * 0.14)
+            width: root.diameter * (1 - index * 0.14) // qmllint disable unqualified
             height: width
             radius: width / 2
-            x: (root.width - width) / 2 + (root.sway ? Math.cos(root.phase) * 4 : 0)
-            y: (root.height - height) / 2 + Math.sin(root.phase) * 20
-            color: root.color
+            x: (root.width - width) / 2 + (root.sway ? Math.cos(root.phase) * 4 : 0) // qmllint disable unqualified
+            y: (root.height - height) / 2 + Math.sin(root.phase) * 20 // qmllint disable unqualified
+            color: root.color // qmllint disable unqualified
             opacity: 0.05 + index * 0.015
         }
     }

@@ -111,13 +111,16 @@ Rectangle {
                         font.weight: Font.Normal
                     }
                 }
+                // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
                 Repeater {
                     model: ["unlimited_collections_items", "onboarding_available_platforms"]
                     StaggerItem {
+                        id: point
                         required property string modelData
-                        width: content.width
+                        objectName: "onboardingPoint"
+                        width: parent.width
                         height: 24
-                        animation: root.staggerStyle
+                        animation: root.staggerStyle // qmllint disable unqualified
                         Row {
                             spacing: 8
                             SvgIcon {
@@ -128,7 +131,7 @@ Rectangle {
                             }
                             AppText {
                                 anchors.verticalCenter: parent.verticalCenter
-                                text: Tr.t(modelData)
+                                text: Tr.t(point.modelData)
                                 color: Qt.rgba(1, 1, 1, 0.85)
                                 wrapMode: Text.NoWrap
                             }

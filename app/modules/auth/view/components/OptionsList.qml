@@ -24,6 +24,7 @@ Rectangle {
             font.letterSpacing: 1.5
             bottomPadding: 4
         }
+        // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
         Repeater {
             model: [
                 { label: "All bookmarks", icon: "assets/icons/bookmark.svg", on: true },
@@ -31,11 +32,12 @@ Rectangle {
                 { label: "Pinned", icon: "assets/icons/pin.svg", on: false }
             ]
             Rectangle {
+                id: option
                 required property var modelData
-                width: column.width
+                width: column.width // qmllint disable unqualified
                 height: 30
                 radius: 8
-                color: modelData.on ? AppColors.primary : "transparent"
+                color: option.modelData.on ? AppColors.primary : "transparent"
                 Row {
                     anchors.verticalCenter: parent.verticalCenter
                     x: 10
@@ -43,13 +45,13 @@ Rectangle {
                     SvgIcon {
                         anchors.verticalCenter: parent.verticalCenter
                         size: 14
-                        path: modelData.icon
-                        color: modelData.on ? AppColors.onHighlight : AppColors.softIcon
+                        path: option.modelData.icon
+                        color: option.modelData.on ? AppColors.onHighlight : AppColors.softIcon
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: modelData.label
-                        color: modelData.on ? AppColors.onHighlight : AppColors.strongText
+                        text: option.modelData.label
+                        color: option.modelData.on ? AppColors.onHighlight : AppColors.strongText
                         font.family: "FrauncesRegular"
                         font.pixelSize: 12
                     }

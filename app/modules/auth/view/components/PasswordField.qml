@@ -9,6 +9,7 @@ InputField {
     property bool obscured: true
 
     obscureText: obscured
+    // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
     suffixIcon: Component {
         Item {
             width: 22
@@ -17,14 +18,14 @@ InputField {
                 objectName: "visibilityIcon"
                 anchors.centerIn: parent
                 size: 18
-                path: root.obscured ? "assets/icons/eye-off.svg" : "assets/icons/eye.svg"
+                path: root.obscured ? "assets/icons/eye-off.svg" : "assets/icons/eye.svg" // qmllint disable unqualified
                 color: AppColors.softIcon
             }
             MouseArea {
                 objectName: "visibilityToggle"
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: root.obscured = !root.obscured
+                onClicked: root.obscured = !root.obscured // qmllint disable unqualified
             }
         }
     }
