@@ -55,7 +55,7 @@ Item {
     implicitHeight: Math.max(screenHeight * 0.3,
                              Math.min(screenHeight * 0.85, fixedHeight + fields.contentHeight + 48))
 
-    Component.onCompleted: Qt.callLater(root.load)
+    Component.onCompleted: Qt.callLater(root.load) // qmllint disable type
 
     // A tap outside a field takes its focus (a tag being typed is added).
     TapHandler {
