@@ -6,8 +6,8 @@
 
 #include "core/database/app_database.h"
 #include "core/di/service_registry.h"
+#include "modules/collections/data/collection_repository.h"
 #include "modules/collections/data/collections_repo.h"
-#include "modules/collections/data/collections_table.h"
 #include "modules/collections/logic/collection_ordering.h"
 
 #include <QDebug>
@@ -19,44 +19,6 @@ namespace {
 
 using collection_ordering::rootsOf;
 using collection_ordering::sortedForDisplay;
-
-void logLocalError(const char* step, const std::exception& error) {
-    qDebug().noquote() << QStringLiteral("Collections: local database %1 failed: %2")
-                              .arg(QString::fromLatin1(step), QString::fromUtf8(error.what()));
-}
-
-// The rows of an already queued local read, as records. A read that fails
-// (an unreadable file, a corrupt row) counts as no local data: the backend's
-// answer still follows.
-QCoro::Task<std::optional<QList<CollectionModel>>>
-localCollections(QCoro::Task<QList<CollectionRow>> rows) {
-    try {
-        const auto read = co_await std::move(rows);
-        QList<CollectionModel> collections;
-        collections.reserve(read.size());
-        for (const auto& row : read)
-            collections.append(toCollectionModel(row));
-        co_return collections;
-    } catch (const std::exception& error) {
-        logLocalError("read", error);
-    }
-    co_return std::nullopt;
-}
-
-// Mirrors what the backend returned. A failed write is logged and leaves the
-// shown state to the backend's answer; the next load writes again.
-QCoro::Task<void> storeLocal(std::shared_ptr<AppDatabase> database,
-                             QList<CollectionModel> collections) {
-    try {
-        QList<CollectionsTableCompanion> rows;
-        rows.reserve(collections.size());
-        for (const auto& collection : collections)
-            rows.append(toCompanion(collection));
-        co_await CollectionsTable(*database).upsertCollections(std::move(rows));
-    } catch (const std::exception& error) {
-        logLocalError("write", error);
-    }
-}
 
 QCoro::Task<void> runLogged(QCoro::Task<void> task) {
     try {
@@ -151,8 +113,12 @@ void CollectionCubit::publish(CollectionState next) {
         emit stateChanged();
 }
 
+std::shared_ptr<CollectionRepository> CollectionCubit::repository() const {
+    return std::make_shared<CollectionRepository>(m_repo(), m_database(), m_changes);
+}
+
 void CollectionCubit::reset() {
-    ++m_accountEpoch;
+    m_account.stop();
     publish(CollectionState{});
 }
 
@@ -162,16 +128,17 @@ QList<CollectionModel> CollectionCubit::currentRoots() const {
 
 // Callers hand in named lambdas: g++ 12 destroys the captures of a lambda
 // passed as a temporary into an awaited coroutine twice.
+// Callers hand in named lambdas: g++ 12 destroys the captures of a lambda
+// passed as a temporary into an awaited coroutine twice.
 template <class ReadLocal, class ReadRemote, class Stored>
 QCoro::Task<void> CollectionCubit::load(CollectionsStatus CollectionState::*list,
                                         ReadLocal readLocal, ReadRemote readRemote, Stored stored) {
     QPointer<CollectionCubit> self(this);
     // Work begun for an account that has since signed out stops unseen.
-    const quint64 epoch = m_accountEpoch;
-    const auto live = [&] { return self && m_accountEpoch == epoch; };
-    auto database = m_database();
-    auto repo = m_repo();
-    const quint64 startedAt = m_writeClock;
+    const StopToken account = m_account.token();
+    const auto live = [&] { return self && !account.stopped(); };
+    const auto repository = this->repository();
+    const quint64 startedAt = *m_changes;
     const auto show = [&](CollectionsStatus status) {
         auto next = m_state;
         next.*list = std::move(status);
@@ -179,15 +146,14 @@ QCoro::Task<void> CollectionCubit::load(CollectionsStatus CollectionState::*list
     };
 
     show(CollectionsStatus::loading());
-    auto reading = readLocal(CollectionsTable(*database));
-    const auto local = co_await localCollections(std::move(reading));
+    const auto local = co_await readLocal(*repository);
     if (!live())
         co_return;
     const bool showsLocal = local && !local->isEmpty();
     if (showsLocal)
         show(CollectionsStatus::success(*local));
 
-    const auto remote = co_await readRemote(*repo);
+    const auto remote = co_await readRemote(*repository);
     if (!live())
         co_return;
     if (!remote) {
@@ -196,38 +162,35 @@ QCoro::Task<void> CollectionCubit::load(CollectionsStatus CollectionState::*list
             show(CollectionsStatus::error(remote.error().message));
         co_return;
     }
-    co_await storeLocal(database, *remote);
+    QList<CollectionModel> answered = *remote;
+    co_await repository->store(std::move(answered));
     if (!live())
         co_return;
     // A change stored after this load began may be missing from its answer,
     // or older in it than here: the answer would undo it on screen and in
     // the mirror (and prune an added row). Ask again; the backend has the
     // change now.
-    if (m_writeClock != startedAt) {
+    if (*m_changes != startedAt) {
         co_await load(list, std::move(readLocal), std::move(readRemote), std::move(stored));
         co_return;
     }
-    auto shown = co_await stored(*database, *remote);
+    auto shown = co_await stored(*repository, *remote);
     if (live())
         show(CollectionsStatus::success(std::move(shown)));
 }
 
 QCoro::Task<void> CollectionCubit::getCollectionsTask() {
-    auto readLocal = [](CollectionsTable table) { return table.getCollections(std::nullopt); };
-    auto readRemote = [](CollectionsRepo& repo) { return repo.getAllCollections(); };
+    auto readLocal = [](CollectionRepository& repository) { return repository.localRoots(); };
+    auto readRemote = [](CollectionRepository& repository) { return repository.fetchAll(); };
     // Collections deleted elsewhere must not linger in the mirror.
-    auto prune = [](AppDatabase& database,
+    auto prune = [](CollectionRepository& repository,
                     const QList<CollectionModel>& all) -> QCoro::Task<QList<CollectionModel>> {
         QList<qint64> keep;
         for (const auto& collection : all) {
             if (collection.id)
                 keep.append(*collection.id);
         }
-        try {
-            co_await CollectionsTable(database).deleteCollectionsNotIn(keep);
-        } catch (const std::exception& error) {
-            logLocalError("prune", error);
-        }
+        co_await repository.keepOnly(std::move(keep));
         co_return sortedForDisplay(rootsOf(all));
     };
     co_await load(&CollectionState::getCollections, std::move(readLocal), std::move(readRemote),
@@ -235,9 +198,9 @@ QCoro::Task<void> CollectionCubit::getCollectionsTask() {
 }
 
 QCoro::Task<void> CollectionCubit::getPinnedCollectionsTask() {
-    auto readLocal = [](CollectionsTable table) { return table.getPinnedCollections(); };
-    auto readRemote = [](CollectionsRepo& repo) { return repo.getPinnedCollections(); };
-    auto asAnswered = [](AppDatabase&, const QList<CollectionModel>& pinned)
+    auto readLocal = [](CollectionRepository& repository) { return repository.localPinned(); };
+    auto readRemote = [](CollectionRepository& repository) { return repository.fetchPinned(); };
+    auto asAnswered = [](CollectionRepository&, const QList<CollectionModel>& pinned)
         -> QCoro::Task<QList<CollectionModel>> { co_return pinned; };
     co_await load(&CollectionState::getPinnedCollections, std::move(readLocal),
                   std::move(readRemote), std::move(asAnswered));
@@ -246,16 +209,15 @@ QCoro::Task<void> CollectionCubit::getPinnedCollectionsTask() {
 QCoro::Task<void> CollectionCubit::addCollectionTask(CollectionModel collection) {
     QPointer<CollectionCubit> self(this);
     // Work begun for an account that has since signed out stops unseen.
-    const quint64 epoch = m_accountEpoch;
-    const auto live = [&] { return self && m_accountEpoch == epoch; };
-    auto database = m_database();
-    auto repo = m_repo();
+    const StopToken account = m_account.token();
+    const auto live = [&] { return self && !account.stopped(); };
+    const auto repository = this->repository();
 
     auto next = m_state;
     next.addCollectionStatus = UiStatus::loading;
     publish(next);
 
-    const auto added = co_await repo->addCollection(std::move(collection));
+    const auto added = co_await repository->add(std::move(collection), account);
     if (!live())
         co_return;
     if (!added) {
@@ -267,11 +229,6 @@ QCoro::Task<void> CollectionCubit::addCollectionTask(CollectionModel collection)
     }
 
     const CollectionModel stored = *added;
-    ++m_writeClock;
-    QList<CollectionModel> toStore{stored};
-    co_await storeLocal(database, std::move(toStore));
-    if (!live())
-        co_return;
 
     auto roots = currentRoots();
     if (stored.isRoot()) {
@@ -292,12 +249,12 @@ QCoro::Task<void> CollectionCubit::editCollectionTask(qint64 id, std::optional<Q
                                                       std::optional<bool> pinned) {
     QPointer<CollectionCubit> self(this);
     // Work begun for an account that has since signed out stops unseen.
-    const quint64 epoch = m_accountEpoch;
-    const auto live = [&] { return self && m_accountEpoch == epoch; };
-    auto database = m_database();
-    auto repo = m_repo();
+    const StopToken account = m_account.token();
+    const auto live = [&] { return self && !account.stopped(); };
+    const auto repository = this->repository();
 
-    const auto edited = co_await repo->editCollection(id, std::move(name), std::move(icon), pinned);
+    const auto edited =
+        co_await repository->edit(id, std::move(name), std::move(icon), pinned, account);
     if (!live())
         co_return;
     auto next = m_state;
@@ -308,11 +265,6 @@ QCoro::Task<void> CollectionCubit::editCollectionTask(qint64 id, std::optional<Q
     }
 
     const CollectionModel changed = *edited;
-    ++m_writeClock;
-    QList<CollectionModel> toStore{changed};
-    co_await storeLocal(database, std::move(toStore));
-    if (!live())
-        co_return;
 
     next = m_state;
     next.editedCollection = changed;
@@ -330,12 +282,11 @@ QCoro::Task<void> CollectionCubit::editCollectionTask(qint64 id, std::optional<Q
 QCoro::Task<void> CollectionCubit::deleteCollectionTask(qint64 id) {
     QPointer<CollectionCubit> self(this);
     // Work begun for an account that has since signed out stops unseen.
-    const quint64 epoch = m_accountEpoch;
-    const auto live = [&] { return self && m_accountEpoch == epoch; };
-    auto database = m_database();
-    auto repo = m_repo();
+    const StopToken account = m_account.token();
+    const auto live = [&] { return self && !account.stopped(); };
+    const auto repository = this->repository();
 
-    const auto deleted = co_await repo->deleteCollection(id);
+    const auto deleted = co_await repository->remove(id, account);
     if (!live())
         co_return;
     auto next = m_state;
@@ -344,15 +295,6 @@ QCoro::Task<void> CollectionCubit::deleteCollectionTask(qint64 id) {
         publish(next);
         co_return;
     }
-
-    ++m_writeClock;
-    try {
-        co_await CollectionsTable(*database).deleteCollectionLocal(id);
-    } catch (const std::exception& error) {
-        logLocalError("delete", error);
-    }
-    if (!live())
-        co_return;
 
     const auto withoutDeleted = [id](QList<CollectionModel> collections) {
         collections.removeIf([id](const CollectionModel& c) { return c.id == id; });
@@ -372,9 +314,9 @@ QCoro::Task<void> CollectionCubit::reorderCollectionTask(qint64 id, std::optiona
                                                          std::optional<qint64> prevId) {
     QPointer<CollectionCubit> self(this);
     // Work begun for an account that has since signed out stops unseen.
-    const quint64 epoch = m_accountEpoch;
-    const auto live = [&] { return self && m_accountEpoch == epoch; };
-    auto repo = m_repo();
+    const StopToken account = m_account.token();
+    const auto live = [&] { return self && !account.stopped(); };
+    const auto repository = this->repository();
     const CollectionsStatus snapshot = m_state.getCollections;
 
     auto next = m_state;
@@ -383,7 +325,7 @@ QCoro::Task<void> CollectionCubit::reorderCollectionTask(qint64 id, std::optiona
     next.reorderStatus = UiStatus::loading;
     publish(next);
 
-    const auto reordered = co_await repo->reorderCollection(id, nextId, prevId);
+    const auto reordered = co_await repository->reorder(id, nextId, prevId);
     if (!live())
         co_return;
     next = m_state;
@@ -394,7 +336,6 @@ QCoro::Task<void> CollectionCubit::reorderCollectionTask(qint64 id, std::optiona
     } else {
         // The backend's new positions arrive with the next load (a load
         // under way now asks again).
-        ++m_writeClock;
         next.reorderStatus = UiStatus::success;
     }
     publish(next);
@@ -403,20 +344,13 @@ QCoro::Task<void> CollectionCubit::reorderCollectionTask(qint64 id, std::optiona
 QCoro::Task<void> CollectionCubit::getCollectionByIdTask(qint64 id) {
     QPointer<CollectionCubit> self(this);
     // Work begun for an account that has since signed out stops unseen.
-    const quint64 epoch = m_accountEpoch;
-    const auto live = [&] { return self && m_accountEpoch == epoch; };
-    auto database = m_database();
-    std::optional<CollectionModel> collection;
-    try {
-        const auto row = co_await CollectionsTable(*database).getCollectionById(id);
-        if (!row)
-            co_return;
-        collection = toCollectionModel(*row);
-    } catch (const std::exception& error) {
-        logLocalError("read", error);
+    const StopToken account = m_account.token();
+    const auto live = [&] { return self && !account.stopped(); };
+    const auto repository = this->repository();
+    const auto collection = co_await repository->localCollection(id);
+    if (!collection)
         co_return;
-    }
-    const auto children = co_await localCollections(CollectionsTable(*database).getCollections(id));
+    const auto children = co_await repository->localChildren(id);
     if (!live())
         co_return;
     setCollectionOfInterest(
@@ -425,9 +359,8 @@ QCoro::Task<void> CollectionCubit::getCollectionByIdTask(qint64 id) {
 }
 
 QCoro::Task<QList<CollectionModel>> CollectionCubit::localChildren(qint64 parentId) {
-    auto database = m_database();
-    const auto children =
-        co_await localCollections(CollectionsTable(*database).getCollections(parentId));
+    const auto repository = this->repository();
+    const auto children = co_await repository->localChildren(parentId);
     co_return children.value_or(QList<CollectionModel>());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/helpers/stop_token.h"
 #include "modules/collections/logic/collection_list_model.h"
 #include "modules/collections/logic/collection_state.h"
 #include "modules/collections/logic/collection_value.h"
@@ -19,6 +20,7 @@ class QJSEngine;
 namespace brinka {
 
 class AppDatabase;
+class CollectionRepository;
 class CollectionsRepo;
 
 // The one state holder of collections. Lists are shown from the local
@@ -174,6 +176,8 @@ private:
     QCoro::Task<void> load(CollectionsStatus CollectionState::*list, ReadLocal readLocal,
                            ReadRemote readRemote, Stored stored);
     [[nodiscard]] QList<CollectionModel> currentRoots() const;
+    // The repository over the backend and the mirror of this moment.
+    [[nodiscard]] std::shared_ptr<CollectionRepository> repository() const;
 
     RepoSource m_repo;
     DatabaseSource m_database;
@@ -181,11 +185,12 @@ private:
     CollectionListModel m_rootModel;
     CollectionListModel m_pinnedModel;
     CollectionListModel m_interestChildren;
-    // Moves on at every change the backend accepted: a load that began
-    // before it asks again rather than show or store an answer without it.
-    quint64 m_writeClock = 0;
-    // Moves on at every account switch; a task started before stops.
-    quint64 m_accountEpoch = 0;
+    // Moves on at every change the backend accepted (the repository moves
+    // it): a load that began before asks again rather than show or store an
+    // answer without it.
+    std::shared_ptr<quint64> m_changes = std::make_shared<quint64>(0);
+    // Stopped at every account switch; a task started before stops.
+    StopSource m_account;
 };
 
 // QML's singleton "Collections": the one instance create() hands out, never
