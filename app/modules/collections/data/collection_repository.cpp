@@ -96,16 +96,22 @@ QCoro::Task<Either<QList<CollectionModel>>> CollectionRepository::fetchPinned() 
     return m_remote->getPinnedCollections();
 }
 
+QCoro::Task<void> CollectionRepository::mirrorAccepted(const Either<CollectionModel>& answer,
+                                                       StopToken account) {
+    if (!answer)
+        co_return;
+    accepted();
+    if (account.stopped())
+        co_return;
+    QList<CollectionModel> rows{*answer};
+    co_await store(std::move(rows));
+}
+
 QCoro::Task<Either<CollectionModel>> CollectionRepository::add(CollectionModel collection,
                                                                StopToken account) {
     const auto remote = m_remote;
     auto added = co_await remote->addCollection(std::move(collection));
-    if (added)
-        accepted();
-    if (added && !account.stopped()) {
-        QList<CollectionModel> rows{*added};
-        co_await store(std::move(rows));
-    }
+    co_await mirrorAccepted(added, account);
     co_return added;
 }
 
@@ -114,12 +120,7 @@ CollectionRepository::edit(qint64 id, std::optional<QString> name, std::optional
                            std::optional<bool> pinned, StopToken account) {
     const auto remote = m_remote;
     auto edited = co_await remote->editCollection(id, std::move(name), std::move(icon), pinned);
-    if (edited)
-        accepted();
-    if (edited && !account.stopped()) {
-        QList<CollectionModel> rows{*edited};
-        co_await store(std::move(rows));
-    }
+    co_await mirrorAccepted(edited, account);
     co_return edited;
 }
 

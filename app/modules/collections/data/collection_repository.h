@@ -54,6 +54,9 @@ public:
                                       std::optional<qint64> prevId);
 
 private:
+    // Counts the change the backend accepted and, unless the account was
+    // let go, writes the row it answered.
+    QCoro::Task<void> mirrorAccepted(const Either<CollectionModel>& answer, StopToken account);
     void accepted() const {
         if (m_changes)
             ++*m_changes;
