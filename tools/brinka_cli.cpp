@@ -348,13 +348,7 @@ int main(int argc, char** argv) {
     if (!env)
         return fail(env.error());
     AppEnv::set(*env);
-    auto client = std::make_shared<SupabaseClient>(
-        AppEnv::supabaseUrl(), AppEnv::value(QStringLiteral("SUPABASE_ANON_KEY")),
-        makeDefaultSessionStore(AppEnv::supabaseUrl()));
-    QCoro::waitFor(client->initialize());
-    setupDI(client);
-    QCoro::waitFor(LocalMirrorGuard::openMirror(sl().getShared<AppDatabase>()));
-    (void)sl().get<LocalMirrorGuard>();
+    auto client = startServices();
 
     Cli cli{parser, positional, client};
     const int status = QCoro::waitFor(runGuarded(cli));

@@ -7,6 +7,8 @@
 #include "core/services/files_service/data/supabase_files_repo.h"
 #include "core/services/files_service/ui/image_upload_controller.h"
 #include "core/services/sync/local_mirror_guard.h"
+#include "core/startup/env_loader.h"
+#include "core/supabase/session_store.h"
 #include "core/supabase/supabase_client.h"
 #include "core/ui/image_cache.h"
 #include "modules/auth/data/auth_repo.h"
@@ -20,6 +22,8 @@
 #include "modules/items/extraction/providers/link_metadata_extraction_provider.h"
 #include "modules/items/logic/items_cubit.h"
 #include "modules/items/logic/items_sync.h"
+
+#include <QCoroTask>
 
 namespace brinka {
 
@@ -88,6 +92,18 @@ void setupDI(std::shared_ptr<SupabaseClient> client) {
         guard->watch(sl().getShared<SupabaseClient>().get());
         return guard;
     });
+}
+
+std::shared_ptr<SupabaseClient> startServices() {
+    auto client = std::make_shared<SupabaseClient>(
+        AppEnv::supabaseUrl(), AppEnv::value(QStringLiteral("SUPABASE_ANON_KEY")),
+        makeDefaultSessionStore(AppEnv::supabaseUrl()));
+    QCoro::waitFor(client->initialize());
+    setupDI(client);
+    QCoro::waitFor(LocalMirrorGuard::openMirror(sl().getShared<AppDatabase>()));
+    // Before anything reacts to the session: the mirror must belong to its user.
+    (void)sl().get<LocalMirrorGuard>();
+    return client;
 }
 
 } // namespace brinka

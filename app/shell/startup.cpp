@@ -84,14 +84,7 @@ int runApp(int argc, char** argv) {
 
     QGuiApplication app(argc, argv);
 
-    auto client = std::make_shared<SupabaseClient>(
-        AppEnv::supabaseUrl(), AppEnv::value(QStringLiteral("SUPABASE_ANON_KEY")),
-        makeDefaultSessionStore(AppEnv::supabaseUrl()));
-    QCoro::waitFor(client->initialize());
-    setupDI(client);
-    QCoro::waitFor(LocalMirrorGuard::openMirror(sl().getShared<AppDatabase>()));
-    // Before anything reacts to the session: the mirror must belong to its user.
-    (void)sl().get<LocalMirrorGuard>();
+    auto client = startServices();
     startSyncScheduler(app);
 
     QQuickStyle::setStyle(QStringLiteral("Basic"));
