@@ -1,5 +1,6 @@
 #include "core/database/app_database.h"
 #include "core/database/database_error.h"
+#include "core/database/schema.h"
 #include "core/database/sqlite_connection.h"
 #include "core/services/cache/cache_helper.h"
 #include "core/services/sync/local_mirror_guard.h"
@@ -45,6 +46,20 @@ CREATE TABLE items_table (id TEXT NOT NULL, created_at INTEGER, updated_at INTEG
   platform TEXT, related_links_json TEXT, color TEXT,
   is_pinned INTEGER NOT NULL DEFAULT 0 CHECK ("is_pinned" IN (0, 1)), PRIMARY KEY (id));
 INSERT INTO items_table (id, title, is_pinned) VALUES ('kept', 'Kept', 1);
+)";
+
+// The item table of version 7, with rows the upgrade keeps.
+const char* const kItemsVersion7 = R"(
+CREATE TABLE items_table (id TEXT NOT NULL, created_at INTEGER NULL, updated_at INTEGER NULL,
+  deleted_at INTEGER NULL, url TEXT NULL, title TEXT NULL, description TEXT NULL,
+  thumbnail_url TEXT NULL, content_type TEXT NULL, tags_json TEXT NULL,
+  collection_json TEXT NULL, collection_id INTEGER NULL, platform TEXT NULL,
+  related_links_json TEXT NULL, color TEXT NULL,
+  is_pinned INTEGER NOT NULL DEFAULT 0 CHECK ("is_pinned" IN (0, 1)),
+  updated_at_exact TEXT NULL, PRIMARY KEY (id));
+INSERT INTO items_table (id, created_at, title, tags_json, is_pinned)
+  VALUES ('old', 100, 'Older page', '["kept"]', 0), ('new', 200, 'Newer page', 'not json', 0),
+         ('undated', NULL, 'Undated page', NULL, 0), ('pin', 50, 'Pinned page', '[]', 1);
 )";
 
 // An item table from before version 2.
@@ -124,7 +139,7 @@ private slots:
             QVERIFY(settle(ItemsTable(db).getItems()).isEmpty());
         }
         SqliteConnection raw(path());
-        QCOMPARE(raw.userVersion(), 7);
+        QCOMPARE(raw.userVersion(), kSchemaVersion);
         QCOMPARE(columnsOf(raw, QStringLiteral("items_table")), kItemColumns);
         QCOMPARE(columnsOf(raw, QStringLiteral("collections_table")), kCollectionColumns);
     }
@@ -169,7 +184,7 @@ private slots:
         QCOMPARE(ids, itemIds);
 
         SqliteConnection raw(path());
-        QCOMPARE(raw.userVersion(), 7);
+        QCOMPARE(raw.userVersion(), kSchemaVersion);
         QCOMPARE(columnsOf(raw, QStringLiteral("items_table")), kItemColumns);
         QCOMPARE(columnsOf(raw, QStringLiteral("collections_table")), kCollectionColumns);
         // The rebuilt tables keep their checks.
@@ -188,13 +203,13 @@ private slots:
         QTest::addColumn<bool>("cursorKept");
         QTest::newRow("no file yet") << 0 << false;
         QTest::newRow("items rebuilt by the upgrade") << 6 << false;
-        QTest::newRow("current file") << 7 << true;
+        QTest::newRow("current file") << kSchemaVersion << true;
     }
 
     void aRebuiltItemsTableForgetsTheSyncCursor() {
         QFETCH(int, version);
         QFETCH(bool, cursorKept);
-        if (version == 7) {
+        if (version == kSchemaVersion) {
             {
                 AppDatabase fresh(path());
                 settle(ItemsTable(fresh).getItems());
@@ -232,8 +247,56 @@ private slots:
         QCOMPARE(rowCount(connection, QStringLiteral("child")), 1);
     }
 
+    // Version 8 added the list's indexes and the search index over the
+    // rows a version 7 file holds: nothing is synced again.
+    void version7KeepsItsRowsAndGetsItsIndexes() {
+        writeFile(7,
+                  QString::fromLatin1(kItemsVersion7) + QString::fromLatin1(kCollectionsVersion6));
+        {
+            auto db = std::make_shared<AppDatabase>(path());
+            QStringList ids;
+            for (const auto& row : settle(ItemsTable(*db).getItems()))
+                ids.append(row.id);
+            QCOMPARE(ids, (QStringList{"pin", "new", "old", "undated"}));
+            ItemsFilterModel search;
+            for (const auto& [query, id] : {std::pair{"older", "old"}, std::pair{"kept", "old"},
+                                            std::pair{"undated", "undated"}}) {
+                search.searchQ = QString::fromLatin1(query);
+                const auto found = settle(ItemsTable(*db).getItems(search));
+                QCOMPARE(found.size(), 1);
+                QCOMPARE(found.first().id, QString::fromLatin1(id));
+            }
+            // The list pages on past a row without a creation time.
+            const auto page = settle(ItemsTable(*db).getFirstItems(std::nullopt, 3));
+            QCOMPARE(page.total, 4);
+            const auto rest = settle(ItemsTable(*db).getItems(
+                std::nullopt, listKeyOf(toItemModel(page.rows.last())), 3));
+            QCOMPARE(rest.size(), 1);
+            QCOMPARE(rest.first().id, QStringLiteral("undated"));
+            // The sync cursor stays: the rows were kept.
+            CacheHelper::initAt(m_dir->filePath(QStringLiteral("preferences.json")));
+            CacheHelper::saveData(prefs::itemsLastSyncedAt,
+                                  QStringLiteral("2030-01-01T00:00:00.000Z"));
+            settle(LocalMirrorGuard::openMirror(db));
+            QVERIFY(CacheHelper::getData(prefs::itemsLastSyncedAt).isValid());
+        }
+        SqliteConnection raw(path());
+        QCOMPARE(raw.userVersion(), kSchemaVersion);
+        QCOMPARE(columnsOf(raw, QStringLiteral("items_table")), kItemColumns);
+        auto& indexes = raw.prepare(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('index', 'trigger') AND "
+                           "tbl_name = 'items_table' AND sql IS NOT NULL ORDER BY name"));
+        QStringList names;
+        while (indexes.step())
+            names.append(indexes.textAt(0));
+        indexes.reset();
+        QCOMPARE(names,
+                 (QStringList{"items_collection_order", "items_list_order", "items_search_delete",
+                              "items_search_insert", "items_search_update"}));
+    }
+
     void newerFileIsRefused() {
-        writeFile(8, QString::fromLatin1(kItemsSince2));
+        writeFile(kSchemaVersion + 1, QString::fromLatin1(kItemsSince2));
         {
             AppDatabase db(path());
             try {
@@ -242,13 +305,13 @@ private slots:
             } catch (const DatabaseError& error) {
                 const QString message = QString::fromUtf8(error.what());
                 QVERIFY2(message.contains(QLatin1String("newer")), error.what());
-                QVERIFY2(message.contains(QLatin1String("8")), error.what());
+                QVERIFY2(message.contains(QString::number(kSchemaVersion + 1)), error.what());
             }
             // Still refused later: nothing was changed by the first attempt.
             QVERIFY_THROWS_EXCEPTION(DatabaseError, settle(db.clearAll()));
         }
         SqliteConnection raw(path());
-        QCOMPARE(raw.userVersion(), 8);
+        QCOMPARE(raw.userVersion(), kSchemaVersion + 1);
         QCOMPARE(rowCount(raw, QStringLiteral("items_table")), 1);
     }
 };

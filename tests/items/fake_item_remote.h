@@ -77,7 +77,7 @@ public:
                 ++start;
             ++start;
         }
-        ItemsPage page{sorted.mid(start, pageSize), serverNow, std::nullopt};
+        ItemsPage page{sorted.mid(start, pageSize), serverNow, std::nullopt, sorted.size() - start};
         // Like a backend that tells how many rows remain.
         if (start + page.items.size() < sorted.size())
             page.next =

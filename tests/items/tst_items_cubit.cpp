@@ -84,6 +84,10 @@ private slots:
 
     void firstStartFillsPageByPage() {
         remote().fill(65);
+        QList<std::pair<int, int>> progress;
+        connect(&cubit(), &ItemsCubit::syncProgressChanged, this, [&] {
+            progress.append({cubit().syncDone(), cubit().syncTotal()});
+        });
         settle(cubit().initTask());
 
         // The empty local read equals the start state and is not announced.
@@ -96,6 +100,9 @@ private slots:
         QCOMPARE(remote().pageAfter, (QStringList{"", "36", "6"}));
         QCOMPARE(localItems().size(), 65);
         QCOMPARE(cubit().items()->count(), 65);
+        // "Syncing 30 of 65 links", and nothing once done.
+        const QList<std::pair<int, int>> expectedProgress{{30, 65}, {60, 65}, {65, 65}, {0, 0}};
+        QCOMPARE(progress, expectedProgress);
         // The backend's clock of the first answer, less a minute.
         QCOMPARE(savedSyncText(), QStringLiteral("2030-01-02T03:03:05.000Z"));
         QCOMPARE(m_flow->sync->lastSyncedAt(), remote().serverNow.addSecs(-60));

@@ -1,9 +1,9 @@
 #pragma once
 
 // The items data flow as the app wires it: the remote source handed in, the
-// local source over the database handed in, the repository over both, the
-// delta sync and the state holder. This is the one place the tests build
-// it.
+// local source over the database handed in, the repository over both (a
+// subclass of it may stand in, to watch what is asked), the delta sync and
+// the state holder. This is the one place the tests build it.
 
 #include "core/database/app_database.h"
 #include "modules/items/data/datasources/item_local_data_source.h"
@@ -18,12 +18,12 @@
 
 namespace brinka::testing {
 
-template <class Remote> class ItemsFlow {
+template <class Remote, class Repository = ItemRepository> class ItemsFlow {
 public:
     ItemsFlow(std::shared_ptr<Remote> remoteSource, std::shared_ptr<AppDatabase> database)
         : remote(std::move(remoteSource)),
           local(std::make_shared<ItemLocalDataSource>(std::move(database))),
-          repository(std::make_shared<ItemRepository>(remote, local)),
+          repository(std::make_shared<Repository>(remote, local)),
           sync(std::make_shared<ItemsSync>(repository)),
           cubit(std::make_shared<ItemsCubit>(repository, sync)) {}
     ItemsFlow(const ItemsFlow&) = delete;
@@ -31,7 +31,7 @@ public:
 
     std::shared_ptr<Remote> remote;
     std::shared_ptr<ItemLocalDataSource> local;
-    std::shared_ptr<ItemRepository> repository;
+    std::shared_ptr<Repository> repository;
     std::shared_ptr<ItemsSync> sync;
     std::shared_ptr<ItemsCubit> cubit;
 

@@ -53,9 +53,12 @@ QCoro::Task<QStringList> AppDatabase::open() {
 
 QCoro::Task<> AppDatabase::clearAll() {
     return run<void>([](SqliteConnection& c) {
+        // Every table and search index, never the index's own storage
+        // (its "shadow" tables), which would no longer agree with it.
         QStringList tables;
         auto& list = c.prepare(QStringLiteral(
-            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
+            "SELECT name FROM pragma_table_list WHERE schema = 'main' AND type IN ('table', "
+            "'virtual') AND name NOT LIKE 'sqlite_%'"));
         while (list.step())
             tables.append(list.textAt(0));
         c.transaction([&] {

@@ -26,8 +26,57 @@ CREATE TABLE items_table (
     color TEXT NULL,
     is_pinned INTEGER NOT NULL DEFAULT 0 CHECK ("is_pinned" IN (0, 1)),
     updated_at_exact TEXT NULL,
+    created_order INTEGER GENERATED ALWAYS AS (ifnull(created_at, 0)) VIRTUAL,
     PRIMARY KEY (id)
 ))";
+
+// The list's order (pinned first, newest first, then by id) as an index, for
+// the whole library and per collection, so a page of the list is a seek.
+// created_order stands in for created_at: a NULL would end a keyset page.
+const char* const kCreateItemsListIndexes = R"(
+CREATE INDEX IF NOT EXISTS items_list_order
+    ON items_table (is_pinned DESC, created_order DESC, id DESC) WHERE deleted_at IS NULL;
+CREATE INDEX IF NOT EXISTS items_collection_order
+    ON items_table (collection_id, is_pinned DESC, created_order DESC, id DESC)
+    WHERE deleted_at IS NULL;
+)";
+
+// The search index: every text a search looks at, as trigrams, so a
+// substring search is an index lookup. The triggers keep it in the same
+// transaction as every write to items_table. Tags are one per line, so a
+// search does not run from one tag into the next.
+const char* const kCreateItemsSearch = R"(
+DROP TRIGGER IF EXISTS items_search_insert;
+DROP TRIGGER IF EXISTS items_search_delete;
+DROP TRIGGER IF EXISTS items_search_update;
+DROP TABLE IF EXISTS items_search;
+CREATE VIRTUAL TABLE items_search
+    USING fts5(title, description, url, tags, platform, tokenize = 'trigram');
+CREATE TRIGGER items_search_insert AFTER INSERT ON items_table BEGIN
+    INSERT INTO items_search (rowid, title, description, url, tags, platform)
+    VALUES (new.rowid, new.title, new.description, new.url,
+            CASE WHEN json_valid(new.tags_json) THEN
+                (SELECT group_concat(value, char(10)) FROM json_each(new.tags_json)) END,
+            new.platform);
+END;
+CREATE TRIGGER items_search_delete AFTER DELETE ON items_table BEGIN
+    DELETE FROM items_search WHERE rowid = old.rowid;
+END;
+CREATE TRIGGER items_search_update
+    AFTER UPDATE OF title, description, url, tags_json, platform ON items_table BEGIN
+    UPDATE items_search SET title = new.title, description = new.description, url = new.url,
+        tags = CASE WHEN json_valid(new.tags_json) THEN
+                   (SELECT group_concat(value, char(10)) FROM json_each(new.tags_json)) END,
+        platform = new.platform
+    WHERE rowid = new.rowid;
+END;
+INSERT INTO items_search (rowid, title, description, url, tags, platform)
+    SELECT rowid, title, description, url,
+           CASE WHEN json_valid(tags_json) THEN
+               (SELECT group_concat(value, char(10)) FROM json_each(tags_json)) END,
+           platform
+    FROM items_table;
+)";
 
 // An INTEGER PRIMARY KEY is SQLite's row id: the value is assigned when a
 // row is inserted without one.
@@ -48,9 +97,31 @@ CREATE TABLE collections_table (
     pinned INTEGER NOT NULL DEFAULT 0 CHECK ("pinned" IN (0, 1))
 ))";
 
+bool hasColumn(SqliteConnection& connection, const QString& table, const QString& column) {
+    auto& statement = connection.prepare(
+        QStringLiteral("SELECT count(*) FROM pragma_table_xinfo(?) WHERE name = ?"));
+    statement.bindText(1, table);
+    statement.bindText(2, column);
+    const bool found = statement.step() && statement.intAt(0) > 0;
+    statement.reset();
+    return found;
+}
+
+// The list's order column, its indexes and the search index with its
+// triggers, over the rows the table holds. Safe to run again.
+void addItemsIndexes(SqliteConnection& connection) {
+    if (!hasColumn(connection, QStringLiteral("items_table"), QStringLiteral("created_order")))
+        connection.execute(
+            QStringLiteral("ALTER TABLE items_table ADD COLUMN created_order INTEGER "
+                           "GENERATED ALWAYS AS (ifnull(created_at, 0)) VIRTUAL"));
+    connection.execute(QString::fromLatin1(kCreateItemsListIndexes));
+    connection.execute(QString::fromLatin1(kCreateItemsSearch));
+}
+
 void rebuildItemsTable(SqliteConnection& connection) {
     connection.execute(QStringLiteral("DROP TABLE IF EXISTS items_table"));
     connection.execute(QString::fromLatin1(kCreateItemsTable));
+    addItemsIndexes(connection);
 }
 
 void rebuildCollectionsTable(SqliteConnection& connection) {
@@ -62,7 +133,7 @@ void rebuildCollectionsTable(SqliteConnection& connection) {
 struct UpgradeStep {
     int targetVersion;
     void (*apply)(SqliteConnection&);
-    const char* table;
+    const char* table; // the table it rebuilds empty, if any
 };
 
 // The stored rows are only a cache of the backend, so an upgrade rebuilds a
@@ -74,6 +145,8 @@ constexpr UpgradeStep kUpgradeSteps[] = {
     {6, rebuildCollectionsTable, "collections_table"},
     // The exact change time beside the whole seconds.
     {7, rebuildItemsTable, "items_table"},
+    // The list's indexes and the search index, over the rows kept.
+    {8, addItemsIndexes, nullptr},
 };
 
 } // namespace
@@ -92,6 +165,7 @@ QStringList prepareSchema(SqliteConnection& connection) {
     if (version == 0) {
         connection.transaction([&] {
             connection.execute(QString::fromLatin1(kCreateItemsTable));
+            addItemsIndexes(connection);
             connection.execute(QString::fromLatin1(kCreateCollectionsTable));
             connection.setUserVersion(kSchemaVersion);
         });
@@ -105,7 +179,7 @@ QStringList prepareSchema(SqliteConnection& connection) {
             step.apply(connection);
             connection.setUserVersion(step.targetVersion);
         });
-        if (!rebuilt.contains(QLatin1String(step.table)))
+        if (step.table && !rebuilt.contains(QLatin1String(step.table)))
             rebuilt.append(QLatin1String(step.table));
     }
     return rebuilt;

@@ -171,7 +171,7 @@ Item {
                 }
                 AppText {
                     objectName: "detailsItemCount"
-                    text: (Items && Items.items ? Items.items.count : 0) + "  " + Tr.t("items")
+                    text: (Items && Items.items ? Items.items.total : 0) + "  " + Tr.t("items")
                     color: AppColors.muted
                     textStyle: AppTextStyles.body
                 }

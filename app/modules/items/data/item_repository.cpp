@@ -19,6 +19,20 @@ QCoro::Task<QList<ItemModel>> ItemRepository::items(std::optional<ItemsFilterMod
     return m_local->getItems(std::move(filter));
 }
 
+QCoro::Task<ItemsWindow> ItemRepository::firstItems(std::optional<ItemsFilterModel> filter,
+                                                    int limit) {
+    return m_local->getFirstItems(std::move(filter), limit);
+}
+
+QCoro::Task<QList<ItemModel>> ItemRepository::itemsAfter(std::optional<ItemsFilterModel> filter,
+                                                         ItemsKey after, int limit) {
+    return m_local->getItemsAfter(std::move(filter), std::move(after), limit);
+}
+
+QCoro::Task<std::optional<ItemModel>> ItemRepository::item(QString id) {
+    return m_local->getItem(std::move(id));
+}
+
 QCoro::Task<bool> ItemRepository::storeSynced(QList<ItemModel> changed, QStringList deleted,
                                               StopToken token) {
     const auto local = m_local;
@@ -26,10 +40,7 @@ QCoro::Task<bool> ItemRepository::storeSynced(QList<ItemModel> changed, QStringL
     const auto stopped = [&] { return token.stopped() || account.stopped(); };
     if (stopped())
         co_return false;
-    co_await local->upsertItems(std::move(changed));
-    if (stopped())
-        co_return false;
-    co_await local->hardDeleteItems(std::move(deleted));
+    co_await local->storePage(std::move(changed), std::move(deleted));
     co_return !stopped();
 }
 

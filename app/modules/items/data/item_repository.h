@@ -44,6 +44,12 @@ public:
 
     // ---- the mirror (errors of the database reach the caller) -------------
     QCoro::Task<QList<ItemModel>> items(std::optional<ItemsFilterModel> filter);
+    // The list a window at a time (see ItemLocalDataSource).
+    QCoro::Task<ItemsWindow> firstItems(std::optional<ItemsFilterModel> filter, int limit);
+    virtual QCoro::Task<QList<ItemModel>> itemsAfter(std::optional<ItemsFilterModel> filter,
+                                                     ItemsKey after, int limit);
+    // The item as the mirror has it; absent when it is not there.
+    QCoro::Task<std::optional<ItemModel>> item(QString id);
     // Rows the sync brought. Nothing is written once `token` is stopped.
     QCoro::Task<bool> storeSynced(QList<ItemModel> changed, QStringList deleted, StopToken token);
 

@@ -5,6 +5,7 @@
 #include "core/database/table_json.h"
 #include "core/helpers/json_read.h"
 
+#include <QRegularExpression>
 #include <QStringBuilder>
 
 namespace brinka {
@@ -29,79 +30,178 @@ const auto kItems = describeTable(
     column("color", &R::color, &W::color), column("is_pinned", &R::isPinned, &W::isPinned),
     column("updated_at_exact", &R::updatedAtExact, &W::updatedAtExact));
 
-QList<ItemRow> queryItems(SqliteConnection& connection,
-                          const std::optional<ItemsFilterModel>& filter) {
-    QString sql =
-        u"SELECT " % kItems.selectList() % u" FROM " % kItems.name % u" WHERE deleted_at IS NULL";
-    std::optional<qint64> collectionId;
-    std::optional<QString> pattern;
-    if (filter) {
-        switch (filter->itemCategory) {
-        case ItemCategory::All:
-            break;
-        case ItemCategory::Pinned:
-            sql += QLatin1String(" AND is_pinned = 1");
-            break;
-        case ItemCategory::Unsorted:
-            sql += QLatin1String(" AND collection_id IS NULL");
-            break;
-        case ItemCategory::None:
-            if (filter->parentId) {
-                sql += QLatin1String(" AND collection_id = :collection");
-                collectionId = filter->parentId;
-            }
-            break;
-        }
-        if (filter->searchQ && !filter->searchQ->isEmpty()) {
-            // The user's "%" and "_" stay wildcards, as in any LIKE search.
-            sql += QLatin1String(" AND (title LIKE :pattern OR description LIKE :pattern)");
-            pattern = u'%' + *filter->searchQ + u'%';
-        }
+// The stretches of a search between its wildcards that are long enough for
+// the trigram index (three characters), as phrases that must all occur. A
+// row with every phrase is only a candidate; the LIKE decides.
+QString searchPhrases(const QString& query) {
+    static const QRegularExpression wildcards(QStringLiteral("[%_]"));
+    QStringList phrases;
+    for (const auto& run : query.split(wildcards, Qt::SkipEmptyParts)) {
+        if (run.toUcs4().size() >= 3)
+            phrases.append(u'"' + QString(run).replace(u'"', QLatin1String("\"\"")) + u'"');
     }
-    sql += QLatin1String(" ORDER BY is_pinned DESC, created_at DESC");
+    return phrases.join(QLatin1String(" AND "));
+}
 
+// The WHERE clause of a filter, with its values in order.
+struct Condition {
+    QString sql = QStringLiteral(" WHERE deleted_at IS NULL");
+    QList<SqliteValue> values;
+
+    void bindTo(SqliteStatement& statement) const {
+        for (int i = 0; i < values.size(); ++i)
+            statement.bind(i + 1, values[i]);
+    }
+};
+
+Condition conditionOf(const std::optional<ItemsFilterModel>& filter) {
+    Condition condition;
+    if (!filter)
+        return condition;
+    switch (filter->itemCategory) {
+    case ItemCategory::All:
+        break;
+    case ItemCategory::Pinned:
+        condition.sql += QLatin1String(" AND is_pinned = 1");
+        break;
+    case ItemCategory::Unsorted:
+        condition.sql += QLatin1String(" AND collection_id IS NULL");
+        break;
+    case ItemCategory::None:
+        if (filter->parentId) {
+            condition.sql += QLatin1String(" AND collection_id = ?");
+            condition.values.append(*filter->parentId);
+        }
+        break;
+    }
+    if (filter->searchQ && !filter->searchQ->isEmpty()) {
+        // A substring of the title, the description, the address, a tag or
+        // the site, case-insensitive; the user's "%" and "_" stay wildcards,
+        // as in any LIKE search.
+        const QString phrases = searchPhrases(*filter->searchQ);
+        condition.sql += QLatin1String(" AND rowid IN (SELECT rowid FROM items_search WHERE ");
+        if (!phrases.isEmpty()) {
+            condition.sql += QLatin1String("items_search MATCH ? AND ");
+            condition.values.append(phrases);
+        }
+        condition.sql += QLatin1String("(title LIKE ? OR description LIKE ? OR url LIKE ? OR "
+                                       "tags LIKE ? OR platform LIKE ?))");
+        const QString pattern = u'%' + *filter->searchQ + u'%';
+        for (int i = 0; i < 5; ++i)
+            condition.values.append(pattern);
+    }
+    return condition;
+}
+
+QList<ItemRow> queryItems(SqliteConnection& connection,
+                          const std::optional<ItemsFilterModel>& filter,
+                          const std::optional<ItemsKey>& after, int limit) {
+    Condition condition = conditionOf(filter);
+    if (after) {
+        condition.sql += QLatin1String(" AND (is_pinned, created_order, id) < (?, ?, ?)");
+        condition.values << qint64(after->isPinned ? 1 : 0) << after->createdOrder << after->id;
+    }
+    QString sql = u"SELECT " % kItems.selectList() % u" FROM " % kItems.name % condition.sql %
+                  u" ORDER BY is_pinned DESC, created_order DESC, id DESC";
+    if (limit >= 0) {
+        sql += QLatin1String(" LIMIT ?");
+        condition.values.append(qint64(limit));
+    }
     auto& statement = connection.prepare(sql);
-    int index = 1; // named parameters are numbered in order of first appearance
-    if (collectionId)
-        statement.bindInt(index++, *collectionId);
-    if (pattern)
-        statement.bindText(index++, *pattern);
+    condition.bindTo(statement);
     QList<ItemRow> rows;
+    if (limit >= 0)
+        rows.reserve(limit);
     while (statement.step())
         rows.append(kItems.read(statement));
     return rows;
 }
 
-} // namespace
-
-QCoro::Task<QList<ItemRow>> ItemsTable::getItems(std::optional<ItemsFilterModel> filter) {
-    return m_db.run<QList<ItemRow>>(
-        [filter = std::move(filter)](SqliteConnection& c) { return queryItems(c, filter); });
+int countItems(SqliteConnection& connection, const std::optional<ItemsFilterModel>& filter) {
+    const Condition condition = conditionOf(filter);
+    auto& statement = connection.prepare(u"SELECT count(*) FROM " % kItems.name % condition.sql);
+    condition.bindTo(statement);
+    const int count = statement.step() ? int(statement.intAt(0)) : 0;
+    statement.reset();
+    return count;
 }
 
-QCoro::Task<> ItemsTable::upsertItems(QList<ItemsTableCompanion> rows) {
-    if (rows.isEmpty())
-        return AppDatabase::nothingToDo();
-    return m_db.run<void>([rows = std::move(rows)](SqliteConnection& c) {
-        c.transaction([&] {
-            for (const auto& row : rows)
-                kItems.upsert(c, row);
+} // namespace
+
+ItemsKey listKeyOf(const ItemModel& item) {
+    return {item.isPinned, item.createdAt ? item.createdAt->toSecsSinceEpoch() : 0,
+            item.id.value_or(QString())};
+}
+
+QCoro::Task<QList<ItemRow>> ItemsTable::getItems(std::optional<ItemsFilterModel> filter,
+                                                 std::optional<ItemsKey> after, int limit) {
+    return m_db.run<QList<ItemRow>>(
+        [filter = std::move(filter), after = std::move(after), limit](SqliteConnection& c) {
+            return queryItems(c, filter, after, limit);
         });
+}
+
+QCoro::Task<ItemRowsPage> ItemsTable::getFirstItems(std::optional<ItemsFilterModel> filter,
+                                                    int limit) {
+    return m_db.run<ItemRowsPage>([filter = std::move(filter), limit](SqliteConnection& c) {
+        // One read transaction: the count and the rows agree.
+        ItemRowsPage page;
+        c.transaction([&] {
+            page.rows = queryItems(c, filter, std::nullopt, limit);
+            page.total = countItems(c, filter);
+        });
+        return page;
     });
+}
+
+QCoro::Task<std::optional<ItemRow>> ItemsTable::getItem(QString id) {
+    return m_db.run<std::optional<ItemRow>>([id = std::move(id)](SqliteConnection& c) {
+        auto& statement = c.prepare(u"SELECT " % kItems.selectList() % u" FROM " % kItems.name %
+                                    u" WHERE id = ? AND deleted_at IS NULL");
+        statement.bindText(1, id);
+        std::optional<ItemRow> row;
+        if (statement.step())
+            row = kItems.read(statement);
+        statement.reset();
+        return row;
+    });
+}
+
+namespace {
+
+void upsertRows(SqliteConnection& c, const QList<ItemsTableCompanion>& rows) {
+    for (const auto& row : rows)
+        kItems.upsert(c, row);
+}
+
+void deleteRows(SqliteConnection& c, const QStringList& ids) {
+    auto& statement = c.prepare(QStringLiteral("DELETE FROM items_table WHERE id = ?"));
+    for (const auto& id : ids) {
+        statement.bindText(1, id);
+        statement.run();
+    }
+}
+
+} // namespace
+
+QCoro::Task<> ItemsTable::upsertItems(QList<ItemsTableCompanion> rows) {
+    return upsertAndDelete(std::move(rows), {});
 }
 
 QCoro::Task<> ItemsTable::hardDeleteItems(QStringList ids) {
-    if (ids.isEmpty())
+    return upsertAndDelete({}, std::move(ids));
+}
+
+QCoro::Task<> ItemsTable::upsertAndDelete(QList<ItemsTableCompanion> rows, QStringList deletedIds) {
+    if (rows.isEmpty() && deletedIds.isEmpty())
         return AppDatabase::nothingToDo();
-    return m_db.run<void>([ids = std::move(ids)](SqliteConnection& c) {
-        c.transaction([&] {
-            for (const auto& id : ids) {
-                auto& statement = c.prepare(QStringLiteral("DELETE FROM items_table WHERE id = ?"));
-                statement.bindText(1, id);
-                statement.run();
-            }
+    return m_db.run<void>(
+        [rows = std::move(rows), deletedIds = std::move(deletedIds)](SqliteConnection& c) {
+            c.transaction([&] {
+                upsertRows(c, rows);
+                deleteRows(c, deletedIds);
+            });
         });
-    });
 }
 
 ItemsTableCompanion toCompanion(const ItemModel& item) {

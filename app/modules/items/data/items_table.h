@@ -57,16 +57,39 @@ struct ItemsTableCompanion {
     bool operator==(const ItemsTableCompanion&) const = default;
 };
 
+// A row's place in the list's order (pinned first, newest first, then by
+// id): where the next page of the list begins.
+struct ItemsKey {
+    bool isPinned = false;
+    qint64 createdOrder = 0; // created_at in seconds, 0 when absent
+    QString id;
+    bool operator==(const ItemsKey&) const = default;
+};
+[[nodiscard]] ItemsKey listKeyOf(const ItemModel& item);
+
+// The first rows of the list and how many rows the filter matches in all.
+struct ItemRowsPage {
+    QList<ItemRow> rows;
+    int total = 0;
+};
+
 // The items of the mirror (items_table).
 class ItemsTable {
 public:
     explicit ItemsTable(AppDatabase& database) : m_db(database) {}
 
-    // Items that are not deleted, pinned first, newest first.
-    QCoro::Task<QList<ItemRow>> getItems(std::optional<ItemsFilterModel> filter = std::nullopt);
+    // Items that are not deleted, in the list's order: all of them, or
+    // `limit` rows (when not negative) after the row `after`.
+    QCoro::Task<QList<ItemRow>> getItems(std::optional<ItemsFilterModel> filter = std::nullopt,
+                                         std::optional<ItemsKey> after = std::nullopt,
+                                         int limit = -1);
+    QCoro::Task<ItemRowsPage> getFirstItems(std::optional<ItemsFilterModel> filter, int limit);
+    QCoro::Task<std::optional<ItemRow>> getItem(QString id);
     // Insert, or replace the columns given, per row.
     QCoro::Task<> upsertItems(QList<ItemsTableCompanion> rows);
     QCoro::Task<> hardDeleteItems(QStringList ids);
+    // Both in one transaction: a page of the sync is stored whole or not.
+    QCoro::Task<> upsertAndDelete(QList<ItemsTableCompanion> rows, QStringList deletedIds);
 
 private:
     AppDatabase& m_db;

@@ -96,8 +96,13 @@ void ItemFormBackend::fill(const ItemModel& item) {
 
 void ItemFormBackend::load(const QVariant& startCollection) {
     if (editing()) {
-        if (const auto shown = items()->shownItem(m_itemId))
+        if (const auto shown = items()->shownItem(m_itemId)) {
             fill(*shown);
+        } else {
+            // A row outside the list's window: as the mirror has it.
+            loadFromMirror();
+            return;
+        }
     } else {
         m_collection = startCollection.canConvert<CollectionValue>() &&
                                startCollection.value<CollectionValue>().toOptional()
@@ -105,6 +110,20 @@ void ItemFormBackend::load(const QVariant& startCollection) {
                            : QVariant();
         emit collectionChanged();
     }
+    emit loaded();
+}
+
+QCoro::Task<void> ItemFormBackend::loadFromMirror() {
+    QPointer<ItemFormBackend> self(this);
+    QPointer<ItemsCubit> cubit(items());
+    if (!cubit)
+        co_return;
+    QString id = m_itemId;
+    const auto item = co_await cubit->findItem(std::move(id));
+    if (!self)
+        co_return;
+    if (item)
+        fill(*item);
     emit loaded();
 }
 
@@ -142,9 +161,10 @@ QCoro::Task<void> ItemFormBackend::saveTask() {
     if (editing()) {
         // Named arguments: g++ 12 destroys a temporary argument of an
         // awaited coroutine twice.
-        const auto saved = cubit->shownItem(m_itemId);
-        std::optional<QString> removed = item_form::removedThumbnail(
-            saved ? saved->thumbnailUrl : std::nullopt, FileValue::fromVariant(m_image));
+        const std::optional<QString> saved =
+            m_savedThumbnail.isEmpty() ? std::nullopt : std::optional(m_savedThumbnail);
+        std::optional<QString> removed =
+            item_form::removedThumbnail(saved, FileValue::fromVariant(m_image));
         outcome = co_await cubit->updateItemTask(item, std::move(removed));
     } else {
         outcome = co_await cubit->addItemTask(item);

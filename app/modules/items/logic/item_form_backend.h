@@ -55,6 +55,7 @@ public:
     [[nodiscard]] ItemModel item() const;
     // Fills the fields with the item's values.
     void fill(const ItemModel& item);
+    QCoro::Task<void> loadFromMirror();
 
     // Editing: the item's values as the list has them now. Adding:
     // empty fields in `startCollection` (a CollectionValue or nothing).

@@ -37,7 +37,13 @@ ItemsCubit::ItemsCubit(std::shared_ptr<ItemRepository> repository, std::shared_p
                        QObject* parent)
     : QObject(parent), m_repository(std::move(repository)), m_sync(std::move(sync)), m_list(this) {
     // The list follows the sync page by page.
-    connect(m_sync.get(), &ItemsSync::pageStored, this, [this] { loadFromDb(); });
+    connect(m_sync.get(), &ItemsSync::pageStored, this, [this](const QStringList& deleted) {
+        loadFromDb();
+        if (!deleted.isEmpty())
+            emit itemsRemoved(deleted);
+    });
+    m_list.setFetchMore([this] { fetchMore(); });
+    connect(m_sync.get(), &ItemsSync::progressChanged, this, &ItemsCubit::syncProgressChanged);
 }
 
 ItemsCubit::~ItemsCubit() = default;
@@ -45,15 +51,21 @@ ItemsCubit::~ItemsCubit() = default;
 // ---- state -----------------------------------------------------------------
 
 void ItemsCubit::publish(ItemsState next) {
-    publishState(this, m_state, std::move(next),
-                 watch(&ItemsState::itemsRequestStatus,
-                       [this] {
-                           m_list.setItems(
-                               m_state.itemsRequestStatus.data().value_or(QList<ItemModel>{}));
-                           emit itemsRequestStatusChanged();
-                       }),
-                 watch(&ItemsState::postItemStatus, &ItemsCubit::postItemStatusChanged),
-                 watch(&ItemsState::filter, &ItemsCubit::filterChanged));
+    publishState(
+        this, m_state, std::move(next),
+        watch(&ItemsState::itemsRequestStatus,
+              [this] {
+                  m_list.setItems(m_state.itemsRequestStatus.data().value_or(QList<ItemModel>{}),
+                                  m_state.total);
+                  emit itemsRequestStatusChanged();
+              }),
+        watch(&ItemsState::total,
+              [this] {
+                  m_list.setItems(m_state.itemsRequestStatus.data().value_or(QList<ItemModel>{}),
+                                  m_state.total);
+              }),
+        watch(&ItemsState::postItemStatus, &ItemsCubit::postItemStatusChanged),
+        watch(&ItemsState::filter, &ItemsCubit::filterChanged));
 }
 
 QString ItemsCubit::searchQ() const {
@@ -69,6 +81,14 @@ int ItemsCubit::itemCategory() const {
     return static_cast<int>(m_state.filter ? m_state.filter->itemCategory : ItemCategory::All);
 }
 
+int ItemsCubit::syncDone() const {
+    return m_sync->progress().done;
+}
+
+int ItemsCubit::syncTotal() const {
+    return m_sync->progress().total;
+}
+
 std::optional<ItemModel> ItemsCubit::shownItem(const QString& id) const {
     const auto& shown = m_state.itemsRequestStatus.data();
     if (!shown)
@@ -78,6 +98,13 @@ std::optional<ItemModel> ItemsCubit::shownItem(const QString& id) const {
             return item;
     }
     return std::nullopt;
+}
+
+QCoro::Task<std::optional<ItemModel>> ItemsCubit::findItem(QString id) {
+    if (auto shown = shownItem(id))
+        co_return shown;
+    const auto repository = m_repository;
+    co_return co_await repository->item(std::move(id));
 }
 
 void ItemsCubit::resetPostStatus() {
@@ -150,20 +177,69 @@ void ItemsCubit::applyStartFilter(const QVariant& collectionOfInterestId) {
 
 // ---- loading and sync ------------------------------------------------------
 
+void ItemsCubit::showList(const QList<ItemModel>& rows, int total) {
+    ItemsState next = m_state;
+    next.itemsRequestStatus = rows.isEmpty() ? RequestStatus<ItemModel>::initial()
+                                             : RequestStatus<ItemModel>::success(rows);
+    next.total = total;
+    publish(std::move(next));
+}
+
+// The list holds a window: the filter's first rows, a page more each time the
+// view reaches their end. The database answers in the order it was asked, so
+// a reload asked while a page is read comes after it and keeps it.
 QCoro::Task<void> ItemsCubit::loadFromDb() {
     QPointer<ItemsCubit> self(this);
     const auto repository = m_repository;
     const StopToken account = repository->accountToken();
+    const std::optional<ItemsFilterModel> filter = m_state.filter;
+    int limit = kListPage;
+    if (filter == m_shownFilter)
+        limit = std::max(kListPage, m_list.count() + (m_fetching ? kListPage : 0));
     try {
-        const auto items = co_await repository->items(m_state.filter);
+        const auto window = co_await repository->firstItems(filter, limit);
         if (!self || account.stopped())
             co_return;
-        publish(m_state.copyWith(items.isEmpty() ? RequestStatus<ItemModel>::initial()
-                                                 : RequestStatus<ItemModel>::success(items)));
+        m_shownFilter = filter;
+        showList(window.items, window.total);
     } catch (const std::exception& error) {
         qWarning().noquote() << QStringLiteral("Reading the local items failed: ") +
                                     QString::fromUtf8(error.what());
     }
+}
+
+QCoro::Task<void> ItemsCubit::fetchMoreTask() {
+    const auto& held = m_state.itemsRequestStatus.data();
+    if (m_fetching || !held || held->isEmpty() || held->size() >= m_state.total ||
+        m_shownFilter != m_state.filter)
+        co_return;
+    QPointer<ItemsCubit> self(this);
+    const auto repository = m_repository;
+    const StopToken account = repository->accountToken();
+    const std::optional<ItemsFilterModel> filter = m_state.filter;
+    const ItemsKey after = listKeyOf(held->last());
+    m_fetching = true;
+    QList<ItemModel> page;
+    try {
+        std::optional<ItemsFilterModel> asked = filter;
+        ItemsKey from = after;
+        page = co_await repository->itemsAfter(std::move(asked), std::move(from), kListPage);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("Reading the local items failed: ") +
+                                    QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    m_fetching = false;
+    if (account.stopped() || page.isEmpty())
+        co_return;
+    const auto& now = m_state.itemsRequestStatus.data();
+    if (!now || now->isEmpty() || m_shownFilter != filter || listKeyOf(now->last()) != after) {
+        // The rows held changed meanwhile: the page may not follow them.
+        QMetaObject::invokeMethod(this, &ItemsCubit::fetchMore, Qt::QueuedConnection);
+        co_return;
+    }
+    showList(*now + page, std::max(m_state.total, int(now->size() + page.size())));
 }
 
 QCoro::Task<void> ItemsCubit::initTask() {
@@ -322,12 +398,18 @@ ItemsCubit::deleteItemTask(QString id, std::optional<QString> thumbnailUrl) {
     auto change = [id, thumbnailUrl](ItemRepository& repo) {
         return repo.remove(id, thumbnailUrl);
     };
-    co_return co_await runChange(std::move(change));
+    const auto outcome = co_await runChange(std::move(change));
+    if (outcome == ChangeOutcome::Saved)
+        emit itemsRemoved({id});
+    co_return outcome;
 }
 
 QCoro::Task<ItemsCubit::ChangeOutcome> ItemsCubit::bulkDeleteItemsTask(QStringList ids) {
     auto change = [ids](ItemRepository& repo) { return repo.removeAll(ids); };
-    co_return co_await runChange(std::move(change));
+    const auto outcome = co_await runChange(std::move(change));
+    if (outcome == ChangeOutcome::Saved)
+        emit itemsRemoved(ids);
+    co_return outcome;
 }
 
 QCoro::Task<ItemsCubit::ChangeOutcome>
@@ -339,14 +421,30 @@ ItemsCubit::bulkUpdateCollectionTask(QStringList ids, std::optional<CollectionMo
 
 // ---- QML entry points ------------------------------------------------------
 
+// By id: the row may be outside the window (the side sheet keeps it open).
 void ItemsCubit::togglePinItem(const QString& id) {
-    if (const auto item = shownItem(id))
-        togglePinItemTask(*item);
+    togglePinById(id);
 }
 
 void ItemsCubit::deleteItem(const QString& id) {
-    const auto item = shownItem(id);
-    deleteItemTask(id, item ? item->thumbnailUrl : std::nullopt);
+    deleteById(id);
+}
+
+QCoro::Task<void> ItemsCubit::togglePinById(QString id) {
+    QPointer<ItemsCubit> self(this);
+    const auto item = co_await findItem(std::move(id));
+    if (self && item)
+        co_await togglePinItemTask(*item);
+}
+
+QCoro::Task<void> ItemsCubit::deleteById(QString id) {
+    QPointer<ItemsCubit> self(this);
+    QString asked = id;
+    const auto item = co_await findItem(std::move(asked));
+    if (!self)
+        co_return;
+    std::optional<QString> thumbnail = item ? item->thumbnailUrl : std::nullopt;
+    co_await deleteItemTask(std::move(id), std::move(thumbnail));
 }
 
 void ItemsCubit::bulkUpdateCollection(const QStringList& ids, const QVariant& collectionId,

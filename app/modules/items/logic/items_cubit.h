@@ -44,6 +44,10 @@ public:
     Q_PROPERTY(QString searchQ READ searchQ NOTIFY filterChanged)
     Q_PROPERTY(QVariant parentId READ parentId NOTIFY filterChanged)
     Q_PROPERTY(int itemCategory READ itemCategory NOTIFY filterChanged)
+    // The full sync under way: rows stored of the rows to bring (0 of 0 when
+    // none runs).
+    Q_PROPERTY(int syncDone READ syncDone NOTIFY syncProgressChanged)
+    Q_PROPERTY(int syncTotal READ syncTotal NOTIFY syncProgressChanged)
 public:
     // The instance QML sees as its singleton.
     static ItemsCubit* create(QQmlEngine*, QJSEngine*);
@@ -62,9 +66,14 @@ public:
     [[nodiscard]] QString searchQ() const;
     [[nodiscard]] QVariant parentId() const;
     [[nodiscard]] int itemCategory() const;
+    [[nodiscard]] int syncDone() const;
+    [[nodiscard]] int syncTotal() const;
 
     // ---- for QML -------------------------------------------------------
     Q_INVOKABLE void init() { initTask(); }
+    // The next page of the list after the rows held (the view scrolled to
+    // their end).
+    Q_INVOKABLE void fetchMore() { fetchMoreTask(); }
     Q_INVOKABLE void refresh() { refreshTask(); }
     Q_INVOKABLE void syncInBackground() { syncInBackgroundTask(); }
     Q_INVOKABLE void resetPostStatus();
@@ -88,11 +97,17 @@ public:
                                           const QJSValue& done = QJSValue());
     // Quick add with the chosen collection (a CollectionValue, or nothing).
     Q_INVOKABLE void addItemFromUrlIn(const QVariant& collection, const QString& url);
-    // The item with this id in the list on screen.
+    // The item with this id among the rows held.
     [[nodiscard]] std::optional<ItemModel> shownItem(const QString& id) const;
+    // The same, else as the mirror has it (a row outside the window).
+    QCoro::Task<std::optional<ItemModel>> findItem(QString id);
 
     // ---- for C++ ---------------------------------------------------------
+    // How many rows the list reads at a time.
+    static constexpr int kListPage = 200;
+
     QCoro::Task<void> initTask();
+    QCoro::Task<void> fetchMoreTask();
     QCoro::Task<void> refreshTask();
     QCoro::Task<void> syncInBackgroundTask();
     // The full sync, the list following each stored page; true when this
@@ -128,15 +143,23 @@ signals:
     void itemsRequestStatusChanged();
     void postItemStatusChanged();
     void filterChanged();
+    void syncProgressChanged();
     // An edit was refused: the item changed on another device after its form
     // was opened. The mirror and the list hold the current version now;
     // `messageKey` names the text to show.
     void editConflict(const QString& id, const QString& messageKey);
+    // These items left the library (deleted here or by a sync), held in the
+    // window or not.
+    void itemsRemoved(const QStringList& ids);
 
 private:
     void publish(ItemsState next);
     void publishPostStatus(UiStatus status) { publish(m_state.copyWith(std::nullopt, status)); }
+    // Reads the rows held again (at least a page), with the total.
     QCoro::Task<void> loadFromDb();
+    void showList(const QList<ItemModel>& rows, int total);
+    QCoro::Task<void> togglePinById(QString id);
+    QCoro::Task<void> deleteById(QString id);
     QCoro::Task<void> bulkMoveAndReport(QStringList ids, std::optional<CollectionModel> collection,
                                         QJSValue done);
     // Runs one change through the repository (the backend, then the
@@ -151,6 +174,9 @@ private:
     std::shared_ptr<ItemsSync> m_sync;
     ItemsState m_state;
     ItemsListModel m_list;
+    // The filter of the rows held, and whether a next page is being read.
+    std::optional<ItemsFilterModel> m_shownFilter;
+    bool m_fetching = false;
 };
 
 // QML's singleton "Items": the one instance create() hands out, never

@@ -5,6 +5,7 @@
 #include "core/helpers/helpers.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace brinka {
 
@@ -138,11 +139,24 @@ int ItemsListModel::indexOfId(const QString& id) const {
     return -1;
 }
 
-void ItemsListModel::setItems(const QList<ItemModel>& next) {
+bool ItemsListModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && count() < m_total;
+}
+
+void ItemsListModel::fetchMore(const QModelIndex& parent) {
+    if (canFetchMore(parent) && m_fetchMore)
+        m_fetchMore();
+}
+
+void ItemsListModel::setItems(const QList<ItemModel>& next, int total) {
     const int countBefore = count();
+    const int totalBefore = m_total;
     ListDiff::apply(*this, m_items, next, keyOf);
+    m_total = std::max(total, count());
     if (count() != countBefore)
         emit countChanged();
+    if (m_total != totalBefore)
+        emit totalChanged();
 }
 
 } // namespace brinka

@@ -5,17 +5,21 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 
 namespace brinka {
 
-// The items list as QML sees it, keyed by item id. A new list is applied as
-// row removals, moves, insertions and changes, never as a reset, so the
-// delegates of rows that stay keep their state.
+// The items list as QML sees it, keyed by item id: a window of the library,
+// its first rows, grown a page at a time as the view scrolls (canFetchMore,
+// fetchMore); `total` is how many rows the list has in all. A new window is
+// applied as row removals, moves, insertions and changes, never as a reset,
+// so the delegates of rows that stay keep their state.
 class ItemsListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("provided by Items")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(int total READ total NOTIFY totalChanged)
 public:
     enum Roles {
         IdRole = Qt::UserRole + 1,
@@ -47,7 +51,13 @@ public:
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
+    [[nodiscard]] bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+    // The rows held.
     [[nodiscard]] int count() const { return static_cast<int>(m_items.size()); }
+    // The rows of the list in all, held or not.
+    [[nodiscard]] int total() const { return m_total; }
     [[nodiscard]] const QList<ItemModel>& items() const { return m_items; }
     // The row of the item with this id, or -1.
     Q_INVOKABLE int indexOfId(const QString& id) const;
@@ -58,10 +68,14 @@ public:
     [[nodiscard]] static QVariantMap toMap(const ItemModel& item);
 
     // Brings the rows to `next` by the fewest signals this walk finds.
-    void setItems(const QList<ItemModel>& next);
+    // `total` below the rows given counts as their number.
+    void setItems(const QList<ItemModel>& next, int total = 0);
+    // Called when the view asks for the next page.
+    void setFetchMore(std::function<void()> fetch) { m_fetchMore = std::move(fetch); }
 
 signals:
     void countChanged();
+    void totalChanged();
 
 private:
     friend struct ListDiff;
@@ -71,6 +85,8 @@ private:
     [[nodiscard]] static QVariant valueOf(const ItemModel& item, int role);
 
     QList<ItemModel> m_items;
+    int m_total = 0;
+    std::function<void()> m_fetchMore;
 };
 
 } // namespace brinka

@@ -8,10 +8,12 @@
 
 namespace brinka {
 
-// Everything the items views show: the list, the outcome of the last change
-// and the list's filter. Immutable, compared by value.
+// Everything the items views show: the list (the rows held of it and how
+// many it has in all), the outcome of the last change and the list's filter.
+// Immutable, compared by value.
 struct ItemsState {
     RequestStatus<ItemModel> itemsRequestStatus = RequestStatus<ItemModel>::initial();
+    int total = 0;
     UiStatus postItemStatus = UiStatus::initial;
     std::optional<ItemsFilterModel> filter;
 

@@ -25,13 +25,31 @@ std::optional<QDateTime> ItemsSync::lastSyncedAt() const {
     return m_repository->lastSyncedAt();
 }
 
+void ItemsSync::setProgress(Progress progress) {
+    if (m_progress == progress)
+        return;
+    m_progress = progress;
+    emit progressChanged();
+}
+
 QCoro::Task<ItemsSync::Result> ItemsSync::full() {
     qDebug().noquote() << QStringLiteral("RUN INITIAL SYNC");
     QPointer<ItemsSync> self(this);
-    // Keeps the repository alive while we wait; the sync object may go.
-    const auto repository = m_repository;
     m_runs.stop();
     const StopToken token = m_runs.token();
+    const quint64 run = ++m_fullRuns;
+    setProgress({});
+    const Result result = co_await runFull(token);
+    // A newer run shows its own progress.
+    if (self && run == m_fullRuns)
+        setProgress({});
+    co_return result;
+}
+
+QCoro::Task<ItemsSync::Result> ItemsSync::runFull(StopToken token) {
+    QPointer<ItemsSync> self(this);
+    // Keeps the repository alive while we wait; the sync object may go.
+    const auto repository = m_repository;
     const StopToken account = repository->accountToken();
     const auto stopped = [&] { return !self || token.stopped() || account.stopped(); };
 
@@ -51,6 +69,11 @@ QCoro::Task<ItemsSync::Result> ItemsSync::full() {
             if (!firstAnswerDate)
                 firstAnswerDate =
                     page->serverDate.isValid() ? page->serverDate : QDateTime::currentDateTimeUtc();
+            // Rows added or deleted on the backend meanwhile move the total.
+            const int done = m_progress.done;
+            const int rowCount = int(page->items.size());
+            const int total =
+                page->remaining ? done + int(*page->remaining) : std::max(m_progress.total, done);
             QList<ItemModel> rows = page->items;
             QStringList none;
             const bool stored =
@@ -61,7 +84,8 @@ QCoro::Task<ItemsSync::Result> ItemsSync::full() {
             after = page->next;
             if (after)
                 repository->saveFullSyncProgress(FullSyncProgress{*after, *firstAnswerDate});
-            emit pageStored();
+            setProgress({done + rowCount, std::max(total, done + rowCount)});
+            emit pageStored({});
         } while (after);
     } catch (const std::exception& error) {
         qWarning().noquote() << QStringLiteral("The full sync failed locally: ") +
@@ -135,13 +159,14 @@ QCoro::Task<ItemsSync::Result> ItemsSync::runDelta(StopToken token) {
                 else
                     changed.append(item);
             }
+            const QStringList removed = deleted;
             const bool stored =
                 co_await repository->storeSynced(std::move(changed), std::move(deleted), token);
             if (!stored || stopped())
                 co_return kStopped;
             after = page->next;
             if (!page->items.isEmpty())
-                emit pageStored();
+                emit pageStored(removed);
         } while (after);
     } catch (const std::exception& error) {
         qWarning().noquote() << QStringLiteral("The delta sync failed locally: ") +

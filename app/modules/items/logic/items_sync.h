@@ -31,7 +31,18 @@ public:
         explicit operator bool() const { return outcome == Outcome::Done; }
     };
 
+    // How far the full sync under way is: the rows this run stored, of the
+    // rows it has to bring (the backend's exact count). Both 0 when no full
+    // sync runs.
+    struct Progress {
+        int done = 0;
+        int total = 0;
+        bool operator==(const Progress&) const = default;
+    };
+
     explicit ItemsSync(std::shared_ptr<ItemRepository> repository, QObject* parent = nullptr);
+
+    [[nodiscard]] Progress progress() const { return m_progress; }
 
     // Absent until a full sync has completed.
     [[nodiscard]] std::optional<QDateTime> lastSyncedAt() const;
@@ -46,19 +57,25 @@ public:
     void stop() { m_runs.stop(); }
 
 signals:
-    // A page of rows (of the full sync or a delta) reached the mirror.
-    void pageStored();
+    // A page of rows (of the full sync or a delta) reached the mirror;
+    // `deleted`: the ids it removed.
+    void pageStored(const QStringList& deleted);
     // The deltas asked for so far have run.
     void deltaSettled();
+    void progressChanged();
 
 private:
+    QCoro::Task<Result> runFull(StopToken token);
     QCoro::Task<Result> runDelta(StopToken token);
+    void setProgress(Progress progress);
 
     std::shared_ptr<ItemRepository> m_repository;
     StopSource m_runs;
     bool m_deltaRunning = false;
     bool m_deltaAgain = false;
     Result m_lastDelta;
+    Progress m_progress;
+    quint64 m_fullRuns = 0;
 };
 
 } // namespace brinka

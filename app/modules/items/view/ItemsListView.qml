@@ -92,7 +92,10 @@ Item {
             })
     }
 
-    ItemSelection { id: selection }
+    ItemSelection {
+        id: selection
+        items: Items
+    }
 
     // Window-wide while the library shows and no dialog or sheet is open
     // (open dialogs block them): Escape lets go of the selection, Delete

@@ -7,26 +7,62 @@ namespace brinka {
 ItemLocalDataSource::ItemLocalDataSource(std::shared_ptr<AppDatabase> database)
     : m_database(std::move(database)) {}
 
-QCoro::Task<QList<ItemModel>>
-ItemLocalDataSource::getItems(std::optional<ItemsFilterModel> filter) {
-    // Keep the database alive for the whole wait, whatever happens to this source.
-    const auto database = m_database;
-    const QList<ItemRow> rows = co_await ItemsTable(*database).getItems(std::move(filter));
+namespace {
+
+QList<ItemModel> toItemModels(const QList<ItemRow>& rows) {
     QList<ItemModel> items;
     items.reserve(rows.size());
     for (const auto& row : rows)
         items.append(toItemModel(row));
-    co_return items;
+    return items;
+}
+
+} // namespace
+
+// Each read keeps the database alive for the whole wait, whatever happens to
+// this source.
+
+QCoro::Task<QList<ItemModel>>
+ItemLocalDataSource::getItems(std::optional<ItemsFilterModel> filter) {
+    const auto database = m_database;
+    co_return toItemModels(co_await ItemsTable(*database).getItems(std::move(filter)));
+}
+
+QCoro::Task<ItemsWindow> ItemLocalDataSource::getFirstItems(std::optional<ItemsFilterModel> filter,
+                                                            int limit) {
+    const auto database = m_database;
+    const ItemRowsPage page =
+        co_await ItemsTable(*database).getFirstItems(std::move(filter), limit);
+    co_return ItemsWindow{toItemModels(page.rows), page.total};
+}
+
+QCoro::Task<QList<ItemModel>>
+ItemLocalDataSource::getItemsAfter(std::optional<ItemsFilterModel> filter, ItemsKey after,
+                                   int limit) {
+    const auto database = m_database;
+    std::optional<ItemsKey> key = std::move(after);
+    co_return toItemModels(
+        co_await ItemsTable(*database).getItems(std::move(filter), std::move(key), limit));
+}
+
+QCoro::Task<std::optional<ItemModel>> ItemLocalDataSource::getItem(QString id) {
+    const auto database = m_database;
+    const auto row = co_await ItemsTable(*database).getItem(std::move(id));
+    co_return row ? std::optional(toItemModel(*row)) : std::nullopt;
 }
 
 QCoro::Task<> ItemLocalDataSource::upsertItems(QList<ItemModel> items) {
+    return storePage(std::move(items), {});
+}
+
+QCoro::Task<> ItemLocalDataSource::storePage(QList<ItemModel> items, QStringList deletedIds) {
     QList<ItemsTableCompanion> rows;
     rows.reserve(items.size());
     for (const auto& item : items) {
         if (item.id)
             rows.append(toCompanion(item));
     }
-    return ItemsTable(*m_database).upsertItems(std::move(rows));
+    return ItemsTable(*m_database).upsertAndDelete(std::move(rows), std::move(deletedIds));
 }
 
 QCoro::Task<> ItemLocalDataSource::hardDeleteItems(QStringList ids) {

@@ -89,7 +89,7 @@ void ItemRemoteDataSource::applyFilter(PostgrestQuery& query,
 
 ItemsPage ItemRemoteDataSource::pageFrom(const PostgrestResponse& response,
                                          const QString& keyColumn, int asked) {
-    ItemsPage page{itemsFrom(response.body), response.serverDate, std::nullopt};
+    ItemsPage page{itemsFrom(response.body), response.serverDate, std::nullopt, response.total};
     const QJsonArray rows = response.body.toArray();
     const qint64 count = rows.size();
     // A backend that caps its answers below what was asked still tells the

@@ -27,6 +27,8 @@ struct ItemsPage {
     QList<ItemModel> items;
     QDateTime serverDate;
     std::optional<PageKey> next;
+    // The backend's exact count of the rows from this page on, when it told.
+    std::optional<qint64> remaining = std::nullopt;
     bool operator==(const ItemsPage&) const = default;
 };
 
