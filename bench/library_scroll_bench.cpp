@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
         return 1;
     qmlFile.write(QByteArrayLiteral(R"QML(
 import QtQuick
-import Brinka.App
+import Brinka.Items
 GridView {
     objectName: "grid"
     model: benchItems
