@@ -11,6 +11,7 @@
 // account bench-data filled (BENCH_EMAIL, BENCH_PASSWORD, BENCH_ITEMS).
 
 #include "bench/bench_line.h"
+#include "bench/bench_options.h"
 
 #include "core/database/app_database.h"
 #include "core/services/cache/cache_helper.h"
@@ -41,6 +42,8 @@ using namespace brinka::bench;
 namespace {
 
 constexpr int kPage = ItemRemoteDataSource::kSyncPageSize;
+// Each round is one plain fetch and one sync.
+constexpr Rounds kRounds{5, 1};
 
 QMap<QString, QString> readEnv(const QString& path) {
     QFile file(path);
@@ -128,17 +131,13 @@ int main(int argc, char** argv) {
         {QStringLiteral("backend"), QStringLiteral("The backend's .env."), QStringLiteral("env")});
     parser.addOption({QStringLiteral("account"), QStringLiteral("The account bench-data filled."),
                       QStringLiteral("file")});
-    parser.addOption({QStringLiteral("rounds"), QStringLiteral("Syncs of each kind (median)."),
-                      QStringLiteral("n"), QStringLiteral("5")});
-    parser.addOption({QStringLiteral("quick"), QStringLiteral("One sync of each kind.")});
+    addRoundOptions(parser, kRounds);
     parser.process(app);
     if (!parser.isSet(QStringLiteral("backend")) || !parser.isSet(QStringLiteral("account"))) {
         std::fprintf(stderr, "first_sync_bench: --backend ENV and --account FILE are needed\n");
         return 2;
     }
-    const int rounds = parser.isSet(QStringLiteral("quick"))
-                           ? 1
-                           : std::max(1, parser.value(QStringLiteral("rounds")).toInt());
+    const int rounds = roundsFrom(parser, kRounds);
 
     std::vector<double> oursMs, plainMs;
     qint64 bytes = 0;

@@ -15,6 +15,7 @@
 // that says how the list reads a page.
 
 #include "bench/bench_line.h"
+#include "bench/bench_options.h"
 
 #include "core/database/app_database.h"
 #include "core/supabase/supabase_client.h"
@@ -23,7 +24,6 @@
 #include "modules/items/data/item_repository.h"
 #include "support/settle_task.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -37,6 +37,7 @@ using namespace brinka::bench;
 namespace {
 
 constexpr int kPageSize = 200;
+constexpr Rounds kRounds{15, 3};
 
 // The searches: a common word, a rarer one, Arabic, two words, and one that
 // matches nothing (the whole table is read for it).
@@ -137,22 +138,11 @@ ItemsFilterModel searchFor(const QString& text) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.addOption({QStringLiteral("mirror"), QStringLiteral("The 100,000-item mirror file."),
-                      QStringLiteral("file")});
-    parser.addOption({QStringLiteral("rounds"), QStringLiteral("Rounds of each read (median)."),
-                      QStringLiteral("n"), QStringLiteral("15")});
-    parser.addOption({QStringLiteral("quick"), QStringLiteral("Three rounds.")});
-    parser.process(app);
-    const QString source = parser.value(QStringLiteral("mirror"));
-    if (source.isEmpty() || !QFile::exists(source)) {
-        std::fprintf(stderr, "mirror_query_bench: --mirror FILE (made by bench-data) is needed\n");
+    const auto run = mirrorRunFrom(app, kRounds, "mirror_query_bench");
+    if (!run)
         return 2;
-    }
-    const int rounds = parser.isSet(QStringLiteral("quick"))
-                           ? 3
-                           : std::max(1, parser.value(QStringLiteral("rounds")).toInt());
+    const QString& source = run->mirror;
+    const int rounds = run->rounds;
 
     // A copy: opening it as the app does may bring it to this build's schema.
     const QTemporaryDir folder;

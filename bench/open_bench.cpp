@@ -7,7 +7,7 @@
 //   bench memory_100k: resident memory (VmRSS) once the grid shows, settled,
 //                      vs the bare window's after its first frame.
 //
-//   open_bench --mirror FILE [--runs N] [--quick]
+//   open_bench --mirror FILE [--rounds N] [--quick]
 //
 // Each run is a new process of this program: the app's own start-up
 // (runApp: the environment, the preferences, the stored session, the mirror,
@@ -23,6 +23,7 @@
 // window's memory; 100,000 links should cost little more than that.
 
 #include "bench/bench_line.h"
+#include "bench/bench_options.h"
 
 #include "core/instance/launch_handoff.h"
 #include "core/services/cache/cache_helper.h"
@@ -32,7 +33,6 @@
 #include "shell/startup.h"
 #include "support/settle_task.h"
 
-#include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -62,6 +62,8 @@ constexpr const char* kChildVariable = "BRINKA_BENCH_OPEN_CHILD";
 // How long the child waits after its first rows before it reads its memory
 // again: the load that showed them has settled by then.
 constexpr int kSettleMs = 2000;
+// Each round starts one bare window and one app.
+constexpr Rounds kRounds{5, 1};
 
 double residentMiB() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -334,22 +336,11 @@ int main(int argc, char** argv) {
         return bareWindow(argc, argv);
 
     QCoreApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.addOption({QStringLiteral("mirror"), QStringLiteral("The 100,000-item mirror file."),
-                      QStringLiteral("file")});
-    parser.addOption({QStringLiteral("runs"), QStringLiteral("Starts of each kind (median)."),
-                      QStringLiteral("n"), QStringLiteral("5")});
-    parser.addOption({QStringLiteral("quick"), QStringLiteral("One start of each kind.")});
-    parser.process(app);
-    const QString mirror = parser.value(QStringLiteral("mirror"));
-    if (mirror.isEmpty() || !QFile::exists(mirror)) {
-        std::fprintf(stderr, "open_bench: --mirror FILE (made by bench-data) is needed\n");
+    const auto run = mirrorRunFrom(app, kRounds, "open_bench");
+    if (!run)
         return 2;
-    }
-    const int runs = parser.isSet(QStringLiteral("quick"))
-                         ? 1
-                         : std::max(1, parser.value(QStringLiteral("runs")).toInt());
+    const QString& mirror = run->mirror;
+    const int runs = run->rounds;
 
     std::vector<double> bareMs, bareMiB, appFrameMs, appMs, appShownMiB, appMiB;
     try {
