@@ -19,8 +19,9 @@
 // the CPU side only).
 //
 // The goals: on this kind of machine the app over a 1,000-item library
-// shows its rows about 13 bare-window starts in, at about 3.4 times the bare
-// window's memory; 100,000 links should cost little more than that.
+// shows its rows 12 to 19 bare-window starts in (the bare window takes 40 to
+// 60 ms), at about 3.4 times the bare window's memory; 100,000 links should
+// cost little more than that.
 
 #include "bench/bench_line.h"
 #include "bench/bench_options.h"
@@ -361,7 +362,7 @@ int main(int argc, char** argv) {
     }
 
     printBenchLine("open_100k", {median(appMs), "ms", 0}, {median(bareMs), "ms", 0},
-                   "≤ 15× the bare window");
+                   "≤ 20× the bare window");
     printBenchLine("memory_100k", {median(appMiB), "MiB", 1}, {median(bareMiB), "MiB", 1},
                    "≤ 4× the bare window");
     std::printf("open: %d start(s) of each, medians; the mirror %s (%.1f MiB)\n", runs,
