@@ -1,16 +1,19 @@
 // CPU time of the app sitting idle on the home page, against a bare
 // QQuickWindow measured the same way in the same run: with the window
 // active, inactive (the app in the background), and active with reduced
-// motion. Prints one line:
+// motion.
 //
-//   bench idle_cpu seconds=10 baseline_ms=… active_ms=… active_ratio=… …
+//   bench idle_cpu: the app's CPU use with its window active (per cent of
+//                   one core) vs the bare window's.
 //
-//   idle_cpu [--seconds N]
+//   idle_cpu [--seconds N] [--quick]
 //
-// Ratios divide by the baseline, counted as at least 1 ms so an idle bare
-// window does not divide by nothing. Run it on the platform to judge (the
-// offscreen platform with the software renderer measures the CPU side only).
+// Ratios divide by the baseline, counted as at least 0.01 % (1 ms in 10 s)
+// so an idle bare window does not divide by nothing. Run it on the platform
+// to judge (the offscreen platform with the software renderer measures the
+// CPU side only).
 
+#include "bench/bench_line.h"
 #include "qml/worlds.h"
 
 #include "core/theme/motion.h"
@@ -31,8 +34,12 @@
 #include <functional>
 
 using namespace brinka;
+using namespace brinka::bench;
 
 namespace {
+
+// Below this a bare window's CPU use counts as this, for the ratios.
+constexpr double kBaselineFloorPercent = 0.01;
 
 // Process CPU time (every thread) spent while the event loop runs for `seconds`.
 double cpuMsOver(int seconds) {
@@ -76,8 +83,11 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     parser.addOption({QStringLiteral("seconds"), QStringLiteral("Seconds of each measure."),
                       QStringLiteral("n"), QStringLiteral("10")});
+    parser.addOption({QStringLiteral("quick"), QStringLiteral("Two seconds each.")});
     parser.process(app);
-    const int seconds = std::max(1, parser.value(QStringLiteral("seconds")).toInt());
+    const int seconds = parser.isSet(QStringLiteral("quick"))
+                            ? 2
+                            : std::max(1, parser.value(QStringLiteral("seconds")).toInt());
 
     // The baseline: a window that draws nothing.
     double baselineMs = 0;
@@ -128,11 +138,16 @@ int main(int argc, char** argv) {
     uiServices().motion->setReduceMotion(true);
     const double reducedMs = cpuMsOver(seconds);
 
-    const double base = std::max(baselineMs, 1.0);
-    std::printf("bench idle_cpu seconds=%d baseline_ms=%.0f active_ms=%.0f active_ratio=%.1f "
-                "inactive_ms=%.0f inactive_ratio=%.1f reduced_motion_ms=%.0f "
-                "reduced_motion_ratio=%.1f\n",
-                seconds, baselineMs, activeMs, activeMs / base, inactiveMs, inactiveMs / base,
-                reducedMs, reducedMs / base);
+    // Per cent of one core over the measure.
+    const auto percent = [seconds](double ms) { return ms / (10.0 * seconds); };
+    const double base = std::max(percent(baselineMs), kBaselineFloorPercent);
+    printBenchLine("idle_cpu", {percent(activeMs), "%", 2}, {percent(baselineMs), "%", 2},
+                   "≤ 2× the bare window", kBaselineFloorPercent);
+    std::printf("idle: %d s each; CPU per cent of one core (ratio to the bare window)\n", seconds);
+    std::printf("  bare window %.2f %%\n", percent(baselineMs));
+    std::printf("  app active %.2f %% (%.1f), inactive %.2f %% (%.1f), active with reduced "
+                "motion %.2f %% (%.1f)\n",
+                percent(activeMs), percent(activeMs) / base, percent(inactiveMs),
+                percent(inactiveMs) / base, percent(reducedMs), percent(reducedMs) / base);
     return 0;
 }

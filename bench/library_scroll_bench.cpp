@@ -2,10 +2,15 @@
 // the frame times: how long each frame took from one swap to the next while
 // the grid moves 40 logical pixels a frame, creating and reusing cards.
 //
-//   library_scroll_bench [--items N] [--frames N]
+//   bench library_scroll: the 95th percentile of the frame times vs the
+//                         budget of one frame at 60 Hz (16.7 ms).
+//
+//   library_scroll_bench [--items N] [--frames N] [--quick]
 //
 // Run it on the platform to judge (the offscreen platform with the software
 // renderer measures the CPU side only).
+
+#include "bench/bench_line.h"
 
 #include "core/services/cache/cache_helper.h"
 #include "core/ui/qml_registration.h"
@@ -26,6 +31,7 @@
 #include <cstdio>
 
 using namespace brinka;
+using namespace brinka::bench;
 
 namespace {
 
@@ -50,13 +56,7 @@ QList<ItemModel> makeItems(int count) {
     return items;
 }
 
-double percentile(std::vector<double> values, double p) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<size_t>(p * static_cast<double>(values.size() - 1));
-    return values[index];
-}
+constexpr double kFrameBudgetMs = 1000.0 / 60.0;
 
 } // namespace
 
@@ -68,9 +68,12 @@ int main(int argc, char** argv) {
                       QStringLiteral("n"), QStringLiteral("10000")});
     parser.addOption({QStringLiteral("frames"), QStringLiteral("Frames to scroll."),
                       QStringLiteral("n"), QStringLiteral("600")});
+    parser.addOption({QStringLiteral("quick"), QStringLiteral("150 frames.")});
     parser.process(app);
     const int itemCount = std::max(1, parser.value(QStringLiteral("items")).toInt());
-    const int frameCount = std::max(10, parser.value(QStringLiteral("frames")).toInt());
+    const int frameCount = parser.isSet(QStringLiteral("quick"))
+                               ? 150
+                               : std::max(10, parser.value(QStringLiteral("frames")).toInt());
 
     // Theme and language read the preferences: a throwaway file serves.
     const QTemporaryDir folder;
@@ -90,7 +93,7 @@ int main(int argc, char** argv) {
         return 1;
     qmlFile.write(QByteArrayLiteral(R"QML(
 import QtQuick
-import Brinka.App
+import Brinka.Items
 GridView {
     objectName: "grid"
     model: benchItems
@@ -133,12 +136,14 @@ GridView {
     app.exec();
 
     const double slow = static_cast<double>(
-        std::count_if(frames.begin(), frames.end(), [](double ms) { return ms > 16.7; }));
+        std::count_if(frames.begin(), frames.end(), [](double ms) { return ms > kFrameBudgetMs; }));
+    printBenchLine("library_scroll", {percentile(frames, 0.95), "ms", 2}, {kFrameBudgetMs, "ms", 1},
+                   "≤ 1: 19 frames in 20 within the budget");
     std::printf("library scroll: %d items, %zu frames\n", itemCount, frames.size());
     std::printf("  frame time ms: median %.2f  p95 %.2f  p99 %.2f  max %.2f\n",
                 percentile(frames, 0.5), percentile(frames, 0.95), percentile(frames, 0.99),
                 frames.empty() ? 0.0 : *std::max_element(frames.begin(), frames.end()));
-    std::printf("  frames over 16.7 ms: %.0f (%.1f %%)\n", slow,
+    std::printf("  frames over %.1f ms: %.0f (%.1f %%)\n", kFrameBudgetMs, slow,
                 frames.empty() ? 0.0 : 100.0 * slow / static_cast<double>(frames.size()));
     return 0;
 }

@@ -1,0 +1,218 @@
+// The mirror's list reads over 100,000 items, against raw SQLite over the
+// same file in the same run:
+//
+//   bench list_page_100k: the first 200 rows in list order as the library
+//                         reads them, vs a prepared SELECT … ORDER BY
+//                         is_pinned DESC, created_at DESC, id DESC LIMIT 200;
+//   bench search_100k:    the first 200 matches of a few searches as the
+//                         library reads them, vs the same LIKE query with
+//                         LIMIT 200.
+//
+//   mirror_query_bench --mirror FILE [--rounds N] [--quick]
+//
+// The library side goes through the repository (the database thread, the
+// rows turned into items), as the list does; firstPage() is the one place
+// that says how the list reads a page.
+
+#include "bench/bench_line.h"
+#include "bench/bench_options.h"
+
+#include "core/database/app_database.h"
+#include "core/supabase/supabase_client.h"
+#include "modules/items/data/datasources/item_local_data_source.h"
+#include "modules/items/data/datasources/item_remote_data_source.h"
+#include "modules/items/data/item_repository.h"
+#include "support/settle_task.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sqlite3.h>
+
+using namespace brinka;
+using namespace brinka::bench;
+
+namespace {
+
+constexpr int kPageSize = 200;
+constexpr Rounds kRounds{15, 3};
+
+// The searches: a common word, a rarer one, Arabic, two words, and one that
+// matches nothing (the whole table is read for it).
+const QStringList kSearches{QStringLiteral("design"), QStringLiteral("coroutines"),
+                            QStringLiteral("القهوة"), QStringLiteral("open source"),
+                            QStringLiteral("zqxj")};
+
+// The first `size` items in list order for `filter`, as the library reads
+// them today: the mirror's whole list for the filter, of which the grid
+// shows the first rows.
+QCoro::Task<QList<ItemModel>> firstPage(ItemRepository& repository, ItemsFilterModel filter,
+                                        int size) {
+    std::optional<ItemsFilterModel> asked = std::move(filter);
+    QList<ItemModel> items = co_await repository.items(std::move(asked));
+    if (items.size() > size)
+        items.resize(size);
+    co_return items;
+}
+
+// Raw SQLite over the same file: one prepared statement, reset each time,
+// every column of every row read.
+class RawMirror {
+public:
+    explicit RawMirror(const QString& path) {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) !=
+            SQLITE_OK)
+            throw std::runtime_error("cannot open the mirror");
+        const QString order = QStringLiteral(" ORDER BY is_pinned DESC, created_at DESC, id DESC "
+                                             "LIMIT %1")
+                                  .arg(kPageSize);
+        m_list =
+            prepare(QStringLiteral("SELECT * FROM items_table WHERE deleted_at IS NULL") + order);
+        m_search = prepare(QStringLiteral("SELECT * FROM items_table WHERE deleted_at IS NULL AND "
+                                          "(title LIKE ?1 OR description LIKE ?1)") +
+                           order);
+    }
+    ~RawMirror() {
+        sqlite3_finalize(m_list);
+        sqlite3_finalize(m_search);
+        sqlite3_close(m_db);
+    }
+    RawMirror(const RawMirror&) = delete;
+    RawMirror& operator=(const RawMirror&) = delete;
+
+    QStringList list() { return read(m_list); }
+    QStringList search(const QString& text) {
+        const QByteArray pattern = ('%' + text + '%').toUtf8();
+        sqlite3_bind_text(m_search, 1, pattern.constData(), static_cast<int>(pattern.size()),
+                          SQLITE_TRANSIENT);
+        return read(m_search);
+    }
+
+private:
+    sqlite3_stmt* prepare(const QString& sql) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &statement, nullptr) !=
+            SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+        return statement;
+    }
+    // The ids in order; every column is fetched, as a reader of the rows would.
+    static QStringList read(sqlite3_stmt* statement) {
+        QStringList ids;
+        const int columns = sqlite3_column_count(statement);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c)
+                (void)sqlite3_column_text(statement, c);
+            ids.append(QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
+        }
+        sqlite3_reset(statement);
+        return ids;
+    }
+
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_list = nullptr;
+    sqlite3_stmt* m_search = nullptr;
+};
+
+double msSince(const QElapsedTimer& clock) {
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+QStringList idsOf(const QList<ItemModel>& items) {
+    QStringList ids;
+    for (const auto& item : items)
+        ids.append(item.id.value_or(QString()));
+    return ids;
+}
+
+ItemsFilterModel searchFor(const QString& text) {
+    ItemsFilterModel filter;
+    filter.searchQ = text;
+    return filter;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const auto run = mirrorRunFrom(app, kRounds, "mirror_query_bench");
+    if (!run)
+        return 2;
+    const QString& source = run->mirror;
+    const int rounds = run->rounds;
+
+    // A copy: opening it as the app does may bring it to this build's schema.
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("brinka.sqlite"));
+    QFile::copy(source, path);
+    auto database = std::make_shared<AppDatabase>(path);
+    settle(database->open());
+    // The repository's backend side is never reached here.
+    auto client = std::make_shared<SupabaseClient>(QStringLiteral("http://127.0.0.1:9"),
+                                                   QStringLiteral("unused"), nullptr);
+    ItemRepository repository(std::make_shared<ItemRemoteDataSource>(client),
+                              std::make_shared<ItemLocalDataSource>(database));
+
+    std::vector<double> listOurs, listRaw, searchOurs, searchRaw;
+    std::vector<std::vector<double>> perSearchOurs(kSearches.size()),
+        perSearchRaw(kSearches.size());
+    bool listAgrees = true;
+    try {
+        RawMirror raw(path);
+        // Round 0 warms the file cache and the statements; it is not counted.
+        for (int round = 0; round <= rounds; ++round) {
+            QElapsedTimer clock;
+            clock.start();
+            const ItemsFilterModel all;
+            const auto page = settle(firstPage(repository, all, kPageSize));
+            const double ours = msSince(clock);
+            clock.restart();
+            const QStringList rawPage = raw.list();
+            const double baseline = msSince(clock);
+            listAgrees = listAgrees && idsOf(page) == rawPage;
+
+            double oursTotal = 0;
+            double rawTotal = 0;
+            for (qsizetype s = 0; s < kSearches.size(); ++s) {
+                clock.restart();
+                const ItemsFilterModel search = searchFor(kSearches[s]);
+                settle(firstPage(repository, search, kPageSize));
+                const double oursSearch = msSince(clock);
+                clock.restart();
+                raw.search(kSearches[s]);
+                const double rawSearch = msSince(clock);
+                oursTotal += oursSearch;
+                rawTotal += rawSearch;
+                if (round > 0) {
+                    perSearchOurs[s].push_back(oursSearch);
+                    perSearchRaw[s].push_back(rawSearch);
+                }
+            }
+            if (round == 0)
+                continue;
+            listOurs.push_back(ours);
+            listRaw.push_back(baseline);
+            searchOurs.push_back(oursTotal);
+            searchRaw.push_back(rawTotal);
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "mirror_query_bench: %s\n", error.what());
+        return 1;
+    }
+
+    printBenchLine("list_page_100k", {median(listOurs), "ms", 2}, {median(listRaw), "ms", 2},
+                   "≤ 2× raw SQLite");
+    printBenchLine("search_100k", {median(searchOurs), "ms", 2}, {median(searchRaw), "ms", 2},
+                   "≤ 1× a LIKE scan");
+    std::printf("mirror reads: %d round(s), medians, first %d rows in list order\n", rounds,
+                kPageSize);
+    std::printf("  list: the same rows in the same order on both sides: %s\n",
+                listAgrees ? "yes" : "no (ties in created_at)");
+    for (qsizetype s = 0; s < kSearches.size(); ++s)
+        std::printf("  search \"%s\": %.2f ms vs %.2f ms raw\n", qPrintable(kSearches[s]),
+                    median(perSearchOurs[s]), median(perSearchRaw[s]));
+    return 0;
+}

@@ -1,0 +1,377 @@
+// How the app opens over a library of 100,000 links, against a bare Qt Quick
+// window started the same way in the same run:
+//
+//   bench open_100k:   process start to the first frame that shows rows of
+//                      the library grid, vs process start to the bare
+//                      window's first frame;
+//   bench memory_100k: resident memory (VmRSS) once the grid shows, settled,
+//                      vs the bare window's after its first frame.
+//
+//   open_bench --mirror FILE [--rounds N] [--quick]
+//
+// Each run is a new process of this program: the app's own start-up
+// (runApp: the environment, the preferences, the stored session, the mirror,
+// the registry, the QML shell) over a copy of FILE, as a user signed in
+// earlier whose device has synced before. The backend address answers
+// nothing (a closed loopback port), so the start is the offline one: the
+// library comes from the mirror alone and the background delta fails fast.
+// Run it on the platform to judge (offscreen + software rendering measures
+// the CPU side only).
+//
+// The goals: on this kind of machine the app over a 1,000-item library
+// shows its rows 12 to 19 bare-window starts in (the bare window takes 40 to
+// 60 ms), at about 3.4 times the bare window's memory; 100,000 links should
+// cost little more than that.
+
+#include "bench/bench_line.h"
+#include "bench/bench_options.h"
+
+#include "core/instance/launch_handoff.h"
+#include "core/services/cache/cache_helper.h"
+#include "core/supabase/auth_session.h"
+#include "core/supabase/session_store.h"
+#include "modules/items/data/item_repository.h"
+#include "shell/startup.h"
+#include "support/settle_task.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+
+using namespace brinka;
+using namespace brinka::bench;
+
+namespace {
+
+// The child's part is chosen by this variable: "app" or "bare".
+constexpr const char* kChildVariable = "BRINKA_BENCH_OPEN_CHILD";
+// How long the child waits after its first rows before it reads its memory
+// again: the load that showed them has settled by then.
+constexpr int kSettleMs = 2000;
+// Each round starts one bare window and one app.
+constexpr Rounds kRounds{5, 1};
+
+double residentMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// ---- the child: reports its frames on stdout -------------------------------
+
+// True when `item` takes part in the picture: visible, not fully faded, and
+// at least partly inside the window.
+bool onScreen(QQuickItem* item) {
+    if (!item->isVisible() || !item->window())
+        return false;
+    for (auto* it = item; it; it = it->parentItem()) {
+        if (it->opacity() <= 0)
+            return false;
+    }
+    const QRectF inScene = item->mapRectToScene(item->boundingRect());
+    return inScene.intersects(QRectF(QPointF(0, 0), item->window()->size()));
+}
+
+QQuickItem* findNamed(QQuickItem* root, const QString& name) {
+    if (root->objectName() == name)
+        return root;
+    for (auto* child : root->childItems()) {
+        if (auto* found = findNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The library grid with at least one of its cards on screen.
+bool gridShowsRows(QQuickWindow* window) {
+    auto* grid = findNamed(window->contentItem(), QStringLiteral("itemsGrid"));
+    if (!grid || grid->property("count").toInt() <= 0 || !onScreen(grid))
+        return false;
+    auto* content = grid->property("contentItem").value<QQuickItem*>();
+    if (!content)
+        return false;
+    for (auto* cell : content->childItems()) {
+        if (cell->objectName().startsWith(QLatin1String("gridCell_")) && onScreen(cell))
+            return true;
+    }
+    return false;
+}
+
+// Follows the process's Qt Quick window and prints "frame" after its first
+// frame and "shown" after the first frame that the condition held for when
+// it was prepared; then, settled, "rss <MiB at shown> <MiB settled>", and
+// leaves at once (tearing down 100,000 rows is no part of the measure).
+class FrameReporter : public QObject {
+public:
+    explicit FrameReporter(bool waitForRows) : QObject(qApp), m_waitForRows(waitForRows) {
+        connect(&m_poll, &QTimer::timeout, this, &FrameReporter::findWindow);
+        m_poll.start(1);
+    }
+
+private:
+    void findWindow() {
+        for (auto* window : QGuiApplication::topLevelWindows()) {
+            if (auto* quick = qobject_cast<QQuickWindow*>(window)) {
+                m_poll.stop();
+                follow(quick);
+                return;
+            }
+        }
+    }
+
+    void follow(QQuickWindow* window) {
+        m_window = window;
+        // Before each frame is prepared, on the thread that owns the items.
+        connect(
+            window, &QQuickWindow::afterAnimating, this,
+            [this] {
+                if (!m_ready && m_window && (!m_waitForRows || gridShowsRows(m_window)))
+                    m_ready = true;
+            },
+            Qt::DirectConnection);
+        // On whichever thread swapped (the render thread of a threaded loop).
+        connect(
+            window, &QQuickWindow::frameSwapped, this,
+            [this] {
+                if (!m_framed.exchange(true))
+                    say("frame");
+                if (m_ready && !m_shown.exchange(true)) {
+                    say("shown");
+                    QMetaObject::invokeMethod(this, &FrameReporter::shown, Qt::QueuedConnection);
+                }
+            },
+            Qt::DirectConnection);
+    }
+
+    void shown() {
+        const double atShown = residentMiB();
+        QTimer::singleShot(kSettleMs, this, [atShown] {
+            std::printf("rss %.1f %.1f\n", atShown, residentMiB());
+            std::fflush(stdout);
+            std::_Exit(0);
+        });
+    }
+
+    static void say(const char* line) {
+        std::printf("%s\n", line);
+        std::fflush(stdout);
+    }
+
+    bool m_waitForRows;
+    QTimer m_poll;
+    QPointer<QQuickWindow> m_window;
+    std::atomic<bool> m_ready{false};
+    std::atomic<bool> m_framed{false};
+    std::atomic<bool> m_shown{false};
+};
+
+void startReporter() {
+    const QByteArray child = qgetenv(kChildVariable);
+    if (child == "app") {
+        becomeTheOnlyInstance(); // as the app's main does
+        new FrameReporter(true);
+    } else if (child == "bare") {
+        new FrameReporter(false);
+    }
+}
+Q_COREAPP_STARTUP_FUNCTION(startReporter)
+
+int bareWindow(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    QQmlApplicationEngine engine;
+    engine.loadData(
+        QByteArrayLiteral("import QtQuick\n"
+                          "Window { width: 1280; height: 800; visible: true\n"
+                          "  Rectangle { anchors.fill: parent; color: \"white\" } }\n"));
+    return QGuiApplication::exec();
+}
+
+// ---- the parent: runs the children and reads their lines ------------------
+
+struct OpenRun {
+    double firstFrameMs = 0;
+    double shownMs = 0;
+    double rssShownMiB = 0;
+    double rssSettledMiB = 0;
+};
+
+// A loopback port that nothing listens on: requests to it fail at once.
+quint16 closedPort() {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+// A data folder as a signed-in user's device leaves it: the mirror, the
+// preferences of a device that has synced, a stored session valid for a
+// month, and a .env naming an address that answers nothing.
+void prepareDevice(const QString& folder, const QString& mirror) {
+    const QString userId = QStringLiteral("7f1c2a9e-3b4d-4e5f-8a6b-1c2d3e4f5a6b");
+    if (!QFile::copy(mirror, folder + QStringLiteral("/brinka.sqlite")))
+        throw std::runtime_error("cannot copy the mirror " + mirror.toStdString());
+    const QString url = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
+    QFile env(folder + QStringLiteral("/.env"));
+    env.open(QIODevice::WriteOnly);
+    env.write(
+        QStringLiteral("SUPABASE_URL=%1\nSUPABASE_ANON_KEY=bench-anon-key\n").arg(url).toUtf8());
+    env.close();
+
+    CacheHelper::initAt(folder + QStringLiteral("/preferences.json"));
+    CacheHelper::saveData(prefs::firstLaunch, false);
+    CacheHelper::saveData(prefs::localOwnerId, userId);
+    CacheHelper::saveData(prefs::itemsLastSyncedAt,
+                          ItemRepository::lastSyncedAtText(QDateTime::currentDateTimeUtc()));
+
+    const qint64 expiresAt = QDateTime::currentSecsSinceEpoch() + 30LL * 24 * 3600;
+    const QJsonObject claims{{QStringLiteral("sub"), userId},
+                             {QStringLiteral("role"), QStringLiteral("authenticated")},
+                             {QStringLiteral("exp"), expiresAt}};
+    const QByteArray payload =
+        QJsonDocument(claims)
+            .toJson(QJsonDocument::Compact)
+            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    Session session;
+    session.accessToken =
+        QStringLiteral("eyJhbGciOiJIUzI1NiJ9.%1.bench").arg(QString::fromLatin1(payload));
+    session.refreshToken = QStringLiteral("bench-refresh-token");
+    session.expiresIn = 3600;
+    session.expiresAt = expiresAt;
+    const QJsonObject user{{QStringLiteral("id"), userId},
+                           {QStringLiteral("email"), QStringLiteral("reader@example.com")},
+                           {QStringLiteral("user_metadata"),
+                            QJsonObject{{QStringLiteral("full_name"), QStringLiteral("Reader")}}}};
+    session.user = *AuthUser::fromJson(user);
+    // The store the child will read, found as the app finds it.
+    qputenv("BRINKA_DATA_DIR", folder.toLocal8Bit());
+    qputenv("BRINKA_SESSION_STORE", "file");
+    auto store = makeDefaultSessionStore(url);
+    QByteArray saved = QJsonDocument(session.toJson()).toJson(QJsonDocument::Compact);
+    settle(store->save(std::move(saved)));
+    qunsetenv("BRINKA_DATA_DIR");
+}
+
+// Starts this program as a child and times its lines from the moment of start.
+OpenRun runChild(const QString& mode, const QString& mirror) {
+    const QTemporaryDir folder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kChildVariable), mode);
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), folder.filePath(QStringLiteral("cache")));
+    QStringList arguments;
+    if (mode == QLatin1String("app")) {
+        prepareDevice(folder.path(), mirror);
+        environment.insert(QStringLiteral("BRINKA_DATA_DIR"), folder.path());
+        environment.insert(QStringLiteral("BRINKA_SESSION_STORE"), QStringLiteral("file"));
+        arguments << QStringLiteral("--env") << folder.filePath(QStringLiteral(".env"));
+    }
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    // The app's log goes to stderr; it is shown only when the run fails.
+    QByteArray log;
+    QObject::connect(&child, &QProcess::readyReadStandardError, &child,
+                     [&] { log = (log + child.readAllStandardError()).right(4000); });
+    OpenRun run;
+    QEventLoop loop;
+    QElapsedTimer clock;
+    QByteArray pending;
+    QObject::connect(&child, &QProcess::readyReadStandardOutput, &loop, [&] {
+        const double now = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        pending += child.readAllStandardOutput();
+        for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1)) {
+            const QList<QByteArray> words = pending.left(end).split(' ');
+            if (words[0] == "frame")
+                run.firstFrameMs = now;
+            else if (words[0] == "shown")
+                run.shownMs = now;
+            else if (words[0] == "rss" && words.size() == 3) {
+                run.rssShownMiB = words[1].toDouble();
+                run.rssSettledMiB = words[2].toDouble();
+            }
+        }
+    });
+    QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(180000, &loop, &QEventLoop::quit);
+    clock.start();
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    loop.exec();
+    if (child.state() != QProcess::NotRunning) {
+        child.kill();
+        child.waitForFinished();
+    }
+    if (run.shownMs <= 0 || run.rssSettledMiB <= 0) {
+        std::fprintf(stderr, "%s\n", log.constData());
+        throw std::runtime_error(mode.toStdString() + " run never showed what it waits for");
+    }
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    umask(077);
+    const QByteArray child = qgetenv(kChildVariable);
+    if (child == "app")
+        return runApp(argc, argv);
+    if (child == "bare")
+        return bareWindow(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    const auto run = mirrorRunFrom(app, kRounds, "open_bench");
+    if (!run)
+        return 2;
+    const QString& mirror = run->mirror;
+    const int runs = run->rounds;
+
+    std::vector<double> bareMs, bareMiB, appFrameMs, appMs, appShownMiB, appMiB;
+    try {
+        // Taken in turns, so a slow spell of the machine hits both sides.
+        for (int i = 0; i < runs; ++i) {
+            const OpenRun bare = runChild(QStringLiteral("bare"), mirror);
+            bareMs.push_back(bare.shownMs);
+            bareMiB.push_back(bare.rssSettledMiB);
+            const OpenRun opened = runChild(QStringLiteral("app"), mirror);
+            appFrameMs.push_back(opened.firstFrameMs);
+            appMs.push_back(opened.shownMs);
+            appShownMiB.push_back(opened.rssShownMiB);
+            appMiB.push_back(opened.rssSettledMiB);
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "open_bench: %s\n", error.what());
+        return 1;
+    }
+
+    printBenchLine("open_100k", {median(appMs), "ms", 0}, {median(bareMs), "ms", 0},
+                   "≤ 20× the bare window");
+    printBenchLine("memory_100k", {median(appMiB), "MiB", 1}, {median(bareMiB), "MiB", 1},
+                   "≤ 4× the bare window");
+    std::printf("open: %d start(s) of each, medians; the mirror %s (%.1f MiB)\n", runs,
+                qPrintable(mirror), static_cast<double>(QFileInfo(mirror).size()) / 1048576.0);
+    std::printf("  bare window: first frame %.0f ms, resident %.1f MiB\n", median(bareMs),
+                median(bareMiB));
+    std::printf("  app:         first frame %.0f ms, first rows %.0f ms, resident %.1f MiB at "
+                "first rows, %.1f MiB %d s later\n",
+                median(appFrameMs), median(appMs), median(appShownMiB), median(appMiB),
+                kSettleMs / 1000);
+    return 0;
+}
