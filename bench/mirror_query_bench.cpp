@@ -1,12 +1,13 @@
 // The mirror's list reads over 100,000 items, against raw SQLite over the
 // same file in the same run:
 //
-//   bench list_page_100k: the first 200 rows in list order as the library
-//                         reads them, vs a prepared SELECT … ORDER BY
-//                         is_pinned DESC, created_at DESC, id DESC LIMIT 200;
-//   bench search_100k:    the first 200 matches of a few searches as the
-//                         library reads them, vs the same LIKE query with
-//                         LIMIT 200.
+//   bench list_page_100k: the first 200 rows in list order and the count as
+//                         the library reads them, vs a prepared SELECT …
+//                         ORDER BY is_pinned DESC, created_order DESC, id
+//                         DESC LIMIT 200 over the same index;
+//   bench search_100k:    the first 200 matches of a few searches and their
+//                         count as the library reads them, vs a LIKE scan
+//                         of the same columns with LIMIT 200.
 //
 //   mirror_query_bench --mirror FILE [--rounds N] [--quick]
 //
@@ -46,15 +47,12 @@ const QStringList kSearches{QStringLiteral("design"), QStringLiteral("coroutines
                             QStringLiteral("zqxj")};
 
 // The first `size` items in list order for `filter`, as the library reads
-// them today: the mirror's whole list for the filter, of which the grid
-// shows the first rows.
+// them: the window's first page with the filter's total.
 QCoro::Task<QList<ItemModel>> firstPage(ItemRepository& repository, ItemsFilterModel filter,
                                         int size) {
     std::optional<ItemsFilterModel> asked = std::move(filter);
-    QList<ItemModel> items = co_await repository.items(std::move(asked));
-    if (items.size() > size)
-        items.resize(size);
-    co_return items;
+    ItemsWindow window = co_await repository.firstItems(std::move(asked), size);
+    co_return window.items;
 }
 
 // Raw SQLite over the same file: one prepared statement, reset each time,
@@ -65,13 +63,14 @@ public:
         if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) !=
             SQLITE_OK)
             throw std::runtime_error("cannot open the mirror");
-        const QString order = QStringLiteral(" ORDER BY is_pinned DESC, created_at DESC, id DESC "
+        const QString order = QStringLiteral(" ORDER BY is_pinned DESC, created_order DESC, id DESC "
                                              "LIMIT %1")
                                   .arg(kPageSize);
         m_list =
             prepare(QStringLiteral("SELECT * FROM items_table WHERE deleted_at IS NULL") + order);
         m_search = prepare(QStringLiteral("SELECT * FROM items_table WHERE deleted_at IS NULL AND "
-                                          "(title LIKE ?1 OR description LIKE ?1)") +
+                                          "(title LIKE ?1 OR description LIKE ?1 OR url LIKE ?1 "
+                                          "OR tags_json LIKE ?1 OR platform LIKE ?1)") +
                            order);
     }
     ~RawMirror() {

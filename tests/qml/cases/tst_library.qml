@@ -79,7 +79,8 @@ BrinkaTestCase {
         const homePage = page.parent
         tryVerify(() => homePage.logic.libraryStarted, 3000)
         // An empty library stays in its first state.
-        const expected = (rows || []).length
+        // A large library shows its first page.
+        const expected = Math.min((rows || []).length, 200)
         tryVerify(() => Items.itemsStatus === (expected > 0 ? UiStatus.Success : UiStatus.Initial)
                         && Items.items.count === expected, 5000)
         return { win: win, page: page }
@@ -254,6 +255,28 @@ BrinkaTestCase {
         tryVerify(() => !view.selection.selectMode, 3000)
         tryVerify(() => findByName(home.win.contentItem, "moveConfirmButton") === null)
         compare(home.win.shell.toastHost.toasts[home.win.shell.toastHost.count - 1].message, "Items updated")
+    }
+
+    // The grid holds a window of the library and reads the next page as it
+    // reaches the end of the rows it holds.
+    function test_gridReadsTheNextPageAtItsEnd() {
+        const rows = []
+        for (let i = 1; i <= 450; ++i)
+            rows.push(row(i, "Page " + i))
+        const home = openHome(1000, rows)
+        compare(Items.items.total, 450)
+        const seen = []
+        const record = () => seen.push(Items.items.count)
+        Items.items.countChanged.connect(record)
+        const grid = waitForItem(home.win, "itemsGrid")
+        for (const next of [400, 450]) {
+            grid.positionViewAtEnd()
+            tryVerify(() => Items.items.count >= next, 5000)
+        }
+        Items.items.countChanged.disconnect(record)
+        // A page at a time, each read once.
+        compare(seen, [400, 450])
+        compare(grid.count, 450)
     }
 
     function test_gridColumnsAndFooterByWidth_data() {

@@ -92,6 +92,16 @@ Item {
             })
     }
 
+    // The list holds a window of the library: the next page is read while
+    // the rows held still fill two screens past the one shown, so scrolling
+    // does not meet the end. (The views' own request, when their last row is
+    // made, comes too late and not every time.)
+    function readAhead(view: Flickable) {
+        if (view.visible && Items
+                && view.contentHeight - view.contentY - view.height < 2 * view.height)
+            Items.fetchMore()
+    }
+
     ItemSelection {
         id: selection
         items: Items
@@ -186,6 +196,8 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 activeFocusOnTab: true
                 keyNavigationEnabled: true
+                onContentYChanged: root.readAhead(grid)
+                onContentHeightChanged: root.readAhead(grid)
                 Keys.onReturnPressed: (event) => root.handleViewKey(grid, event)
                 Keys.onEnterPressed: (event) => root.handleViewKey(grid, event)
                 Keys.onSpacePressed: (event) => root.handleViewKey(grid, event)
@@ -247,6 +259,8 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 activeFocusOnTab: true
                 keyNavigationEnabled: true
+                onContentYChanged: root.readAhead(list)
+                onContentHeightChanged: root.readAhead(list)
                 Keys.onReturnPressed: (event) => root.handleViewKey(list, event)
                 Keys.onEnterPressed: (event) => root.handleViewKey(list, event)
                 Keys.onSpacePressed: (event) => root.handleViewKey(list, event)
