@@ -167,7 +167,12 @@ QString decodePage(QByteArrayView body, const QByteArray& charset) {
     if (readsAsUtf8(charset))
         return QString::fromUtf8(body);
     QStringDecoder decoder(decoderName(charset).constData());
-    return decoder.decode(body);
+    QString text = decoder.decode(body);
+    // ICU marks bytes it cannot decode with U+001A (SUB) in many charsets.
+    // When the page holds no SUB byte of its own, each one is such a mark.
+    if (!body.contains('\x1A'))
+        text.replace(QChar(0x1A), QChar::ReplacementCharacter);
+    return text;
 }
 
 } // namespace brinka::link_metadata
