@@ -38,6 +38,7 @@ private slots:
     void blankPages();
     void utf8BytesMatchDecodedText_data();
     void utf8BytesMatchDecodedText();
+    void corpusBytesMatchDecodedText_data();
     void corpusBytesMatchDecodedText();
 };
 
@@ -209,26 +210,28 @@ void TestPageCharset::utf8BytesMatchDecodedText() {
 }
 
 // Every saved page read as UTF-8, from its bytes and from its decoded text, gives one result.
-void TestPageCharset::corpusBytesMatchDecodedText() {
+void TestPageCharset::corpusBytesMatchDecodedText_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("url");
     QFile manifest(BRINKA_CORPUS_DIR "/manifest.tsv");
     QVERIFY2(manifest.open(QIODevice::ReadOnly), qPrintable(manifest.fileName()));
-    int pages = 0;
-    while (!manifest.atEnd()) {
-        const QList<QByteArray> fields = manifest.readLine().trimmed().split('\t');
-        if (fields.size() < 2)
-            continue;
-        QFile file(BRINKA_CORPUS_DIR "/pages/" + fields[0]);
-        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
-        const QByteArray body = file.readAll();
-        const QString url = QString::fromUtf8(fields[1]);
-        const std::optional<ItemExtraction> fromBytes =
-            link_metadata::parsePage(body, "text/html; charset=utf-8", url);
-        QVERIFY2(fromBytes, fields[0].constData());
-        QVERIFY2(*fromBytes == link_metadata::parse(QString::fromUtf8(body), url),
-                 fields[0].constData());
-        ++pages;
+    for (const QByteArray& line : manifest.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split('\t'); // file, address, where it came from
+        if (fields.size() >= 2)
+            QTest::newRow(fields[0].constData()) << QString(fields[0]) << QString(fields[1]);
     }
-    QVERIFY(pages > 0);
+}
+
+void TestPageCharset::corpusBytesMatchDecodedText() {
+    QFETCH(QString, file);
+    QFETCH(QString, url);
+    QFile page(BRINKA_CORPUS_DIR "/pages/" + file);
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QByteArray body = page.readAll();
+    const std::optional<ItemExtraction> fromBytes =
+        link_metadata::parsePage(body, "text/html; charset=utf-8", url);
+    QVERIFY(fromBytes);
+    QVERIFY(*fromBytes == link_metadata::parse(QString::fromUtf8(body), url));
 }
 
 QTEST_GUILESS_MAIN(TestPageCharset)
