@@ -33,11 +33,12 @@ struct TagScan {
 // One pass over the page. A tag is what `<meta`, a white-space character and
 // everything up to the next `>` make, wherever it sits (comments and scripts
 // included); an attribute is `name="value"` with either quote on each side,
-// its name and value compared without regard to case, the way the regular
-// expressions this replaces matched. Stops once every field is settled.
+// its name and value compared without regard to case (Unicode's caseless
+// matching, so U+017F matches s and U+212A matches k). The first tag of a kind
+// counts wherever it stands, so the scan cannot stop at </head>; it stops once
+// every field is settled.
 // The UTF-8 form scans the bytes as they came: every ASCII byte of UTF-8 is a
-// character of its own, so only the two letters that fold from outside ASCII
-// (U+017F for s, U+212A for k) need more than one byte.
+// character of its own, so only those two letters need more than one byte.
 [[nodiscard]] TagScan scanTags(QByteArrayView utf8);
 [[nodiscard]] TagScan scanTags(QStringView text);
 
