@@ -1,5 +1,5 @@
 // Link extraction against pages served over loopback: answers, failures, time
-// limits, body size limit and decoding.
+// limits, body size limit and decoding by the declared charset.
 
 #include "loopback_http_server.h"
 #include "modules/items/extraction/providers/link_metadata_extraction_provider.h"
@@ -73,6 +73,10 @@ void TestLinkMetadataFetch::initTestCase() {
     m_server.answer("/gone", 404, kPage);
     m_server.redirect("/loop", "/loop");
     m_server.answer("/latin1", 200, titled("Caf\xe9 cr\xe8me"), "text/html; charset=iso-8859-1");
+    // The header names the charset and the page declares none.
+    m_server.answer("/windows-1256", 200,
+                    titled("\xe3\xd1\xcd\xc8\xc7"), // "مرحبا" in windows-1256
+                    "text/html; charset=windows-1256");
     m_server.answer("/utf8-declared-latin1", 200,
                     "<meta charset=\"windows-1252\">" + titled("Caf\xc3\xa9"),
                     "text/html; charset=windows-1252");
@@ -141,10 +145,14 @@ void TestLinkMetadataFetch::answers_data() {
                                   << ""
                                   << "";
     QTest::newRow("Latin-1 bytes, declared Latin-1")
-        << "/latin1" << QString("Caf%1 cr%1me").arg(kReplacement) << "127.0.0.1"
+        << "/latin1" << QString("Café crème") << "127.0.0.1"
         << "";
+    QTest::newRow("windows-1256 bytes, declared in the header")
+        << "/windows-1256" << QString("مرحبا") << "127.0.0.1"
+        << "";
+    // Read as declared, even when the bytes say otherwise.
     QTest::newRow("UTF-8 bytes, declared windows-1252")
-        << "/utf8-declared-latin1" << QString::fromUtf8("Caf\xc3\xa9") << "127.0.0.1"
+        << "/utf8-declared-latin1" << QString("CafÃ©") << "127.0.0.1"
         << "";
     QTest::newRow("malformed UTF-8")
         << "/invalid-utf8" << QString("a%1b%1(c%1d").arg(kReplacement) << "127.0.0.1"

@@ -1,70 +1,31 @@
 #include "modules/items/extraction/link_metadata_parser.h"
 
-#include <QRegularExpression>
+#include "modules/items/extraction/meta_tag_scan.h"
+#include "modules/items/extraction/page_charset.h"
+
 #include <QUrl>
 
 namespace brinka::link_metadata {
 
 namespace {
 
-// The tags may span lines; the dot-all flag keeps that true should the pattern ever use a dot.
-constexpr auto kMetaTagOptions =
-    QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption;
-
-// A <meta> tag carrying attribute="value" (either quote, anywhere in the tag).
-QRegularExpression metaTagPattern(const QString& attribute, const QString& value) {
-    const QString pattern = QStringLiteral(R"(<meta\s[^>]*)") + attribute + QStringLiteral("=") +
-                            QStringLiteral(R"(["'])") + QRegularExpression::escape(value) +
-                            QStringLiteral(R"(["'])") + QStringLiteral("[^>]*>");
-    QRegularExpression expression(pattern, kMetaTagOptions);
-    expression.optimize();
-    return expression;
+// Reads the text of a span found by the scan, in the scanned page's own form.
+QString spanText(QStringView text, TextSpan span) {
+    return text.sliced(span.start, span.length).toString();
+}
+QString spanText(QByteArrayView utf8, TextSpan span) {
+    return QString::fromUtf8(utf8.sliced(span.start, span.length));
 }
 
-// Each tag the parser looks for, compiled once for the life of the process.
-struct MetaTags {
-    QRegularExpression ogTitle = metaTagPattern("property", "og:title");
-    QRegularExpression ogDescription = metaTagPattern("property", "og:description");
-    QRegularExpression ogType = metaTagPattern("property", "og:type");
-    QRegularExpression ogImage = metaTagPattern("property", "og:image");
-    QRegularExpression ogSiteName = metaTagPattern("property", "og:site_name");
-    QRegularExpression description = metaTagPattern("name", "description");
-    QRegularExpression keywords = metaTagPattern("name", "keywords");
-    QRegularExpression doubleQuotedContent{R"re(content="([^"]*)")re",
-                                           QRegularExpression::CaseInsensitiveOption};
-    QRegularExpression singleQuotedContent{R"re(content='([^']*)')re",
-                                           QRegularExpression::CaseInsensitiveOption};
-    QRegularExpression title{R"re(<title[^>]*>([^<]+)</title>)re",
-                             QRegularExpression::CaseInsensitiveOption};
-};
-
-const MetaTags& tags() {
-    static const MetaTags instance;
-    return instance;
-}
-
-std::optional<QString> metaContent(const QString& html, const QRegularExpression& tagPattern) {
-    const QRegularExpressionMatch tag = tagPattern.match(html);
-    if (!tag.hasMatch())
+template <typename View>
+std::optional<QString> metaContent(View page, const TagScan& scan, MetaField field) {
+    const std::optional<TextSpan>& span = scan[field];
+    if (!span)
         return std::nullopt;
-    const QStringView tagText = tag.capturedView();
-    QRegularExpressionMatch content = tags().doubleQuotedContent.match(tagText);
-    if (!content.hasMatch())
-        content = tags().singleQuotedContent.match(tagText);
-    if (!content.hasMatch() || content.capturedLength(1) == 0)
-        return std::nullopt; // an empty content lets the next fallback run
-    return decodeHtml(content.captured(1));
+    return decodeHtml(spanText(page, *span));
 }
 
-std::optional<QString> titleTag(const QString& html) {
-    const QRegularExpressionMatch match = tags().title.match(html);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return decodeHtml(match.captured(1).trimmed());
-}
-
-QStringList parseTags(const QString& html) {
-    const std::optional<QString> keywords = metaContent(html, tags().keywords);
+QStringList splitTags(const std::optional<QString>& keywords) {
     if (!keywords || keywords->isEmpty())
         return {};
     constexpr qsizetype kMaxTags = 5;
@@ -77,6 +38,29 @@ QStringList parseTags(const QString& html) {
         if (result.size() == kMaxTags)
             break;
     }
+    return result;
+}
+
+// The fields from one scan: og: tags first, then their fallbacks.
+template <typename View> ItemExtraction extractionOf(View page, const QString& url) {
+    const TagScan scan = scanTags(page);
+    const auto content = [&](MetaField field) { return metaContent(page, scan, field); };
+    ItemExtraction result;
+    result.title = content(MetaField::OgTitle)
+                       .or_else([&]() -> std::optional<QString> {
+                           if (!scan.title)
+                               return std::nullopt;
+                           return decodeHtml(spanText(page, *scan.title).trimmed());
+                       })
+                       .value_or(QString());
+    result.description = content(MetaField::OgDescription)
+                             .or_else([&] { return content(MetaField::Description); })
+                             .value_or(QString());
+    result.contentType = mapOgType(content(MetaField::OgType));
+    result.thumbnailUrl = imageAddress(content(MetaField::OgImage), url);
+    const std::optional<QString> siteName = content(MetaField::OgSiteName);
+    result.platform = siteName ? *siteName : inferPlatform(url);
+    result.tags = splitTags(content(MetaField::Keywords));
     return result;
 }
 
@@ -133,19 +117,23 @@ QString inferPlatform(const QString& url) {
 }
 
 ItemExtraction parse(const QString& html, const QString& url) {
-    const MetaTags& tag = tags();
-    ItemExtraction result;
-    result.title =
-        metaContent(html, tag.ogTitle).or_else([&] { return titleTag(html); }).value_or(QString());
-    result.description = metaContent(html, tag.ogDescription)
-                             .or_else([&] { return metaContent(html, tag.description); })
-                             .value_or(QString());
-    result.contentType = mapOgType(metaContent(html, tag.ogType));
-    result.thumbnailUrl = imageAddress(metaContent(html, tag.ogImage), url);
-    const std::optional<QString> siteName = metaContent(html, tag.ogSiteName);
-    result.platform = siteName ? *siteName : inferPlatform(url);
-    result.tags = parseTags(html);
-    return result;
+    return extractionOf(QStringView(html), url);
+}
+
+std::optional<ItemExtraction> parsePage(const QByteArray& body, QByteArrayView contentType,
+                                        const QString& url) {
+    const QByteArray charset = declaredCharset(body, contentType);
+    if (readsAsUtf8(charset)) {
+        // ASCII bytes are whole characters in UTF-8, so the tags are found in
+        // the bytes themselves and only the values found are decoded.
+        if (body.isEmpty() || body == "\xEF\xBB\xBF")
+            return std::nullopt;
+        return extractionOf(QByteArrayView(body), url);
+    }
+    const QString text = decodePage(body, charset);
+    if (text.isEmpty())
+        return std::nullopt;
+    return parse(text, url);
 }
 
 } // namespace brinka::link_metadata

@@ -1,7 +1,9 @@
 #include "modules/items/extraction/providers/link_metadata_extraction_provider.h"
 
 #include "modules/items/extraction/link_metadata_parser.h"
+#include "modules/items/extraction/page_charset.h"
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QDebug>
 #include <QNetworkAccessManager>
@@ -9,6 +11,7 @@
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
 namespace brinka {
@@ -36,10 +39,20 @@ void abortLater(QNetworkReply* reply) {
 } // namespace
 
 QCoro::Task<ItemExtraction> LinkMetadataExtractionProvider::extract(QString url) {
-    const std::optional<QString> html = co_await fetch(url);
-    if (!html || html->isEmpty())
+    const std::optional<FetchedPage> page = co_await fetchPage(url);
+    if (!page)
         co_return ItemExtraction::empty();
-    ItemExtraction extraction = link_metadata::parse(*html, url);
+    // Decoding and scanning a page of megabytes takes a moment: it runs on a
+    // worker thread so the interface never waits on it. The job is a named
+    // object: g++ 12 destroys the captures of a lambda temporary in an awaited
+    // expression twice.
+    const auto parse = [body = page->body, contentType = page->contentType, url] {
+        return link_metadata::parsePage(body, contentType, url);
+    };
+    const std::optional<ItemExtraction> parsed = co_await QtConcurrent::run(parse);
+    if (!parsed)
+        co_return ItemExtraction::empty();
+    ItemExtraction extraction = *parsed;
     qDebug().noquote().nospace() << "title: " << extraction.title;
     qDebug().noquote().nospace() << "description: " << extraction.description;
     co_return extraction;
@@ -51,6 +64,15 @@ QCoro::Task<ItemModel> LinkMetadataExtractionProvider::extractToItem(QString url
 }
 
 QCoro::Task<std::optional<QString>> LinkMetadataExtractionProvider::fetch(QString url) const {
+    const std::optional<FetchedPage> page = co_await fetchPage(url);
+    if (!page)
+        co_return std::nullopt;
+    co_return link_metadata::decodePage(
+        page->body, link_metadata::declaredCharset(page->body, page->contentType));
+}
+
+QCoro::Task<std::optional<LinkMetadataExtractionProvider::FetchedPage>>
+LinkMetadataExtractionProvider::fetchPage(QString url) const {
     const QUrl target(url);
     if (!isFetchable(target))
         co_return std::nullopt;
@@ -94,13 +116,13 @@ QCoro::Task<std::optional<QString>> LinkMetadataExtractionProvider::fetch(QStrin
     co_await reply;
     deadline.stop();
 
-    std::optional<QString> result;
+    std::optional<FetchedPage> result;
     const bool complete = reply->error() == QNetworkReply::NoError || bodyCapped;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (complete && !timedOut && status == 200) {
         if (!bodyCapped)
             body += reply->read(kMaxBodyBytes - body.size());
-        result = QString::fromUtf8(body);
+        result = FetchedPage{body, reply->rawHeader("Content-Type")};
     }
     co_return result;
 }

@@ -24,8 +24,18 @@ public:
     [[nodiscard]] QCoro::Task<ItemExtraction> extract(QString url) override;
     [[nodiscard]] QCoro::Task<ItemModel> extractToItem(QString url) override;
 
-    // The page text, decoded as UTF-8 with replacement characters; absent on
-    // any failure, a status other than 200 or when the time limit passes.
+    // A page as it came: at most kMaxBodyBytes of its body and its Content-Type header.
+    struct FetchedPage {
+        QByteArray body;
+        QByteArray contentType;
+    };
+
+    // The page's bytes; absent on any failure, a status other than 200 or
+    // when the time limit passes.
+    [[nodiscard]] QCoro::Task<std::optional<FetchedPage>> fetchPage(QString url) const;
+
+    // The page's text, decoded by the charset it declares (UTF-8 when it
+    // declares none or one without a decoder), malformed bytes replaced.
     [[nodiscard]] QCoro::Task<std::optional<QString>> fetch(QString url) const;
 
     // The limit covers the whole exchange: connecting, headers and body.
