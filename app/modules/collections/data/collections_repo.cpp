@@ -128,6 +128,34 @@ QCoro::Task<Either<CollectionModel>> CollectionsRepo::addCollection(CollectionMo
     });
 }
 
+QCoro::Task<Either<QList<CollectionModel>>>
+CollectionsRepo::addCollections(QList<CollectionModel> collections) {
+    for (const auto& collection : std::as_const(collections)) {
+        if (!collection.name || collection.name->isEmpty())
+            co_return left(QStringLiteral("A collection needs a name."));
+    }
+    if (collections.isEmpty())
+        co_return QList<CollectionModel>{};
+    co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<QList<CollectionModel>> {
+        const QString userId = requireUserId();
+        QJsonArray body;
+        for (auto collection : std::as_const(collections)) {
+            collection.breadCrumb = breadCrumbFor(collection);
+            body.append(collection.toJson(userId));
+        }
+        const auto rows =
+            co_await m_client->from(kTable).insert(body).select(selectWithParent).execute();
+        QList<CollectionModel> stored;
+        for (const auto& row : rows.toArray())
+            stored.append(collectionFrom(row));
+        if (stored.size() != collections.size())
+            throw JsonFormatError(QStringLiteral("the backend stored %1 of %2 collections")
+                                      .arg(stored.size())
+                                      .arg(collections.size()));
+        co_return stored;
+    });
+}
+
 QCoro::Task<Either<CollectionModel>> CollectionsRepo::editCollection(qint64 id,
                                                                      std::optional<QString> name,
                                                                      std::optional<QString> icon,

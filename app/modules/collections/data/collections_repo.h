@@ -31,6 +31,9 @@ public:
     // Inserts a new collection (its breadcrumb filled in from its parent) and
     // returns the stored row.
     virtual QCoro::Task<Either<CollectionModel>> addCollection(CollectionModel collection);
+    // Inserts many in one request, each with its breadcrumb; the stored rows
+    // in the order given. Every one needs a name.
+    QCoro::Task<Either<QList<CollectionModel>>> addCollections(QList<CollectionModel> collections);
     // Changes only the values given and returns the stored row.
     virtual QCoro::Task<Either<CollectionModel>>
     editCollection(qint64 id, std::optional<QString> name = std::nullopt,

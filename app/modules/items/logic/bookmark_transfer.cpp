@@ -14,6 +14,7 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QMap>
 #include <stdexcept>
 
 namespace brinka {
@@ -134,36 +135,73 @@ QCoro::Task<QSet<QString>> BookmarkTransfer::existingAddresses() {
     co_return addresses;
 }
 
+// Level by level from the top, one request per level: a folder whose name
+// already exists under the same parent (on the backend, or earlier in the
+// file) is reused, the others are made together.
 QCoro::Task<qsizetype>
-BookmarkTransfer::makeFolders(const BookmarkFolder& folder, std::optional<CollectionModel> parent,
+BookmarkTransfer::makeFolders(const BookmarkFolder& root,
                               QList<std::pair<const BookmarkFolder*, std::optional<qint64>>>& into,
                               QList<CollectionModel>& known) {
-    into.append({&folder, parent ? parent->id : std::nullopt});
+    struct Pending {
+        const BookmarkFolder* folder;
+        std::optional<CollectionModel> parent;
+    };
+    const auto nameOf = [](const BookmarkFolder& folder) {
+        return folder.name.isEmpty() ? QStringLiteral("Unnamed Collection") : folder.name;
+    };
+    const auto keyOf = [](std::optional<qint64> parentId, const QString& name) {
+        return std::pair{parentId.value_or(-1), name};
+    };
+    into.append({&root, std::nullopt});
+    QList<Pending> level;
+    for (const auto& child : root.folders)
+        level.append({&child, std::nullopt});
     qsizetype made = 0;
-    const std::optional<qint64> parentId = parent ? parent->id : std::nullopt;
-    for (const auto& child : folder.folders) {
-        std::optional<CollectionModel> collection;
+    while (!level.isEmpty()) {
+        QMap<std::pair<qint64, QString>, CollectionModel> placed;
         for (const auto& existing : std::as_const(known)) {
-            const std::optional<qint64> existingParent =
+            const std::optional<qint64> parentId =
                 existing.parent ? existing.parent->id : std::nullopt;
-            if (existingParent == parentId && existing.name == child.name) {
-                collection = existing;
-                break;
-            }
+            const auto key = keyOf(parentId, existing.name.value_or(QString()));
+            if (!placed.contains(key))
+                placed.insert(key, existing);
         }
-        if (!collection) {
-            CollectionModel fresh = CollectionCubit::newCollectionTemplate(
-                child.name.isEmpty() ? QStringLiteral("Unnamed Collection") : child.name, parent);
-            if (child.icon)
-                fresh.icon = child.icon;
-            fresh.pinned = child.pinned;
-            collection = valueOr(co_await m_collections->addCollection(fresh));
-            known.append(*collection);
-            const QList<CollectionsTableCompanion> rows{toCompanion(*collection)};
-            co_await CollectionsTable(*m_database).upsertCollections(rows);
-            ++made;
+        QList<CollectionModel> fresh;
+        QList<std::pair<qint64, QString>> freshKeys;
+        for (const auto& pending : std::as_const(level)) {
+            const QString name = nameOf(*pending.folder);
+            const auto key = keyOf(pending.parent ? pending.parent->id : std::nullopt, name);
+            if (placed.contains(key) || freshKeys.contains(key))
+                continue;
+            CollectionModel collection =
+                CollectionCubit::newCollectionTemplate(name, pending.parent);
+            if (pending.folder->icon)
+                collection.icon = pending.folder->icon;
+            collection.pinned = pending.folder->pinned;
+            fresh.append(collection);
+            freshKeys.append(key);
         }
-        made += co_await makeFolders(child, collection, into, known);
+        const QList<CollectionModel> stored =
+            valueOr(co_await m_collections->addCollections(std::move(fresh)));
+        QList<CollectionsTableCompanion> rows;
+        for (qsizetype i = 0; i < stored.size(); ++i) {
+            placed.insert(freshKeys.at(i), stored.at(i));
+            known.append(stored.at(i));
+            rows.append(toCompanion(stored.at(i)));
+        }
+        co_await CollectionsTable(*m_database).upsertCollections(std::move(rows));
+        made += stored.size();
+
+        QList<Pending> next;
+        for (const auto& pending : std::as_const(level)) {
+            const auto key =
+                keyOf(pending.parent ? pending.parent->id : std::nullopt, nameOf(*pending.folder));
+            const CollectionModel collection = placed.value(key);
+            into.append({pending.folder, collection.id});
+            for (const auto& child : pending.folder->folders)
+                next.append({&child, collection});
+        }
+        level = std::move(next);
     }
     co_return made;
 }
@@ -206,7 +244,7 @@ BookmarkTransfer::importFile(BookmarkFile file, Progress progress,
         auto existing = co_await existingAddresses();
         QList<CollectionModel> known = valueOr(co_await m_collections->getAllCollections());
         QList<std::pair<const BookmarkFolder*, std::optional<qint64>>> folders;
-        summary.foldersMade = co_await makeFolders(file.root, std::nullopt, folders, known);
+        summary.foldersMade = co_await makeFolders(file.root, folders, known);
 
         const qsizetype total = file.root.linkCount();
         const QDateTime now = QDateTime::currentDateTimeUtc();

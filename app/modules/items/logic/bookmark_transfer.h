@@ -66,8 +66,10 @@ public:
 private:
     // The normalised addresses of every link the user has on the backend.
     QCoro::Task<QSet<QString>> existingAddresses();
+    // Makes the file's folders as collections; `into` gets each folder with
+    // its collection's id (none for the root). Returns how many were made.
     QCoro::Task<qsizetype>
-    makeFolders(const BookmarkFolder& folder, std::optional<CollectionModel> parent,
+    makeFolders(const BookmarkFolder& root,
                 QList<std::pair<const BookmarkFolder*, std::optional<qint64>>>& into,
                 QList<CollectionModel>& known);
 
