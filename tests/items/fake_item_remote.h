@@ -25,6 +25,9 @@ public:
     int pageSize = 30;
     // Page requests of the full sync wait here while the test holds them.
     Gate pages;
+    // When set, the gate closes for every page request once this many were
+    // asked for (counted in pageAfter).
+    std::optional<int> holdAfterPages;
     // The page request that starts after this row id ("" for the first) fails.
     std::optional<QString> failPageAfter;
     bool failDelta = false;
@@ -61,6 +64,8 @@ public:
     QCoro::Task<Either<ItemsPage>> getItems(std::optional<PageKey> after) override {
         const QString afterId = after ? after->id : QString();
         pageAfter.append(afterId);
+        if (holdAfterPages && pageAfter.size() > *holdAfterPages)
+            pages.close();
         co_await pages.pass();
         if (failPageAfter == afterId)
             co_return left(

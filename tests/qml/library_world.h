@@ -77,13 +77,15 @@ public:
 
     // Replaces every item, on the backend and in the local mirror, with these
     // rows (the backend's JSON shape); the views see them after Items.init().
-    Q_INVOKABLE void setItems(const QVariantList& rows) {
+    // `mirrored` false: only the backend has them, as before a first sync.
+    Q_INVOKABLE void setItems(const QVariantList& rows, bool mirrored = true) {
         QList<ItemModel> list;
         for (const auto& row : rows)
             list.append(ItemModel::fromJson(QJsonObject::fromVariantMap(row.toMap())));
         remote->rows = list;
         settle(local->clearAll());
-        settle(local->upsertItems(list));
+        if (mirrored)
+            settle(local->upsertItems(list));
     }
     // Returns once every job handed to the local database before has run
     // and the code that waited for it has gone on.
@@ -122,6 +124,16 @@ public:
         collectionsRepo->edited = CollectionModel::fromJson(QJsonObject::fromVariantMap(row));
     }
     Q_INVOKABLE void failChanges(bool fail) { remote->failChanges = fail; }
+    // The full sync fetches `pages` pages of `pageSize` rows and waits
+    // before the next until releaseSync().
+    Q_INVOKABLE void holdSyncAfter(int pages, int pageSize) {
+        remote->pageSize = pageSize;
+        remote->holdAfterPages = int(remote->pageAfter.size()) + pages;
+    }
+    Q_INVOKABLE void releaseSync() {
+        remote->holdAfterPages.reset();
+        remote->pages.open();
+    }
     Q_INVOKABLE void holdExtraction(bool hold) { extraction->setHold(hold); }
     Q_INVOKABLE void failExtraction(bool fail) { extraction->fail = fail; }
     // The backend's rows as JSON text, in the order they were stored.

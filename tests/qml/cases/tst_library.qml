@@ -87,6 +87,7 @@ BrinkaTestCase {
     }
 
     function init() {
+        Library.releaseSync()
         LanguageManager.changeAppLang("en")
         TestSupport.setConnected(true)
         Collections.setCollectionOfInterest(null)
@@ -277,6 +278,38 @@ BrinkaTestCase {
         // A page at a time, each read once.
         compare(seen, [400, 450])
         compare(grid.count, 450)
+    }
+
+    // The first sync tells how far it is where the offline badge sits, in
+    // either language, while the rows it stored already show.
+    function test_firstSyncShowsItsProgress() {
+        const rows = []
+        for (let i = 1; i <= 75; ++i)
+            rows.push(row(i, "Page " + i))
+        Library.setItems(rows, false)
+        Library.setCollections([])
+        Library.holdSyncAfter(1, 30)
+        TestSupport.setPreference("items_last_synced_at", null)
+        TestSupport.setPreference("items_full_sync_progress", null)
+        TestSupport.setPreference("firstLaunch", false)
+        TestSupport.setSignedIn(true, "Ada", "ada@example.com")
+        TestSupport.registerProfile("Ada", "ada@example.com")
+        AppRouter.start("/home")
+        const win = createTemporaryObject(windowComponent, testCase, { width: 1280, height: 800 })
+        Dialogs.host = win.shell
+        tryVerify(() => Items.syncDone === 30 && Items.syncTotal === 75, 5000)
+        const badge = waitForItem(win, "statusBadgeText")
+        tryCompare(badge, "text", "Syncing 30 of 75 links")
+        tryCompare(Items.items, "count", 30)
+        LanguageManager.changeAppLang("ar")
+        tryVerify(() => badge.text.startsWith("جارٍ مزامنة"))
+        LanguageManager.changeAppLang("en")
+
+        Library.releaseSync()
+        tryCompare(Items.items, "count", 75)
+        tryCompare(Items, "syncTotal", 0)
+        const pill = findByName(win.contentItem, "offlineBadge")
+        tryVerify(() => !pill.parent.visible, 3000)
     }
 
     function test_gridColumnsAndFooterByWidth_data() {
