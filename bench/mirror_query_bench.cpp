@@ -4,7 +4,7 @@
 //   bench list_page_100k: the first 200 rows in list order and the count as
 //                         the library reads them, vs a prepared SELECT …
 //                         ORDER BY is_pinned DESC, created_order DESC, id
-//                         DESC LIMIT 200 over the same index;
+//                         DESC LIMIT 200 over the same index and a count(*);
 //   bench search_100k:    the first 200 matches of a few searches and their
 //                         count as the library reads them, vs a LIKE scan
 //                         of the same columns with LIMIT 200.
@@ -63,11 +63,14 @@ public:
         if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) !=
             SQLITE_OK)
             throw std::runtime_error("cannot open the mirror");
-        const QString order = QStringLiteral(" ORDER BY is_pinned DESC, created_order DESC, id DESC "
-                                             "LIMIT %1")
-                                  .arg(kPageSize);
+        const QString order =
+            QStringLiteral(" ORDER BY is_pinned DESC, created_order DESC, id DESC "
+                           "LIMIT %1")
+                .arg(kPageSize);
         m_list =
             prepare(QStringLiteral("SELECT * FROM items_table WHERE deleted_at IS NULL") + order);
+        m_count =
+            prepare(QStringLiteral("SELECT count(*) FROM items_table WHERE deleted_at IS NULL"));
         m_search = prepare(QStringLiteral("SELECT * FROM items_table WHERE deleted_at IS NULL AND "
                                           "(title LIKE ?1 OR description LIKE ?1 OR url LIKE ?1 "
                                           "OR tags_json LIKE ?1 OR platform LIKE ?1)") +
@@ -76,12 +79,17 @@ public:
     ~RawMirror() {
         sqlite3_finalize(m_list);
         sqlite3_finalize(m_search);
+        sqlite3_finalize(m_count);
         sqlite3_close(m_db);
     }
     RawMirror(const RawMirror&) = delete;
     RawMirror& operator=(const RawMirror&) = delete;
 
-    QStringList list() { return read(m_list); }
+    // The page and how many rows there are, as the list needs both.
+    QStringList list() {
+        (void)read(m_count);
+        return read(m_list);
+    }
     QStringList search(const QString& text) {
         const QByteArray pattern = ('%' + text + '%').toUtf8();
         sqlite3_bind_text(m_search, 1, pattern.constData(), static_cast<int>(pattern.size()),
@@ -114,6 +122,7 @@ private:
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_list = nullptr;
     sqlite3_stmt* m_search = nullptr;
+    sqlite3_stmt* m_count = nullptr;
 };
 
 double msSince(const QElapsedTimer& clock) {
@@ -205,7 +214,7 @@ int main(int argc, char** argv) {
     printBenchLine("list_page_100k", {median(listOurs), "ms", 2}, {median(listRaw), "ms", 2},
                    "≤ 2× raw SQLite");
     printBenchLine("search_100k", {median(searchOurs), "ms", 2}, {median(searchRaw), "ms", 2},
-                   "≤ 1× a LIKE scan");
+                   "≤ 0.5× a LIKE scan");
     std::printf("mirror reads: %d round(s), medians, first %d rows in list order\n", rounds,
                 kPageSize);
     std::printf("  list: the same rows in the same order on both sides: %s\n",

@@ -165,6 +165,31 @@ private slots:
         QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
     }
 
+    // A search that finds most of the library walks the list's order; one
+    // that finds few sorts what it found. Both page in list order.
+    void searchesPageInListOrder_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("found");
+        QTest::newRow("broad") << "ITEM" << kRows;
+        // "Item 1", "Item 10" to "Item 19", … "Item 1000" to "Item 1999", "Item 10000"
+        QTest::newRow("narrow") << "item 1" << 1112;
+    }
+
+    void searchesPageInListOrder() {
+        QFETCH(QString, query);
+        QFETCH(int, found);
+        ItemsFilterModel filter;
+        filter.searchQ = query;
+        const auto expected = m_flow->localItems(filter);
+        QCOMPARE(expected.size(), found);
+        cubit().setSearchText(query);
+        QVERIFY(QTest::qWaitFor([&] { return list().total() == found; }, 5000));
+        while (list().count() < 3 * ItemsCubit::kListPage && scrollOnePage()) {
+        }
+        for (int i = 0; i < list().count(); ++i)
+            QCOMPARE(list().items().at(i).id, expected.at(i).id);
+    }
+
     // The selection, the side sheet and the bulk actions hold ids: a row
     // outside the window can be acted on, and one that leaves the library
     // leaves the selection.

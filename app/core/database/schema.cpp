@@ -42,7 +42,8 @@ CREATE INDEX IF NOT EXISTS items_collection_order
 )";
 
 // The search index: every text a search looks at, as trigrams, so a
-// substring search is an index lookup. The triggers keep it in the same
+// substring search is an index lookup. It holds the rows the list shows
+// (not deleted), so it also counts them. The triggers keep it in the same
 // transaction as every write to items_table. Tags are one per line, so a
 // search does not run from one tag into the next.
 const char* const kCreateItemsSearch = R"(
@@ -54,28 +55,31 @@ CREATE VIRTUAL TABLE items_search
     USING fts5(title, description, url, tags, platform, tokenize = 'trigram');
 CREATE TRIGGER items_search_insert AFTER INSERT ON items_table BEGIN
     INSERT INTO items_search (rowid, title, description, url, tags, platform)
-    VALUES (new.rowid, new.title, new.description, new.url,
-            CASE WHEN json_valid(new.tags_json) THEN
-                (SELECT group_concat(value, char(10)) FROM json_each(new.tags_json)) END,
-            new.platform);
+    SELECT new.rowid, new.title, new.description, new.url,
+           CASE WHEN json_valid(new.tags_json) THEN
+               (SELECT group_concat(value, char(10)) FROM json_each(new.tags_json)) END,
+           new.platform
+    WHERE new.deleted_at IS NULL;
 END;
 CREATE TRIGGER items_search_delete AFTER DELETE ON items_table BEGIN
     DELETE FROM items_search WHERE rowid = old.rowid;
 END;
 CREATE TRIGGER items_search_update
-    AFTER UPDATE OF title, description, url, tags_json, platform ON items_table BEGIN
-    UPDATE items_search SET title = new.title, description = new.description, url = new.url,
-        tags = CASE WHEN json_valid(new.tags_json) THEN
-                   (SELECT group_concat(value, char(10)) FROM json_each(new.tags_json)) END,
-        platform = new.platform
-    WHERE rowid = new.rowid;
+    AFTER UPDATE OF title, description, url, tags_json, platform, deleted_at ON items_table BEGIN
+    DELETE FROM items_search WHERE rowid = old.rowid;
+    INSERT INTO items_search (rowid, title, description, url, tags, platform)
+    SELECT new.rowid, new.title, new.description, new.url,
+           CASE WHEN json_valid(new.tags_json) THEN
+               (SELECT group_concat(value, char(10)) FROM json_each(new.tags_json)) END,
+           new.platform
+    WHERE new.deleted_at IS NULL;
 END;
 INSERT INTO items_search (rowid, title, description, url, tags, platform)
     SELECT rowid, title, description, url,
            CASE WHEN json_valid(tags_json) THEN
                (SELECT group_concat(value, char(10)) FROM json_each(tags_json)) END,
            platform
-    FROM items_table;
+    FROM items_table WHERE deleted_at IS NULL;
 )";
 
 // An INTEGER PRIMARY KEY is SQLite's row id: the value is assigned when a

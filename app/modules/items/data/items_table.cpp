@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 #include <QStringBuilder>
+#include <algorithm>
+#include <limits>
 
 namespace brinka {
 
@@ -31,8 +33,7 @@ const auto kItems = describeTable(
     column("updated_at_exact", &R::updatedAtExact, &W::updatedAtExact));
 
 // The stretches of a search between its wildcards that are long enough for
-// the trigram index (three characters), as phrases that must all occur. A
-// row with every phrase is only a candidate; the LIKE decides.
+// the trigram index (three characters), as phrases that must all occur.
 QString searchPhrases(const QString& query) {
     static const QRegularExpression wildcards(QStringLiteral("[%_]"));
     QStringList phrases;
@@ -41,6 +42,55 @@ QString searchPhrases(const QString& query) {
             phrases.append(u'"' + QString(run).replace(u'"', QLatin1String("\"\"")) + u'"');
     }
     return phrases.join(QLatin1String(" AND "));
+}
+
+// Whether the index's phrase match is the LIKE's answer: no wildcards, three
+// characters or more, each one ASCII or without case (Arabic, digits,
+// emoji). Then the index, which folds every letter's case, and LIKE, which
+// folds ASCII only, agree. Otherwise a row with every phrase is only a
+// candidate and the LIKE decides.
+bool indexAnswers(const QString& query) {
+    if (query.contains(u'%') || query.contains(u'_'))
+        return false;
+    const QList<uint> characters = query.toUcs4();
+    if (characters.size() < 3)
+        return false;
+    return std::all_of(characters.begin(), characters.end(), [](uint c) {
+        return c < 0x80 || (QChar::toLower(c) == c && QChar::toUpper(c) == c);
+    });
+}
+
+// The rows of the search index a search finds: a WHERE over items_search,
+// with its values; empty for no search.
+struct SearchMatch {
+    QString where;
+    QList<SqliteValue> values;
+    bool usesIndex = false;
+};
+
+SearchMatch searchMatchOf(const std::optional<ItemsFilterModel>& filter) {
+    SearchMatch match;
+    if (!filter || !filter->searchQ || filter->searchQ->isEmpty())
+        return match;
+    // A substring of the title, the description, the address, a tag or the
+    // site, case-insensitive; the user's "%" and "_" stay wildcards, as in
+    // any LIKE search.
+    const QString& query = *filter->searchQ;
+    const QString phrases = searchPhrases(query);
+    match.usesIndex = !phrases.isEmpty();
+    if (match.usesIndex) {
+        match.where = QStringLiteral("items_search MATCH ?");
+        match.values.append(phrases);
+        if (indexAnswers(query))
+            return match;
+        match.where += QLatin1String(" AND ");
+    }
+    match.where += QLatin1String("(title LIKE ? OR description LIKE ? OR url LIKE ? OR "
+                                 "tags LIKE ? OR platform LIKE ?)");
+    const QString pattern = u'%' + query + u'%';
+    for (int i = 0; i < 5; ++i)
+        match.values.append(pattern);
+    return match;
 }
 
 // The WHERE clause of a filter, with its values in order.
@@ -54,7 +104,9 @@ struct Condition {
     }
 };
 
-Condition conditionOf(const std::optional<ItemsFilterModel>& filter) {
+// `broad`: the search finds many rows, so the list's order index is walked
+// and each row looked up among them, rather than sorting them all.
+Condition conditionOf(const std::optional<ItemsFilterModel>& filter, bool broad = false) {
     Condition condition;
     if (!filter)
         return condition;
@@ -74,29 +126,46 @@ Condition conditionOf(const std::optional<ItemsFilterModel>& filter) {
         }
         break;
     }
-    if (filter->searchQ && !filter->searchQ->isEmpty()) {
-        // A substring of the title, the description, the address, a tag or
-        // the site, case-insensitive; the user's "%" and "_" stay wildcards,
-        // as in any LIKE search.
-        const QString phrases = searchPhrases(*filter->searchQ);
-        condition.sql += QLatin1String(" AND rowid IN (SELECT rowid FROM items_search WHERE ");
-        if (!phrases.isEmpty()) {
-            condition.sql += QLatin1String("items_search MATCH ? AND ");
-            condition.values.append(phrases);
-        }
-        condition.sql += QLatin1String("(title LIKE ? OR description LIKE ? OR url LIKE ? OR "
-                                       "tags LIKE ? OR platform LIKE ?))");
-        const QString pattern = u'%' + *filter->searchQ + u'%';
-        for (int i = 0; i < 5; ++i)
-            condition.values.append(pattern);
+    const SearchMatch match = searchMatchOf(filter);
+    if (!match.where.isEmpty()) {
+        // ("+rowid" keeps the planner off the row id, onto the order index.)
+        condition.sql += broad ? QLatin1String(" AND +rowid IN (SELECT rowid FROM items_search "
+                                               "WHERE ")
+                               : QLatin1String(" AND rowid IN (SELECT rowid FROM items_search "
+                                               "WHERE ");
+        condition.sql += match.where + u')';
+        condition.values += match.values;
     }
     return condition;
 }
 
+// How many rows of the search index the search's phrases find (without the
+// LIKE): an estimate from the index alone. Many for a search the index
+// cannot narrow.
+qint64 searchCandidates(SqliteConnection& connection,
+                        const std::optional<ItemsFilterModel>& filter) {
+    constexpr qint64 kMany = std::numeric_limits<qint64>::max();
+    if (!filter || !filter->searchQ || filter->searchQ->isEmpty())
+        return 0;
+    const QString phrases = searchPhrases(*filter->searchQ);
+    if (phrases.isEmpty())
+        return kMany;
+    auto& statement = connection.prepare(
+        QStringLiteral("SELECT count(*) FROM items_search WHERE items_search MATCH ?"));
+    statement.bindText(1, phrases);
+    const qint64 count = statement.step() ? statement.intAt(0) : kMany;
+    statement.reset();
+    return count;
+}
+
+// Above this many candidates a search walks the list's order.
+constexpr qint64 kBroadSearch = 2000;
+
 QList<ItemRow> queryItems(SqliteConnection& connection,
                           const std::optional<ItemsFilterModel>& filter,
                           const std::optional<ItemsKey>& after, int limit) {
-    Condition condition = conditionOf(filter);
+    const bool broad = limit >= 0 && searchCandidates(connection, filter) > kBroadSearch;
+    Condition condition = conditionOf(filter, broad);
     if (after) {
         condition.sql += QLatin1String(" AND (is_pinned, created_order, id) < (?, ?, ?)");
         condition.values << qint64(after->isPinned ? 1 : 0) << after->createdOrder << after->id;
@@ -118,8 +187,20 @@ QList<ItemRow> queryItems(SqliteConnection& connection,
 }
 
 int countItems(SqliteConnection& connection, const std::optional<ItemsFilterModel>& filter) {
-    const Condition condition = conditionOf(filter);
-    auto& statement = connection.prepare(u"SELECT count(*) FROM " % kItems.name % condition.sql);
+    // A search over the whole library counts in the search index, which
+    // holds exactly the rows the list shows.
+    const bool wholeLibrary = filter && filter->itemCategory == ItemCategory::All;
+    const SearchMatch match = searchMatchOf(filter);
+    Condition condition;
+    QString sql;
+    if (wholeLibrary && !match.where.isEmpty()) {
+        sql = u"SELECT count(*) FROM items_search WHERE " % match.where;
+        condition.values = match.values;
+    } else {
+        condition = conditionOf(filter);
+        sql = u"SELECT count(*) FROM " % kItems.name % condition.sql;
+    }
+    auto& statement = connection.prepare(sql);
     condition.bindTo(statement);
     const int count = statement.step() ? int(statement.intAt(0)) : 0;
     statement.reset();
