@@ -55,6 +55,12 @@ void addColumn(SqlColumns& columns, const char* name, const ColumnValue<T>& colu
 
 // Inserts the present columns; on a clash of ids, overwrites those columns.
 void upsertRow(SqliteConnection& connection, QLatin1StringView table, const SqlColumns& columns);
+// The same for many rows: each run of rows with the same columns goes in as
+// few statements as SQLite's limit on values allows. A statement is the unit
+// a table's triggers and a full-text index flush in, so this is many times
+// faster than a statement per row.
+void upsertRows(SqliteConnection& connection, QLatin1StringView table,
+                const QList<SqlColumns>& rows);
 
 // A stored date-time (whole seconds) in local time, or nothing for NULL.
 [[nodiscard]] std::optional<QDateTime> dateAt(const SqliteStatement& statement, int column);
@@ -113,6 +119,13 @@ template <class Row, class Write, class... Types> struct TableDescription {
     // overwrites those columns.
     void upsert(SqliteConnection& connection, const Write& write) const {
         upsertRow(connection, name, present(write));
+    }
+    void upsertAll(SqliteConnection& connection, const QList<Write>& writes) const {
+        QList<SqlColumns> rows;
+        rows.reserve(writes.size());
+        for (const auto& write : writes)
+            rows.append(present(write));
+        upsertRows(connection, name, rows);
     }
 };
 

@@ -251,8 +251,7 @@ QCoro::Task<std::optional<ItemRow>> ItemsTable::getItem(QString id) {
 namespace {
 
 void upsertRows(SqliteConnection& c, const QList<ItemsTableCompanion>& rows) {
-    for (const auto& row : rows)
-        kItems.upsert(c, row);
+    kItems.upsertAll(c, rows);
 }
 
 void deleteRows(SqliteConnection& c, const QStringList& ids) {
