@@ -191,8 +191,7 @@ Item {
             urlField().text = "HTTPS://example.com/kept/?utm_source=feed"
             press("extractSaveButton")
             tryVerify(() => dialog.duplicates.found)
-            const message = findByName(root.Overlay.overlay, "duplicateMessage")
-            tryVerify(() => message.visible)
+            const message = waitFor(() => findByName(root.Overlay.overlay, "duplicateMessage"))
             compare(message.text, Tr.t("already_saved_in").arg("Reading").arg(dialog.duplicates.savedOn))
             verify(dialog.duplicates.savedOn !== "")
             compare(Library.extractedUrls, [])
