@@ -31,7 +31,8 @@ const QStringList kItemColumns{"id",
                                "related_links_json",
                                "color",
                                "is_pinned",
-                               "updated_at_exact"};
+                               "updated_at_exact",
+                               "url_normalized"};
 
 const QStringList kCollectionColumns{
     "id",    "created_at",    "name",      "parent_json", "path_json",   "bread_crumb_json",
@@ -57,9 +58,11 @@ CREATE TABLE items_table (id TEXT NOT NULL, created_at INTEGER NULL, updated_at 
   related_links_json TEXT NULL, color TEXT NULL,
   is_pinned INTEGER NOT NULL DEFAULT 0 CHECK ("is_pinned" IN (0, 1)),
   updated_at_exact TEXT NULL, PRIMARY KEY (id));
-INSERT INTO items_table (id, created_at, title, tags_json, is_pinned)
-  VALUES ('old', 100, 'Older page', '["kept"]', 0), ('new', 200, 'Newer page', 'not json', 0),
-         ('undated', NULL, 'Undated page', NULL, 0), ('pin', 50, 'Pinned page', '[]', 1);
+INSERT INTO items_table (id, created_at, url, title, tags_json, is_pinned)
+  VALUES ('old', 100, 'HTTPS://Example.com/a/', 'Older page', '["kept"]', 0),
+         ('new', 200, 'https://example.com/a?utm_source=x', 'Newer page', 'not json', 0),
+         ('undated', NULL, 'https://example.com/b', 'Undated page', NULL, 0),
+         ('pin', 50, NULL, 'Pinned page', '[]', 1);
 )";
 
 // An item table from before version 2.
@@ -290,9 +293,48 @@ private slots:
         while (indexes.step())
             names.append(indexes.textAt(0));
         indexes.reset();
-        QCOMPARE(names,
-                 (QStringList{"items_collection_order", "items_list_order", "items_search_delete",
-                              "items_search_insert", "items_search_update"}));
+        QCOMPARE(names, (QStringList{"items_collection_order", "items_list_order",
+                                     "items_search_delete", "items_search_insert",
+                                     "items_search_update", "items_url_normalized"}));
+    }
+
+    // Version 9 gave the rows kept their normalised address: a link saved
+    // before the upgrade is found when it is saved again.
+    void keptRowsGetTheirNormalisedAddress_data() {
+        QTest::addColumn<int>("version");
+        QTest::newRow("version 7") << 7;
+        QTest::newRow("version 8") << 8;
+    }
+
+    void keptRowsGetTheirNormalisedAddress() {
+        QFETCH(int, version);
+        QString script =
+            QString::fromLatin1(kItemsVersion7) + QString::fromLatin1(kCollectionsVersion6);
+        if (version == 8)
+            script += QStringLiteral("ALTER TABLE items_table ADD COLUMN created_order INTEGER "
+                                     "GENERATED ALWAYS AS (ifnull(created_at, 0)) VIRTUAL;");
+        writeFile(version, script);
+        {
+            AppDatabase db(path());
+            const auto found = settle(ItemsTable(db).findByAddress(
+                QStringLiteral("https://example.com/a#top"), QString()));
+            QVERIFY(found);
+            QCOMPARE(found->id, QStringLiteral("new"));
+            QStringList duplicates;
+            for (const auto& row : settle(ItemsTable(db).getDuplicates()))
+                duplicates.append(row.id);
+            QCOMPARE(duplicates, (QStringList{"new", "old"}));
+        }
+        SqliteConnection raw(path());
+        QCOMPARE(raw.userVersion(), kSchemaVersion);
+        auto& rows =
+            raw.prepare(QStringLiteral("SELECT id, url_normalized FROM items_table ORDER BY id"));
+        QStringList values;
+        while (rows.step())
+            values.append(rows.textAt(0) + u'=' +
+                          rows.optTextAt(1).value_or(QStringLiteral("NULL")));
+        QCOMPARE(values, (QStringList{"new=https://example.com/a", "old=https://example.com/a",
+                                      "pin=NULL", "undated=https://example.com/b"}));
     }
 
     void newerFileIsRefused() {

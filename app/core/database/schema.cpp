@@ -2,6 +2,11 @@
 
 #include "core/database/database_error.h"
 #include "core/database/sqlite_connection.h"
+#include "core/database/sqlite_statement.h"
+#include "core/helpers/url_normalization.h"
+
+#include <QList>
+#include <utility>
 
 namespace brinka {
 
@@ -122,10 +127,39 @@ void addItemsIndexes(SqliteConnection& connection) {
     connection.execute(QString::fromLatin1(kCreateItemsSearch));
 }
 
+// Each row's address in the form that finds the same link twice (see
+// normalizedUrl), written with every row; the column is filled here for the
+// rows the table holds. NULL for a row without an address. Safe to run again.
+void addNormalizedAddresses(SqliteConnection& connection) {
+    if (!hasColumn(connection, QStringLiteral("items_table"), QStringLiteral("url_normalized")))
+        connection.execute(
+            QStringLiteral("ALTER TABLE items_table ADD COLUMN url_normalized TEXT NULL"));
+    QList<std::pair<qint64, QString>> rows;
+    auto& read = connection.prepare(QStringLiteral(
+        "SELECT rowid, url FROM items_table WHERE url_normalized IS NULL AND url <> ''"));
+    while (read.step())
+        rows.append({read.intAt(0), read.textAt(1)});
+    auto& write = connection.prepare(
+        QStringLiteral("UPDATE items_table SET url_normalized = ? WHERE rowid = ?"));
+    for (const auto& [rowid, url] : rows) {
+        const QString normalized = normalizedUrl(url);
+        if (normalized.isEmpty())
+            write.bindNull(1);
+        else
+            write.bindText(1, normalized);
+        write.bindInt(2, rowid);
+        write.run();
+    }
+    connection.execute(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS items_url_normalized ON items_table (url_normalized) "
+        "WHERE deleted_at IS NULL AND url_normalized IS NOT NULL"));
+}
+
 void rebuildItemsTable(SqliteConnection& connection) {
     connection.execute(QStringLiteral("DROP TABLE IF EXISTS items_table"));
     connection.execute(QString::fromLatin1(kCreateItemsTable));
     addItemsIndexes(connection);
+    addNormalizedAddresses(connection);
 }
 
 void rebuildCollectionsTable(SqliteConnection& connection) {
@@ -151,6 +185,8 @@ constexpr UpgradeStep kUpgradeSteps[] = {
     {7, rebuildItemsTable, "items_table"},
     // The list's indexes and the search index, over the rows kept.
     {8, addItemsIndexes, nullptr},
+    // The addresses' normalised form, for finding a link saved twice.
+    {9, addNormalizedAddresses, nullptr},
 };
 
 } // namespace
@@ -170,6 +206,7 @@ QStringList prepareSchema(SqliteConnection& connection) {
         connection.transaction([&] {
             connection.execute(QString::fromLatin1(kCreateItemsTable));
             addItemsIndexes(connection);
+            addNormalizedAddresses(connection);
             connection.execute(QString::fromLatin1(kCreateCollectionsTable));
             connection.setUserVersion(kSchemaVersion);
         });

@@ -171,6 +171,27 @@ Item {
             tryVerify(() => toastsWith(Tr.t("item_saved")) === before + 1)
         }
 
+        // A new item with a link the library holds: the notice, nothing sent,
+        // then "Save anyway" saves it.
+        function test_warnsBeforeSavingALinkAgain() {
+            const form = open()
+            urlInput().text = "https://Example.com/old/#top"
+            save()
+            // Shown only once the lookup found the saved item.
+            waitFor(() => find("itemFormDuplicate"))
+            compare(form.form.duplicate.itemId, "42")
+            compare(find("duplicateMessage").text,
+                    Tr.t("already_saved_in").arg("Reading").arg(form.form.duplicate.savedOn))
+            compare(JSON.parse(Library.backendRowsJson()).length, 1)
+            compare(test.closedWith, "open")
+            shoot("duplicate_" + (AppColors.isDark ? "dark" : "light"))
+            mouseClick(find("saveAnywayButton"))
+            tryCompare(test, "closedWith", true)
+            const rows = JSON.parse(Library.backendRowsJson())
+            compare(rows.length, 2)
+            compare(rows[1].url, "https://Example.com/old/#top")
+        }
+
         function test_enterInALineSaves_data() {
             return [{ tag: "link", field: "itemUrlField" }, { tag: "title", field: "itemTitleField" }]
         }

@@ -175,6 +175,57 @@ Item {
             closeByBarrier()
         }
 
+        // A link the library holds: the notice says where and since when;
+        // "Save anyway" saves it again, "Open it" closes the dialog and
+        // shows the saved item.
+        function test_warnsBeforeSavingALinkAgain_data() {
+            return [{ tag: "save anyway", button: "saveAnywayButton", closed: true, rows: 2 },
+                    { tag: "open it", button: "openDuplicateButton", closed: false, rows: 1 }]
+        }
+        function test_warnsBeforeSavingALinkAgain(data) {
+            Library.setItems([{ id: 41, url: "https://example.com/kept", title: "Kept page",
+                                created_at: "2030-03-04T12:00:00Z",
+                                collection: { id: 7, name: "Reading", icon: "📚" } }])
+            Library.startLibrary()
+            const dialog = open(null)
+            urlField().text = "HTTPS://example.com/kept/?utm_source=feed"
+            press("extractSaveButton")
+            tryVerify(() => dialog.duplicates.found)
+            const message = waitFor(() => findByName(root.Overlay.overlay, "duplicateMessage"))
+            compare(message.text, Tr.t("already_saved_in").arg("Reading").arg(dialog.duplicates.savedOn))
+            verify(dialog.duplicates.savedOn !== "")
+            compare(Library.extractedUrls, [])
+            compare(dialog.step, 0)
+            // Pressing save again does not go past the notice.
+            press("extractSaveButton")
+            compare(Library.extractedUrls, [])
+
+            press(data.button)
+            tryCompare(test, "closedWith", data.closed)
+            compare(JSON.parse(Library.backendRowsJson()).length, data.rows)
+            if (data.closed) {
+                compare(Library.extractedUrls, ["HTTPS://example.com/kept/?utm_source=feed"])
+            } else {
+                const panel = waitFor(() => findByName(shell, "sideSheetPanel"))
+                verify(panel !== null)
+                const sheet = panel.parent
+                compare(sheet.itemId, "41")
+                mouseClick(findByName(shell, "sideSheetBack"))
+                tryVerify(() => findByName(shell, "sideSheetPanel") === null)
+            }
+        }
+
+        function test_anotherLinkIsSavedWithoutANotice() {
+            Library.setItems([{ id: 41, url: "https://example.com/kept", title: "Kept page",
+                                created_at: "2030-03-04T12:00:00Z" }])
+            Library.startLibrary()
+            open(null)
+            urlField().text = "https://example.com/kept?page=2"
+            press("extractSaveButton")
+            tryCompare(test, "closedWith", true)
+            compare(Library.extractedUrls, ["https://example.com/kept?page=2"])
+        }
+
         function test_sizeFollowsTheLayout() {
             const dialog = open(null)
             compare(dialog.implicitWidth, 600)

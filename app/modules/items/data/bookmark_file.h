@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/helpers/url_normalization.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -79,11 +81,5 @@ inline constexpr int kMaxDepth = 128;
 [[nodiscard]] bool isSkippedScheme(const QString& url);
 
 } // namespace bookmark_file
-
-// The form of an address used to find the same link twice: scheme and host
-// lower-case, default port, fragment and a lone trailing slash dropped,
-// tracking parameters (utm_*, fbclid, gclid, mc_cid, mc_eid) removed, other
-// parameters kept in order.
-[[nodiscard]] QString normalizedUrl(const QString& url);
 
 } // namespace brinka

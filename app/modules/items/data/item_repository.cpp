@@ -33,6 +33,15 @@ QCoro::Task<std::optional<ItemModel>> ItemRepository::item(QString id) {
     return m_local->getItem(std::move(id));
 }
 
+QCoro::Task<std::optional<ItemModel>> ItemRepository::itemWithAddress(QString url,
+                                                                      QString exceptId) {
+    return m_local->findByAddress(std::move(url), std::move(exceptId));
+}
+
+QCoro::Task<QList<ItemModel>> ItemRepository::duplicates() {
+    return m_local->getDuplicates();
+}
+
 QCoro::Task<bool> ItemRepository::storeSynced(QList<ItemModel> changed, QStringList deleted,
                                               StopToken token) {
     const auto local = m_local;

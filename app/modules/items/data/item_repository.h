@@ -50,6 +50,11 @@ public:
                                                      ItemsKey after, int limit);
     // The item as the mirror has it; absent when it is not there.
     QCoro::Task<std::optional<ItemModel>> item(QString id);
+    // The newest item other than `exceptId` with the same address once
+    // normalised, and the items that share an address with another (see
+    // ItemsTable).
+    QCoro::Task<std::optional<ItemModel>> itemWithAddress(QString url, QString exceptId);
+    QCoro::Task<QList<ItemModel>> duplicates();
     // Rows the sync brought. Nothing is written once `token` is stopped.
     QCoro::Task<bool> storeSynced(QList<ItemModel> changed, QStringList deleted, StopToken token);
 

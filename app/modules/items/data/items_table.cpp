@@ -4,6 +4,7 @@
 #include "core/database/sqlite_statement.h"
 #include "core/database/table_json.h"
 #include "core/helpers/json_read.h"
+#include "core/helpers/url_normalization.h"
 
 #include <QRegularExpression>
 #include <QStringBuilder>
@@ -30,7 +31,8 @@ const auto kItems = describeTable(
     column("platform", &R::platform, &W::platform),
     column("related_links_json", &R::relatedLinksJson, &W::relatedLinksJson),
     column("color", &R::color, &W::color), column("is_pinned", &R::isPinned, &W::isPinned),
-    column("updated_at_exact", &R::updatedAtExact, &W::updatedAtExact));
+    column("updated_at_exact", &R::updatedAtExact, &W::updatedAtExact),
+    column("url_normalized", &R::urlNormalized, &W::urlNormalized));
 
 // The stretches of a search between its wildcards that are long enough for
 // the trigram index (three characters), as phrases that must all occur.
@@ -248,6 +250,43 @@ QCoro::Task<std::optional<ItemRow>> ItemsTable::getItem(QString id) {
     });
 }
 
+QCoro::Task<std::optional<ItemRow>> ItemsTable::findByAddress(QString url, QString exceptId) {
+    return m_db.run<std::optional<ItemRow>>([normalized = normalizedUrl(url),
+                                             exceptId = std::move(exceptId)](SqliteConnection& c) {
+        std::optional<ItemRow> row;
+        if (normalized.isEmpty())
+            return row;
+        auto& statement = c.prepare(u"SELECT " % kItems.selectList() % u" FROM " % kItems.name %
+                                    u" WHERE url_normalized = ? AND deleted_at IS NULL AND id <> ?"
+                                    u" ORDER BY created_order DESC, id DESC LIMIT 1");
+        statement.bindText(1, normalized);
+        statement.bindText(2, exceptId);
+        if (statement.step())
+            row = kItems.read(statement);
+        statement.reset();
+        return row;
+    });
+}
+
+QCoro::Task<QList<ItemRow>> ItemsTable::getDuplicates() {
+    return m_db.run<QList<ItemRow>>([](SqliteConnection& c) {
+        // Both sides use the partial index on url_normalized.
+        auto& statement =
+            c.prepare(u"WITH groups AS (SELECT url_normalized, max(created_order) AS newest FROM " %
+                      kItems.name %
+                      u" WHERE deleted_at IS NULL AND url_normalized IS NOT NULL"
+                      u" GROUP BY url_normalized HAVING count(*) > 1)"
+                      u" SELECT " %
+                      kItems.selectList() % u" FROM " % kItems.name %
+                      u" JOIN groups USING (url_normalized) WHERE deleted_at IS NULL"
+                      u" ORDER BY groups.newest DESC, url_normalized, created_order DESC, id DESC");
+        QList<ItemRow> rows;
+        while (statement.step())
+            rows.append(kItems.read(statement));
+        return rows;
+    });
+}
+
 namespace {
 
 void upsertRows(SqliteConnection& c, const QList<ItemsTableCompanion>& rows) {
@@ -306,6 +345,9 @@ ItemsTableCompanion toCompanion(const ItemModel& item) {
     companion.color = item.color;
     companion.isPinned = item.isPinned;
     companion.updatedAtExact = item.updatedAtExact;
+    const QString normalized = item.url ? normalizedUrl(*item.url) : QString();
+    companion.urlNormalized =
+        normalized.isEmpty() ? std::nullopt : std::optional<QString>(normalized);
     return companion;
 }
 

@@ -30,6 +30,8 @@ struct ItemRow {
     std::optional<QString> color;
     bool isPinned = false;
     std::optional<QString> updatedAtExact;
+    // The address as normalizedUrl gives it; absent without an address.
+    std::optional<QString> urlNormalized;
 
     bool operator==(const ItemRow&) const = default;
 };
@@ -53,6 +55,7 @@ struct ItemsTableCompanion {
     ColumnValue<std::optional<QString>> color;
     ColumnValue<bool> isPinned;
     ColumnValue<std::optional<QString>> updatedAtExact;
+    ColumnValue<std::optional<QString>> urlNormalized;
 
     bool operator==(const ItemsTableCompanion&) const = default;
 };
@@ -85,6 +88,12 @@ public:
                                          int limit = -1);
     QCoro::Task<ItemRowsPage> getFirstItems(std::optional<ItemsFilterModel> filter, int limit);
     QCoro::Task<std::optional<ItemRow>> getItem(QString id);
+    // The newest item, other than `exceptId`, whose address is `url` once
+    // both are normalised.
+    QCoro::Task<std::optional<ItemRow>> findByAddress(QString url, QString exceptId);
+    // The items whose address another item shares, group after group (the
+    // group with the newest item first), newest first within a group.
+    QCoro::Task<QList<ItemRow>> getDuplicates();
     // Insert, or replace the columns given, per row.
     QCoro::Task<> upsertItems(QList<ItemsTableCompanion> rows);
     QCoro::Task<> hardDeleteItems(QStringList ids);

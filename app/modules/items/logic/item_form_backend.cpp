@@ -1,6 +1,7 @@
 #include "modules/items/logic/item_form_backend.h"
 
 #include "core/di/service_registry.h"
+#include "core/helpers/url_normalization.h"
 #include "core/services/files_service/data/file_value.h"
 #include "modules/collections/logic/collection_value.h"
 #include "modules/items/logic/item_form.h"
@@ -30,7 +31,11 @@ void assign(ItemFormBackend* form, T& field, T value, Signal changed) {
 
 } // namespace
 
-ItemFormBackend::ItemFormBackend(QObject* parent) : QObject(parent) {}
+ItemFormBackend::ItemFormBackend(QObject* parent)
+    : QObject(parent), m_duplicate(new DuplicateCheck(this)) {
+    // A warning is about the link it was given.
+    connect(this, &ItemFormBackend::urlChanged, m_duplicate, &DuplicateCheck::clear);
+}
 
 ItemsCubit* ItemFormBackend::items() const {
     return m_items ? m_items.data() : sl().getShared<ItemsCubit>().get();
@@ -92,6 +97,7 @@ void ItemFormBackend::fill(const ItemModel& item) {
                                                 : FileData::fromUploadedUrl(m_savedThumbnail)));
     emit imageChanged();
     m_version = item.updatedAtExact.value_or(QString());
+    m_savedAddress = normalizedUrl(item.url.value_or(QString()));
 }
 
 void ItemFormBackend::load(const QVariant& startCollection) {
@@ -134,6 +140,18 @@ void ItemFormBackend::clearUrlError() {
     emit urlErrorKeyChanged();
 }
 
+bool ItemFormBackend::checksForDuplicate(const QString& url) const {
+    const QString address = normalizedUrl(url);
+    if (address == m_acceptedDuplicate)
+        return false;
+    return !editing() || address != m_savedAddress;
+}
+
+bool ItemFormBackend::saveAnyway() {
+    m_acceptedDuplicate = normalizedUrl(m_url);
+    return save();
+}
+
 bool ItemFormBackend::save() {
     if (m_saving)
         return false;
@@ -157,6 +175,21 @@ QCoro::Task<void> ItemFormBackend::saveTask() {
     }
     setSaving(true);
     const ItemModel item = this->item();
+    if (checksForDuplicate(*item.url)) {
+        QString url = *item.url;
+        QString exceptId = m_itemId;
+        const bool found = co_await m_duplicate->checkTask(std::move(url), std::move(exceptId));
+        if (!self)
+            co_return;
+        if (found || !cubit) {
+            setSaving(false);
+            if (found)
+                emit duplicateFound();
+            else
+                emit saveFailed();
+            co_return;
+        }
+    }
     ItemsCubit::ChangeOutcome outcome = ItemsCubit::ChangeOutcome::Failed;
     if (editing()) {
         // Named arguments: g++ 12 destroys a temporary argument of an

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modules/items/data/item_model.h"
+#include "modules/items/logic/duplicate_check.h"
 #include "modules/items/logic/items_cubit.h"
 
 #include <QCoroTask>
@@ -37,11 +38,16 @@ class ItemFormBackend : public QObject {
     // "" or the translation key of the link field's error.
     Q_PROPERTY(QString urlErrorKey READ urlErrorKey NOTIFY urlErrorKeyChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+    // The item already saved with the link, when the last save stopped on it.
+    Q_PROPERTY(brinka::DuplicateCheck* duplicate READ duplicate CONSTANT)
 public:
     explicit ItemFormBackend(QObject* parent = nullptr);
 
     // The state holder the form saves through; by default the app's.
-    void setItems(ItemsCubit* items) { m_items = items; }
+    void setItems(ItemsCubit* items) {
+        m_items = items;
+        m_duplicate->setItems(items);
+    }
 
     [[nodiscard]] QString itemId() const { return m_itemId; }
     void setItemId(const QString& id);
@@ -49,6 +55,7 @@ public:
     [[nodiscard]] QString savedThumbnail() const { return m_savedThumbnail; }
     [[nodiscard]] QString urlErrorKey() const { return m_urlErrorKey; }
     [[nodiscard]] bool saving() const { return m_saving; }
+    [[nodiscard]] DuplicateCheck* duplicate() const { return m_duplicate; }
 
     // The item the fields describe: texts trimmed, empty ones absent; the
     // thumbnail only once uploaded; the version the form was opened on.
@@ -64,6 +71,8 @@ public:
     // Checks the link and starts saving; false when the link is refused
     // (urlErrorKey tells why) or a save is under way.
     Q_INVOKABLE bool save();
+    // Saves a link the library holds already (the user saw the warning).
+    Q_INVOKABLE bool saveAnyway();
     // Saves and reports the outcome through the signals; also what save()
     // runs.
     QCoro::Task<void> saveTask();
@@ -85,6 +94,10 @@ signals:
     void savingChanged();
     void saved();
     void saveFailed();
+    // Nothing was saved: the link is in the library already (`duplicate`
+    // says where). A new item's link is checked, and an edit's when it
+    // changes the address.
+    void duplicateFound();
     // The item changed on another device since the form was opened: nothing
     // was written and the fields now hold the current version.
     void changedElsewhere(const QString& messageKey);
@@ -92,6 +105,8 @@ signals:
 private:
     [[nodiscard]] ItemsCubit* items() const;
     void setSaving(bool saving);
+    // Whether saving the link must first look for it in the library.
+    [[nodiscard]] bool checksForDuplicate(const QString& url) const;
 
     QPointer<ItemsCubit> m_items;
     QString m_itemId;
@@ -109,6 +124,11 @@ private:
     QString m_version;
     QString m_urlErrorKey;
     bool m_saving = false;
+    // The address the edited item has, and the one the user chose to save
+    // although the library holds it (both normalised).
+    QString m_savedAddress;
+    QString m_acceptedDuplicate;
+    DuplicateCheck* m_duplicate;
 };
 
 } // namespace brinka

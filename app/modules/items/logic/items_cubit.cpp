@@ -107,6 +107,16 @@ QCoro::Task<std::optional<ItemModel>> ItemsCubit::findItem(QString id) {
     co_return co_await repository->item(std::move(id));
 }
 
+QCoro::Task<std::optional<ItemModel>> ItemsCubit::findSavedAddress(QString url, QString exceptId) {
+    const auto repository = m_repository;
+    co_return co_await repository->itemWithAddress(std::move(url), std::move(exceptId));
+}
+
+QCoro::Task<QList<ItemModel>> ItemsCubit::duplicatesTask() {
+    const auto repository = m_repository;
+    co_return co_await repository->duplicates();
+}
+
 void ItemsCubit::resetPostStatus() {
     publishPostStatus(UiStatus::initial);
 }

@@ -101,6 +101,12 @@ public:
     [[nodiscard]] std::optional<ItemModel> shownItem(const QString& id) const;
     // The same, else as the mirror has it (a row outside the window).
     QCoro::Task<std::optional<ItemModel>> findItem(QString id);
+    // The item already saved with this address (normalised), other than
+    // `exceptId` (the item being edited): what saving it again would repeat.
+    QCoro::Task<std::optional<ItemModel>> findSavedAddress(QString url, QString exceptId);
+    // The items saved under an address another item has too (see
+    // ItemsTable::getDuplicates).
+    QCoro::Task<QList<ItemModel>> duplicatesTask();
 
     // ---- for C++ ---------------------------------------------------------
     // How many rows the list reads at a time.

@@ -25,6 +25,19 @@ QtObject {
         return Dialogs.showCustomDialog(component("QuickAddItem"), { selectedCollection: chosen },
                                         { blurBarrier: true, borderRadius: 8, barrierDismissible: true })
     }
+    // The details sheet of an item, over the whole window; `item` (its roles
+    // by name) is what it shows while the list has no such row.
+    function showItemDetails(itemId, item) {
+        if (!Dialogs.host)
+            return null
+        return component("ItemDetailsSideSheet").createObject(Dialogs.host,
+                                                              { itemId: String(itemId), openedWith: item })
+    }
+    // The links saved more than once, with a way to keep one of each.
+    function showDuplicatesDialog() {
+        return Dialogs.showCustomDialog(component("DuplicatesDialog"), {},
+                                        { blurBarrier: true, borderRadius: 8, barrierDismissible: true })
+    }
     // The item form: a new item when `itemId` is empty or undefined, else the
     // edit form of the item with that id in the items list. Refused offline.
     function showManualAddItemDialog(itemId) {

@@ -41,6 +41,12 @@ Item {
         if (wasUploading && value && value.status === FileStatus.Uploaded)
             uploadedHere = uploadedHere.concat([value.uploadedUrl])
     }
+    function openDuplicate() {
+        const id = form.duplicate.itemId
+        const item = form.duplicate.item
+        root.close()
+        ItemDialogs.showItemDetails(id, item)
+    }
     function close() {
         // Files uploaded here and never saved would hold storage for ever.
         for (const url of uploadedHere)
@@ -52,6 +58,7 @@ Item {
     // Everything but the scrolling fields keeps its height.
     readonly property real fixedHeight: header.height + urlBlock.height + collectionBlock.height
                                         + saveButton.height + 4 * content.spacing
+                                        + (duplicateNotice.visible ? duplicateNotice.height + content.spacing : 0)
     implicitHeight: Math.max(screenHeight * 0.3,
                              Math.min(screenHeight * 0.85, fixedHeight + fields.contentHeight + 48))
 
@@ -110,6 +117,15 @@ Item {
                 onEdited: form.clearUrlError()
                 onAccepted: root.save()
             }
+        }
+
+        DuplicateNotice {
+            id: duplicateNotice
+            objectName: "itemFormDuplicate"
+            width: parent.width
+            check: form.duplicate
+            onOpenRequested: root.openDuplicate()
+            onSaveAnywayRequested: form.saveAnyway()
         }
 
         TitleWithField {

@@ -18,14 +18,31 @@ Item {
                                 : Items.postItemStatus === UiStatus.Error ? 2 : 0
     readonly property Item currentStep: step === 1 ? analyzing : step === 2 ? failure : urlStep
     property bool done: false
+    // The link being checked against the library before it is saved.
+    property string checkedUrl: ""
+    readonly property alias duplicates: duplicates
 
     signal closeRequested(var result)
 
+    // A link already in the library is saved only once the user says so.
     function extract() {
         const url = urlStep.url.trim()
-        if (!ItemForms.isSavableUrl(url))
+        if (!ItemForms.isSavableUrl(url) || duplicates.found)
             return
+        root.checkedUrl = url
+        duplicates.check(url, "")
+    }
+    function saveAnyway() {
+        const url = root.checkedUrl
+        duplicates.clear()
         Items.addItemFromUrlIn(root.selectedCollection, url)
+    }
+    function openDuplicate() {
+        const id = duplicates.itemId
+        const item = duplicates.item
+        root.done = true
+        root.closeRequested(false)
+        ItemDialogs.showItemDetails(id, item)
     }
     function reset() {
         Items.resetPostStatus()
@@ -41,6 +58,20 @@ Item {
         Items.resetPostStatus()
         urlStep.url = ItemForms.clipboardUrl()
         urlStep.focusUrl()
+    }
+
+    DuplicateCheck {
+        id: duplicates
+        onChecked: found => {
+            if (!found && root.checkedUrl !== "")
+                Items.addItemFromUrlIn(root.selectedCollection, root.checkedUrl)
+        }
+    }
+    Connections {
+        target: urlStep
+        function onUrlChanged() {
+            duplicates.clear()
+        }
     }
 
     Connections {
@@ -61,8 +92,11 @@ Item {
             width: parent.width
             mobile: root.mobile
             selectedCollection: root.selectedCollection
+            duplicateCheck: duplicates
             onCollectionChosen: collection => root.selectedCollection = collection
             onExtractRequested: root.extract()
+            onOpenDuplicateRequested: root.openDuplicate()
+            onSaveAnywayRequested: root.saveAnyway()
         }
     }
     QuickAddStep {

@@ -10,9 +10,13 @@ Column {
     property bool mobile: false
     property var selectedCollection: null
     property alias url: urlField.text
+    // The check of the link against the library (a DuplicateCheck).
+    property DuplicateCheck duplicateCheck: null
 
     signal collectionChosen(var collection)
     signal extractRequested()
+    signal openDuplicateRequested()
+    signal saveAnywayRequested()
 
     function focusUrl() {
         urlField.field.forceActiveFocus()
@@ -63,6 +67,14 @@ Column {
                 color: AppColors.muted
             }
         }
+    }
+
+    DuplicateNotice {
+        objectName: "quickAddDuplicate"
+        width: parent.width
+        check: root.duplicateCheck
+        onOpenRequested: root.openDuplicateRequested()
+        onSaveAnywayRequested: root.saveAnywayRequested()
     }
 
     TitleWithField {

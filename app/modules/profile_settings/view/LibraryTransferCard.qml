@@ -12,6 +12,7 @@ ProfileCard {
     id: root
 
     readonly property alias transfer: transfer
+    readonly property alias duplicates: duplicates
     function count(n) {
         return Number(n).toLocaleString(Qt.locale(LanguageManager.lang), "f", 0)
     }
@@ -25,6 +26,8 @@ ProfileCard {
             if (state === BookmarkTransferController.Done)
                 Dialogs.showCustomToast(Tr.t("import_done").arg(root.count(added)).arg(root.count(alreadyThere)),
                                         ToastType.Success)
+            if (state === BookmarkTransferController.Done)
+                duplicates.reload()
             else if (state === BookmarkTransferController.Failed)
                 Dialogs.showCustomToast(Tr.t(error === "not_a_bookmark_file" ? error : "import_failed"),
                                         ToastType.Error)
@@ -33,6 +36,13 @@ ProfileCard {
                         written ? Tr.t("export_done").arg(root.count(links)) : Tr.t("export_failed"),
                         written ? ToastType.Success : ToastType.Error)
     }
+
+    // The addresses saved more than once, counted when the card shows.
+    DuplicatesModel {
+        id: duplicates
+    }
+    Component.onCompleted: duplicates.reload()
+    onVisibleChanged: if (visible) duplicates.reload()
 
     Loader {
         id: openDialog
@@ -122,6 +132,12 @@ ProfileCard {
                 actionText: Tr.t("export_library")
                 isLoading: transfer.state === BookmarkTransferController.Exporting
                 onClicked: saveDialog.active ? (saveDialog.item as FileDialog).open() : saveDialog.active = true
+            }
+            OutlinedActionButton {
+                objectName: "duplicatesButton"
+                visible: transfer.state !== BookmarkTransferController.Importing
+                actionText: Tr.t("duplicates_count").arg(root.count(duplicates.groupCount))
+                onClicked: ItemDialogs.showDuplicatesDialog().then(function() { duplicates.reload() })
             }
         }
     }

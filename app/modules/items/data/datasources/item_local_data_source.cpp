@@ -51,6 +51,19 @@ QCoro::Task<std::optional<ItemModel>> ItemLocalDataSource::getItem(QString id) {
     co_return row ? std::optional(toItemModel(*row)) : std::nullopt;
 }
 
+QCoro::Task<std::optional<ItemModel>> ItemLocalDataSource::findByAddress(QString url,
+                                                                         QString exceptId) {
+    const auto database = m_database;
+    const auto row =
+        co_await ItemsTable(*database).findByAddress(std::move(url), std::move(exceptId));
+    co_return row ? std::optional(toItemModel(*row)) : std::nullopt;
+}
+
+QCoro::Task<QList<ItemModel>> ItemLocalDataSource::getDuplicates() {
+    const auto database = m_database;
+    co_return toItemModels(co_await ItemsTable(*database).getDuplicates());
+}
+
 QCoro::Task<> ItemLocalDataSource::upsertItems(QList<ItemModel> items) {
     return storePage(std::move(items), {});
 }

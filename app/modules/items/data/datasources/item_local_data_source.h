@@ -30,6 +30,9 @@ public:
     QCoro::Task<QList<ItemModel>> getItemsAfter(std::optional<ItemsFilterModel> filter,
                                                 ItemsKey after, int limit);
     QCoro::Task<std::optional<ItemModel>> getItem(QString id);
+    // See ItemsTable::findByAddress and getDuplicates.
+    QCoro::Task<std::optional<ItemModel>> findByAddress(QString url, QString exceptId);
+    QCoro::Task<QList<ItemModel>> getDuplicates();
     // Items without an id cannot be stored and are left out; one batch.
     QCoro::Task<> upsertItems(QList<ItemModel> items);
     QCoro::Task<> hardDeleteItems(QStringList ids);
