@@ -31,7 +31,9 @@ const QStringList kItemColumns{"id",
                                "related_links_json",
                                "color",
                                "is_pinned",
-                               "updated_at_exact"};
+                               "updated_at_exact",
+                               "link_status",
+                               "link_checked_at"};
 
 const QStringList kCollectionColumns{
     "id",    "created_at",    "name",      "parent_json", "path_json",   "bread_crumb_json",
@@ -292,7 +294,8 @@ private slots:
         indexes.reset();
         QCOMPARE(names,
                  (QStringList{"items_collection_order", "items_list_order", "items_search_delete",
-                              "items_search_insert", "items_search_update"}));
+                              "items_search_insert", "items_search_update",
+                              "items_unchecked_order"}));
     }
 
     void newerFileIsRefused() {

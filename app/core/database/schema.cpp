@@ -118,6 +118,22 @@ void addItemsIndexes(SqliteConnection& connection) {
     connection.execute(QString::fromLatin1(kCreateItemsSearch));
 }
 
+// Link health beside each item: what the last check of its address found
+// ('ok', 'gone', or NULL while unknown) and when it ran, added to the rows
+// kept. Safe to run again, whatever step number it ends up under.
+void addItemsLinkHealth(SqliteConnection& connection) {
+    const QString table = QStringLiteral("items_table");
+    if (!hasColumn(connection, table, QStringLiteral("link_status")))
+        connection.execute(QStringLiteral("ALTER TABLE items_table ADD COLUMN link_status TEXT NULL"));
+    if (!hasColumn(connection, table, QStringLiteral("link_checked_at")))
+        connection.execute(
+            QStringLiteral("ALTER TABLE items_table ADD COLUMN link_checked_at INTEGER NULL"));
+    // What enrichment reads: items never checked, newest first.
+    connection.execute(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS items_unchecked_order ON items_table "
+        "(created_order DESC, id DESC) WHERE link_checked_at IS NULL AND deleted_at IS NULL"));
+}
+
 void rebuildItemsTable(SqliteConnection& connection) {
     connection.execute(QStringLiteral("DROP TABLE IF EXISTS items_table"));
     connection.execute(QString::fromLatin1(kCreateItemsTable));
@@ -147,6 +163,8 @@ constexpr UpgradeStep kUpgradeSteps[] = {
     {7, rebuildItemsTable, "items_table"},
     // The list's indexes and the search index, over the rows kept.
     {8, addItemsIndexes, nullptr},
+    // Link health, over the rows kept.
+    {10, addItemsLinkHealth, nullptr},
 };
 
 } // namespace
@@ -166,6 +184,7 @@ QStringList prepareSchema(SqliteConnection& connection) {
         connection.transaction([&] {
             connection.execute(QString::fromLatin1(kCreateItemsTable));
             addItemsIndexes(connection);
+            addItemsLinkHealth(connection);
             connection.execute(QString::fromLatin1(kCreateCollectionsTable));
             connection.setUserVersion(kSchemaVersion);
         });

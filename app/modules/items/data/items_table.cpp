@@ -28,7 +28,9 @@ const auto kItems = describeTable(
     column("platform", &R::platform, &W::platform),
     column("related_links_json", &R::relatedLinksJson, &W::relatedLinksJson),
     column("color", &R::color, &W::color), column("is_pinned", &R::isPinned, &W::isPinned),
-    column("updated_at_exact", &R::updatedAtExact, &W::updatedAtExact));
+    column("updated_at_exact", &R::updatedAtExact, &W::updatedAtExact),
+    column("link_status", &R::linkStatus, &W::linkStatus),
+    column("link_checked_at", &R::linkCheckedAt, &W::linkCheckedAt));
 
 // The stretches of a search between its wildcards that are long enough for
 // the trigram index (three characters), as phrases that must all occur. A
@@ -72,6 +74,10 @@ Condition conditionOf(const std::optional<ItemsFilterModel>& filter) {
             condition.sql += QLatin1String(" AND collection_id = ?");
             condition.values.append(*filter->parentId);
         }
+        break;
+    case ItemCategory::Broken:
+        condition.sql += QLatin1String(" AND link_status = ?");
+        condition.values.append(QString::fromLatin1(ItemModel::kLinkGone));
         break;
     }
     if (filter->searchQ && !filter->searchQ->isEmpty()) {
@@ -126,11 +132,52 @@ int countItems(SqliteConnection& connection, const std::optional<ItemsFilterMode
     return count;
 }
 
+// Never checked, a link to fetch, and nothing a fetch would fill is there.
+const QLatin1String kUncheckedWithoutDetails(
+    " WHERE link_checked_at IS NULL AND deleted_at IS NULL AND ifnull(url, '') <> '' AND "
+    "ifnull(description, '') = '' AND ifnull(thumbnail_url, '') = ''");
+
 } // namespace
 
 ItemsKey listKeyOf(const ItemModel& item) {
     return {item.isPinned, item.createdAt ? item.createdAt->toSecsSinceEpoch() : 0,
             item.id.value_or(QString())};
+}
+
+UncheckedKey uncheckedKeyOf(const ItemModel& item) {
+    return {item.createdAt ? item.createdAt->toSecsSinceEpoch() : 0, item.id.value_or(QString())};
+}
+
+QCoro::Task<QList<ItemRow>> ItemsTable::getUncheckedWithoutDetails(std::optional<UncheckedKey> after,
+                                                                   int limit) {
+    return m_db.run<QList<ItemRow>>([after = std::move(after), limit](SqliteConnection& c) {
+        QString sql = u"SELECT " % kItems.selectList() % u" FROM " % kItems.name %
+                      kUncheckedWithoutDetails;
+        if (after)
+            sql += QLatin1String(" AND (created_order, id) < (?, ?)");
+        sql += QLatin1String(" ORDER BY created_order DESC, id DESC LIMIT ?");
+        auto& statement = c.prepare(sql);
+        int index = 1;
+        if (after) {
+            statement.bind(index++, SqliteValue(after->createdOrder));
+            statement.bind(index++, SqliteValue(after->id));
+        }
+        statement.bind(index, SqliteValue(qint64(limit)));
+        QList<ItemRow> rows;
+        while (statement.step())
+            rows.append(kItems.read(statement));
+        return rows;
+    });
+}
+
+QCoro::Task<int> ItemsTable::countUncheckedWithoutDetails() {
+    return m_db.run<int>([](SqliteConnection& c) {
+        auto& statement =
+            c.prepare(u"SELECT count(*) FROM " % kItems.name % kUncheckedWithoutDetails);
+        const int count = statement.step() ? int(statement.intAt(0)) : 0;
+        statement.reset();
+        return count;
+    });
 }
 
 QCoro::Task<QList<ItemRow>> ItemsTable::getItems(std::optional<ItemsFilterModel> filter,
@@ -226,6 +273,8 @@ ItemsTableCompanion toCompanion(const ItemModel& item) {
     companion.color = item.color;
     companion.isPinned = item.isPinned;
     companion.updatedAtExact = item.updatedAtExact;
+    companion.linkStatus = item.linkStatus;
+    companion.linkCheckedAt = item.linkCheckedAt;
     return companion;
 }
 
@@ -251,6 +300,8 @@ ItemModel toItemModel(const ItemRow& row) {
     item.color = row.color;
     item.isPinned = row.isPinned;
     item.updatedAtExact = row.updatedAtExact;
+    item.linkStatus = row.linkStatus;
+    item.linkCheckedAt = row.linkCheckedAt;
     return item;
 }
 

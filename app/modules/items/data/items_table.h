@@ -30,6 +30,8 @@ struct ItemRow {
     std::optional<QString> color;
     bool isPinned = false;
     std::optional<QString> updatedAtExact;
+    std::optional<QString> linkStatus;
+    std::optional<QDateTime> linkCheckedAt;
 
     bool operator==(const ItemRow&) const = default;
 };
@@ -53,6 +55,8 @@ struct ItemsTableCompanion {
     ColumnValue<std::optional<QString>> color;
     ColumnValue<bool> isPinned;
     ColumnValue<std::optional<QString>> updatedAtExact;
+    ColumnValue<std::optional<QString>> linkStatus;
+    ColumnValue<std::optional<QDateTime>> linkCheckedAt;
 
     bool operator==(const ItemsTableCompanion&) const = default;
 };
@@ -66,6 +70,14 @@ struct ItemsKey {
     bool operator==(const ItemsKey&) const = default;
 };
 [[nodiscard]] ItemsKey listKeyOf(const ItemModel& item);
+[[nodiscard]] UncheckedKey uncheckedKeyOf(const ItemModel& item);
+
+// Where a walk over the items not yet checked goes on: newest first, then by id.
+struct UncheckedKey {
+    qint64 createdOrder = 0;
+    QString id;
+    bool operator==(const UncheckedKey&) const = default;
+};
 
 // The first rows of the list and how many rows the filter matches in all.
 struct ItemRowsPage {
@@ -85,6 +97,12 @@ public:
                                          int limit = -1);
     QCoro::Task<ItemRowsPage> getFirstItems(std::optional<ItemsFilterModel> filter, int limit);
     QCoro::Task<std::optional<ItemRow>> getItem(QString id);
+    // Items whose link was never checked and that have neither a description
+    // nor a thumbnail (what a page fetch can fill): `limit` rows after
+    // `after`, newest first; and how many there are in all.
+    QCoro::Task<QList<ItemRow>> getUncheckedWithoutDetails(std::optional<UncheckedKey> after,
+                                                           int limit);
+    QCoro::Task<int> countUncheckedWithoutDetails();
     // Insert, or replace the columns given, per row.
     QCoro::Task<> upsertItems(QList<ItemsTableCompanion> rows);
     QCoro::Task<> hardDeleteItems(QStringList ids);

@@ -91,6 +91,30 @@ ProfileCard {
                 value: transfer.total > 0 ? transfer.done / transfer.total : 0
             }
         }
+        // The imported links' pages being fetched for their details.
+        Column {
+            width: parent.width
+            spacing: 6
+            visible: LinkChecks !== null && LinkChecks.active
+            AppText {
+                objectName: "detailsProgress"
+                width: parent.width
+                text: LinkChecks === null ? ""
+                      : Tr.t(LinkChecks.paused ? "fetching_details_paused" : "fetching_details")
+                        .arg(root.count(LinkChecks.done)).arg(root.count(LinkChecks.total))
+                color: AppColors.muted
+            }
+            ProgressBar {
+                width: parent.width
+                value: LinkChecks !== null && LinkChecks.total > 0 ? LinkChecks.done / LinkChecks.total : 0
+            }
+            OutlinedActionButton {
+                objectName: "pauseDetailsButton"
+                accent: AppColors.muted
+                actionText: Tr.t(LinkChecks !== null && LinkChecks.paused ? "resume" : "pause")
+                onClicked: LinkChecks.paused ? LinkChecks.resume() : LinkChecks.pause()
+            }
+        }
         Flow {
             width: parent.width
             spacing: 12

@@ -30,6 +30,10 @@ public:
     QCoro::Task<QList<ItemModel>> getItemsAfter(std::optional<ItemsFilterModel> filter,
                                                 ItemsKey after, int limit);
     QCoro::Task<std::optional<ItemModel>> getItem(QString id);
+    // The items a page fetch may fill, a page at a time (see ItemsTable).
+    QCoro::Task<QList<ItemModel>> getUncheckedWithoutDetails(std::optional<UncheckedKey> after,
+                                                             int limit);
+    QCoro::Task<int> countUncheckedWithoutDetails();
     // Items without an id cannot be stored and are left out; one batch.
     QCoro::Task<> upsertItems(QList<ItemModel> items);
     QCoro::Task<> hardDeleteItems(QStringList ids);
