@@ -70,7 +70,6 @@ struct ItemsKey {
     bool operator==(const ItemsKey&) const = default;
 };
 [[nodiscard]] ItemsKey listKeyOf(const ItemModel& item);
-[[nodiscard]] UncheckedKey uncheckedKeyOf(const ItemModel& item);
 
 // Where a walk over the items not yet checked goes on: newest first, then by id.
 struct UncheckedKey {
@@ -78,6 +77,7 @@ struct UncheckedKey {
     QString id;
     bool operator==(const UncheckedKey&) const = default;
 };
+[[nodiscard]] UncheckedKey uncheckedKeyOf(const ItemModel& item);
 
 // The first rows of the list and how many rows the filter matches in all.
 struct ItemRowsPage {

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QSet>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 #include <tuple>
