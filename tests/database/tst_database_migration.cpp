@@ -298,6 +298,52 @@ private slots:
                               "items_unchecked_order"}));
     }
 
+    // Link health is added to the rows a version 8 file keeps: unknown and
+    // never checked until a check writes it; the Broken list reads only
+    // the rows found gone.
+    void version8KeepsItsRowsAndGetsLinkHealth() {
+        writeFile(8, QString::fromLatin1(kItemsVersion7) +
+                         QStringLiteral("ALTER TABLE items_table ADD COLUMN created_order INTEGER "
+                                        "GENERATED ALWAYS AS (ifnull(created_at, 0)) VIRTUAL;"
+                                        "UPDATE items_table SET url = 'https://example.com/' || id;") +
+                         QString::fromLatin1(kCollectionsVersion6));
+        auto db = std::make_shared<AppDatabase>(path());
+        ItemsTable table(*db);
+        const auto kept = settle(table.getItems());
+        QCOMPARE(kept.size(), 4);
+        for (const auto& row : kept) {
+            QCOMPARE(row.linkStatus, std::nullopt);
+            QCOMPARE(row.linkCheckedAt, std::nullopt);
+        }
+        QCOMPARE(settle(table.countUncheckedWithoutDetails()), 4);
+
+        const QDateTime checkedAt = QDateTime::fromSecsSinceEpoch(5000, Qt::UTC);
+        for (const auto& [id, status] :
+             {std::pair<const char*, const char*>{"old", "gone"}, {"new", "ok"}}) {
+            ItemsTableCompanion write;
+            write.id = QString::fromLatin1(id);
+            write.linkStatus = std::optional<QString>(QString::fromLatin1(status));
+            write.linkCheckedAt = std::optional<QDateTime>(checkedAt);
+            settle(table.upsertItems({write}));
+        }
+        ItemsFilterModel broken;
+        broken.itemCategory = ItemCategory::Broken;
+        const auto gone = settle(table.getItems(broken));
+        QCOMPARE(gone.size(), 1);
+        QCOMPARE(gone.first().id, QStringLiteral("old"));
+        QCOMPARE(gone.first().title, QStringLiteral("Older page"));
+        QCOMPARE(gone.first().linkCheckedAt, std::optional(checkedAt));
+        QCOMPARE(settle(table.countUncheckedWithoutDetails()), 2);
+        // The unchecked ones, newest first, a page at a time.
+        const auto firstPage = settle(table.getUncheckedWithoutDetails(std::nullopt, 1));
+        QCOMPARE(firstPage.size(), 1);
+        QCOMPARE(firstPage.first().id, QStringLiteral("pin"));
+        const auto rest = settle(table.getUncheckedWithoutDetails(
+            uncheckedKeyOf(toItemModel(firstPage.first())), 5));
+        QCOMPARE(rest.size(), 1);
+        QCOMPARE(rest.first().id, QStringLiteral("undated"));
+    }
+
     void newerFileIsRefused() {
         writeFile(kSchemaVersion + 1, QString::fromLatin1(kItemsSince2));
         {
