@@ -29,8 +29,8 @@
 #include "shell/startup.h"
 
 #include <QCommandLineParser>
-#include <QCoroSignal>
 #include <QCoreApplication>
+#include <QCoroSignal>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -227,8 +227,8 @@ struct Cli {
         QObject::connect(&checks, &LinkEnrichment::progressChanged, &context,
                          [&checks, showProgress] {
                              if (showProgress && checks.total() > 0)
-                                 std::fprintf(stderr, "\rFetching details: %d of %d",
-                                              checks.done(), checks.total());
+                                 std::fprintf(stderr, "\rFetching details: %d of %d", checks.done(),
+                                              checks.total());
                          });
         co_await checks.startTask();
         if (checks.active())

@@ -292,21 +292,21 @@ private slots:
         while (indexes.step())
             names.append(indexes.textAt(0));
         indexes.reset();
-        QCOMPARE(names,
-                 (QStringList{"items_collection_order", "items_list_order", "items_search_delete",
-                              "items_search_insert", "items_search_update",
-                              "items_unchecked_order"}));
+        QCOMPARE(names, (QStringList{"items_collection_order", "items_list_order",
+                                     "items_search_delete", "items_search_insert",
+                                     "items_search_update", "items_unchecked_order"}));
     }
 
     // Link health is added to the rows a version 8 file keeps: unknown and
     // never checked until a check writes it; the Broken list reads only
     // the rows found gone.
     void version8KeepsItsRowsAndGetsLinkHealth() {
-        writeFile(8, QString::fromLatin1(kItemsVersion7) +
-                         QStringLiteral("ALTER TABLE items_table ADD COLUMN created_order INTEGER "
-                                        "GENERATED ALWAYS AS (ifnull(created_at, 0)) VIRTUAL;"
-                                        "UPDATE items_table SET url = 'https://example.com/' || id;") +
-                         QString::fromLatin1(kCollectionsVersion6));
+        writeFile(8,
+                  QString::fromLatin1(kItemsVersion7) +
+                      QStringLiteral("ALTER TABLE items_table ADD COLUMN created_order INTEGER "
+                                     "GENERATED ALWAYS AS (ifnull(created_at, 0)) VIRTUAL;"
+                                     "UPDATE items_table SET url = 'https://example.com/' || id;") +
+                      QString::fromLatin1(kCollectionsVersion6));
         auto db = std::make_shared<AppDatabase>(path());
         ItemsTable table(*db);
         const auto kept = settle(table.getItems());
@@ -338,8 +338,8 @@ private slots:
         const auto firstPage = settle(table.getUncheckedWithoutDetails(std::nullopt, 1));
         QCOMPARE(firstPage.size(), 1);
         QCOMPARE(firstPage.first().id, QStringLiteral("pin"));
-        const auto rest = settle(table.getUncheckedWithoutDetails(
-            uncheckedKeyOf(toItemModel(firstPage.first())), 5));
+        const auto rest = settle(
+            table.getUncheckedWithoutDetails(uncheckedKeyOf(toItemModel(firstPage.first())), 5));
         QCOMPARE(rest.size(), 1);
         QCOMPARE(rest.first().id, QStringLiteral("undated"));
     }

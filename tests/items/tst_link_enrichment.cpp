@@ -195,8 +195,8 @@ private slots:
         QTest::newRow("server error") << 503 << int(E::ServiceUnavailableError) << false << "";
         QTest::newRow("forbidden") << 403 << int(E::ContentAccessDenied) << false << "";
         QTest::newRow("time-out") << 0 << int(E::OperationCanceledError) << true << "";
-        QTest::newRow("time-out after headers") << 200 << int(E::OperationCanceledError) << true
-                                                << "";
+        QTest::newRow("time-out after headers")
+            << 200 << int(E::OperationCanceledError) << true << "";
         QTest::newRow("TLS failure") << 0 << int(E::SslHandshakeFailedError) << false << "";
     }
     void healthOfAnExchange() {
@@ -231,8 +231,8 @@ private slots:
         const struct {
             const char* id;
             std::optional<QString> status;
-        } expected[] = {{"1", "ok"}, {"2", "gone"}, {"3", "gone"}, {"4", "gone"},
-                        {"5", std::nullopt}};
+        } expected[] = {
+            {"1", "ok"}, {"2", "gone"}, {"3", "gone"}, {"4", "gone"}, {"5", std::nullopt}};
         for (const auto& row : expected) {
             const ItemModel item = mirrored(QString::fromLatin1(row.id));
             QCOMPARE(item.linkStatus, row.status);

@@ -116,15 +116,16 @@ private slots:
     // The link's health as the backend wrote it; a row from before it had
     // any is simply unknown and never checked.
     void fromJsonReadsLinkHealth() {
-        const auto gone = ItemModel::fromJson(QJsonDocument::fromJson(
-            R"({"link_status": "gone", "link_checked_at": "2030-01-02T03:04:05.123456+00:00"})")
-                                                  .object());
+        const auto gone = ItemModel::fromJson(
+            QJsonDocument::fromJson(
+                R"({"link_status": "gone", "link_checked_at": "2030-01-02T03:04:05.123456+00:00"})")
+                .object());
         QCOMPARE(gone.linkStatus, QStringLiteral("gone"));
         QVERIFY(gone.linkGone());
         QCOMPARE(gone.linkCheckedAt->toSecsSinceEpoch(),
                  QDateTime(QDate(2030, 1, 2), QTime(3, 4, 5), Qt::UTC).toSecsSinceEpoch());
-        const auto unknown = ItemModel::fromJson(QJsonDocument::fromJson(
-            R"({"link_status": null, "link_checked_at": null})").object());
+        const auto unknown = ItemModel::fromJson(
+            QJsonDocument::fromJson(R"({"link_status": null, "link_checked_at": null})").object());
         QCOMPARE(unknown.linkStatus, std::nullopt);
         QCOMPARE(unknown.linkCheckedAt, std::nullopt);
         QVERIFY(!unknown.linkGone());

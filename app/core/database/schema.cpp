@@ -124,7 +124,8 @@ void addItemsIndexes(SqliteConnection& connection) {
 void addItemsLinkHealth(SqliteConnection& connection) {
     const QString table = QStringLiteral("items_table");
     if (!hasColumn(connection, table, QStringLiteral("link_status")))
-        connection.execute(QStringLiteral("ALTER TABLE items_table ADD COLUMN link_status TEXT NULL"));
+        connection.execute(
+            QStringLiteral("ALTER TABLE items_table ADD COLUMN link_status TEXT NULL"));
     if (!hasColumn(connection, table, QStringLiteral("link_checked_at")))
         connection.execute(
             QStringLiteral("ALTER TABLE items_table ADD COLUMN link_checked_at INTEGER NULL"));

@@ -148,11 +148,11 @@ UncheckedKey uncheckedKeyOf(const ItemModel& item) {
     return {item.createdAt ? item.createdAt->toSecsSinceEpoch() : 0, item.id.value_or(QString())};
 }
 
-QCoro::Task<QList<ItemRow>> ItemsTable::getUncheckedWithoutDetails(std::optional<UncheckedKey> after,
-                                                                   int limit) {
+QCoro::Task<QList<ItemRow>>
+ItemsTable::getUncheckedWithoutDetails(std::optional<UncheckedKey> after, int limit) {
     return m_db.run<QList<ItemRow>>([after = std::move(after), limit](SqliteConnection& c) {
-        QString sql = u"SELECT " % kItems.selectList() % u" FROM " % kItems.name %
-                      kUncheckedWithoutDetails;
+        QString sql =
+            u"SELECT " % kItems.selectList() % u" FROM " % kItems.name % kUncheckedWithoutDetails;
         if (after)
             sql += QLatin1String(" AND (created_order, id) < (?, ?)");
         sql += QLatin1String(" ORDER BY created_order DESC, id DESC LIMIT ?");

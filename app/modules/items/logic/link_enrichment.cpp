@@ -138,8 +138,7 @@ QCoro::Task<void> LinkEnrichment::readNextPage() {
     QList<ItemModel> page;
     bool failed = false;
     try {
-        page = co_await repository->local().getUncheckedWithoutDetails(std::move(after),
-                                                                        kPageSize);
+        page = co_await repository->local().getUncheckedWithoutDetails(std::move(after), kPageSize);
     } catch (const std::exception& error) {
         qCWarning(lcLinkChecks) << "the mirror could not be read:" << error.what();
         failed = true;

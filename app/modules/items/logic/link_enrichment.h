@@ -11,8 +11,8 @@
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
-#include <tuple>
 #include <optional>
+#include <tuple>
 
 class QQmlEngine;
 class QJSEngine;
@@ -66,7 +66,9 @@ public:
     Q_INVOKABLE void pause();
     Q_INVOKABLE void resume();
     // Checks every item of the collection again; resumes paused work.
-    Q_INVOKABLE void checkCollection(double collectionId) { checkCollectionTask(qint64(collectionId)); }
+    Q_INVOKABLE void checkCollection(double collectionId) {
+        checkCollectionTask(qint64(collectionId));
+    }
     // Drops the queue and lets no fetch under way write (another account).
     void reset();
 
