@@ -12,11 +12,15 @@
 
 #include <QHash>
 #include <QHostAddress>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QtTest>
+#include <functional>
+#include <memory>
+#include <vector>
 
 using namespace brinka;
 using namespace brinka::testing;
@@ -40,7 +44,7 @@ public:
                                  while (QTcpSocket* socket = raw->nextPendingConnection())
                                      accept(socket, address);
                              });
-            m_servers.append(std::move(server));
+            m_servers.push_back(std::move(server));
         }
     }
 
@@ -105,17 +109,19 @@ private:
         });
     }
 
-    QList<std::unique_ptr<QTcpServer>> m_servers;
+    // QList needs copyable elements.
+    std::vector<std::unique_ptr<QTcpServer>> m_servers;
     QHash<QByteArray, std::pair<int, QByteArray>> m_routes;
     QList<std::function<void()>> m_waiting;
 };
 
-const QByteArray kPage = R"(<html><head>
-<meta property="og:title" content="Page title">
-<meta property="og:description" content="What the page says">
-<meta property="og:image" content="https://img.example/cover.png">
-<meta name="keywords" content="one, two">
-</head><body></body></html>)";
+// Plain literals: moc loses its way in a raw string over several lines.
+const QByteArray kPage = "<html><head>\n"
+                         "<meta property=\"og:title\" content=\"Page title\">\n"
+                         "<meta property=\"og:description\" content=\"What the page says\">\n"
+                         "<meta property=\"og:image\" content=\"https://img.example/cover.png\">\n"
+                         "<meta name=\"keywords\" content=\"one, two\">\n"
+                         "</head><body></body></html>";
 
 // A port nothing listens on: a connection there is refused.
 quint16 closedPort() {
