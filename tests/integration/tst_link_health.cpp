@@ -11,6 +11,8 @@ using namespace brinka::testing;
 class TestLinkHealth : public QObject {
     Q_OBJECT
     BackendEnv m_env;
+    // The sync keeps its time in the preferences: a fresh file per test.
+    std::unique_ptr<TempPreferences> m_prefs;
 
     static QList<ItemModel> brokenOf(ItemsDevice& device) {
         ItemsFilterModel broken;
@@ -20,6 +22,7 @@ class TestLinkHealth : public QObject {
 
 private slots:
     void initTestCase() { m_env = backendEnv(); }
+    void init() { m_prefs = std::make_unique<TempPreferences>(); }
     void cleanup() { clearProfile(); }
 
     void aCheckReachesEveryDevice() {

@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.Items
 
 // The small mark of an item whose link was found gone.
 Rectangle {
