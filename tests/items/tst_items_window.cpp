@@ -8,7 +8,6 @@
 #include "support/temp_storage.h"
 
 #include <QAbstractItemModelTester>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -100,14 +99,9 @@ private slots:
         // Pinned first, then newest first.
         QCOMPARE(list().items().at(0).id, QStringLiteral("10000"));
         QCOMPARE(list().items().at(100).id, QStringLiteral("9999"));
-        // The tester asks for more rows itself, as a view would. It reports
-        // by warnings, each of which fails the test, except its check of
-        // changes nested in changes: Qt 6.4's tester starts that bookkeeping
-        // from an unset value, so it fails at random on any model.
-        QTest::failOnWarning(
-            QRegularExpression(QStringLiteral("^FAIL!(?![\\s\\S]*changeInFlight)")));
+        // The tester asks for more rows itself, as a view would.
         QAbstractItemModelTester tester(&list(),
-                                        QAbstractItemModelTester::FailureReportingMode::Warning);
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
 
         while (scrollOnePage()) {
         }

@@ -241,16 +241,22 @@ QCoro::Task<void> ItemsCubit::fetchMoreTask() {
     }
     if (!self)
         co_return;
-    m_fetching = false;
-    if (account.stopped() || page.isEmpty())
+    if (account.stopped() || page.isEmpty()) {
+        m_fetching = false;
         co_return;
+    }
     const auto& now = m_state.itemsRequestStatus.data();
     if (!now || now->isEmpty() || m_shownFilter != filter || listKeyOf(now->last()) != after) {
         // The rows held changed meanwhile: the page may not follow them.
+        m_fetching = false;
         QMetaObject::invokeMethod(this, &ItemsCubit::fetchMore, Qt::QueuedConnection);
         co_return;
     }
-    showList(*now + page, std::max(m_state.total, int(now->size() + page.size())));
+    // Still fetching while the rows go in: a view asking for more from
+    // inside the change waits for the next turn.
+    const QList<ItemModel> rows = *now + page;
+    showList(rows, std::max(m_state.total, int(rows.size())));
+    m_fetching = false;
 }
 
 QCoro::Task<void> ItemsCubit::initTask() {

@@ -146,9 +146,18 @@ bool ItemsListModel::canFetchMore(const QModelIndex& parent) const {
     return !parent.isValid() && count() < m_total;
 }
 
+// Views and testers ask from inside the model's own signals; the read starts
+// once they have returned, so the rows never change under a change.
 void ItemsListModel::fetchMore(const QModelIndex& parent) {
-    if (canFetchMore(parent) && m_fetchMore)
-        m_fetchMore();
+    if (!canFetchMore(parent) || !m_fetchMore)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_fetchMore && canFetchMore({}))
+                m_fetchMore();
+        },
+        Qt::QueuedConnection);
 }
 
 void ItemsListModel::setItems(const QList<ItemModel>& next, int total) {
