@@ -4,7 +4,7 @@
 //   brinka-cli login --email E [--password-stdin]
 //   brinka-cli logout
 //   brinka-cli add URL [--collection ID]
-//   brinka-cli import FILE
+//   brinka-cli import FILE [--fetch-details]
 //   brinka-cli export FILE [--collection ID] [--format html|json]
 //   brinka-cli list [--search Q] [--collection ID] [--json]
 //   brinka-cli sync
@@ -24,11 +24,13 @@
 #include "modules/items/logic/bookmark_transfer.h"
 #include "modules/items/logic/items_cubit.h"
 #include "modules/items/logic/items_sync.h"
+#include "modules/items/logic/link_enrichment.h"
 #include "shell/setup_di.h"
 #include "shell/startup.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QCoroSignal>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -210,7 +212,29 @@ struct Cli {
         out(QStringLiteral("Imported %1 links (%2 already there, %3 skipped, %4 folders made)")
                 .arg(locale.toString(summary->added), locale.toString(summary->alreadyThere),
                      locale.toString(summary->skipped), locale.toString(summary->foldersMade)));
+        // Without the option the app fetches them at its next start.
+        if (parser.isSet(QStringLiteral("fetch-details")))
+            co_await fetchDetails();
         co_return kDone;
+    }
+
+    // The pages of the links without details: their descriptions, pictures
+    // and health, as the app's background work fetches them.
+    QCoro::Task<void> fetchDetails() {
+        auto& checks = sl().get<LinkEnrichment>();
+        const bool showProgress = stderrIsTerminal();
+        QObject context;
+        QObject::connect(&checks, &LinkEnrichment::progressChanged, &context,
+                         [&checks, showProgress] {
+                             if (showProgress && checks.total() > 0)
+                                 std::fprintf(stderr, "\rFetching details: %d of %d", checks.done(),
+                                              checks.total());
+                         });
+        co_await checks.startTask();
+        if (checks.active())
+            co_await qCoro(&checks, &LinkEnrichment::settled);
+        if (showProgress)
+            std::fputs("\n", stderr);
     }
 
     QCoro::Task<int> exportFile(std::optional<qint64> collectionId) {
@@ -332,6 +356,8 @@ int main(int argc, char** argv) {
         {QStringLiteral("search"), QStringLiteral("list: only links matching Q."),
          QStringLiteral("Q")},
         {QStringLiteral("json"), QStringLiteral("list: print JSON.")},
+        {QStringLiteral("fetch-details"),
+         QStringLiteral("import: then fetch the pages of links without details.")},
     });
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));
     parser.process(app);

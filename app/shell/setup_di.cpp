@@ -22,6 +22,7 @@
 #include "modules/items/extraction/providers/link_metadata_extraction_provider.h"
 #include "modules/items/logic/items_cubit.h"
 #include "modules/items/logic/items_sync.h"
+#include "modules/items/logic/link_enrichment.h"
 
 #include <QCoroTask>
 
@@ -75,6 +76,20 @@ void setupDI(std::shared_ptr<SupabaseClient> client) {
     });
     registry.registerLazySingleton<CollectionCubit>(
         [] { return std::make_shared<CollectionCubit>(); });
+    registry.registerLazySingleton<LinkEnrichment>([] {
+        auto checks = std::make_shared<LinkEnrichment>(
+            sl().getShared<ItemRepository>(), std::make_shared<LinkMetadataExtractionProvider>());
+        // "Check links" of a collection's actions.
+        QObject::connect(sl().getShared<CollectionCubit>().get(),
+                         &CollectionCubit::linkCheckRequested, checks.get(),
+                         &LinkEnrichment::checkCollectionTask);
+        // A checked item shows its details and health in the list at once.
+        QObject::connect(checks.get(), &LinkEnrichment::itemChecked, checks.get(), [] {
+            if (sl().isCreated<ItemsCubit>())
+                sl().get<ItemsCubit>().refreshShown();
+        });
+        return checks;
+    });
     registry.registerLazySingleton<ConfigsCubit>([] { return std::make_shared<ConfigsCubit>(); });
 
     // Keeps the device mirror to one account: wipes it when another user
@@ -86,6 +101,8 @@ void setupDI(std::shared_ptr<SupabaseClient> client) {
                 sl().get<ItemsCubit>().reset();
             if (sl().isCreated<CollectionCubit>())
                 sl().get<CollectionCubit>().reset();
+            if (sl().isCreated<LinkEnrichment>())
+                sl().get<LinkEnrichment>().reset();
             // The previous account's pictures go with its rows.
             ImageCacheFactory::clearCurrent();
         });

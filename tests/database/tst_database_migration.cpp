@@ -32,7 +32,9 @@ const QStringList kItemColumns{"id",
                                "color",
                                "is_pinned",
                                "updated_at_exact",
-                               "url_normalized"};
+                               "url_normalized",
+                               "link_status",
+                               "link_checked_at"};
 
 const QStringList kCollectionColumns{
     "id",    "created_at",    "name",      "parent_json", "path_json",   "bread_crumb_json",
@@ -295,7 +297,8 @@ private slots:
         indexes.reset();
         QCOMPARE(names, (QStringList{"items_collection_order", "items_list_order",
                                      "items_search_delete", "items_search_insert",
-                                     "items_search_update", "items_url_normalized"}));
+                                     "items_search_update", "items_unchecked_order",
+                                     "items_url_normalized"}));
     }
 
     // Version 9 gave the rows kept their normalised address: a link saved
@@ -335,6 +338,53 @@ private slots:
                           rows.optTextAt(1).value_or(QStringLiteral("NULL")));
         QCOMPARE(values, (QStringList{"new=https://example.com/a", "old=https://example.com/a",
                                       "pin=NULL", "undated=https://example.com/b"}));
+    }
+
+    // Link health is added to the rows a version 8 file keeps: unknown and
+    // never checked until a check writes it; the Broken list reads only
+    // the rows found gone.
+    void version8KeepsItsRowsAndGetsLinkHealth() {
+        writeFile(8,
+                  QString::fromLatin1(kItemsVersion7) +
+                      QStringLiteral("ALTER TABLE items_table ADD COLUMN created_order INTEGER "
+                                     "GENERATED ALWAYS AS (ifnull(created_at, 0)) VIRTUAL;"
+                                     "UPDATE items_table SET url = 'https://example.com/' || id;") +
+                      QString::fromLatin1(kCollectionsVersion6));
+        auto db = std::make_shared<AppDatabase>(path());
+        ItemsTable table(*db);
+        const auto kept = settle(table.getItems());
+        QCOMPARE(kept.size(), 4);
+        for (const auto& row : kept) {
+            QCOMPARE(row.linkStatus, std::nullopt);
+            QCOMPARE(row.linkCheckedAt, std::nullopt);
+        }
+        QCOMPARE(settle(table.countUncheckedWithoutDetails()), 4);
+
+        const QDateTime checkedAt = QDateTime::fromSecsSinceEpoch(5000, Qt::UTC);
+        for (const auto& [id, status] :
+             {std::pair<const char*, const char*>{"old", "gone"}, {"new", "ok"}}) {
+            ItemsTableCompanion write;
+            write.id = QString::fromLatin1(id);
+            write.linkStatus = std::optional<QString>(QString::fromLatin1(status));
+            write.linkCheckedAt = std::optional<QDateTime>(checkedAt);
+            settle(table.upsertItems({write}));
+        }
+        ItemsFilterModel broken;
+        broken.itemCategory = ItemCategory::Broken;
+        const auto gone = settle(table.getItems(broken));
+        QCOMPARE(gone.size(), 1);
+        QCOMPARE(gone.first().id, QStringLiteral("old"));
+        QCOMPARE(gone.first().title, QStringLiteral("Older page"));
+        QCOMPARE(gone.first().linkCheckedAt, std::optional(checkedAt));
+        QCOMPARE(settle(table.countUncheckedWithoutDetails()), 2);
+        // The unchecked ones, newest first, a page at a time.
+        const auto firstPage = settle(table.getUncheckedWithoutDetails(std::nullopt, 1));
+        QCOMPARE(firstPage.size(), 1);
+        QCOMPARE(firstPage.first().id, QStringLiteral("pin"));
+        const auto rest = settle(
+            table.getUncheckedWithoutDetails(uncheckedKeyOf(toItemModel(firstPage.first())), 5));
+        QCOMPARE(rest.size(), 1);
+        QCOMPARE(rest.first().id, QStringLiteral("undated"));
     }
 
     void newerFileIsRefused() {

@@ -161,6 +161,16 @@ public:
                 item.thumbnailUrl = changes.thumbnailUrl;
             else if (changes.removedThumbnail)
                 item.thumbnailUrl.reset();
+            if (changes.tags)
+                item.tags = changes.tags;
+            if (changes.contentType)
+                item.contentType = changes.contentType;
+            if (changes.platform)
+                item.platform = changes.platform;
+            if (changes.linkCheck) {
+                item.linkStatus = changes.linkCheck->status;
+                item.linkCheckedAt = changes.linkCheck->checkedAt;
+            }
             // co_return moves from an lvalue: hand back a copy, keep the row.
             const ItemModel updated = item;
             co_return updated;

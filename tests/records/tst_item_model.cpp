@@ -109,6 +109,26 @@ private slots:
         QTest::newRow("collection as list") << QByteArray(R"({"collection": [1]})");
         QTest::newRow("collection with text id") << QByteArray(R"({"collection": {"id": "7"}})");
         QTest::newRow("url as number") << QByteArray(R"({"url": 5})");
+        QTest::newRow("link status as flag") << QByteArray(R"({"link_status": true})");
+        QTest::newRow("check time not ISO") << QByteArray(R"({"link_checked_at": "today"})");
+    }
+
+    // The link's health as the backend wrote it; a row from before it had
+    // any is simply unknown and never checked.
+    void fromJsonReadsLinkHealth() {
+        const auto gone = ItemModel::fromJson(
+            QJsonDocument::fromJson(
+                R"({"link_status": "gone", "link_checked_at": "2030-01-02T03:04:05.123456+00:00"})")
+                .object());
+        QCOMPARE(gone.linkStatus, QStringLiteral("gone"));
+        QVERIFY(gone.linkGone());
+        QCOMPARE(gone.linkCheckedAt->toSecsSinceEpoch(),
+                 QDateTime(QDate(2030, 1, 2), QTime(3, 4, 5), Qt::UTC).toSecsSinceEpoch());
+        const auto unknown = ItemModel::fromJson(
+            QJsonDocument::fromJson(R"({"link_status": null, "link_checked_at": null})").object());
+        QCOMPARE(unknown.linkStatus, std::nullopt);
+        QCOMPARE(unknown.linkCheckedAt, std::nullopt);
+        QVERIFY(!unknown.linkGone());
     }
 
     void fromJsonRejectsWrongKinds() {
@@ -290,6 +310,8 @@ private slots:
         QTest::newRow("unsorted") << ItemCategory::Unsorted
                                   << QStringLiteral("ItemCategory.unsorted") << 2;
         QTest::newRow("none") << ItemCategory::None << QStringLiteral("ItemCategory.none") << 3;
+        QTest::newRow("broken") << ItemCategory::Broken << QStringLiteral("ItemCategory.broken")
+                                << 4;
     }
 
     void categoryText() {

@@ -155,6 +155,23 @@ void addNormalizedAddresses(SqliteConnection& connection) {
         "WHERE deleted_at IS NULL AND url_normalized IS NOT NULL"));
 }
 
+// Link health beside each item: what the last check of its address found
+// ('ok', 'gone', or NULL while unknown) and when it ran, added to the rows
+// kept. Safe to run again, whatever step number it ends up under.
+void addItemsLinkHealth(SqliteConnection& connection) {
+    const QString table = QStringLiteral("items_table");
+    if (!hasColumn(connection, table, QStringLiteral("link_status")))
+        connection.execute(
+            QStringLiteral("ALTER TABLE items_table ADD COLUMN link_status TEXT NULL"));
+    if (!hasColumn(connection, table, QStringLiteral("link_checked_at")))
+        connection.execute(
+            QStringLiteral("ALTER TABLE items_table ADD COLUMN link_checked_at INTEGER NULL"));
+    // What enrichment reads: items never checked, newest first.
+    connection.execute(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS items_unchecked_order ON items_table "
+        "(created_order DESC, id DESC) WHERE link_checked_at IS NULL AND deleted_at IS NULL"));
+}
+
 void rebuildItemsTable(SqliteConnection& connection) {
     connection.execute(QStringLiteral("DROP TABLE IF EXISTS items_table"));
     connection.execute(QString::fromLatin1(kCreateItemsTable));
@@ -187,6 +204,8 @@ constexpr UpgradeStep kUpgradeSteps[] = {
     {8, addItemsIndexes, nullptr},
     // The addresses' normalised form, for finding a link saved twice.
     {9, addNormalizedAddresses, nullptr},
+    // Link health, over the rows kept.
+    {10, addItemsLinkHealth, nullptr},
 };
 
 } // namespace
@@ -207,6 +226,7 @@ QStringList prepareSchema(SqliteConnection& connection) {
             connection.execute(QString::fromLatin1(kCreateItemsTable));
             addItemsIndexes(connection);
             addNormalizedAddresses(connection);
+            addItemsLinkHealth(connection);
             connection.execute(QString::fromLatin1(kCreateCollectionsTable));
             connection.setUserVersion(kSchemaVersion);
         });

@@ -146,6 +146,9 @@ public:
     // Makes the collection the one of interest and asks the library to show
     // its items (collectionOpened).
     Q_INVOKABLE void openCollection(const QVariant& collection);
+    // Asks for the links of the collection's items to be checked again
+    // (linkCheckRequested); the items side does the checking.
+    Q_INVOKABLE void checkLinks(qint64 id) { emit linkCheckRequested(id); }
 
     // The record a new collection starts from in the add field.
     [[nodiscard]] static CollectionModel
@@ -153,6 +156,7 @@ public:
 
 signals:
     void collectionOpened(qint64 collectionId);
+    void linkCheckRequested(qint64 collectionId);
     void getCollectionsChanged();
     void getPinnedCollectionsChanged();
     void addCollectionStatusChanged();

@@ -4,7 +4,7 @@ import Brinka.Core
 import Brinka.Collections
 
 // The actions of one collection: add a sub-collection, edit, pin or unpin,
-// delete (after confirmation). Opens below its trigger.
+// check its links again, delete (after confirmation). Opens below its trigger.
 Item {
     id: root
 
@@ -37,6 +37,10 @@ Item {
             if (root.hasId)
                 Collections.editCollection(root.collection.collectionId, undefined, undefined,
                                            !root.collection.pinned)
+            break
+        case "check_links":
+            if (root.hasId)
+                Collections.checkLinks(root.collection.collectionId)
             break
         case "delete":
             root.confirmDelete()
@@ -136,6 +140,7 @@ Item {
             labelKey: root.collection && root.collection.pinned ? "unpin_collection" : "pin_collection"
             iconPath: "assets/icons/pin.svg"
         }
+        ActionEntry { value: "check_links"; labelKey: "check_links"; iconPath: "assets/icons/refresh-cw.svg" }
         ActionEntry { value: "delete"; labelKey: "delete_collection"; iconPath: "assets/icons/delete.svg" }
     }
 }

@@ -7,6 +7,7 @@
 #include "modules/auth/logic/auth_cubit.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/logic/items_cubit.h"
+#include "modules/items/logic/link_enrichment.h"
 
 namespace brinka {
 
@@ -54,6 +55,9 @@ void HomeLogic::startLibrary() {
         cubit->init();
     m_libraryStarted = true;
     emit libraryStartedChanged();
+    // Links an import (or a run cut short) left unchecked are taken up again.
+    if (sl().isRegistered<LinkEnrichment>())
+        sl().get<LinkEnrichment>().start();
 }
 
 } // namespace brinka

@@ -4,7 +4,7 @@ import Brinka.Collections
 import Brinka.Items
 import Brinka.Home
 
-// The three category entries: all bookmarks, unsorted, pinned. Choosing one
+// The category entries: all bookmarks, unsorted, pinned, broken links. Choosing one
 // leaves the collection that was open and shows that category.
 Item {
     id: root
@@ -20,7 +20,8 @@ Item {
     readonly property var entries: [
         { index: 0, titleKey: "all_bookmarks", icon: "assets/icons/elements.svg", category: ItemCategory.All },
         { index: 1, titleKey: "unsorted", icon: "assets/icons/random.svg", category: ItemCategory.Unsorted },
-        { index: 2, titleKey: "pinned", icon: "assets/icons/pin.svg", category: ItemCategory.Pinned }
+        { index: 2, titleKey: "pinned", icon: "assets/icons/pin.svg", category: ItemCategory.Pinned },
+        { index: 3, titleKey: "broken_links", icon: "assets/icons/link.svg", category: ItemCategory.Broken }
     ]
 
     function choose(entry) {

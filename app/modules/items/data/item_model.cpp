@@ -16,6 +16,8 @@ QString toString(ItemCategory category) {
         return QStringLiteral("ItemCategory.unsorted");
     case ItemCategory::None:
         return QStringLiteral("ItemCategory.none");
+    case ItemCategory::Broken:
+        return QStringLiteral("ItemCategory.broken");
     }
     return {};
 }
@@ -100,6 +102,8 @@ ItemModel ItemModel::fromJson(const QJsonObject& json) {
     item.relatedLinks = json::optStringList(json, QStringLiteral("relatedLinks"));
     item.color = json::optString(json, QStringLiteral("color"));
     item.isPinned = json::optBool(json, QStringLiteral("is_pinned")).value_or(false);
+    item.linkStatus = json::optString(json, QStringLiteral("link_status"));
+    item.linkCheckedAt = json::optDate(json, QStringLiteral("link_checked_at"));
     if (const auto exact = json.value(QStringLiteral("updated_at")); exact.isString())
         item.updatedAtExact = exact.toString();
     return item;

@@ -20,6 +20,7 @@ enum class ItemCategory {
     Pinned,   // only pinned items
     Unsorted, // only items in no collection
     None,     // no category: the filter's collection selects the items
+    Broken,   // only items whose link was found gone
 };
 Q_ENUM_NS(ItemCategory)
 
@@ -50,6 +51,10 @@ struct ItemModel {
     std::optional<QStringList> relatedLinks;
     std::optional<QString> color;
     bool isPinned = false;
+    // What the last check of the link found: "ok", "gone", or absent while
+    // unknown; and when it ran (absent: never checked).
+    std::optional<QString> linkStatus;
+    std::optional<QDateTime> linkCheckedAt;
     // "updated_at" exactly as the backend wrote it (microseconds and zone):
     // an edit names it to be refused when the row changed since.
     std::optional<QString> updatedAtExact;
@@ -68,6 +73,10 @@ struct ItemModel {
     // The link's host without "www.", for items whose page gave no title.
     [[nodiscard]] QString titleFallback() const;
     [[nodiscard]] QString platformIcon() const { return brinka::platformIcon(platform); }
+    [[nodiscard]] bool linkGone() const { return linkStatus == QLatin1String(kLinkGone); }
+
+    static constexpr const char* kLinkOk = "ok";
+    static constexpr const char* kLinkGone = "gone";
 
     bool operator==(const ItemModel&) const = default;
 };

@@ -32,7 +32,9 @@ const auto kItems = describeTable(
     column("related_links_json", &R::relatedLinksJson, &W::relatedLinksJson),
     column("color", &R::color, &W::color), column("is_pinned", &R::isPinned, &W::isPinned),
     column("updated_at_exact", &R::updatedAtExact, &W::updatedAtExact),
-    column("url_normalized", &R::urlNormalized, &W::urlNormalized));
+    column("url_normalized", &R::urlNormalized, &W::urlNormalized),
+    column("link_status", &R::linkStatus, &W::linkStatus),
+    column("link_checked_at", &R::linkCheckedAt, &W::linkCheckedAt));
 
 // The stretches of a search between its wildcards that are long enough for
 // the trigram index (three characters), as phrases that must all occur.
@@ -127,6 +129,10 @@ Condition conditionOf(const std::optional<ItemsFilterModel>& filter, bool broad 
             condition.values.append(*filter->parentId);
         }
         break;
+    case ItemCategory::Broken:
+        condition.sql += QLatin1String(" AND link_status = ?");
+        condition.values.append(QString::fromLatin1(ItemModel::kLinkGone));
+        break;
     }
     const SearchMatch match = searchMatchOf(filter);
     if (!match.where.isEmpty()) {
@@ -209,11 +215,52 @@ int countItems(SqliteConnection& connection, const std::optional<ItemsFilterMode
     return count;
 }
 
+// Never checked, a link to fetch, and nothing a fetch would fill is there.
+const QLatin1String kUncheckedWithoutDetails(
+    " WHERE link_checked_at IS NULL AND deleted_at IS NULL AND ifnull(url, '') <> '' AND "
+    "ifnull(description, '') = '' AND ifnull(thumbnail_url, '') = ''");
+
 } // namespace
 
 ItemsKey listKeyOf(const ItemModel& item) {
     return {item.isPinned, item.createdAt ? item.createdAt->toSecsSinceEpoch() : 0,
             item.id.value_or(QString())};
+}
+
+UncheckedKey uncheckedKeyOf(const ItemModel& item) {
+    return {item.createdAt ? item.createdAt->toSecsSinceEpoch() : 0, item.id.value_or(QString())};
+}
+
+QCoro::Task<QList<ItemRow>>
+ItemsTable::getUncheckedWithoutDetails(std::optional<UncheckedKey> after, int limit) {
+    return m_db.run<QList<ItemRow>>([after = std::move(after), limit](SqliteConnection& c) {
+        QString sql =
+            u"SELECT " % kItems.selectList() % u" FROM " % kItems.name % kUncheckedWithoutDetails;
+        if (after)
+            sql += QLatin1String(" AND (created_order, id) < (?, ?)");
+        sql += QLatin1String(" ORDER BY created_order DESC, id DESC LIMIT ?");
+        auto& statement = c.prepare(sql);
+        int index = 1;
+        if (after) {
+            statement.bind(index++, SqliteValue(after->createdOrder));
+            statement.bind(index++, SqliteValue(after->id));
+        }
+        statement.bind(index, SqliteValue(qint64(limit)));
+        QList<ItemRow> rows;
+        while (statement.step())
+            rows.append(kItems.read(statement));
+        return rows;
+    });
+}
+
+QCoro::Task<int> ItemsTable::countUncheckedWithoutDetails() {
+    return m_db.run<int>([](SqliteConnection& c) {
+        auto& statement =
+            c.prepare(u"SELECT count(*) FROM " % kItems.name % kUncheckedWithoutDetails);
+        const int count = statement.step() ? int(statement.intAt(0)) : 0;
+        statement.reset();
+        return count;
+    });
 }
 
 QCoro::Task<QList<ItemRow>> ItemsTable::getItems(std::optional<ItemsFilterModel> filter,
@@ -348,6 +395,8 @@ ItemsTableCompanion toCompanion(const ItemModel& item) {
     const QString normalized = item.url ? normalizedUrl(*item.url) : QString();
     companion.urlNormalized =
         normalized.isEmpty() ? std::nullopt : std::optional<QString>(normalized);
+    companion.linkStatus = item.linkStatus;
+    companion.linkCheckedAt = item.linkCheckedAt;
     return companion;
 }
 
@@ -373,6 +422,8 @@ ItemModel toItemModel(const ItemRow& row) {
     item.color = row.color;
     item.isPinned = row.isPinned;
     item.updatedAtExact = row.updatedAtExact;
+    item.linkStatus = row.linkStatus;
+    item.linkCheckedAt = row.linkCheckedAt;
     return item;
 }
 

@@ -32,6 +32,8 @@ struct ItemRow {
     std::optional<QString> updatedAtExact;
     // The address as normalizedUrl gives it; absent without an address.
     std::optional<QString> urlNormalized;
+    std::optional<QString> linkStatus;
+    std::optional<QDateTime> linkCheckedAt;
 
     bool operator==(const ItemRow&) const = default;
 };
@@ -56,6 +58,8 @@ struct ItemsTableCompanion {
     ColumnValue<bool> isPinned;
     ColumnValue<std::optional<QString>> updatedAtExact;
     ColumnValue<std::optional<QString>> urlNormalized;
+    ColumnValue<std::optional<QString>> linkStatus;
+    ColumnValue<std::optional<QDateTime>> linkCheckedAt;
 
     bool operator==(const ItemsTableCompanion&) const = default;
 };
@@ -69,6 +73,14 @@ struct ItemsKey {
     bool operator==(const ItemsKey&) const = default;
 };
 [[nodiscard]] ItemsKey listKeyOf(const ItemModel& item);
+
+// Where a walk over the items not yet checked goes on: newest first, then by id.
+struct UncheckedKey {
+    qint64 createdOrder = 0;
+    QString id;
+    bool operator==(const UncheckedKey&) const = default;
+};
+[[nodiscard]] UncheckedKey uncheckedKeyOf(const ItemModel& item);
 
 // The first rows of the list and how many rows the filter matches in all.
 struct ItemRowsPage {
@@ -94,6 +106,12 @@ public:
     // The items whose address another item shares, group after group (the
     // group with the newest item first), newest first within a group.
     QCoro::Task<QList<ItemRow>> getDuplicates();
+    // Items whose link was never checked and that have neither a description
+    // nor a thumbnail (what a page fetch can fill): `limit` rows after
+    // `after`, newest first; and how many there are in all.
+    QCoro::Task<QList<ItemRow>> getUncheckedWithoutDetails(std::optional<UncheckedKey> after,
+                                                           int limit);
+    QCoro::Task<int> countUncheckedWithoutDetails();
     // Insert, or replace the columns given, per row.
     QCoro::Task<> upsertItems(QList<ItemsTableCompanion> rows);
     QCoro::Task<> hardDeleteItems(QStringList ids);

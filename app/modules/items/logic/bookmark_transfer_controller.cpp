@@ -6,6 +6,7 @@
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/logic/bookmark_transfer.h"
 #include "modules/items/logic/items_cubit.h"
+#include "modules/items/logic/link_enrichment.h"
 
 #include <QCoroFuture>
 #include <QFile>
@@ -115,6 +116,9 @@ QCoro::Task<void> BookmarkTransferController::importTask() {
         sl().get<ItemsCubit>().init();
     if (sl().isCreated<CollectionCubit>())
         sl().get<CollectionCubit>().getCollections();
+    // The imported links get their pages' details and a health check.
+    if (summary && summary->added > 0 && sl().isRegistered<LinkEnrichment>())
+        sl().get<LinkEnrichment>().start();
     if (!self)
         co_return;
     if (!summary)

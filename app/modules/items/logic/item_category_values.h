@@ -17,7 +17,8 @@ public:
         All = static_cast<int>(ItemCategory::All),
         Pinned = static_cast<int>(ItemCategory::Pinned),
         Unsorted = static_cast<int>(ItemCategory::Unsorted),
-        None = static_cast<int>(ItemCategory::None)
+        None = static_cast<int>(ItemCategory::None),
+        Broken = static_cast<int>(ItemCategory::Broken)
     };
     Q_ENUM(Value)
 };

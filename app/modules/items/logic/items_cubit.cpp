@@ -14,6 +14,7 @@
 #include <QCoroSignal>
 #include <QDebug>
 #include <QPointer>
+#include <QTimer>
 #include <type_traits>
 
 namespace brinka {
@@ -216,6 +217,16 @@ QCoro::Task<void> ItemsCubit::loadFromDb() {
         qWarning().noquote() << QStringLiteral("Reading the local items failed: ") +
                                     QString::fromUtf8(error.what());
     }
+}
+
+void ItemsCubit::refreshShown() {
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QTimer::singleShot(300, this, [this] {
+        m_refreshPending = false;
+        loadFromDb();
+    });
 }
 
 QCoro::Task<void> ItemsCubit::fetchMoreTask() {

@@ -139,6 +139,11 @@ public:
     QCoro::Task<ChangeOutcome> bulkUpdateCollectionTask(QStringList ids,
                                                         std::optional<CollectionModel> collection);
 
+    // Rows of the mirror changed outside this state holder (a link check
+    // filled them): the rows held are read again, at most a few times a
+    // second however many change.
+    void refreshShown();
+
     // Forgets everything shown and stops every sync and change under way:
     // the local mirror was emptied for another account.
     void reset();
@@ -183,6 +188,7 @@ private:
     // The filter of the rows held, and whether a next page is being read.
     std::optional<ItemsFilterModel> m_shownFilter;
     bool m_fetching = false;
+    bool m_refreshPending = false;
 };
 
 // QML's singleton "Items": the one instance create() hands out, never

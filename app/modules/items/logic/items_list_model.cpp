@@ -101,6 +101,8 @@ QVariant ItemsListModel::valueOf(const ItemModel& item, int role) {
         return displayTitle(item);
     case TitleIsRtlRole:
         return Helpers::getTextDirection(item.title.value_or(QString())) == Qt::RightToLeft;
+    case LinkGoneRole:
+        return item.linkGone();
     default:
         return {};
     }
@@ -128,6 +130,7 @@ QHash<int, QByteArray> ItemsListModel::roleNames() const {
         {UpdatedAtRole, "updatedAt"},
         {DisplayTitleRole, "displayTitle"},
         {TitleIsRtlRole, "titleIsRtl"},
+        {LinkGoneRole, "linkGone"},
     };
 }
 

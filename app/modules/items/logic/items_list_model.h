@@ -42,6 +42,7 @@ public:
         UpdatedAtRole,
         DisplayTitleRole, // what a card shows: the title, else the address, else "—"
         TitleIsRtlRole,   // whether the title is drawn right to left (and its font)
+        LinkGoneRole,     // the last check of the link found it gone
     };
     Q_ENUM(Roles)
 

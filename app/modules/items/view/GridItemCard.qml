@@ -32,6 +32,12 @@ CardFrame {
                 anchors.margins: 6
                 visible: !!(root.item && root.item.isPinned)
             }
+            BrokenLinkBadge {
+                anchors.bottom: parent.bottom
+                anchors.left: parent.left
+                anchors.margins: 6
+                visible: !!(root.item && root.item.linkGone)
+            }
             Rectangle {
                 objectName: "collectionChip"
                 visible: !!(root.item && root.item.collectionName)

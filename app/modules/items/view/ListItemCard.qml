@@ -38,6 +38,12 @@ CardFrame {
                 anchors.margins: 6
                 visible: !!(root.item && root.item.isPinned)
             }
+            BrokenLinkBadge {
+                anchors.bottom: parent.bottom
+                anchors.left: parent.left
+                anchors.margins: 6
+                visible: !!(root.item && root.item.linkGone)
+            }
         }
         ColumnLayout {
             Layout.fillWidth: true

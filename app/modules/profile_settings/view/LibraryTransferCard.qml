@@ -101,6 +101,32 @@ ProfileCard {
                 value: transfer.total > 0 ? transfer.done / transfer.total : 0
             }
         }
+        // The imported links' pages being fetched for their details. Where
+        // the registry holds no such work (the view tests), LinkChecks has
+        // no properties: every read below compares, so nothing is undefined.
+        Column {
+            width: parent.width
+            spacing: 6
+            visible: LinkChecks.active === true
+            AppText {
+                objectName: "detailsProgress"
+                width: parent.width
+                text: LinkChecks.active !== true ? ""
+                      : Tr.t(LinkChecks.paused ? "fetching_details_paused" : "fetching_details")
+                        .arg(root.count(LinkChecks.done)).arg(root.count(LinkChecks.total))
+                color: AppColors.muted
+            }
+            ProgressBar {
+                width: parent.width
+                value: LinkChecks.total > 0 ? LinkChecks.done / LinkChecks.total : 0
+            }
+            OutlinedActionButton {
+                objectName: "pauseDetailsButton"
+                accent: AppColors.muted
+                actionText: Tr.t(LinkChecks.paused === true ? "resume" : "pause")
+                onClicked: LinkChecks.paused ? LinkChecks.resume() : LinkChecks.pause()
+            }
+        }
         Flow {
             width: parent.width
             spacing: 12

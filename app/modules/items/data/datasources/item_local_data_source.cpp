@@ -64,6 +64,18 @@ QCoro::Task<QList<ItemModel>> ItemLocalDataSource::getDuplicates() {
     co_return toItemModels(co_await ItemsTable(*database).getDuplicates());
 }
 
+QCoro::Task<QList<ItemModel>>
+ItemLocalDataSource::getUncheckedWithoutDetails(std::optional<UncheckedKey> after, int limit) {
+    const auto database = m_database;
+    co_return toItemModels(
+        co_await ItemsTable(*database).getUncheckedWithoutDetails(std::move(after), limit));
+}
+
+QCoro::Task<int> ItemLocalDataSource::countUncheckedWithoutDetails() {
+    const auto database = m_database;
+    co_return co_await ItemsTable(*database).countUncheckedWithoutDetails();
+}
+
 QCoro::Task<> ItemLocalDataSource::upsertItems(QList<ItemModel> items) {
     return storePage(std::move(items), {});
 }

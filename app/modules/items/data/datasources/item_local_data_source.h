@@ -33,6 +33,10 @@ public:
     // See ItemsTable::findByAddress and getDuplicates.
     QCoro::Task<std::optional<ItemModel>> findByAddress(QString url, QString exceptId);
     QCoro::Task<QList<ItemModel>> getDuplicates();
+    // The items a page fetch may fill, a page at a time (see ItemsTable).
+    QCoro::Task<QList<ItemModel>> getUncheckedWithoutDetails(std::optional<UncheckedKey> after,
+                                                             int limit);
+    QCoro::Task<int> countUncheckedWithoutDetails();
     // Items without an id cannot be stored and are left out; one batch.
     QCoro::Task<> upsertItems(QList<ItemModel> items);
     QCoro::Task<> hardDeleteItems(QStringList ids);

@@ -77,6 +77,9 @@ void ItemRemoteDataSource::applyFilter(PostgrestQuery& query,
         if (filter->parentId)
             query.eq(QStringLiteral("parent_id"), *filter->parentId);
         break;
+    case ItemCategory::Broken:
+        query.eq(QStringLiteral("link_status"), QString::fromLatin1(ItemModel::kLinkGone));
+        break;
     }
     if (filter->searchQ && !filter->searchQ->isEmpty())
         query.orContainsIgnoreCase({QStringLiteral("title"), QStringLiteral("description")},
@@ -199,6 +202,11 @@ QJsonObject ItemRemoteDataSource::updateBody(bool isPinned, const ItemUpdate& ch
                     QJsonArray::fromStringList(changes.relatedLinks.value_or(QStringList())));
     if (changes.color)
         body.insert(QStringLiteral("color"), json::orNull(changes.color()));
+    if (changes.linkCheck) {
+        body.insert(QStringLiteral("link_status"), json::orNull(changes.linkCheck->status));
+        body.insert(QStringLiteral("link_checked_at"),
+                    json::toIsoUtc(changes.linkCheck->checkedAt));
+    }
     body.insert(QStringLiteral("is_pinned"), isPinned);
     return body;
 }

@@ -32,6 +32,13 @@ struct ItemsPage {
     bool operator==(const ItemsPage&) const = default;
 };
 
+// What one check of an item's link found, as stored on its row.
+struct LinkCheck {
+    std::optional<QString> status; // "ok", "gone", or absent: the check could not tell
+    QDateTime checkedAt;
+    bool operator==(const LinkCheck&) const = default;
+};
+
 // What an update writes besides the pin. Absent texts and lists are not sent
 // and keep the stored values; the two functions, when given, are always
 // written and may return absent to clear the column.
@@ -56,6 +63,8 @@ struct ItemUpdate {
     // The row's "updated_at" (exact text) when the form was opened: the
     // update is refused when the row has changed since.
     std::optional<QString> expectedUpdatedAt;
+    // A check of the link, written with its time.
+    std::optional<LinkCheck> linkCheck;
 };
 
 // The outcome of an edit: the stored row, or, when the row had changed on

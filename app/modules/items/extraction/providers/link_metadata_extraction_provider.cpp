@@ -73,9 +73,18 @@ QCoro::Task<std::optional<QString>> LinkMetadataExtractionProvider::fetch(QStrin
 
 QCoro::Task<std::optional<LinkMetadataExtractionProvider::FetchedPage>>
 LinkMetadataExtractionProvider::fetchPage(QString url) const {
+    FetchOutcome outcome = co_await fetchWithOutcome(std::move(url));
+    co_return std::move(outcome.page);
+}
+
+QCoro::Task<LinkMetadataExtractionProvider::FetchOutcome>
+LinkMetadataExtractionProvider::fetchWithOutcome(QString url) const {
     const QUrl target(url);
-    if (!isFetchable(target))
-        co_return std::nullopt;
+    FetchOutcome outcome;
+    if (!isFetchable(target)) {
+        outcome.fetchable = false;
+        co_return outcome;
+    }
 
     QNetworkRequest request(target);
     request.setRawHeader("User-Agent", kUserAgent);
@@ -116,15 +125,17 @@ LinkMetadataExtractionProvider::fetchPage(QString url) const {
     co_await reply;
     deadline.stop();
 
-    std::optional<FetchedPage> result;
     const bool complete = reply->error() == QNetworkReply::NoError || bodyCapped;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    outcome.status = status;
+    outcome.error = bodyCapped ? QNetworkReply::NoError : reply->error();
+    outcome.timedOut = timedOut;
     if (complete && !timedOut && status == 200) {
         if (!bodyCapped)
             body += reply->read(kMaxBodyBytes - body.size());
-        result = FetchedPage{body, reply->rawHeader("Content-Type")};
+        outcome.page = FetchedPage{body, reply->rawHeader("Content-Type")};
     }
-    co_return result;
+    co_return outcome;
 }
 
 } // namespace brinka

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QNetworkReply>
 #include <QString>
 #include <chrono>
 #include <optional>
@@ -33,6 +34,17 @@ public:
     // The page's bytes; absent on any failure, a status other than 200 or
     // when the time limit passes.
     [[nodiscard]] QCoro::Task<std::optional<FetchedPage>> fetchPage(QString url) const;
+
+    // How an exchange ended, beside the page when there was one: what a
+    // link check reads.
+    struct FetchOutcome {
+        std::optional<FetchedPage> page;
+        int status = 0; // the last answer's HTTP status; 0 when none came
+        QNetworkReply::NetworkError error = QNetworkReply::NoError;
+        bool timedOut = false;
+        bool fetchable = true; // false for an address that is not http(s) with a host
+    };
+    [[nodiscard]] QCoro::Task<FetchOutcome> fetchWithOutcome(QString url) const;
 
     // The page's text, decoded by the charset it declares (UTF-8 when it
     // declares none or one without a decoder), malformed bytes replaced.

@@ -1,0 +1,67 @@
+#include "modules/items/logic/link_health.h"
+
+#include <QUrl>
+
+namespace brinka::link_health {
+
+using Outcome = LinkMetadataExtractionProvider::FetchOutcome;
+
+std::optional<QString> statusOf(const Outcome& outcome) {
+    if (!outcome.fetchable || outcome.timedOut)
+        return std::nullopt;
+    switch (outcome.error) {
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ConnectionRefusedError:
+        return QString::fromLatin1(ItemModel::kLinkGone);
+    default:
+        break;
+    }
+    if (outcome.status == 404 || outcome.status == 410)
+        return QString::fromLatin1(ItemModel::kLinkGone);
+    if (outcome.status >= 200 && outcome.status < 400)
+        return QString::fromLatin1(ItemModel::kLinkOk);
+    return std::nullopt;
+}
+
+bool worthRetry(const Outcome& outcome) {
+    return outcome.fetchable && !outcome.timedOut &&
+           outcome.error == QNetworkReply::ConnectionRefusedError;
+}
+
+QString hostOf(const QString& url) {
+    const QString host = QUrl(url).host().toLower();
+    return host.isEmpty() ? url : host;
+}
+
+namespace {
+
+bool isEmpty(const std::optional<QString>& text) {
+    return !text || text->trimmed().isEmpty();
+}
+
+// The page's text for a field the item has empty; absent otherwise.
+std::optional<QString> fill(const std::optional<QString>& mine, const QString& page) {
+    if (!isEmpty(mine) || page.trimmed().isEmpty())
+        return std::nullopt;
+    return page;
+}
+
+} // namespace
+
+ItemUpdate fillEmptyFields(const ItemModel& item, const std::optional<ItemExtraction>& page) {
+    ItemUpdate update;
+    update.expectedUpdatedAt = item.updatedAtExact;
+    if (!page)
+        return update;
+    update.title = fill(item.title, page->title);
+    update.description = fill(item.description, page->description);
+    update.contentType = fill(item.contentType, page->contentType);
+    update.platform = fill(item.platform, page->platform);
+    if (page->thumbnailUrl)
+        update.thumbnailUrl = fill(item.thumbnailUrl, *page->thumbnailUrl);
+    if ((!item.tags || item.tags->isEmpty()) && !page->tags.isEmpty())
+        update.tags = page->tags;
+    return update;
+}
+
+} // namespace brinka::link_health
