@@ -295,10 +295,10 @@ private slots:
         while (indexes.step())
             names.append(indexes.textAt(0));
         indexes.reset();
-        QCOMPARE(names, (QStringList{"items_collection_order", "items_list_order",
-                                     "items_search_delete", "items_search_insert",
-                                     "items_search_update", "items_unchecked_order",
-                                     "items_url_normalized"}));
+        QCOMPARE(names,
+                 (QStringList{"items_collection_order", "items_list_order", "items_search_delete",
+                              "items_search_insert", "items_search_update", "items_unchecked_order",
+                              "items_url_normalized"}));
     }
 
     // Version 9 gave the rows kept their normalised address: a link saved
