@@ -46,11 +46,11 @@ void writeMirror(const QString& path, int itemCount, quint64 seed) {
     settle(database.open());
 
     LibraryGenerator generator(seed);
-    const auto specs = generator.collections();
+    const auto plans = generator.collections();
     QList<qint64> ids;
-    for (qsizetype i = 0; i < specs.size(); ++i)
+    for (qsizetype i = 0; i < plans.size(); ++i)
         ids.append(i + 1);
-    const auto collections = collectionModels(specs, ids);
+    const auto collections = collectionModels(plans, ids);
     QList<CollectionsTableCompanion> collectionRows;
     for (const auto& collection : collections)
         collectionRows.append(toCompanion(collection));
@@ -126,23 +126,23 @@ void fillAccount(const QString& envPath, const QString& accountPath, int itemCou
             }
         }
         LibraryGenerator generator(seed);
-        const auto specs = generator.collections();
+        const auto plans = generator.collections();
         // Parents come before their children, so each level's ids are known
         // before the next level is sent.
-        QList<qint64> ids(specs.size(), 0);
+        QList<qint64> ids(plans.size(), 0);
         for (int level = 0; level < 3; ++level) {
-            const auto models = collectionModels(specs, ids);
+            const auto models = collectionModels(plans, ids);
             QJsonArray rows;
             QList<qsizetype> indexes;
-            for (qsizetype i = 0; i < specs.size(); ++i) {
+            for (qsizetype i = 0; i < plans.size(); ++i) {
                 int depth = 0;
-                for (int p = specs[i].parent; p >= 0; p = specs[p].parent)
+                for (int p = plans[i].parent; p >= 0; p = plans[p].parent)
                     ++depth;
                 if (depth != level)
                     continue;
                 QJsonObject row = models[i].toJson(userId);
                 row.remove(QStringLiteral("id"));
-                row.insert(QStringLiteral("created_at"), json::toIsoUtc(specs[i].createdAt));
+                row.insert(QStringLiteral("created_at"), json::toIsoUtc(plans[i].createdAt));
                 rows.append(row);
                 indexes.append(i);
             }
@@ -150,7 +150,7 @@ void fillAccount(const QString& envPath, const QString& accountPath, int itemCou
             for (qsizetype k = 0; k < indexes.size(); ++k)
                 ids[indexes[k]] = stored[k];
         }
-        const auto collections = collectionModels(specs, ids);
+        const auto collections = collectionModels(plans, ids);
         for (int first = 0; first < itemCount; first += kBackendBatch) {
             QJsonArray rows;
             for (int i = first; i < std::min(itemCount, first + kBackendBatch); ++i) {

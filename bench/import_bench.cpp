@@ -38,15 +38,15 @@ namespace {
 // folders, each link in its folder (or at the top when it has none).
 BookmarkFolder bookmarkTree(quint64 seed, int itemCount) {
     LibraryGenerator generator(seed);
-    const QList<CollectionSpec> specs = generator.collections();
+    const QList<CollectionPlan> plans = generator.collections();
     QList<qint64> ids;
-    for (qsizetype i = 0; i < specs.size(); ++i)
+    for (qsizetype i = 0; i < plans.size(); ++i)
         ids.append(i + 1);
-    const QList<CollectionModel> collections = collectionModels(specs, ids);
+    const QList<CollectionModel> collections = collectionModels(plans, ids);
 
-    QList<BookmarkFolder> folders(specs.size());
-    for (qsizetype i = 0; i < specs.size(); ++i)
-        folders[i].name = specs[i].name;
+    QList<BookmarkFolder> folders(plans.size());
+    for (qsizetype i = 0; i < plans.size(); ++i)
+        folders[i].name = plans[i].name;
     BookmarkFolder root;
     for (int i = 0; i < itemCount; ++i) {
         const ItemModel item = generator.nextItem(collections);
@@ -62,12 +62,12 @@ BookmarkFolder bookmarkTree(quint64 seed, int itemCount) {
             root.links.append(link);
     }
     // Children before their parents, so each is complete when it moves in.
-    for (qsizetype i = specs.size() - 1; i >= 0; --i) {
-        if (specs[i].parent >= 0)
-            folders[specs[i].parent].folders.prepend(folders[i]);
+    for (qsizetype i = plans.size() - 1; i >= 0; --i) {
+        if (plans[i].parent >= 0)
+            folders[plans[i].parent].folders.prepend(folders[i]);
     }
-    for (qsizetype i = 0; i < specs.size(); ++i) {
-        if (specs[i].parent < 0)
+    for (qsizetype i = 0; i < plans.size(); ++i) {
+        if (plans[i].parent < 0)
             root.folders.append(folders[i]);
     }
     return root;

@@ -125,19 +125,19 @@ QString LibraryGenerator::slug(const QString& text) {
     return slug.left(60) + QString::number(below(1000000));
 }
 
-QList<CollectionSpec> LibraryGenerator::collections() {
-    QList<CollectionSpec> specs;
+QList<CollectionPlan> LibraryGenerator::collections() {
+    QList<CollectionPlan> plans;
     const auto add = [&](QString name, int parent, int position) {
-        CollectionSpec spec;
-        spec.name = std::move(name);
-        spec.icon = QString::fromUtf8(pick(kIcons));
-        spec.parent = parent;
-        spec.position = position;
-        spec.pinned = parent < 0 && chance(0.2);
-        spec.createdAt =
+        CollectionPlan plan;
+        plan.name = std::move(name);
+        plan.icon = QString::fromUtf8(pick(kIcons));
+        plan.parent = parent;
+        plan.position = position;
+        plan.pinned = parent < 0 && chance(0.2);
+        plan.createdAt =
             kFirstSave.addSecs(std::uniform_int_distribution<qint64>(0, kSpanSecs / 2)(m_random));
-        specs.append(spec);
-        return static_cast<int>(specs.size()) - 1;
+        plans.append(plan);
+        return static_cast<int>(plans.size()) - 1;
     };
     QList<int> roots;
     for (int i = 0; i < 20; ++i)
@@ -150,7 +150,7 @@ QList<CollectionSpec> LibraryGenerator::collections() {
         for (int i = 0; i < 2; ++i)
             add(QString::fromUtf8(pick(kSubNames)) + QLatin1Char(' ') + QString::number(i + 1),
                 parent, i);
-    return specs;
+    return plans;
 }
 
 ItemModel LibraryGenerator::nextItem(const QList<CollectionModel>& collections) {
@@ -198,25 +198,25 @@ ItemModel LibraryGenerator::nextItem(const QList<CollectionModel>& collections) 
     return item;
 }
 
-QList<CollectionModel> collectionModels(const QList<CollectionSpec>& specs,
+QList<CollectionModel> collectionModels(const QList<CollectionPlan>& plans,
                                         const QList<qint64>& ids) {
     QList<CollectionModel> models;
-    models.reserve(specs.size());
-    for (qsizetype i = 0; i < specs.size(); ++i) {
-        const auto& spec = specs[i];
+    models.reserve(plans.size());
+    for (qsizetype i = 0; i < plans.size(); ++i) {
+        const auto& plan = plans[i];
         CollectionModel model;
         model.id = ids[i];
-        model.createdAt = spec.createdAt;
-        model.name = spec.name;
-        model.icon = spec.icon;
-        model.position = spec.position;
-        model.pinned = spec.pinned;
-        if (spec.parent >= 0) {
-            const CollectionModel& parent = models[spec.parent];
+        model.createdAt = plan.createdAt;
+        model.name = plan.name;
+        model.icon = plan.icon;
+        model.position = plan.position;
+        model.pinned = plan.pinned;
+        if (plan.parent >= 0) {
+            const CollectionModel& parent = models[plan.parent];
             model.parent = parent;
             QStringList crumbs = parent.breadCrumb ? *parent.breadCrumb
                                                    : QStringList{parent.name.value_or(QString())};
-            crumbs.append(spec.name);
+            crumbs.append(plan.name);
             model.breadCrumb = crumbs;
         }
         models.append(model);

@@ -11,7 +11,7 @@
 namespace brinka::bench {
 
 // A collection of a generated library before it is stored anywhere.
-struct CollectionSpec {
+struct CollectionPlan {
     QString name;
     QString icon;
     int parent = -1; // index of the parent in the list, or -1 for a root
@@ -31,7 +31,7 @@ public:
 
     // 200 collections in three levels (20 roots, 60 below them, 120 below
     // those), each parent before its children.
-    QList<CollectionSpec> collections();
+    QList<CollectionPlan> collections();
 
     // The next item; it lies in one of `collections` (three in four do) or
     // in none. Without an id: the caller numbers the rows.
@@ -51,8 +51,8 @@ private:
 };
 
 // The collections as the mirror and a sync hold them: `ids[i]` is the stored
-// id of `specs[i]`, each child carries its parent and its bread crumb.
-[[nodiscard]] QList<CollectionModel> collectionModels(const QList<CollectionSpec>& specs,
+// id of `plans[i]`, each child carries its parent and its bread crumb.
+[[nodiscard]] QList<CollectionModel> collectionModels(const QList<CollectionPlan>& plans,
                                                       const QList<qint64>& ids);
 
 } // namespace brinka::bench
