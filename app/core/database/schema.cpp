@@ -172,6 +172,41 @@ void addItemsLinkHealth(SqliteConnection& connection) {
         "(created_order DESC, id DESC) WHERE link_checked_at IS NULL AND deleted_at IS NULL"));
 }
 
+// Changes made on this device that the backend has not taken yet, in the
+// order they were made; the backend's ids of rows the device made; and, per
+// item and field, the value an edit lost to another device's newer one.
+// None of it can be fetched again, so no upgrade ever rebuilds these.
+const char* const kCreateOutbox = R"(
+CREATE TABLE IF NOT EXISTS outbox (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    kind TEXT NOT NULL,
+    target TEXT NOT NULL,
+    label TEXT NULL,
+    payload_json TEXT NOT NULL DEFAULT '{}',
+    created_at INTEGER NOT NULL,
+    attempts INTEGER NOT NULL DEFAULT 0,
+    last_error TEXT NULL,
+    refused INTEGER NOT NULL DEFAULT 0 CHECK ("refused" IN (0, 1))
+);
+CREATE INDEX IF NOT EXISTS outbox_target ON outbox (target);
+CREATE TABLE IF NOT EXISTS outbox_ids (
+    local_id TEXT NOT NULL PRIMARY KEY,
+    remote_id TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS item_conflicts (
+    item_id TEXT NOT NULL,
+    field TEXT NOT NULL,
+    mine_json TEXT NULL,
+    theirs_json TEXT NULL,
+    created_at INTEGER NOT NULL,
+    PRIMARY KEY (item_id, field)
+);
+)";
+
+void addOutbox(SqliteConnection& connection) {
+    connection.execute(QString::fromLatin1(kCreateOutbox));
+}
+
 void rebuildItemsTable(SqliteConnection& connection) {
     connection.execute(QStringLiteral("DROP TABLE IF EXISTS items_table"));
     connection.execute(QString::fromLatin1(kCreateItemsTable));
@@ -206,6 +241,8 @@ constexpr UpgradeStep kUpgradeSteps[] = {
     {9, addNormalizedAddresses, nullptr},
     // Link health, over the rows kept.
     {10, addItemsLinkHealth, nullptr},
+    // Changes made offline, kept until the backend has them.
+    {11, addOutbox, nullptr},
 };
 
 } // namespace
@@ -228,6 +265,7 @@ QStringList prepareSchema(SqliteConnection& connection) {
             addNormalizedAddresses(connection);
             addItemsLinkHealth(connection);
             connection.execute(QString::fromLatin1(kCreateCollectionsTable));
+            addOutbox(connection);
             connection.setUserVersion(kSchemaVersion);
         });
         return {QStringLiteral("items_table"), QStringLiteral("collections_table")};

@@ -10,6 +10,14 @@ namespace brinka {
 // The error value of every backend call: a sentence shown to the user as is.
 struct Failure {
     QString message;
+    // The backend may take the same request later: the connection failed or
+    // timed out, the server erred (5xx), or it asked us to slow down. A
+    // failure that is not retryable is the backend's answer to the request
+    // itself (a 4xx) and will not change by sending it again.
+    bool retryable = false;
+    // The backend's own error code, when it gave one (a PostgreSQL code such
+    // as "23505").
+    QString code = {};
     bool operator==(const Failure&) const = default;
 };
 

@@ -16,6 +16,17 @@ SupabaseErrorHandler& SupabaseErrorHandler::instance() {
 }
 
 Failure SupabaseErrorHandler::handlePostgrestError(const PostgrestException& error) const {
+    Failure failure = postgrestFailure(error);
+    failure.code = error.code;
+    // No status (the answer was not read) or a server error: the same
+    // request may pass later. A refused token is renewed before the retry.
+    const int status = error.httpStatus;
+    failure.retryable = status == 0 || status >= 500 || status == 401 || status == 408 ||
+                        status == 429 || error.message.contains(QLatin1String("JWT"));
+    return failure;
+}
+
+Failure SupabaseErrorHandler::postgrestFailure(const PostgrestException& error) const {
     log(QStringLiteral("Error Handler:: Postgrest ") + error.code + QStringLiteral(": ") +
         error.message);
     const QString& code = error.code;
@@ -35,6 +46,14 @@ Failure SupabaseErrorHandler::handlePostgrestError(const PostgrestException& err
 }
 
 Failure SupabaseErrorHandler::handleStorageError(const StorageException& error) const {
+    Failure failure = storageFailure(error);
+    const int status = error.statusCode.toInt();
+    failure.retryable = status == 0 || status >= 500 || status == 401 || status == 408 ||
+                        status == 429;
+    return failure;
+}
+
+Failure SupabaseErrorHandler::storageFailure(const StorageException& error) const {
     log(QStringLiteral("Error Handler:: Storage ") + error.statusCode + QStringLiteral(": ") +
         error.message);
     const QString& code = error.statusCode;
@@ -52,6 +71,13 @@ Failure SupabaseErrorHandler::handleStorageError(const StorageException& error) 
 }
 
 Failure SupabaseErrorHandler::handleAuthError(const AuthException& error) const {
+    Failure failure = authFailure(error);
+    const int status = error.statusCode.value_or(QString()).toInt();
+    failure.retryable = status == 0 || status >= 500 || status == 429;
+    return failure;
+}
+
+Failure SupabaseErrorHandler::authFailure(const AuthException& error) const {
     log(QStringLiteral("Error Handler:: Auth ") +
         error.statusCode.value_or(QStringLiteral("null")) + QStringLiteral(": ") + error.message);
     const QString code = error.statusCode.value_or(QString());
@@ -80,13 +106,14 @@ Failure SupabaseErrorHandler::handleAuthError(const AuthException& error) const 
 
 Failure SupabaseErrorHandler::handleSocketError(const SocketException& error) const {
     log(QStringLiteral("Error Handler:: Network: ") + error.message);
-    return {QStringLiteral("Network connection issue. Please check your internet connection.")};
+    return {QStringLiteral("Network connection issue. Please check your internet connection."),
+            true};
 }
 
 Failure SupabaseErrorHandler::handleTimeoutError(const TimeoutException& error) const {
     log(QStringLiteral("Error Handler:: Timeout: ") +
         error.message.value_or(QStringLiteral("null")));
-    return {QStringLiteral("Request timed out. Please try again.")};
+    return {QStringLiteral("Request timed out. Please try again."), true};
 }
 
 Failure SupabaseErrorHandler::handleUnexpectedError(const QString& errorText) const {

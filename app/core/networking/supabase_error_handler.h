@@ -16,6 +16,12 @@ public:
     [[nodiscard]] Failure handleSocketError(const SocketException& error) const;
     [[nodiscard]] Failure handleTimeoutError(const TimeoutException& error) const;
     [[nodiscard]] Failure handleUnexpectedError(const QString& errorText) const;
+
+private:
+    // The sentence for each kind; the handlers above add whether a retry may pass.
+    [[nodiscard]] Failure postgrestFailure(const PostgrestException& error) const;
+    [[nodiscard]] Failure storageFailure(const StorageException& error) const;
+    [[nodiscard]] Failure authFailure(const AuthException& error) const;
 };
 
 } // namespace brinka

@@ -1,0 +1,251 @@
+#include "core/services/sync/outbox.h"
+
+#include "core/database/app_database.h"
+#include "core/database/sqlite_connection.h"
+#include "core/ui/qml_singleton.h"
+
+#include <QCoroSignal>
+#include <QDebug>
+#include <QPointer>
+#include <QVariantMap>
+
+namespace brinka {
+
+Outbox::Outbox(std::shared_ptr<AppDatabase> database, QObject* parent)
+    : QObject(parent), m_database(std::move(database)) {
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, [this] { flush(); });
+}
+
+Outbox::~Outbox() {
+    m_runs.stop();
+}
+
+Outbox* Outbox::create(QQmlEngine*, QJSEngine*) {
+    return registrySingleton<Outbox>();
+}
+
+void Outbox::setSender(const QString& kindPrefix, Sender sender, Discarder discarder) {
+    for (auto& [prefix, senders] : m_senders) {
+        if (prefix == kindPrefix) {
+            senders = {std::move(sender), std::move(discarder)};
+            return;
+        }
+    }
+    m_senders.append({kindPrefix, {std::move(sender), std::move(discarder)}});
+}
+
+const std::pair<Outbox::Sender, Outbox::Discarder>* Outbox::senderFor(const QString& kind) const {
+    for (const auto& [prefix, senders] : m_senders) {
+        if (kind.startsWith(prefix))
+            return &senders;
+    }
+    return nullptr;
+}
+
+QVariantList Outbox::refused() const {
+    QVariantList list;
+    for (const auto& entry : m_entries) {
+        if (!entry.refused)
+            continue;
+        list.append(QVariantMap{{QStringLiteral("seq"), entry.seq},
+                                {QStringLiteral("kind"), entry.kind},
+                                {QStringLiteral("label"), entry.label},
+                                {QStringLiteral("error"), entry.lastError}});
+    }
+    return list;
+}
+
+QSet<QString> Outbox::pendingTargets(const QString& kindPrefix) const {
+    QSet<QString> targets;
+    for (const auto& entry : m_entries) {
+        if (entry.kind.startsWith(kindPrefix))
+            targets.insert(entry.target);
+    }
+    return targets;
+}
+
+void Outbox::setEntries(QList<OutboxEntry> entries) {
+    if (entries == m_entries)
+        return;
+    m_entries = std::move(entries);
+    emit changed();
+}
+
+QCoro::Task<void> Outbox::reload() {
+    QPointer<Outbox> self(this);
+    const auto database = m_database;
+    const StopToken token = m_runs.token();
+    auto entries = co_await database->run<QList<OutboxEntry>>(
+        [](SqliteConnection& c) { return outbox_store::entries(c); });
+    if (self && !token.stopped())
+        setEntries(std::move(entries));
+}
+
+QCoro::Task<void> Outbox::appended() {
+    QPointer<Outbox> self(this);
+    co_await reload();
+    if (self)
+        co_await flush();
+}
+
+void Outbox::setOnline(bool online) {
+    if (m_online == online)
+        return;
+    m_online = online;
+    if (online) {
+        m_retryDelay = kFirstRetry;
+        flush();
+    } else {
+        m_retry.stop();
+    }
+}
+
+void Outbox::scheduleRetry() {
+    m_retry.start(m_retryDelay);
+    m_retryDelay = std::min<std::chrono::milliseconds>(m_retryDelay * 2, kLongestRetry);
+}
+
+void Outbox::reset() {
+    m_runs.stop();
+    m_retry.stop();
+    m_retryDelay = kFirstRetry;
+    setEntries({});
+}
+
+QCoro::Task<void> Outbox::flush() {
+    QPointer<Outbox> self(this);
+    if (m_running) {
+        m_again = true;
+        co_await qCoro(this, &Outbox::flushSettled);
+        co_return;
+    }
+    m_running = true;
+    do {
+        m_again = false;
+        const StopToken token = m_runs.token();
+        co_await runFlush(token);
+        if (!self)
+            co_return;
+    } while (m_again);
+    m_running = false;
+    emit flushSettled();
+}
+
+QCoro::Task<void> Outbox::runFlush(StopToken token) {
+    QPointer<Outbox> self(this);
+    const auto database = m_database;
+    const auto stopped = [&] { return !self || token.stopped(); };
+    try {
+        co_await reload();
+        while (!stopped() && m_online) {
+            // The first entry that may go: a refused change holds back the
+            // later changes of its row, so they never arrive out of order.
+            QSet<QString> held;
+            std::optional<OutboxEntry> next;
+            for (const auto& entry : std::as_const(m_entries)) {
+                if (entry.refused || held.contains(entry.target)) {
+                    held.insert(entry.target);
+                    continue;
+                }
+                next = entry;
+                break;
+            }
+            if (!next) {
+                m_retryDelay = kFirstRetry;
+                co_return;
+            }
+            const auto* senders = senderFor(next->kind);
+            SendResult result;
+            if (!senders) {
+                result = {Outcome::Refused,
+                          QStringLiteral("This version of Brinka cannot send this change.")};
+            } else {
+                // Started outside the await: g++ 12 destroys a temporary
+                // argument of an awaited coroutine twice.
+                const Sender sender = senders->first;
+                auto sending = sender(*next);
+                result = co_await std::move(sending);
+            }
+            if (stopped())
+                co_return;
+            const qint64 seq = next->seq;
+            switch (result.outcome) {
+            case Outcome::Sent:
+            case Outcome::Dropped: {
+                auto write = result.write;
+                co_await database->run<void>([seq, write](SqliteConnection& c) {
+                    c.transaction([&] {
+                        if (write)
+                            write(c);
+                        outbox_store::remove(c, seq);
+                    });
+                });
+                if (stopped())
+                    co_return;
+                if (result.outcome == Outcome::Dropped)
+                    emit dropped(result.error);
+                else
+                    emit sent(next->kind, next->target);
+                break;
+            }
+            case Outcome::Retry:
+            case Outcome::Refused: {
+                const bool refused = result.outcome == Outcome::Refused;
+                const QString error = result.error;
+                co_await database->run<void>([seq, error, refused](SqliteConnection& c) {
+                    outbox_store::recordAttempt(c, seq, error, refused);
+                });
+                if (stopped())
+                    co_return;
+                if (!refused) {
+                    qDebug().noquote() << QStringLiteral("Outbox: will try again: ") + error;
+                    co_await reload();
+                    if (!stopped())
+                        scheduleRetry();
+                    co_return;
+                }
+                break;
+            }
+            }
+            co_await reload();
+        }
+    } catch (const std::exception& error) {
+        // The mirror could not be read or written: the entries stay and the
+        // next send tries again.
+        qWarning().noquote() << QStringLiteral("Outbox: sending stopped: ") +
+                                    QString::fromUtf8(error.what());
+        if (!stopped())
+            scheduleRetry();
+    }
+}
+
+QCoro::Task<void> Outbox::discardTask(qint64 seq) {
+    QPointer<Outbox> self(this);
+    const auto database = m_database;
+    std::optional<OutboxEntry> entry;
+    for (const auto& candidate : std::as_const(m_entries)) {
+        if (candidate.seq == seq)
+            entry = candidate;
+    }
+    if (!entry || !entry->refused)
+        co_return;
+    try {
+        co_await database->run<void>(
+            [seq](SqliteConnection& c) { outbox_store::remove(c, seq); });
+        if (!self)
+            co_return;
+        if (const auto* senders = senderFor(entry->kind); senders && senders->second) {
+            const Discarder discarder = senders->second;
+            auto putBack = discarder(*entry);
+            co_await std::move(putBack);
+        }
+        if (self)
+            co_await flush();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("Outbox: discarding failed: ") +
+                                    QString::fromUtf8(error.what());
+    }
+}
+
+} // namespace brinka
