@@ -7,6 +7,7 @@
 #include "core/services/files_service/data/supabase_files_repo.h"
 #include "core/services/files_service/ui/image_upload_controller.h"
 #include "core/services/sync/local_mirror_guard.h"
+#include "core/services/sync/outbox.h"
 #include "core/startup/env_loader.h"
 #include "core/supabase/session_store.h"
 #include "core/supabase/supabase_client.h"
@@ -20,6 +21,7 @@
 #include "modules/items/data/datasources/item_remote_data_source.h"
 #include "modules/items/data/item_repository.h"
 #include "modules/items/extraction/providers/link_metadata_extraction_provider.h"
+#include "modules/items/data/items_outbox.h"
 #include "modules/items/logic/items_cubit.h"
 #include "modules/items/logic/items_sync.h"
 #include "modules/items/logic/link_enrichment.h"
@@ -54,6 +56,8 @@ void setupDI(std::shared_ptr<SupabaseClient> client) {
     registry.registerLazySingleton<CollectionsRepo>(
         [] { return std::make_shared<CollectionsRepo>(sl().getShared<SupabaseClient>()); });
     registry.registerLazySingleton<AppDatabase>([] { return std::make_shared<AppDatabase>(); });
+    registry.registerLazySingleton<Outbox>(
+        [] { return std::make_shared<Outbox>(sl().getShared<AppDatabase>()); });
     registry.registerLazySingleton<ItemRemoteDataSource>([] {
         return std::make_shared<ItemRemoteDataSource>(sl().getShared<SupabaseClient>(),
                                                       sl().getShared<FilesService>());
@@ -62,7 +66,8 @@ void setupDI(std::shared_ptr<SupabaseClient> client) {
         [] { return std::make_shared<ItemLocalDataSource>(sl().getShared<AppDatabase>()); });
     registry.registerLazySingleton<ItemRepository>([] {
         return std::make_shared<ItemRepository>(sl().getShared<ItemRemoteDataSource>(),
-                                                sl().getShared<ItemLocalDataSource>());
+                                                sl().getShared<ItemLocalDataSource>(),
+                                                sl().getShared<Outbox>());
     });
     registry.registerLazySingleton<ItemsSync>(
         [] { return std::make_shared<ItemsSync>(sl().getShared<ItemRepository>()); });
@@ -83,6 +88,13 @@ void setupDI(std::shared_ptr<SupabaseClient> client) {
         QObject::connect(sl().getShared<CollectionCubit>().get(),
                          &CollectionCubit::linkCheckRequested, checks.get(),
                          &LinkEnrichment::checkCollectionTask);
+        // An item saved offline gets its page's details once it reached the
+        // backend.
+        QObject::connect(sl().getShared<Outbox>().get(), &Outbox::sent, checks.get(),
+                         [checks = checks.get()](const QString& kind) {
+                             if (kind == item_changes::kAdd)
+                                 checks->start();
+                         });
         // A checked item shows its details and health in the list at once.
         QObject::connect(checks.get(), &LinkEnrichment::itemChecked, checks.get(), [] {
             if (sl().isCreated<ItemsCubit>())
@@ -97,6 +109,9 @@ void setupDI(std::shared_ptr<SupabaseClient> client) {
     registry.registerLazySingleton<LocalMirrorGuard>([] {
         auto guard = std::make_shared<LocalMirrorGuard>(sl().getShared<AppDatabase>());
         guard->setOnCleared([] {
+            // Changes of the previous account went with its rows.
+            if (sl().isCreated<Outbox>())
+                sl().get<Outbox>().reset();
             if (sl().isCreated<ItemsCubit>())
                 sl().get<ItemsCubit>().reset();
             if (sl().isCreated<CollectionCubit>())

@@ -9,6 +9,7 @@
 #include "core/services/cache/cache_helper.h"
 #include "core/services/configs/logic/configs_cubit.h"
 #include "core/services/sync/local_mirror_guard.h"
+#include "core/services/sync/outbox.h"
 #include "core/services/sync/sync_scheduler.h"
 #include "core/supabase/supabase_client.h"
 #include "core/ui/qml_registration.h"
@@ -45,8 +46,12 @@ void startSyncScheduler(QGuiApplication& app) {
     auto configs = sl().getShared<ConfigsCubit>();
     QObject::connect(configs.get(), &ConfigsCubit::internetStateChanged, scheduler,
                      [scheduler, weak = std::weak_ptr<ConfigsCubit>(configs)] {
-                         if (const auto current = weak.lock())
+                         if (const auto current = weak.lock()) {
+                             // Changes made offline go out as soon as the
+                             // connection is back.
+                             sl().get<Outbox>().setOnline(current->isConnected());
                              scheduler->connectivityChanged(current->isConnected());
+                         }
                      });
 }
 

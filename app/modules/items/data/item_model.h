@@ -71,6 +71,11 @@ struct ItemModel {
     copyWith(std::optional<CollectionModel> newCollection = std::nullopt) const;
 
     // The link's host without "www.", for items whose page gave no title.
+    // What the device knows beside the row (never stored or sent): a change
+    // of it waits to be sent; a field of it holds a conflict note.
+    bool waiting = false;
+    bool conflicted = false;
+
     [[nodiscard]] QString titleFallback() const;
     [[nodiscard]] QString platformIcon() const { return brinka::platformIcon(platform); }
     [[nodiscard]] bool linkGone() const { return linkStatus == QLatin1String(kLinkGone); }

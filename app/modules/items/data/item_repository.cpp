@@ -3,15 +3,29 @@
 #include "core/helpers/json_read.h"
 #include "core/services/cache/cache_helper.h"
 
+#include "modules/items/data/items_outbox.h"
+
+#include <QDebug>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUuid>
 #include <type_traits>
 
 namespace brinka {
 
 ItemRepository::ItemRepository(std::shared_ptr<ItemRemoteDataSource> remote,
-                               std::shared_ptr<ItemLocalDataSource> local)
-    : m_remote(std::move(remote)), m_local(std::move(local)) {}
+                               std::shared_ptr<ItemLocalDataSource> local,
+                               std::shared_ptr<Outbox> outbox)
+    : m_remote(std::move(remote)), m_local(std::move(local)), m_outbox(std::move(outbox)),
+      m_sender(std::make_shared<ItemsOutbox>(m_remote, m_local)) {
+    if (!m_outbox)
+        m_outbox = std::make_shared<Outbox>(m_local->database());
+    m_outbox->setSender(
+        item_changes::kPrefix,
+        [sender = m_sender](OutboxEntry entry) { return sender->send(std::move(entry)); },
+        [sender = m_sender](OutboxEntry entry) { return sender->discard(std::move(entry)); });
+}
 
 // ---- the mirror ------------------------------------------------------------
 
@@ -75,60 +89,243 @@ ItemRepository::thenMirror(Remote remote, Write write) {
     co_return result;
 }
 
-namespace {
 
-QCoro::Task<> storeOne(ItemLocalDataSource& local, const ItemModel& stored) {
-    // A row without an id cannot be stored; the local source leaves it out.
-    return local.upsertItems(QList<ItemModel>{stored});
-}
 
-} // namespace
-
-QCoro::Task<Either<ItemModel>> ItemRepository::add(ItemModel item) {
-    auto remote = [this, item] { return m_remote->addItem(item); };
-    co_return co_await thenMirror(std::move(remote), storeOne);
-}
-
-QCoro::Task<Either<ItemModel>> ItemRepository::setPinned(QString id, bool isPinned) {
-    auto remote = [this, id, isPinned] { return m_remote->updateItem(id, isPinned, {}); };
-    co_return co_await thenMirror(std::move(remote), storeOne);
-}
-
-QCoro::Task<Either<ItemEditResult>> ItemRepository::edit(QString id, bool isPinned,
-                                                         ItemUpdate changes) {
+QCoro::Task<Either<ItemEditResult>> ItemRepository::editOnBackend(QString id, bool isPinned,
+                                                                  ItemUpdate changes) {
     auto remote = [this, id, isPinned, changes] {
         return m_remote->editItem(id, isPinned, changes);
     };
     auto write = [](ItemLocalDataSource& local, const ItemEditResult& edit) {
         return edit.item.deletedAt ? local.hardDeleteItems(QStringList(*edit.item.id))
-                                   : local.upsertItems(QList<ItemModel>{edit.item});
+                                   : local.storePage(QList<ItemModel>{edit.item}, {});
     };
     co_return co_await thenMirror(std::move(remote), std::move(write));
+}
+
+QCoro::Task<Either<void>> ItemRepository::record(QList<ItemModel> rows, QStringList deleted,
+                                                 QList<OutboxEntry> entries) {
+    const auto local = m_local;
+    const auto outbox = m_outbox;
+    const auto account = accountToken();
+    if (account.stopped())
+        co_return left(QStringLiteral("The account changed before the change was stored."));
+    try {
+        co_await local->recordChange(std::move(rows), std::move(deleted), std::move(entries));
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("A change could not be stored: ") +
+                                    QString::fromUtf8(error.what());
+        co_return left(QStringLiteral("The change could not be saved on this device."));
+    }
+    if (!account.stopped())
+        outbox->appended();
+    co_return Either<void>{};
+}
+
+namespace {
+
+OutboxEntry changeOf(const QString& kind, const QString& target, const ItemModel* item,
+                     QJsonObject payload) {
+    OutboxEntry entry;
+    entry.kind = kind;
+    entry.target = target;
+    if (item)
+        entry.label = item->title && !item->title->isEmpty() ? *item->title : item->titleFallback();
+    entry.payload = std::move(payload);
+    entry.createdAt = QDateTime::currentDateTimeUtc();
+    return entry;
+}
+
+// The row with the columns of `fields` written over it, as the backend would
+// write them; what the backend keeps for itself (dates, link health) stays.
+ItemModel withFields(const ItemModel& row, const QJsonObject& fields,
+                     const std::optional<CollectionModel>& collection) {
+    QJsonObject json = row.toJson(std::nullopt);
+    for (auto field = fields.begin(); field != fields.end(); ++field)
+        json.insert(field.key(), field.value());
+    ItemModel next = ItemModel::fromJson(json);
+    next.id = row.id;
+    next.createdAt = row.createdAt;
+    next.updatedAt = row.updatedAt;
+    next.updatedAtExact = row.updatedAtExact;
+    next.deletedAt = row.deletedAt;
+    next.linkStatus = row.linkStatus;
+    next.linkCheckedAt = row.linkCheckedAt;
+    next.collection = row.collection;
+    if (fields.contains(QStringLiteral("parent_id"))) {
+        const QJsonValue parent = fields.value(QStringLiteral("parent_id"));
+        if (parent.isNull()) {
+            next.collection.reset();
+        } else {
+            const qint64 parentId = parent.toVariant().toLongLong();
+            if (collection && collection->id == parentId)
+                next.collection = collection;
+            else if (!row.collection || row.collection->id != parentId) {
+                CollectionModel known;
+                known.id = parentId;
+                next.collection = known;
+            }
+        }
+    }
+    return next;
+}
+
+} // namespace
+
+QCoro::Task<Either<ItemModel>> ItemRepository::add(ItemModel item) {
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    item.id = id;
+    item.createdAt = QDateTime::currentDateTimeUtc();
+    item.updatedAt.reset();
+    item.updatedAtExact.reset();
+    item.deletedAt.reset();
+    if (!item.title || item.title->isEmpty())
+        item.title = item.titleFallback();
+    QJsonObject row = item.toJson(std::nullopt);
+    row.remove(QStringLiteral("id"));
+    row.remove(QStringLiteral("user_id"));
+    OutboxEntry entry = changeOf(item_changes::kAdd, id, &item,
+                                 {{QStringLiteral("row"), row}, {QStringLiteral("client_id"), id}});
+    QList<ItemModel> rows{item};
+    QList<OutboxEntry> entries{entry};
+    QStringList kept;
+    const auto stored = co_await record(std::move(rows), std::move(kept), std::move(entries));
+    if (!stored)
+        co_return std::unexpected(stored.error());
+    co_return item;
+}
+
+QCoro::Task<Either<ItemModel>> ItemRepository::setPinned(QString id, bool isPinned) {
+    ItemUpdate pin;
+    auto edited = co_await edit(std::move(id), isPinned, std::move(pin));
+    if (!edited)
+        co_return std::unexpected(edited.error());
+    co_return edited->item;
+}
+
+QCoro::Task<Either<ItemEditResult>> ItemRepository::edit(QString id, bool isPinned,
+                                                         ItemUpdate changes) {
+    const auto local = m_local;
+    std::optional<ItemModel> row;
+    try {
+        row = co_await local->getItem(id);
+    } catch (const std::exception& error) {
+        co_return left(QStringLiteral("The change could not be saved on this device."));
+    }
+    if (!row)
+        co_return left(QStringLiteral("This item is no longer in your library."));
+    const QJsonObject fields = ItemRemoteDataSource::updateBody(isPinned, changes);
+    const QJsonObject before = row->toJson(std::nullopt);
+    QJsonObject base;
+    for (auto field = fields.begin(); field != fields.end(); ++field)
+        base.insert(field.key(), before.value(field.key()));
+    QJsonObject payload{{QStringLiteral("fields"), fields}, {QStringLiteral("base"), base}};
+    if (const auto basedOn = changes.expectedUpdatedAt ? changes.expectedUpdatedAt
+                                                       : row->updatedAtExact)
+        payload.insert(QStringLiteral("base_updated_at"), *basedOn);
+    if (changes.removedThumbnail && !changes.removedThumbnail->isEmpty())
+        payload.insert(QStringLiteral("removed_thumbnail"), *changes.removedThumbnail);
+    const ItemModel next = withFields(*row, fields, changes.collection);
+    QList<OutboxEntry> entries{changeOf(item_changes::kEdit, id, &next, payload)};
+    QList<ItemModel> rows{next};
+    QStringList kept;
+    const auto stored = co_await record(std::move(rows), std::move(kept), std::move(entries));
+    if (!stored)
+        co_return std::unexpected(stored.error());
+    co_return ItemEditResult{next, false};
 }
 
 QCoro::Task<Either<void>> ItemRepository::remove(QString id, std::optional<QString> thumbnailUrl) {
-    auto remote = [this, id, thumbnailUrl] { return m_remote->deleteItem(id, thumbnailUrl); };
-    auto write = [id](ItemLocalDataSource& local) {
-        return local.hardDeleteItems(QStringList{id});
-    };
-    co_return co_await thenMirror(std::move(remote), std::move(write));
+    const auto local = m_local;
+    std::optional<ItemModel> row;
+    try {
+        row = co_await local->getItem(id);
+    } catch (const std::exception&) {
+    }
+    QJsonObject payload;
+    if (thumbnailUrl)
+        payload.insert(QStringLiteral("thumbnail_url"), *thumbnailUrl);
+    QList<OutboxEntry> entries{
+        changeOf(item_changes::kDelete, id, row ? &*row : nullptr, payload)};
+    QList<ItemModel> none;
+    QStringList deleted{id};
+    co_return co_await record(std::move(none), std::move(deleted), std::move(entries));
 }
 
 QCoro::Task<Either<QStringList>> ItemRepository::removeAll(QStringList ids) {
-    auto remote = [this, ids] { return m_remote->bulkDeleteItems(ids); };
-    auto write = [ids](ItemLocalDataSource& local, const QStringList&) {
-        return local.hardDeleteItems(ids);
-    };
-    co_return co_await thenMirror(std::move(remote), std::move(write));
+    if (ids.isEmpty())
+        co_return QStringList{};
+    QList<OutboxEntry> entries{changeOf(item_changes::kDeleteMany, QString(), nullptr,
+                                        {{QStringLiteral("ids"), QJsonArray::fromStringList(ids)}})};
+    QStringList deleted = ids;
+    QList<ItemModel> none;
+    const auto stored = co_await record(std::move(none), std::move(deleted), std::move(entries));
+    if (!stored)
+        co_return std::unexpected(stored.error());
+    co_return ids;
 }
 
-QCoro::Task<Either<QList<ItemModel>>> ItemRepository::moveAll(QStringList ids,
-                                                              std::optional<qint64> parentId) {
-    auto remote = [this, ids, parentId] { return m_remote->bulkUpdateCollection(ids, parentId); };
-    auto write = [](ItemLocalDataSource& local, const QList<ItemModel>& moved) {
-        return local.upsertItems(moved);
-    };
-    co_return co_await thenMirror(std::move(remote), std::move(write));
+QCoro::Task<Either<QList<ItemModel>>>
+ItemRepository::moveAll(QStringList ids, std::optional<qint64> parentId,
+                        std::optional<CollectionModel> collection) {
+    const auto local = m_local;
+    QJsonObject fields{{QStringLiteral("parent_id"),
+                        parentId ? QJsonValue(*parentId) : QJsonValue(QJsonValue::Null)}};
+    QList<ItemModel> moved;
+    try {
+        for (const auto& id : ids) {
+            QString asked = id;
+            if (const auto row = co_await local->getItem(std::move(asked)))
+                moved.append(withFields(*row, fields, collection));
+        }
+    } catch (const std::exception&) {
+        co_return left(QStringLiteral("The change could not be saved on this device."));
+    }
+    QJsonObject payload{{QStringLiteral("ids"), QJsonArray::fromStringList(ids)},
+                        {QStringLiteral("parent_id"), fields.value(QStringLiteral("parent_id"))}};
+    QList<OutboxEntry> entries{changeOf(item_changes::kMoveMany, QString(), nullptr, payload)};
+    QList<ItemModel> rows = moved;
+    QStringList kept;
+    const auto stored = co_await record(std::move(rows), std::move(kept), std::move(entries));
+    if (!stored)
+        co_return std::unexpected(stored.error());
+    co_return moved;
+}
+
+QCoro::Task<Either<void>> ItemRepository::resolveConflict(QString id, QString field,
+                                                          bool keepMine) {
+    const auto local = m_local;
+    std::optional<ItemConflict> note;
+    try {
+        QString asked = id;
+        for (const auto& conflict : co_await local->conflictsOf(std::move(asked))) {
+            if (conflict.field == field)
+                note = conflict;
+        }
+        QString item = id;
+        QString column = field;
+        co_await local->removeConflict(std::move(item), std::move(column));
+    } catch (const std::exception&) {
+        co_return left(QStringLiteral("The change could not be saved on this device."));
+    }
+    if (!note || !keepMine)
+        co_return Either<void>{};
+    // This device's value, as a new edit of that one field.
+    std::optional<ItemModel> row = co_await local->getItem(id);
+    if (!row)
+        co_return Either<void>{};
+    QJsonObject fields;
+    fields.insert(field, note->mine);
+    QJsonObject base;
+    base.insert(field, row->toJson(std::nullopt).value(field));
+    QJsonObject payload{{QStringLiteral("fields"), fields}, {QStringLiteral("base"), base}};
+    if (row->updatedAtExact)
+        payload.insert(QStringLiteral("base_updated_at"), *row->updatedAtExact);
+    const ItemModel next = withFields(*row, fields, std::nullopt);
+    QList<OutboxEntry> entries{changeOf(item_changes::kEdit, id, &next, payload)};
+    QList<ItemModel> rows{next};
+    QStringList kept;
+    co_return co_await record(std::move(rows), std::move(kept), std::move(entries));
 }
 
 // ---- pages -----------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/helpers/stop_token.h"
+#include "core/services/sync/outbox.h"
 #include "core/networking/failure_model.h"
 #include "modules/items/data/datasources/item_local_data_source.h"
 #include "modules/items/data/datasources/item_remote_data_source.h"
@@ -23,21 +24,28 @@ struct FullSyncProgress {
     bool operator==(const FullSyncProgress&) const = default;
 };
 
+class ItemsOutbox;
+
 // The single entry point for item data: the list from the local mirror,
 // the user's changes, the backend's pages for the sync, and the sync's
 // bookmarks in the preferences.
 //
-// A change goes to the backend first and reaches the mirror only once the
-// backend accepted it, with the rows the backend returned. Work begun for
-// an account that was let go meanwhile (dropAccountWork()) writes nothing.
+// A change the user makes is written to the mirror together with its
+// outbox entry, in one transaction, and shows at once, online or not; the
+// outbox then carries it to the backend (see ItemsOutbox). A new item is
+// named by a UUID the device makes until the backend has numbered it. Work
+// begun for an account that was let go meanwhile (dropAccountWork()) writes
+// nothing.
 class ItemRepository {
 public:
     // Rows changed shortly before the saved time are fetched again by the
     // next delta; fetching a row twice is harmless.
     static constexpr std::chrono::seconds kSyncOverlap{60};
 
+    // Without an outbox the repository keeps one of its own.
     ItemRepository(std::shared_ptr<ItemRemoteDataSource> remote,
-                   std::shared_ptr<ItemLocalDataSource> local);
+                   std::shared_ptr<ItemLocalDataSource> local,
+                   std::shared_ptr<Outbox> outbox = nullptr);
     virtual ~ItemRepository() = default;
     ItemRepository(const ItemRepository&) = delete;
     ItemRepository& operator=(const ItemRepository&) = delete;
@@ -58,17 +66,35 @@ public:
     // Rows the sync brought. Nothing is written once `token` is stopped.
     QCoro::Task<bool> storeSynced(QList<ItemModel> changed, QStringList deleted, StopToken token);
 
-    // ---- changes: the backend, then the mirror ----------------------------
+    // ---- the user's changes: the mirror and the outbox ---------------------
+    // Each returns the rows as the mirror has them now; it fails only when
+    // the mirror cannot be written (nothing is then kept).
+    // A new item: its id is a UUID of the device's until it is sent.
     QCoro::Task<Either<ItemModel>> add(ItemModel item);
     QCoro::Task<Either<ItemModel>> setPinned(QString id, bool isPinned);
-    // The mirror gets the row as the backend has it now, refused edit or not,
-    // so the list and a reopened form show it.
+    // `changes.expectedUpdatedAt` (the form's) is what the edit is based on:
+    // when the row changed on another device since, the edit is merged with
+    // that change when it is sent.
     QCoro::Task<Either<ItemEditResult>> edit(QString id, bool isPinned, ItemUpdate changes);
     QCoro::Task<Either<void>> remove(QString id, std::optional<QString> thumbnailUrl);
-    // One request for all. Rows the backend did not mark (gone already, or
-    // not the user's) are stale here as well, so every id leaves the mirror.
     QCoro::Task<Either<QStringList>> removeAll(QStringList ids);
-    QCoro::Task<Either<QList<ItemModel>>> moveAll(QStringList ids, std::optional<qint64> parentId);
+    // `collection` is the target as the list shows it (absent: Unsorted).
+    QCoro::Task<Either<QList<ItemModel>>> moveAll(QStringList ids, std::optional<qint64> parentId,
+                                                  std::optional<CollectionModel> collection =
+                                                      std::nullopt);
+    // Takes the value the item shows (`keepMine` false) or this device's
+    // value for a field both devices changed, and ends the note.
+    QCoro::Task<Either<void>> resolveConflict(QString id, QString field, bool keepMine);
+
+    // What a check of the link found, written on the backend and then in the
+    // mirror (it needs the network anyway). Refused when the row changed
+    // since `changes.expectedUpdatedAt`; the mirror then gets the row as the
+    // backend has it.
+    QCoro::Task<Either<ItemEditResult>> editOnBackend(QString id, bool isPinned,
+                                                      ItemUpdate changes);
+
+    [[nodiscard]] Outbox& outbox() { return *m_outbox; }
+    [[nodiscard]] const std::shared_ptr<Outbox>& sharedOutbox() const { return m_outbox; }
 
     // ---- the backend's pages, for the sync --------------------------------
     virtual QCoro::Task<Either<ItemsPage>> fullSyncPage(std::optional<PageKey> after);
@@ -103,9 +129,15 @@ private:
     template <class Remote, class Write>
     QCoro::Task<typename std::invoke_result_t<Remote>::value_type> thenMirror(Remote remote,
                                                                               Write write);
+    // Writes the rows and the entries in one transaction, then asks the
+    // outbox to send.
+    QCoro::Task<Either<void>> record(QList<ItemModel> rows, QStringList deleted,
+                                     QList<OutboxEntry> entries);
 
     std::shared_ptr<ItemRemoteDataSource> m_remote;
     std::shared_ptr<ItemLocalDataSource> m_local;
+    std::shared_ptr<Outbox> m_outbox;
+    std::shared_ptr<ItemsOutbox> m_sender;
     StopSource m_account;
 };
 

@@ -1,5 +1,7 @@
 #include "modules/items/data/items_table.h"
 
+#include "core/services/sync/outbox_store.h"
+
 #include "core/database/sqlite_connection.h"
 #include "core/database/sqlite_statement.h"
 #include "core/database/table_json.h"
@@ -350,6 +352,29 @@ void deleteRows(SqliteConnection& c, const QStringList& ids) {
 
 } // namespace
 
+void ItemsTable::writeRows(SqliteConnection& connection, const QList<ItemsTableCompanion>& rows) {
+    upsertRows(connection, rows);
+}
+
+void ItemsTable::removeRows(SqliteConnection& connection, const QStringList& ids) {
+    deleteRows(connection, ids);
+    auto& conflicts =
+        connection.prepare(QStringLiteral("DELETE FROM item_conflicts WHERE item_id = ?"));
+    for (const auto& id : ids) {
+        conflicts.bindText(1, id);
+        conflicts.run();
+    }
+}
+
+void ItemsTable::rekey(SqliteConnection& connection, const QString& from, const QString& to) {
+    // A row the backend already sent back through a sync would be there twice.
+    deleteRows(connection, {to});
+    auto& statement = connection.prepare(QStringLiteral("UPDATE items_table SET id = ? WHERE id = ?"));
+    statement.bindText(1, to);
+    statement.bindText(2, from);
+    statement.run();
+}
+
 QCoro::Task<> ItemsTable::upsertItems(QList<ItemsTableCompanion> rows) {
     return upsertAndDelete(std::move(rows), {});
 }
@@ -366,6 +391,31 @@ QCoro::Task<> ItemsTable::upsertAndDelete(QList<ItemsTableCompanion> rows, QStri
             c.transaction([&] {
                 upsertRows(c, rows);
                 deleteRows(c, deletedIds);
+            });
+        });
+}
+
+QCoro::Task<> ItemsTable::storeFromBackend(QList<ItemsTableCompanion> rows,
+                                           QStringList deletedIds) {
+    if (rows.isEmpty() && deletedIds.isEmpty())
+        return AppDatabase::nothingToDo();
+    return m_db.run<void>(
+        [rows = std::move(rows), deletedIds = std::move(deletedIds)](SqliteConnection& c) {
+            c.transaction([&] {
+                const QSet<QString> waiting =
+                    outbox_store::pendingTargets(c, QStringLiteral("items."));
+                if (waiting.isEmpty()) {
+                    upsertRows(c, rows);
+                } else {
+                    QList<ItemsTableCompanion> kept;
+                    kept.reserve(rows.size());
+                    for (const auto& row : rows) {
+                        if (!waiting.contains(row.id.value()))
+                            kept.append(row);
+                    }
+                    upsertRows(c, kept);
+                }
+                removeRows(c, deletedIds);
             });
         });
 }

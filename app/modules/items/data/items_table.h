@@ -118,6 +118,17 @@ public:
     // Both in one transaction: a page of the sync is stored whole or not.
     QCoro::Task<> upsertAndDelete(QList<ItemsTableCompanion> rows, QStringList deletedIds);
 
+    // Rows as the backend has them (a sync page, an answer): rows with
+    // changes of this device still waiting keep those changes; deletions
+    // apply. One transaction.
+    QCoro::Task<> storeFromBackend(QList<ItemsTableCompanion> rows, QStringList deletedIds);
+    // The writes above for a job of the database thread that also writes
+    // other tables in the same transaction (the caller opens it).
+    static void writeRows(SqliteConnection& connection, const QList<ItemsTableCompanion>& rows);
+    static void removeRows(SqliteConnection& connection, const QStringList& ids);
+    // The row the device called `from` is the backend's row `to` now.
+    static void rekey(SqliteConnection& connection, const QString& from, const QString& to);
+
 private:
     AppDatabase& m_db;
 };

@@ -1,5 +1,7 @@
 #include "modules/items/logic/items_cubit.h"
 
+#include "modules/items/data/items_outbox.h"
+
 #include "core/helpers/publish_state.h"
 
 #include "core/ui/qml_singleton.h"
@@ -45,6 +47,23 @@ ItemsCubit::ItemsCubit(std::shared_ptr<ItemRepository> repository, std::shared_p
     });
     m_list.setFetchMore([this] { fetchMore(); });
     connect(m_sync.get(), &ItemsSync::progressChanged, this, &ItemsCubit::syncProgressChanged);
+    // The clock on a row whose change waits, and the rows the backend
+    // answered for (a new item has the backend's id now).
+    Outbox* outbox = &m_repository->outbox();
+    connect(outbox, &Outbox::changed, this, [this, outbox] {
+        const auto waiting = outbox->pendingTargets(item_changes::kPrefix);
+        if (waiting == m_waiting)
+            return;
+        m_waiting = waiting;
+        remark();
+    });
+    connect(outbox, &Outbox::sent, this, [this](const QString& kind) {
+        if (!kind.startsWith(item_changes::kPrefix))
+            return;
+        readConflictedIds();
+        refreshShown();
+    });
+    connect(outbox, &Outbox::dropped, this, [this] { refreshShown(); });
 }
 
 ItemsCubit::~ItemsCubit() = default;
@@ -125,6 +144,9 @@ void ItemsCubit::resetPostStatus() {
 void ItemsCubit::reset() {
     m_sync->stop();
     m_repository->dropAccountWork();
+    m_repository->outbox().reset();
+    m_waiting.clear();
+    m_conflicted.clear();
     publish(ItemsState{});
 }
 
@@ -188,7 +210,12 @@ void ItemsCubit::applyStartFilter(const QVariant& collectionOfInterestId) {
 
 // ---- loading and sync ------------------------------------------------------
 
-void ItemsCubit::showList(const QList<ItemModel>& rows, int total) {
+void ItemsCubit::showList(QList<ItemModel> rows, int total) {
+    for (auto& row : rows) {
+        const QString id = row.id.value_or(QString());
+        row.waiting = m_waiting.contains(id);
+        row.conflicted = m_conflicted.contains(id);
+    }
     ItemsState next = m_state;
     next.itemsRequestStatus = rows.isEmpty() ? RequestStatus<ItemModel>::initial()
                                              : RequestStatus<ItemModel>::success(rows);
@@ -217,6 +244,80 @@ QCoro::Task<void> ItemsCubit::loadFromDb() {
         qWarning().noquote() << QStringLiteral("Reading the local items failed: ") +
                                     QString::fromUtf8(error.what());
     }
+}
+
+void ItemsCubit::remark() {
+    const auto& shown = m_state.itemsRequestStatus.data();
+    if (shown && !shown->isEmpty())
+        showList(*shown, m_state.total);
+}
+
+QCoro::Task<void> ItemsCubit::readConflictedIds() {
+    QPointer<ItemsCubit> self(this);
+    const auto repository = m_repository;
+    try {
+        const auto ids = co_await repository->local().conflictedIds();
+        if (!self || ids == m_conflicted)
+            co_return;
+        m_conflicted = ids;
+        remark();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("Reading the conflict notes failed: ") +
+                                    QString::fromUtf8(error.what());
+    }
+}
+
+void ItemsCubit::loadConflicts(const QString& id, const QJSValue& done) {
+    loadConflictsTask(id, done);
+}
+
+namespace {
+
+QString shownValue(const QJsonValue& value) {
+    if (value.isArray())
+        return value.toVariant().toStringList().join(QStringLiteral(", "));
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (value.isDouble())
+        return QString::number(value.toVariant().toLongLong());
+    return value.toString();
+}
+
+} // namespace
+
+QCoro::Task<void> ItemsCubit::loadConflictsTask(QString id, QJSValue done) {
+    QPointer<ItemsCubit> self(this);
+    const auto repository = m_repository;
+    QVariantList notes;
+    try {
+        for (const auto& conflict : co_await repository->local().conflictsOf(std::move(id)))
+            notes.append(QVariantMap{{QStringLiteral("field"), conflict.field},
+                                     {QStringLiteral("mine"), shownValue(conflict.mine)},
+                                     {QStringLiteral("theirs"), shownValue(conflict.theirs)}});
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("Reading the conflict notes failed: ") +
+                                    QString::fromUtf8(error.what());
+    }
+    if (self && done.isCallable())
+        done.call({qjsEngine(this) ? qjsEngine(this)->toScriptValue(notes) : QJSValue()});
+}
+
+void ItemsCubit::resolveConflict(const QString& id, const QString& field, bool keepMine) {
+    resolveConflictTask(id, field, keepMine);
+}
+
+QCoro::Task<void> ItemsCubit::resolveConflictTask(QString id, QString field, bool keepMine) {
+    QPointer<ItemsCubit> self(this);
+    const auto repository = m_repository;
+    const auto resolved = co_await repository->resolveConflict(std::move(id), std::move(field),
+                                                               keepMine);
+    if (!self)
+        co_return;
+    if (!resolved)
+        qWarning().noquote() << resolved.error().message;
+    co_await readConflictedIds();
+    if (self)
+        co_await loadFromDb();
 }
 
 void ItemsCubit::refreshShown() {
@@ -275,6 +376,9 @@ QCoro::Task<void> ItemsCubit::initTask() {
     co_await loadFromDb();
     if (!self)
         co_return;
+    // Changes kept from an earlier run go out now.
+    m_repository->outbox().appended();
+    readConflictedIds();
     if (!m_sync->lastSyncedAt())
         co_await runInitialSync();
     else
@@ -303,6 +407,12 @@ QCoro::Task<void> ItemsCubit::syncInBackgroundTask() {
     qDebug().noquote() << QStringLiteral("Sync in background");
     QPointer<ItemsCubit> self(this);
     const auto sync = m_sync;
+    const auto outbox = m_repository->sharedOutbox();
+    // This device's changes first: the delta then brings the rows as the
+    // backend has them with those changes.
+    co_await outbox->flush();
+    if (!self)
+        co_return;
     // A failed delta is silent: the list stays as the mirror has it.
     const auto result = co_await sync->delta();
     if (self && result)
@@ -396,6 +506,7 @@ ItemsCubit::updateItemTask(ItemModel item, std::optional<QString> removedThumbna
     changes.relatedLinks = item.relatedLinks;
     changes.color = [color = item.color] { return color; };
     changes.removedThumbnail = std::move(removedThumbnail);
+    changes.collection = item.collection;
     changes.clearsEmptied = true;
     changes.expectedUpdatedAt = item.updatedAtExact;
 
@@ -442,7 +553,9 @@ QCoro::Task<ItemsCubit::ChangeOutcome> ItemsCubit::bulkDeleteItemsTask(QStringLi
 QCoro::Task<ItemsCubit::ChangeOutcome>
 ItemsCubit::bulkUpdateCollectionTask(QStringList ids, std::optional<CollectionModel> collection) {
     const std::optional<qint64> parentId = collection ? collection->id : std::nullopt;
-    auto change = [ids, parentId](ItemRepository& repo) { return repo.moveAll(ids, parentId); };
+    auto change = [ids, parentId, collection](ItemRepository& repo) {
+        return repo.moveAll(ids, parentId, collection);
+    };
     co_return co_await runChange(std::move(change));
 }
 

@@ -95,6 +95,12 @@ public:
     // saved, with false when it failed.
     Q_INVOKABLE void bulkUpdateCollection(const QStringList& ids, const QVariant& collectionId,
                                           const QJSValue& done = QJSValue());
+    // The conflict notes of an item: `done` gets a list of maps with
+    // "field", "mine" and "theirs" (the values as text).
+    Q_INVOKABLE void loadConflicts(const QString& id, const QJSValue& done);
+    // Ends a note: keeps what the item shows, or (keepMine) this device's
+    // value, sent as a new edit.
+    Q_INVOKABLE void resolveConflict(const QString& id, const QString& field, bool keepMine);
     // Quick add with the chosen collection (a CollectionValue, or nothing).
     Q_INVOKABLE void addItemFromUrlIn(const QVariant& collection, const QString& url);
     // The item with this id among the rows held.
@@ -168,7 +174,12 @@ private:
     void publishPostStatus(UiStatus status) { publish(m_state.copyWith(std::nullopt, status)); }
     // Reads the rows held again (at least a page), with the total.
     QCoro::Task<void> loadFromDb();
-    void showList(const QList<ItemModel>& rows, int total);
+    void showList(QList<ItemModel> rows, int total);
+    // The rows held marked again after the outbox or the notes changed.
+    void remark();
+    QCoro::Task<void> readConflictedIds();
+    QCoro::Task<void> loadConflictsTask(QString id, QJSValue done);
+    QCoro::Task<void> resolveConflictTask(QString id, QString field, bool keepMine);
     QCoro::Task<void> togglePinById(QString id);
     QCoro::Task<void> deleteById(QString id);
     QCoro::Task<void> bulkMoveAndReport(QStringList ids, std::optional<CollectionModel> collection,
@@ -189,6 +200,9 @@ private:
     std::optional<ItemsFilterModel> m_shownFilter;
     bool m_fetching = false;
     bool m_refreshPending = false;
+    // Items with changes waiting to be sent, and with conflict notes.
+    QSet<QString> m_waiting;
+    QSet<QString> m_conflicted;
 };
 
 // QML's singleton "Items": the one instance create() hands out, never

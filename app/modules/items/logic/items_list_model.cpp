@@ -103,6 +103,10 @@ QVariant ItemsListModel::valueOf(const ItemModel& item, int role) {
         return Helpers::getTextDirection(item.title.value_or(QString())) == Qt::RightToLeft;
     case LinkGoneRole:
         return item.linkGone();
+    case WaitingRole:
+        return item.waiting;
+    case ConflictedRole:
+        return item.conflicted;
     default:
         return {};
     }
@@ -131,6 +135,8 @@ QHash<int, QByteArray> ItemsListModel::roleNames() const {
         {DisplayTitleRole, "displayTitle"},
         {TitleIsRtlRole, "titleIsRtl"},
         {LinkGoneRole, "linkGone"},
+        {WaitingRole, "waiting"},
+        {ConflictedRole, "conflicted"},
     };
 }
 

@@ -43,6 +43,8 @@ public:
         DisplayTitleRole, // what a card shows: the title, else the address, else "—"
         TitleIsRtlRole,   // whether the title is drawn right to left (and its font)
         LinkGoneRole,     // the last check of the link found it gone
+        WaitingRole,      // a change of it waits to be sent to the backend
+        ConflictedRole,   // another device's edit clashed with this one's
     };
     Q_ENUM(Roles)
 

@@ -2,6 +2,11 @@
 
 #include "modules/items/data/items_table.h"
 
+#include "core/database/sqlite_connection.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
 namespace brinka {
 
 ItemLocalDataSource::ItemLocalDataSource(std::shared_ptr<AppDatabase> database)
@@ -87,7 +92,85 @@ QCoro::Task<> ItemLocalDataSource::storePage(QList<ItemModel> items, QStringList
         if (item.id)
             rows.append(toCompanion(item));
     }
-    return ItemsTable(*m_database).upsertAndDelete(std::move(rows), std::move(deletedIds));
+    return ItemsTable(*m_database).storeFromBackend(std::move(rows), std::move(deletedIds));
+}
+
+QCoro::Task<> ItemLocalDataSource::recordChange(QList<ItemModel> items, QStringList deletedIds,
+                                                QList<OutboxEntry> entries) {
+    QList<ItemsTableCompanion> rows;
+    rows.reserve(items.size());
+    for (const auto& item : items)
+        rows.append(toCompanion(item));
+    return m_database->run<void>([rows = std::move(rows), deletedIds = std::move(deletedIds),
+                                  entries = std::move(entries)](SqliteConnection& c) {
+        c.transaction([&] {
+            ItemsTable::writeRows(c, rows);
+            ItemsTable::removeRows(c, deletedIds);
+            for (const auto& entry : entries)
+                outbox_store::append(c, entry);
+        });
+    });
+}
+
+namespace {
+
+QString jsonText(const QJsonValue& value) {
+    return QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact));
+}
+
+QJsonValue jsonValue(const QString& text) {
+    return QJsonDocument::fromJson(text.toUtf8()).array().at(0);
+}
+
+} // namespace
+
+void ItemLocalDataSource::writeConflicts(SqliteConnection& connection,
+                                         const QList<ItemConflict>& conflicts) {
+    auto& write = connection.prepare(QStringLiteral(
+        "INSERT OR REPLACE INTO item_conflicts (item_id, field, mine_json, theirs_json, "
+        "created_at) VALUES (?, ?, ?, ?, ?)"));
+    for (const auto& conflict : conflicts) {
+        write.bindText(1, conflict.itemId);
+        write.bindText(2, conflict.field);
+        write.bindText(3, jsonText(conflict.mine));
+        write.bindText(4, jsonText(conflict.theirs));
+        write.bindInt(5, QDateTime::currentMSecsSinceEpoch());
+        write.run();
+    }
+}
+
+QCoro::Task<QList<ItemConflict>> ItemLocalDataSource::conflictsOf(QString itemId) {
+    return m_database->run<QList<ItemConflict>>([itemId](SqliteConnection& c) {
+        auto& read = c.prepare(
+            QStringLiteral("SELECT field, mine_json, theirs_json FROM item_conflicts "
+                           "WHERE item_id = ? ORDER BY created_at, field"));
+        read.bindText(1, itemId);
+        QList<ItemConflict> found;
+        while (read.step())
+            found.append({itemId, read.textAt(0), jsonValue(read.textAt(1)),
+                          jsonValue(read.textAt(2))});
+        return found;
+    });
+}
+
+QCoro::Task<QSet<QString>> ItemLocalDataSource::conflictedIds() {
+    return m_database->run<QSet<QString>>([](SqliteConnection& c) {
+        auto& read = c.prepare(QStringLiteral("SELECT DISTINCT item_id FROM item_conflicts"));
+        QSet<QString> ids;
+        while (read.step())
+            ids.insert(read.textAt(0));
+        return ids;
+    });
+}
+
+QCoro::Task<> ItemLocalDataSource::removeConflict(QString itemId, QString field) {
+    return m_database->run<void>([itemId, field](SqliteConnection& c) {
+        auto& remove =
+            c.prepare(QStringLiteral("DELETE FROM item_conflicts WHERE item_id = ? AND field = ?"));
+        remove.bindText(1, itemId);
+        remove.bindText(2, field);
+        remove.run();
+    });
 }
 
 QCoro::Task<> ItemLocalDataSource::hardDeleteItems(QStringList ids) {

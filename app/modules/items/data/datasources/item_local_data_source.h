@@ -5,7 +5,10 @@
 #include "modules/items/data/items_filter_model.h"
 #include "modules/items/data/items_table.h"
 
+#include "core/services/sync/outbox_store.h"
+
 #include <QCoroTask>
+#include <QJsonValue>
 #include <memory>
 
 namespace brinka {
@@ -14,6 +17,17 @@ namespace brinka {
 struct ItemsWindow {
     QList<ItemModel> items;
     int total = 0;
+};
+
+// A field of an item that this device and another changed both: the item
+// shows the newer edit, and the note keeps both values (JSON as the backend
+// names the column) until the user picks one.
+struct ItemConflict {
+    QString itemId;
+    QString field;
+    QJsonValue mine;
+    QJsonValue theirs;
+    bool operator==(const ItemConflict&) const = default;
 };
 
 // Turns items into rows of the local database and back.
@@ -40,10 +54,26 @@ public:
     // Items without an id cannot be stored and are left out; one batch.
     QCoro::Task<> upsertItems(QList<ItemModel> items);
     QCoro::Task<> hardDeleteItems(QStringList ids);
-    // A page of the sync: the rows it brought and the ids it removed, in one
-    // transaction.
+    // Rows as the backend has them: a page of the sync (the rows it brought
+    // and the ids it removed) or an answer, in one transaction. A row with a
+    // change of this device still waiting keeps it (see ItemsTable).
     QCoro::Task<> storePage(QList<ItemModel> items, QStringList deletedIds);
+    // A change the user made: the rows as they look now, the rows gone, and
+    // the outbox entries that carry it to the backend, in one transaction.
+    QCoro::Task<> recordChange(QList<ItemModel> rows, QStringList deletedIds,
+                               QList<OutboxEntry> entries);
+    // The conflict notes of an item, of every item (their ids), and the end
+    // of one.
+    QCoro::Task<QList<ItemConflict>> conflictsOf(QString itemId);
+    QCoro::Task<QSet<QString>> conflictedIds();
+    QCoro::Task<> removeConflict(QString itemId, QString field);
     QCoro::Task<> clearAll();
+
+    [[nodiscard]] const std::shared_ptr<AppDatabase>& database() const { return m_database; }
+
+    // Writes notes (replacing the note of the same item and field); on the
+    // database thread, inside the caller's transaction.
+    static void writeConflicts(SqliteConnection& connection, const QList<ItemConflict>& conflicts);
 
 private:
     std::shared_ptr<AppDatabase> m_database;

@@ -327,6 +327,72 @@ ItemRemoteDataSource::bulkUpdateCollection(QStringList ids, std::optional<qint64
     });
 }
 
+QCoro::Task<Either<ItemModel>> ItemRemoteDataSource::insertRow(QJsonObject row) {
+    auto client = m_client;
+    row.remove(QStringLiteral("id"));
+    row.remove(QStringLiteral("user_id"));
+    auto stored = co_await resolveSupabaseAsync([&]() -> QCoro::Task<ItemModel> {
+        requireUserId();
+        const auto answer = co_await client->from(kTable)
+                                .insert(row)
+                                .select(QLatin1String(kColumns))
+                                .single()
+                                .execute();
+        co_return ItemModel::fromJson(answer.toObject());
+    });
+    const auto thumbnail = row.value(QStringLiteral("thumbnail_url"));
+    if (stored && thumbnail.isString() && isStoredPath(thumbnail.toString()))
+        co_await refreshUserStorageAfterChange();
+    co_return stored;
+}
+
+QCoro::Task<Either<std::optional<ItemModel>>>
+ItemRemoteDataSource::itemByClientId(QString clientId) {
+    auto client = m_client;
+    co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<std::optional<ItemModel>> {
+        const auto rows = co_await client->from(kTable)
+                              .select(QLatin1String(kColumns))
+                              .eq(QStringLiteral("user_id"), requireUserId())
+                              .eq(QStringLiteral("client_id"), clientId)
+                              .execute();
+        const QJsonArray array = rows.toArray();
+        if (array.isEmpty())
+            co_return std::nullopt;
+        co_return ItemModel::fromJson(array.first().toObject());
+    });
+}
+
+QCoro::Task<Either<std::optional<QJsonObject>>> ItemRemoteDataSource::itemRow(QString id) {
+    auto client = m_client;
+    co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<std::optional<QJsonObject>> {
+        const auto rows = co_await client->from(kTable)
+                              .select(QLatin1String(kColumns))
+                              .eq(QStringLiteral("id"), id)
+                              .execute();
+        const QJsonArray array = rows.toArray();
+        if (array.isEmpty())
+            co_return std::nullopt;
+        co_return array.first().toObject();
+    });
+}
+
+QCoro::Task<Either<QList<ItemModel>>>
+ItemRemoteDataSource::patchItem(QString id, QJsonObject fields,
+                                std::optional<QString> expectedUpdatedAt) {
+    auto client = m_client;
+    co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<QList<ItemModel>> {
+        auto query = client->from(kTable);
+        query.update(fields).eq(QStringLiteral("id"), id);
+        if (expectedUpdatedAt)
+            query.eq(QStringLiteral("updated_at"), *expectedUpdatedAt);
+        co_return itemsFrom(co_await query.select(QLatin1String(kColumns)).execute());
+    });
+}
+
+QCoro::Task<void> ItemRemoteDataSource::removeThumbnailFile(QString thumbnailUrl) {
+    co_await removeStoredThumbnail(std::move(thumbnailUrl));
+}
+
 QCoro::Task<void> ItemRemoteDataSource::refreshUserStorageAfterChange() {
     const auto profile = currentProfile();
     if (!profile || !m_client)

@@ -65,6 +65,9 @@ struct ItemUpdate {
     std::optional<QString> expectedUpdatedAt;
     // A check of the link, written with its time.
     std::optional<LinkCheck> linkCheck;
+    // The collection of collectionId as the list shows it, for the row the
+    // device shows before the backend answers (not sent).
+    std::optional<CollectionModel> collection;
 };
 
 // The outcome of an edit: the stored row, or, when the row had changed on
@@ -113,6 +116,24 @@ public:
     virtual QCoro::Task<Either<QStringList>> bulkDeleteItems(QStringList ids);
     virtual QCoro::Task<Either<QList<ItemModel>>>
     bulkUpdateCollection(QStringList ids, std::optional<qint64> parentId);
+    // ---- what the outbox sends -------------------------------------------
+    // Inserts a row the device made (its columns as the backend names them,
+    // with the device's "client_id"); returns the row as stored.
+    virtual QCoro::Task<Either<ItemModel>> insertRow(QJsonObject row);
+    // The user's row the device made under `clientId`, absent when the
+    // backend has none.
+    virtual QCoro::Task<Either<std::optional<ItemModel>>> itemByClientId(QString clientId);
+    // The row as the backend has it now, as it sent it; absent when there
+    // is none (or it is not the user's).
+    virtual QCoro::Task<Either<std::optional<QJsonObject>>> itemRow(QString id);
+    // Writes `fields` to the row; with `expectedUpdatedAt`, only when the row
+    // still has that "updated_at". Returns the rows written (none when the
+    // row changed since, or is gone).
+    virtual QCoro::Task<Either<QList<ItemModel>>>
+    patchItem(QString id, QJsonObject fields, std::optional<QString> expectedUpdatedAt);
+    // Deletes a stored thumbnail no row refers to any more. Never fails.
+    virtual QCoro::Task<void> removeThumbnailFile(QString thumbnailUrl);
+
     // Re-reads the storage usage into the registered profile. Never fails.
     virtual QCoro::Task<void> refreshUserStorageAfterChange();
 

@@ -1,0 +1,332 @@
+#include "modules/items/data/items_outbox.h"
+
+#include "core/database/sqlite_connection.h"
+#include "core/helpers/json_read.h"
+#include "modules/items/data/items_table.h"
+
+#include <QJsonArray>
+
+namespace brinka {
+
+namespace {
+
+using Outcome = Outbox::Outcome;
+using SendResult = Outbox::SendResult;
+
+SendResult failedWith(const Failure& failure) {
+    return {failure.retryable ? Outcome::Retry : Outcome::Refused, failure.message, {}};
+}
+
+// A row the backend numbered; the device's own ids are UUIDs (items) or
+// negative (collections).
+bool isBackendId(const QString& id) {
+    bool number = false;
+    const qint64 value = id.toLongLong(&number);
+    return number && value > 0;
+}
+
+QString deletedElsewhere(const QString& label) {
+    return label.isEmpty()
+               ? QStringLiteral("An item was deleted on another device; your change to it was "
+                                "not kept.")
+               : QStringLiteral("\u201c%1\u201d was deleted on another device; your change to "
+                                "it was not kept.")
+                     .arg(label);
+}
+
+// Writes the backend's rows, except rows with further changes of this device
+// still waiting (they keep showing those until they are sent too).
+std::function<void(SqliteConnection&)> storeAnswer(QList<ItemModel> rows, qint64 seq) {
+    QList<ItemsTableCompanion> companions;
+    for (const auto& row : rows) {
+        if (row.id && !row.deletedAt)
+            companions.append(toCompanion(row));
+    }
+    return [companions, seq](SqliteConnection& c) {
+        QList<ItemsTableCompanion> kept;
+        for (const auto& row : companions) {
+            if (!outbox_store::hasOtherEntries(c, row.id.value(), seq))
+                kept.append(row);
+        }
+        ItemsTable::writeRows(c, kept);
+    };
+}
+
+bool isEmptyValue(const QJsonValue& value) {
+    return value.isNull() || value.isUndefined() || (value.isString() && value.toString().isEmpty()) ||
+           (value.isArray() && value.toArray().isEmpty());
+}
+
+} // namespace
+
+ItemsOutbox::ItemsOutbox(std::shared_ptr<ItemRemoteDataSource> remote,
+                         std::shared_ptr<ItemLocalDataSource> local)
+    : m_remote(std::move(remote)), m_local(std::move(local)) {}
+
+bool ItemsOutbox::sameValue(const QJsonValue& a, const QJsonValue& b) {
+    if (isEmptyValue(a) || isEmptyValue(b))
+        return isEmptyValue(a) && isEmptyValue(b);
+    if (a.isDouble() || b.isDouble())
+        return a.toVariant().toLongLong() == b.toVariant().toLongLong() &&
+               a.toVariant().toString() == b.toVariant().toString();
+    return a == b;
+}
+
+EditMerge ItemsOutbox::merge(const QString& itemId, const QJsonObject& mine,
+                             const QJsonObject& base, const QJsonObject& theirs, bool mineNewer) {
+    EditMerge merged;
+    for (auto field = mine.begin(); field != mine.end(); ++field) {
+        const QJsonValue value = field.value();
+        const QJsonValue other = theirs.value(field.key());
+        if (sameValue(other, value))
+            continue; // the row has it already (this edit's own answer was lost)
+        if (sameValue(other, base.value(field.key()))) {
+            merged.apply.insert(field.key(), value); // only this device changed it
+            continue;
+        }
+        merged.conflicts.append({itemId, field.key(), value, other});
+        if (mineNewer)
+            merged.apply.insert(field.key(), value);
+    }
+    return merged;
+}
+
+QCoro::Task<QStringList> ItemsOutbox::resolved(QStringList ids) {
+    const auto local = m_local;
+    co_return co_await local->database()->run<QStringList>([ids](SqliteConnection& c) {
+        QStringList backendIds;
+        for (const auto& id : ids) {
+            const QString resolvedId = outbox_store::remoteIdOf(c, id);
+            if (isBackendId(resolvedId))
+                backendIds.append(resolvedId);
+        }
+        return backendIds;
+    });
+}
+
+QCoro::Task<QJsonValue> ItemsOutbox::resolvedParent(QJsonValue parentId) {
+    if (parentId.isNull() || parentId.isUndefined())
+        co_return QJsonValue(QJsonValue::Null);
+    QStringList asked{QString::number(parentId.toVariant().toLongLong())};
+    const QStringList found = co_await resolved(std::move(asked));
+    // A collection the backend never took (refused and discarded): the item
+    // goes to Unsorted rather than nowhere.
+    if (found.isEmpty())
+        co_return QJsonValue(QJsonValue::Null);
+    co_return QJsonValue(found.first().toLongLong());
+}
+
+QCoro::Task<SendResult> ItemsOutbox::send(OutboxEntry entry) {
+    const QString kind = entry.kind;
+    if (kind == item_changes::kAdd)
+        co_return co_await sendAdd(std::move(entry));
+    if (kind == item_changes::kEdit)
+        co_return co_await sendEdit(std::move(entry));
+    if (kind == item_changes::kDelete)
+        co_return co_await sendDelete(std::move(entry));
+    if (kind == item_changes::kDeleteMany)
+        co_return co_await sendDeleteMany(std::move(entry));
+    if (kind == item_changes::kMoveMany)
+        co_return co_await sendMoveMany(std::move(entry));
+    co_return SendResult{Outcome::Refused,
+                         QStringLiteral("This version of Brinka cannot send this change."),
+                         {}};
+}
+
+QCoro::Task<SendResult> ItemsOutbox::sendAdd(OutboxEntry entry) {
+    const auto remote = m_remote;
+    const QString localId = entry.target;
+    const QString clientId = entry.payload.value(QStringLiteral("client_id")).toString();
+    QJsonObject row = entry.payload.value(QStringLiteral("row")).toObject();
+    // Named arguments: g++ 12 destroys a temporary argument of an awaited
+    // coroutine twice.
+    QJsonValue parent = row.value(QStringLiteral("parent_id"));
+    row.insert(QStringLiteral("parent_id"), co_await resolvedParent(std::move(parent)));
+    row.insert(QStringLiteral("client_id"), clientId);
+
+    std::optional<ItemModel> stored;
+    const auto inserted = co_await remote->insertRow(row);
+    if (inserted) {
+        stored = *inserted;
+    } else if (inserted.error().code == QLatin1String("23505")) {
+        // Inserted already: the answer of an earlier send was lost.
+        const auto earlier = co_await remote->itemByClientId(clientId);
+        if (!earlier)
+            co_return failedWith(earlier.error());
+        if (!*earlier)
+            co_return failedWith(inserted.error());
+        stored = **earlier;
+    } else {
+        co_return failedWith(inserted.error());
+    }
+    if (!stored->id)
+        co_return SendResult{Outcome::Retry, QStringLiteral("The backend answered without an id."),
+                             {}};
+    const QString remoteId = *stored->id;
+    const qint64 seq = entry.seq;
+    auto storeRow = storeAnswer({*stored}, seq);
+    SendResult result{Outcome::Sent, {}, {}};
+    result.write = [localId, remoteId, seq, storeRow](SqliteConnection& c) {
+        outbox_store::mapId(c, localId, remoteId);
+        ItemsTable::rekey(c, localId, remoteId);
+        // Deleted here meanwhile: the delete that waits sends it on.
+        if (!outbox_store::hasOtherEntries(c, remoteId, seq))
+            storeRow(c);
+    };
+    co_return result;
+}
+
+QCoro::Task<SendResult> ItemsOutbox::sendEdit(OutboxEntry entry) {
+    const auto remote = m_remote;
+    const QString id = entry.target;
+    if (!isBackendId(id))
+        co_return SendResult{Outcome::Dropped, {}, {}}; // its add never reached the backend
+    QJsonObject fields = entry.payload.value(QStringLiteral("fields")).toObject();
+    if (fields.contains(QStringLiteral("parent_id"))) {
+        QJsonValue parent = fields.value(QStringLiteral("parent_id"));
+        fields.insert(QStringLiteral("parent_id"), co_await resolvedParent(std::move(parent)));
+    }
+    const QJsonObject base = entry.payload.value(QStringLiteral("base")).toObject();
+    const QJsonValue baseUpdatedAt = entry.payload.value(QStringLiteral("base_updated_at"));
+    std::optional<QString> expected =
+        baseUpdatedAt.isString() ? std::optional(baseUpdatedAt.toString()) : std::nullopt;
+    const qint64 seq = entry.seq;
+
+    QJsonObject toSend = fields;
+    QList<ItemConflict> notes;
+    std::optional<ItemModel> stored;
+    // Each round either writes, or finds the row changed and works out what
+    // to write on the row as it is now; a row that keeps changing under us
+    // waits for the next send.
+    for (int round = 0; round < 4 && !stored; ++round) {
+        const auto written = co_await remote->patchItem(id, toSend, expected);
+        if (!written)
+            co_return failedWith(written.error());
+        if (written->size() == 1) {
+            stored = written->first();
+            break;
+        }
+        const auto current = co_await remote->itemRow(id);
+        if (!current)
+            co_return failedWith(current.error());
+        if (!*current || !(*current)->value(QStringLiteral("deleted_at")).isNull()) {
+            SendResult dropped{Outcome::Dropped, deletedElsewhere(entry.label), {}};
+            dropped.write = [id](SqliteConnection& c) { ItemsTable::removeRows(c, {id}); };
+            co_return dropped;
+        }
+        const QJsonObject theirs = **current;
+        const ItemModel now = ItemModel::fromJson(theirs);
+        const bool mineNewer = !now.updatedAt || entry.createdAt >= *now.updatedAt;
+        EditMerge merged = merge(id, fields, base, theirs, mineNewer);
+        notes = merged.conflicts;
+        if (merged.apply.isEmpty()) {
+            stored = now;
+            break;
+        }
+        toSend = merged.apply;
+        expected = now.updatedAtExact;
+    }
+    if (!stored)
+        co_return SendResult{
+            Outcome::Retry, QStringLiteral("The item keeps changing on another device."), {}};
+
+    const QJsonValue removed = entry.payload.value(QStringLiteral("removed_thumbnail"));
+    if (removed.isString() && !removed.toString().isEmpty() &&
+        stored->thumbnailUrl != removed.toString())
+    {
+        QString file = removed.toString();
+        co_await remote->removeThumbnailFile(std::move(file));
+    }
+
+    auto storeRow = storeAnswer({*stored}, seq);
+    SendResult result{Outcome::Sent, {}, {}};
+    result.write = [storeRow, notes](SqliteConnection& c) {
+        storeRow(c);
+        ItemLocalDataSource::writeConflicts(c, notes);
+    };
+    co_return result;
+}
+
+QCoro::Task<SendResult> ItemsOutbox::sendDelete(OutboxEntry entry) {
+    const auto remote = m_remote;
+    const QString id = entry.target;
+    if (!isBackendId(id))
+        co_return SendResult{Outcome::Sent, {}, {}};
+    const QJsonValue thumbnail = entry.payload.value(QStringLiteral("thumbnail_url"));
+    const std::optional<QString> stored =
+        thumbnail.isString() ? std::optional(thumbnail.toString()) : std::nullopt;
+    // A row already gone is not an error: nothing matches, nothing changes.
+    const auto deleted = co_await remote->deleteItem(id, stored);
+    if (!deleted)
+        co_return failedWith(deleted.error());
+    SendResult result{Outcome::Sent, {}, {}};
+    result.write = [id](SqliteConnection& c) { ItemsTable::removeRows(c, {id}); };
+    co_return result;
+}
+
+QCoro::Task<SendResult> ItemsOutbox::sendDeleteMany(OutboxEntry entry) {
+    const auto remote = m_remote;
+    QStringList asked = json::optStringList(entry.payload, QStringLiteral("ids")).value_or(QStringList());
+    const QStringList ids = co_await resolved(std::move(asked));
+    if (ids.isEmpty())
+        co_return SendResult{Outcome::Sent, {}, {}};
+    const auto deleted = co_await remote->bulkDeleteItems(ids);
+    if (!deleted)
+        co_return failedWith(deleted.error());
+    SendResult result{Outcome::Sent, {}, {}};
+    result.write = [ids](SqliteConnection& c) { ItemsTable::removeRows(c, ids); };
+    co_return result;
+}
+
+QCoro::Task<SendResult> ItemsOutbox::sendMoveMany(OutboxEntry entry) {
+    const auto remote = m_remote;
+    QStringList asked = json::optStringList(entry.payload, QStringLiteral("ids")).value_or(QStringList());
+    const QStringList ids = co_await resolved(std::move(asked));
+    QJsonValue askedParent = entry.payload.value(QStringLiteral("parent_id"));
+    const QJsonValue parent = co_await resolvedParent(std::move(askedParent));
+    if (ids.isEmpty())
+        co_return SendResult{Outcome::Sent, {}, {}};
+    const std::optional<qint64> parentId =
+        parent.isNull() ? std::nullopt : std::optional(parent.toVariant().toLongLong());
+    const auto moved = co_await remote->bulkUpdateCollection(ids, parentId);
+    if (!moved)
+        co_return failedWith(moved.error());
+    SendResult result{Outcome::Sent, {}, {}};
+    result.write = storeAnswer(*moved, entry.seq);
+    co_return result;
+}
+
+QCoro::Task<void> ItemsOutbox::discard(OutboxEntry entry) {
+    const auto remote = m_remote;
+    const auto local = m_local;
+    if (entry.kind == item_changes::kAdd) {
+        // Never on the backend: the row and every change of it go.
+        const QString id = entry.target;
+        co_await local->database()->run<void>([id](SqliteConnection& c) {
+            c.transaction([&] {
+                outbox_store::removeTarget(c, id);
+                ItemsTable::removeRows(c, {id});
+            });
+        });
+        co_return;
+    }
+    // The rows go back to what the backend has.
+    QStringList ids = json::optStringList(entry.payload, QStringLiteral("ids"))
+                          .value_or(QStringList{entry.target});
+    QList<ItemModel> rows;
+    QStringList gone;
+    for (const auto& id : ids) {
+        if (!isBackendId(id))
+            continue;
+        const auto current = co_await remote->itemRow(id);
+        if (!current)
+            continue; // unreachable: the next sync brings the row
+        if (!*current || !(*current)->value(QStringLiteral("deleted_at")).isNull())
+            gone.append(id);
+        else
+            rows.append(ItemModel::fromJson(**current));
+    }
+    co_await local->storePage(std::move(rows), std::move(gone));
+}
+
+} // namespace brinka

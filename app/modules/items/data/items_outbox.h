@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/services/sync/outbox.h"
+#include "modules/items/data/datasources/item_local_data_source.h"
+#include "modules/items/data/datasources/item_remote_data_source.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <memory>
+
+namespace brinka {
+
+// The kinds of item changes the outbox carries, and their payloads:
+// - add: {"row": the item's columns, "client_id": the device's UUID}; the
+//   target is that UUID, the item's id on the device until it is sent;
+// - edit: {"fields": the columns written, "base": their values before,
+//   "base_updated_at": the row's "updated_at" the edit was based on (absent
+//   for a row made on the device), "removed_thumbnail": a stored file the
+//   edit let go}; a pin or a move is an edit of one column;
+// - delete: {"thumbnail_url"}; deleteMany: {"ids"}; moveMany: {"ids",
+//   "parent_id"}.
+namespace item_changes {
+inline const QString kPrefix = QStringLiteral("items.");
+inline const QString kAdd = QStringLiteral("items.add");
+inline const QString kEdit = QStringLiteral("items.edit");
+inline const QString kDelete = QStringLiteral("items.delete");
+inline const QString kDeleteMany = QStringLiteral("items.deleteMany");
+inline const QString kMoveMany = QStringLiteral("items.moveMany");
+} // namespace item_changes
+
+// What an edit sends once the row turned out changed on another device
+// since the edit's base: the fields the other device left alone are written;
+// a field both changed takes the newer edit's value, and the note keeps
+// both.
+struct EditMerge {
+    QJsonObject apply;
+    QList<ItemConflict> conflicts;
+};
+
+// Sends the item changes of the outbox to the backend, one entry at a
+// time, and puts a row back when the user discards a refused change. Every
+// send can be repeated: an add is known again by its client id, an edit
+// applied already finds its own values, a delete of a row gone succeeds.
+class ItemsOutbox {
+public:
+    ItemsOutbox(std::shared_ptr<ItemRemoteDataSource> remote,
+                std::shared_ptr<ItemLocalDataSource> local);
+
+    QCoro::Task<Outbox::SendResult> send(OutboxEntry entry);
+    QCoro::Task<void> discard(OutboxEntry entry);
+
+    // `mineNewer`: this device's edit was made after the other's.
+    [[nodiscard]] static EditMerge merge(const QString& itemId, const QJsonObject& mine,
+                                         const QJsonObject& base, const QJsonObject& theirs,
+                                         bool mineNewer);
+    // Equal as values of a column: an absent, null, empty text or empty
+    // list are the same; numbers compare as numbers.
+    [[nodiscard]] static bool sameValue(const QJsonValue& a, const QJsonValue& b);
+
+private:
+    QCoro::Task<Outbox::SendResult> sendAdd(OutboxEntry entry);
+    QCoro::Task<Outbox::SendResult> sendEdit(OutboxEntry entry);
+    QCoro::Task<Outbox::SendResult> sendDelete(OutboxEntry entry);
+    QCoro::Task<Outbox::SendResult> sendDeleteMany(OutboxEntry entry);
+    QCoro::Task<Outbox::SendResult> sendMoveMany(OutboxEntry entry);
+    // Backend ids for ids the device made (items and collections sent since).
+    QCoro::Task<QStringList> resolved(QStringList ids);
+    QCoro::Task<QJsonValue> resolvedParent(QJsonValue parentId);
+
+    std::shared_ptr<ItemRemoteDataSource> m_remote;
+    std::shared_ptr<ItemLocalDataSource> m_local;
+};
+
+} // namespace brinka
