@@ -7,6 +7,7 @@
 #include "core/services/files_service/data/supabase_files_repo.h"
 #include "core/services/files_service/ui/image_upload_controller.h"
 #include "core/services/sync/local_mirror_guard.h"
+#include "core/services/sync/outbox.h"
 #include "core/startup/env_loader.h"
 #include "core/supabase/session_store.h"
 #include "core/supabase/supabase_client.h"
@@ -54,6 +55,8 @@ void setupDI(std::shared_ptr<SupabaseClient> client) {
     registry.registerLazySingleton<CollectionsRepo>(
         [] { return std::make_shared<CollectionsRepo>(sl().getShared<SupabaseClient>()); });
     registry.registerLazySingleton<AppDatabase>([] { return std::make_shared<AppDatabase>(); });
+    registry.registerLazySingleton<Outbox>(
+        [] { return std::make_shared<Outbox>(sl().getShared<AppDatabase>()); });
     registry.registerLazySingleton<ItemRemoteDataSource>([] {
         return std::make_shared<ItemRemoteDataSource>(sl().getShared<SupabaseClient>(),
                                                       sl().getShared<FilesService>());
@@ -120,6 +123,9 @@ std::shared_ptr<SupabaseClient> startServices() {
     QCoro::waitFor(LocalMirrorGuard::openMirror(sl().getShared<AppDatabase>()));
     // Before anything reacts to the session: the mirror must belong to its user.
     (void)sl().get<LocalMirrorGuard>();
+    // The collections' state holder registers its sender on the outbox,
+    // which may hold collection changes of an earlier run.
+    (void)sl().get<CollectionCubit>();
     return client;
 }
 
