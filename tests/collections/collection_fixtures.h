@@ -86,10 +86,21 @@ public:
         co_await gate.pass();
         co_return answer(pinned);
     }
-    QCoro::Task<Either<CollectionModel>> addCollection(CollectionModel c) override {
+    QCoro::Task<Either<CollectionModel>> addCollection(CollectionModel c,
+                                                       std::optional<QString>) override {
         adds.append(c);
         co_await gate.pass();
         co_return answer(added);
+    }
+    // The row as `all` has it.
+    QCoro::Task<Either<std::optional<CollectionModel>>> getCollection(qint64 id) override {
+        co_await gate.pass();
+        std::optional<CollectionModel> found;
+        for (const auto& row : all.value_or(QList<CollectionModel>())) {
+            if (row.id == id)
+                found = row;
+        }
+        co_return found;
     }
     QCoro::Task<Either<CollectionModel>> editCollection(qint64, std::optional<QString>,
                                                         std::optional<QString>,

@@ -3,6 +3,7 @@
 // local mirror.
 
 #include "collection_fixtures.h"
+#include "core/services/sync/outbox.h"
 #include "modules/collections/logic/collection_children_model.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/collections/logic/nested_collections_controller.h"
@@ -47,11 +48,18 @@ class TestCollectionCubit : public QObject {
 private:
     std::unique_ptr<TempDatabase> m_storage;
     std::shared_ptr<ScriptedRepo> m_repo;
+    std::shared_ptr<Outbox> m_outbox;
     std::unique_ptr<CollectionCubit> m_cubit;
 
     CollectionCubit& cubit() { return *m_cubit; }
     ScriptedRepo& repo() { return *m_repo; }
     AppDatabase& database() { return *m_storage->database(); }
+    Outbox& outbox() { return *m_outbox; }
+    // Lets the outbox send every change waiting.
+    void sendAll() {
+        outbox().setOnline(true);
+        settle(outbox().flush());
+    }
 
     // Roots A B C D with positions 1..4, loaded from the backend.
     void loadFourRoots() {
@@ -66,12 +74,14 @@ private slots:
     void init() {
         m_storage = std::make_unique<TempDatabase>();
         m_repo = std::make_shared<ScriptedRepo>();
-        m_cubit = std::make_unique<CollectionCubit>(m_repo, m_storage->database());
+        m_outbox = std::make_shared<Outbox>(m_storage->database());
+        m_cubit = std::make_unique<CollectionCubit>(m_repo, m_storage->database(), m_outbox);
     }
 
     void cleanup() {
         m_repo->gate.open(); // nothing stays held after a failed check
         m_cubit.reset();
+        m_outbox.reset();
         m_repo.reset();
         m_storage.reset();
     }
@@ -158,7 +168,9 @@ private slots:
         repo().all = QList<CollectionModel>{old, *repo().added};
         settle(std::move(add));
         settle(std::move(load));
+        sendAll();
         QCOMPARE(localNames(database()), (QStringList{"Old", "New"}));
+        QVERIFY(settle(CollectionsTable(database()).getCollectionById(2)));
         QCOMPARE(rootNames(cubit()), (QStringList{"Old", "New"}));
 
         // An edit (here a pin) while a load is on its way.
@@ -174,6 +186,7 @@ private slots:
         repo().all = QList<CollectionModel>{pinnedOld, *repo().added};
         settle(std::move(pin));
         settle(std::move(reload));
+        sendAll();
         QVERIFY(settle(CollectionsTable(database()).getCollectionById(1))->pinned);
         QVERIFY(cubit().state().getCollections.data()->first().pinned);
     }
@@ -183,7 +196,7 @@ private slots:
                                   collection(2, QStringLiteral("NotPinned"), 0)});
         const auto parent = collection(5, QStringLiteral("Parent"));
         repo().pinned =
-            QList<CollectionModel>{collection(7, QStringLiteral("Deep"), 5, true, parent),
+            QList<CollectionModel>{collection(7, QStringLiteral("Deep"), 0.5, true, parent),
                                    collection(1, QStringLiteral("LocalPin"), 1, true)};
         repo().gate.close();
         auto load = cubit().getPinnedCollectionsTask();
@@ -217,16 +230,28 @@ private slots:
         QCOMPARE(cubit().pinnedCollectionsError(), withLocal ? QString() : kOffline);
     }
 
+    // Stored at once under a device id; once sent, under the backend's.
     void addingARootAppendsItAtTheEnd() {
         loadFourRoots();
-        repo().added = collection(9, QStringLiteral("New"), 0.5, true);
+        outbox().setOnline(false);
+        repo().added = collection(9, QStringLiteral("New"), 5);
         QSignalSpy status(&cubit(), &CollectionCubit::addCollectionStatusChanged);
         settle(cubit().addCollectionTask(CollectionCubit::newCollectionTemplate("New", {})));
         QCOMPARE(rootNames(cubit()), (QStringList{"A", "B", "C", "D", "New"}));
         QCOMPARE(cubit().addCollectionStatus(), UiStatus::success);
         QCOMPARE(status.count(), 2); // loading, success
-        QVERIFY(settle(CollectionsTable(database()).getCollectionById(9)));
+        const qint64 localId = *cubit().state().getCollections.data()->last().id;
+        QVERIFY(localId < -1);
+        QCOMPARE(localNames(database()), (QStringList{"A", "B", "C", "D", "New"}));
         QVERIFY(!cubit().newSubCollection().valid());
+
+        sendAll();
+        QVERIFY(!settle(CollectionsTable(database()).getCollectionById(localId)));
+        QVERIFY(settle(CollectionsTable(database()).getCollectionById(9)));
+        QCOMPARE(cubit().state().getCollections.data()->last().id, std::optional<qint64>(9));
+        // A view still holding the device's id reaches the row.
+        settle(cubit().getCollectionByIdTask(localId));
+        QCOMPARE(cubit().collectionOfInterest().collectionId(), qint64(9));
     }
 
     void addingASubCollectionAnnouncesItFirst() {
@@ -245,10 +270,13 @@ private slots:
 
         QCOMPARE(events,
                  (QStringList{"addCollectionStatus", "newSubCollection", "addCollectionStatus"}));
-        QCOMPARE(cubit().newSubCollection().model(), *repo().added);
+        const auto shown = cubit().newSubCollection().model();
+        QCOMPARE(shown.name, std::optional(QStringLiteral("Sub")));
+        QCOMPARE(shown.parent->id, parent.id);
         QCOMPARE(cubit().addCollectionStatus(), UiStatus::success);
         QCOMPARE(rootNames(cubit()), (QStringList{"A", "B", "C", "D"}));
         QCOMPARE(localNames(database(), 1), QStringList{"Sub"});
+        sendAll();
         // The template the add field builds: under the parent, not pinned, not public.
         const auto sent = repo().adds.last();
         QCOMPARE(sent.parent->id, parent.id);
@@ -256,14 +284,47 @@ private slots:
         QVERIFY(!sent.id && !sent.pinned && !sent.isPublic);
     }
 
-    void failedAddReportsAndStoresNothing() {
+    void addWithoutANameFailsAtOnce() {
         loadFourRoots();
-        repo().added = std::unexpected(Failure{QStringLiteral("This record already exists.")});
-        settle(cubit().addCollectionTask(CollectionCubit::newCollectionTemplate("X", {})));
+        settle(cubit().addCollectionTask(CollectionCubit::newCollectionTemplate(" ", {})));
         QCOMPARE(cubit().addCollectionStatus(), UiStatus::error);
-        QCOMPARE(cubit().error(), QStringLiteral("This record already exists."));
-        QCOMPARE(rootNames(cubit()), (QStringList{"A", "B", "C", "D"}));
+        QCOMPARE(cubit().error(), QStringLiteral("A collection needs a name."));
         QCOMPARE(localNames(database()), (QStringList{"A", "B", "C", "D"}));
+        QCOMPARE(outbox().waiting(), 0);
+    }
+
+    // A backend that cannot be reached keeps the add waiting; one that says
+    // no marks it refused, and discarding it takes the row (and what refers
+    // to it) away.
+    void backendFailureLeavesTheAddWaiting_data() {
+        QTest::addColumn<bool>("retryable");
+        QTest::newRow("unreachable") << true;
+        QTest::newRow("refused") << false;
+    }
+
+    void backendFailureLeavesTheAddWaiting() {
+        QFETCH(bool, retryable);
+        loadFourRoots();
+        repo().added = std::unexpected(Failure{QStringLiteral("No."), retryable});
+        settle(cubit().addCollectionTask(CollectionCubit::newCollectionTemplate("X", {})));
+        QCOMPARE(cubit().addCollectionStatus(), UiStatus::success);
+        const auto x = cubit().state().getCollections.data()->last();
+        settle(cubit().addCollectionTask(CollectionCubit::newCollectionTemplate("Under", x)));
+        sendAll();
+        QCOMPARE(localNames(database()), (QStringList{"A", "B", "C", "D", "X"}));
+        QCOMPARE(localNames(database(), *x.id), QStringList{"Under"});
+        QCOMPARE(outbox().waiting(), 2);
+        QCOMPARE(outbox().refused().size(), retryable ? 0 : 2);
+        if (retryable)
+            return;
+        QVERIFY(outbox().refused().at(1).toMap().value("error").toString().contains("waits for"));
+        settle(outbox().discardTask(outbox().entries().first().seq));
+        // "Under" stands at the root now; its add waits for the user.
+        QVERIFY(!localNames(database()).contains(QStringLiteral("X")));
+        QVERIFY(localNames(database()).contains(QStringLiteral("Under")));
+        QTRY_VERIFY(rootNames(cubit()).contains(QStringLiteral("Under")));
+        QVERIFY(!rootNames(cubit()).contains(QStringLiteral("X")));
+        QCOMPARE(outbox().waiting(), 1);
     }
 
     void editReplacesAndResortsTheRootList_data() {
@@ -296,6 +357,7 @@ private slots:
     void editingASubCollectionRepublishesTheUnchangedRoots() {
         loadFourRoots();
         const auto parent = cubit().state().getCollections.data()->at(0);
+        storeLocally(database(), {collection(9, QStringLiteral("Child"), 1, false, parent)});
         repo().edited = collection(9, QStringLiteral("Renamed"), 1, false, parent);
         QSignalSpy edited(&cubit(), &CollectionCubit::editedCollectionChanged);
         settle(cubit().editCollectionTask(9, QStringLiteral("Renamed")));
@@ -303,22 +365,44 @@ private slots:
         QCOMPARE(rootNames(cubit()), (QStringList{"A", "B", "C", "D"}));
     }
 
-    void failedEditOrDeleteOnlySetsTheError() {
+    // A refused edit or delete shows until the user discards it; then the
+    // row is as the backend has it.
+    void refusedEditOrDeleteIsPutBackOnDiscard() {
         loadFourRoots();
-        const auto before = cubit().state();
         repo().edited = std::unexpected(Failure{QStringLiteral("edit refused")});
-        settle(cubit().editCollectionTask(1, QStringLiteral("X")));
-        QCOMPARE(cubit().error(), QStringLiteral("edit refused"));
         repo().deleted = std::unexpected(Failure{QStringLiteral("delete refused")});
-        settle(cubit().deleteCollectionTask(1));
-        QCOMPARE(cubit().error(), QStringLiteral("delete refused"));
-        auto expected = before;
-        expected.error = QStringLiteral("delete refused");
-        QVERIFY(cubit().state() == expected);
-        QVERIFY(settle(CollectionsTable(database()).getCollectionById(1)));
+        settle(cubit().editCollectionTask(1, QStringLiteral("X")));
+        settle(cubit().deleteCollectionTask(2));
+        QVERIFY(cubit().error().isEmpty());
+        sendAll();
+        QCOMPARE(localNames(database()), (QStringList{"X", "C", "D"}));
+        const auto refused = outbox().refused();
+        QCOMPARE(refused.size(), 2);
+        QCOMPARE(refused.at(0).toMap().value("error").toString(), QStringLiteral("edit refused"));
+        QCOMPARE(refused.at(1).toMap().value("label").toString(), QStringLiteral("B"));
+        for (const auto& entry : refused)
+            settle(outbox().discardTask(entry.toMap().value("seq").toLongLong()));
+        QCOMPARE(localNames(database()), (QStringList{"A", "B", "C", "D"}));
+        QTRY_COMPARE(rootNames(cubit()), (QStringList{"A", "B", "C", "D"}));
+        QCOMPARE(outbox().waiting(), 0);
     }
 
-    void deleteRemovesTheRowButNotItsChildren() {
+    // A row deleted on another device: the edit is dropped with a message
+    // naming it, and the row leaves the mirror.
+    void editOfARowGoneElsewhereIsDropped() {
+        loadFourRoots();
+        repo().edited = std::unexpected(
+            Failure{QStringLiteral("not found"), false, QStringLiteral("PGRST116")});
+        QSignalSpy dropped(&outbox(), &Outbox::dropped);
+        settle(cubit().editCollectionTask(3, QStringLiteral("Sea")));
+        sendAll();
+        QCOMPARE(dropped.count(), 1);
+        QVERIFY(dropped.at(0).at(0).toString().contains(QStringLiteral("Sea")));
+        QCOMPARE(localNames(database()), (QStringList{"A", "B", "D"}));
+        QCOMPARE(outbox().waiting(), 0);
+    }
+
+    void deleteRemovesTheRowAndItsDescendants() {
         loadFourRoots();
         const auto parent = cubit().state().getCollections.data()->at(1);
         storeLocally(database(), {collection(9, QStringLiteral("Child"), 1, false, parent)});
@@ -328,7 +412,8 @@ private slots:
         QCOMPARE(cubit().deletedCollectionId(), qint64(2));
         QCOMPARE(rootNames(cubit()), (QStringList{"A", "C", "D"}));
         QVERIFY(!settle(CollectionsTable(database()).getCollectionById(2)));
-        QVERIFY(settle(CollectionsTable(database()).getCollectionById(9)));
+        // The backend deletes them with it.
+        QVERIFY(!settle(CollectionsTable(database()).getCollectionById(9)));
     }
 
     void deletedCollectionLeavesThePinnedStrip() {
@@ -360,30 +445,28 @@ private slots:
         QFETCH(std::optional<qint64>, prevId);
         QFETCH(QStringList, optimistic);
         loadFourRoots();
-        repo().gate.close();
-        auto reorder = cubit().reorderCollectionTask(id, nextId, prevId);
-        QTRY_COMPARE(repo().gate.waiting(), 1);
-        QCOMPARE(rootNames(cubit()), optimistic);
-        QCOMPARE(cubit().reorderStatus(), UiStatus::loading);
-        repo().gate.open();
-        settle(std::move(reorder));
+        outbox().setOnline(false);
+        settle(cubit().reorderCollectionTask(id, nextId, prevId));
         QCOMPARE(rootNames(cubit()), optimistic);
         QCOMPARE(cubit().reorderStatus(), UiStatus::success);
-        QCOMPARE(repo().reorders.last(), (ScriptedRepo::Reorder{id, nextId, prevId}));
-        // Positions are not guessed locally; the next load brings the backend's.
-        QCOMPARE(localNames(database()), (QStringList{"A", "B", "C", "D"}));
+        // The mirror places it as the backend will, so it stays after a
+        // restart or a load before the send.
+        QCOMPARE(localNames(database()), optimistic);
+        settle(cubit().getCollectionsTask());
+        QCOMPARE(rootNames(cubit()), optimistic);
+        sendAll();
+        QCOMPARE(repo().reorders, (QList<ScriptedRepo::Reorder>{{id, nextId, prevId}}));
     }
 
-    void failedReorderRestoresTheOrder() {
+    void unreachableBackendKeepsTheReorderWaiting() {
         loadFourRoots();
-        repo().reordered = std::unexpected(Failure{kOffline});
-        RootHistory history(cubit());
+        repo().reordered = std::unexpected(Failure{kOffline, true});
         settle(cubit().reorderCollectionTask(1, 4, 3));
-        QCOMPARE(history.values.size(), 2);
-        QCOMPARE(namesOf(*history.values.at(0).data()), (QStringList{"B", "C", "A", "D"}));
-        QCOMPARE(rootNames(cubit()), (QStringList{"A", "B", "C", "D"}));
-        QCOMPARE(cubit().reorderStatus(), UiStatus::error);
-        QCOMPARE(cubit().error(), kOffline);
+        QTRY_VERIFY(outbox().retryScheduled());
+        QCOMPARE(rootNames(cubit()), (QStringList{"B", "C", "A", "D"}));
+        QCOMPARE(cubit().reorderStatus(), UiStatus::success);
+        QVERIFY(cubit().error().isEmpty());
+        QCOMPARE(outbox().waiting(), 1);
     }
 
     void collectionByIdComesWithItsLocalChildren() {
@@ -427,14 +510,14 @@ private slots:
         QCOMPARE(rootNames(cubit()), (QStringList{"B", "A", "C", "D"}));
 
         cubit().reorderCollection(4, QVariant::fromValue<qint64>(2), QVariant());
-        QTRY_COMPARE(cubit().reorderStatus(), UiStatus::success);
+        QTRY_COMPARE(repo().reorders.size(), 1);
         QCOMPARE(repo().reorders.last(), (ScriptedRepo::Reorder{4, 2, std::nullopt}));
 
         const auto parent = cubit().rootCollections()->get(1);
         repo().added =
             collection(9, QStringLiteral("Sub"), 1, false, parent.value<CollectionValue>().model());
         cubit().addCollection(QStringLiteral("Sub"), parent);
-        QTRY_COMPARE(cubit().addCollectionStatus(), UiStatus::success);
+        QTRY_COMPARE(repo().adds.size(), 1);
         QCOMPARE(repo().adds.last().parent->id, parent.value<CollectionValue>().model().id);
 
         cubit().setCollectionOfInterest(parent);
@@ -464,14 +547,11 @@ private slots:
         loadFourRoots();
         NestedCollectionsController controller(&cubit());
         QSignalSpy flag(&controller, &NestedCollectionsController::isReorderingChanged);
-        repo().gate.close();
-        auto drag = controller.reorderRootTask(oldIndex, newIndex);
-        QTRY_COMPARE(repo().gate.waiting(), 1);
-        QVERIFY(controller.isReordering());
-        repo().gate.open();
-        settle(std::move(drag));
+        outbox().setOnline(false);
+        settle(controller.reorderRootTask(oldIndex, newIndex));
         QVERIFY(!controller.isReordering());
         QCOMPARE(flag.count(), 2);
+        sendAll();
         QCOMPARE(repo().reorders, (QList<ScriptedRepo::Reorder>{{id, nextId, prevId}}));
     }
 
@@ -520,6 +600,7 @@ private slots:
         const auto parent = cubit().state().getCollections.data()->at(0);
         storeLocally(database(), {collection(5, QStringLiteral("X"), 1, false, parent),
                                   collection(6, QStringLiteral("Y"), 2, false, parent)});
+        outbox().setOnline(false); // the events of the local changes only
         CollectionChildrenModel children(&cubit());
         QAbstractItemModelTester tester(&children,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -558,15 +639,12 @@ private slots:
         children.setCollection(parent);
         settle(children.loadTask());
         repo().reordered = std::unexpected(Failure{kOffline});
-        repo().gate.close();
-        auto drag = children.moveTask(0, 3);
-        QTRY_COMPARE(repo().gate.waiting(), 1);
-        QVERIFY(children.reordering());
-        QCOMPARE(namesOf(children.collections()), (QStringList{"B", "C", "A"}));
-        repo().gate.open();
-        settle(std::move(drag));
+        settle(children.moveTask(0, 3));
         QVERIFY(!children.reordering());
         QCOMPARE(namesOf(children.collections()), (QStringList{"B", "C", "A"}));
+        sendAll();
+        QCOMPARE(namesOf(children.collections()), (QStringList{"B", "C", "A"}));
+        QCOMPARE(outbox().refused().size(), 1);
         QCOMPARE(repo().reorders, (QList<ScriptedRepo::Reorder>{{2, std::nullopt, 4}}));
     }
 };

@@ -2,6 +2,8 @@
 // what reaches the table, what comes back, and what the local mirror keeps.
 
 #include "collections/collection_fixtures.h"
+#include "core/database/sqlite_connection.h"
+#include "core/services/sync/outbox.h"
 #include "modules/auth/data/profile_store.h"
 #include "modules/collections/data/collections_repo.h"
 #include "modules/collections/logic/collection_cubit.h"
@@ -25,8 +27,16 @@ struct Account : BackendDevice {
         repo = std::make_shared<CollectionsRepo>(test.client);
         // The state holder asks for its repository on every call, so a test
         // can swap in one that cannot reach the backend.
-        cubit = std::make_unique<CollectionCubit>(
-            [this] { return currentRepo ? currentRepo : repo; }, [this] { return database(); });
+        outbox = std::make_shared<Outbox>(database());
+        cubit =
+            std::make_unique<CollectionCubit>([this] { return currentRepo ? currentRepo : repo; },
+                                              [this] { return database(); }, outbox);
+    }
+
+    // Sends every change waiting (and waits for a send under way).
+    void sendAll() {
+        outbox->setOnline(true);
+        settle(outbox->flush());
     }
 
     CollectionModel add(const QString& name, std::optional<CollectionModel> parent = std::nullopt) {
@@ -54,8 +64,36 @@ struct Account : BackendDevice {
 
     std::shared_ptr<CollectionsRepo> repo;
     std::shared_ptr<CollectionsRepo> currentRepo;
+    std::shared_ptr<Outbox> outbox;
     std::unique_ptr<CollectionCubit> cubit;
 };
+
+// The backend's rows, but the answer of the first insert is lost after the
+// backend applied it.
+struct LosingRepo : CollectionsRepo {
+    using CollectionsRepo::CollectionsRepo;
+    QCoro::Task<Either<CollectionModel>> addCollection(CollectionModel collection,
+                                                       std::optional<QString> clientId) override {
+        auto inserting = CollectionsRepo::addCollection(collection, clientId);
+        auto added = co_await std::move(inserting);
+        if (added && lose) {
+            lose = false;
+            co_return std::unexpected(Failure{QStringLiteral("timed out"), true});
+        }
+        co_return added;
+    }
+    bool lose = true;
+};
+
+bool hasDeviceIds(AppDatabase& database) {
+    return settle(database.run<bool>([](SqliteConnection& c) {
+        auto& read =
+            c.prepare(QStringLiteral("SELECT count(*) FROM collections_table WHERE id < 0"));
+        const bool found = read.step() && read.intAt(0) > 0;
+        read.reset();
+        return found;
+    }));
+}
 
 QStringList rootNames(const CollectionCubit& cubit) {
     return namesOf(cubit.state().getCollections.data().value_or(QList<CollectionModel>()));
@@ -185,6 +223,7 @@ private slots:
         settle(account.cubit->getCollectionsTask());
 
         settle(account.cubit->deleteCollectionTask(*parent.id));
+        account.sendAll();
         QCOMPARE(account.cubit->deletedCollectionId(), *parent.id);
         QCOMPARE(rootNames(*account.cubit), QStringList{"Kept"});
         QCOMPARE(namesOf(account.all()), QStringList{"Kept"});
@@ -202,6 +241,7 @@ private slots:
         for (const auto* name : {"A", "B", "C", "D"})
             settle(account.cubit->addCollectionTask(
                 CollectionCubit::newCollectionTemplate(QString::fromLatin1(name), std::nullopt)));
+        account.sendAll();
         settle(account.cubit->getCollectionsTask());
         QCOMPARE(rootNames(*account.cubit), (QStringList{"A", "B", "C", "D"}));
 
@@ -210,11 +250,13 @@ private slots:
         settle(controller.reorderRootTask(3, 0));
         QCOMPARE(account.cubit->reorderStatus(), UiStatus::success);
         QCOMPARE(rootNames(*account.cubit), (QStringList{"D", "A", "B", "C"}));
+        account.sendAll();
         settle(account.cubit->getCollectionsTask());
         QCOMPARE(rootNames(*account.cubit), (QStringList{"D", "A", "B", "C"}));
 
         // A dragged to the end: no next neighbour.
         settle(controller.reorderRootTask(1, 4));
+        account.sendAll();
         settle(account.cubit->getCollectionsTask());
         QCOMPARE(rootNames(*account.cubit), (QStringList{"D", "B", "C", "A"}));
 
@@ -222,6 +264,7 @@ private slots:
         const auto roots = *account.cubit->state().getCollections.data();
         settle(
             account.cubit->reorderCollectionTask(*roots.at(1).id, roots.at(3).id, roots.at(2).id));
+        account.sendAll();
         settle(account.cubit->getCollectionsTask());
         QCOMPARE(rootNames(*account.cubit), (QStringList{"D", "C", "B", "A"}));
         const auto reread = *account.cubit->state().getCollections.data();
@@ -230,7 +273,9 @@ private slots:
         QCOMPARE(localNames(*account.database()), (QStringList{"D", "C", "B", "A"}));
     }
 
-    void unreachableBackendRollsTheReorderBack() {
+    // The backend cannot be reached: the change shows, stays in the mirror
+    // through loads, and reaches the backend once it can.
+    void unreachableBackendKeepsTheReorderWaiting() {
         Account account(m_env);
         for (const auto* name : {"A", "B", "C"})
             account.add(QString::fromLatin1(name));
@@ -242,20 +287,101 @@ private slots:
         nowhere->setRequestTimeout(5000);
         account.currentRepo = std::make_shared<CollectionsRepo>(nowhere);
         settle(account.cubit->reorderCollectionTask(*roots.at(2).id, roots.at(0).id, std::nullopt));
-        QCOMPARE(account.cubit->reorderStatus(), UiStatus::error);
-        QCOMPARE(
-            account.cubit->error(),
-            QStringLiteral("Network connection issue. Please check your internet connection."));
-        QCOMPARE(rootNames(*account.cubit), (QStringList{"A", "B", "C"}));
+        QCOMPARE(account.cubit->reorderStatus(), UiStatus::success);
+        QCOMPARE(rootNames(*account.cubit), (QStringList{"C", "A", "B"}));
+        QTRY_VERIFY(account.outbox->retryScheduled());
+        QCOMPARE(account.outbox->waiting(), 1);
+        QVERIFY(account.outbox->refused().isEmpty());
 
-        // Offline, the list still comes from the mirror.
+        // Offline, the list still comes from the mirror, change included.
         settle(account.cubit->getCollectionsTask());
         QCOMPARE(account.cubit->getCollectionsStatus(), UiStatus::success);
-        QCOMPARE(rootNames(*account.cubit), (QStringList{"A", "B", "C"}));
+        QCOMPARE(rootNames(*account.cubit), (QStringList{"C", "A", "B"}));
 
+        // Reachable again: a load before the send keeps the change.
         account.currentRepo.reset();
         settle(account.cubit->getCollectionsTask());
-        QCOMPARE(rootNames(*account.cubit), (QStringList{"A", "B", "C"}));
+        QCOMPARE(rootNames(*account.cubit), (QStringList{"C", "A", "B"}));
+        account.sendAll();
+        QCOMPARE(account.outbox->waiting(), 0);
+        settle(account.cubit->getCollectionsTask());
+        QCOMPARE(rootNames(*account.cubit), (QStringList{"C", "A", "B"}));
+    }
+
+    void offlineChangesReachTheBackendInOrder() {
+        Account account(m_env);
+        const auto kept = account.add(QStringLiteral("Kept"));
+        const auto gone = account.add(QStringLiteral("Gone"));
+        settle(account.cubit->getCollectionsTask());
+        auto& cubit = *account.cubit;
+
+        account.outbox->setOnline(false);
+        settle(cubit.addCollectionTask(CollectionCubit::newCollectionTemplate("Trip", {})));
+        const auto trip = cubit.state().getCollections.data()->last();
+        QVERIFY(*trip.id < -1);
+        settle(cubit.addCollectionTask(CollectionCubit::newCollectionTemplate("Day 1", trip)));
+        settle(cubit.editCollectionTask(*trip.id, QStringLiteral("Journey")));
+        settle(cubit.reorderCollectionTask(*trip.id, kept.id, std::nullopt));
+        settle(cubit.deleteCollectionTask(*gone.id));
+        QCOMPARE(rootNames(cubit), (QStringList{"Journey", "Kept"}));
+        QCOMPARE(namesOf(account.all()), (QStringList{"Kept", "Gone"}));
+        // A load while the changes wait undoes none of them.
+        settle(cubit.getCollectionsTask());
+        QCOMPARE(rootNames(cubit), (QStringList{"Journey", "Kept"}));
+        QCOMPARE(localNames(*account.database(), *trip.id), QStringList{"Day 1"});
+
+        account.sendAll();
+        QCOMPARE(account.outbox->waiting(), 0);
+        const auto all = account.all();
+        QCOMPARE(namesOf(all), (QStringList{"Kept", "Journey", "Day 1"}));
+        const auto journey = all.at(1);
+        QCOMPARE(all.at(2).parent->id, journey.id);
+        QVERIFY(journey.position < all.at(0).position);
+        // The mirror knows the rows by the backend's ids.
+        QVERIFY(!hasDeviceIds(*account.database()));
+        QCOMPARE(localNames(*account.database()), (QStringList{"Journey", "Kept"}));
+        QCOMPARE(localNames(*account.database(), *journey.id), QStringList{"Day 1"});
+        QTRY_COMPARE(cubit.state().getCollections.data()->first().id, journey.id);
+        settle(cubit.getCollectionsTask());
+        QCOMPARE(rootNames(cubit), (QStringList{"Journey", "Kept"}));
+    }
+
+    void addWhoseAnswerIsLostIsNotMadeTwice() {
+        Account account(m_env);
+        auto losing = std::make_shared<LosingRepo>(account.test.client);
+        account.currentRepo = losing;
+        settle(account.cubit->addCollectionTask(
+            CollectionCubit::newCollectionTemplate("Once", std::nullopt)));
+        QTRY_VERIFY(!losing->lose);
+        QTRY_VERIFY(account.outbox->retryScheduled());
+        account.sendAll(); // the insert again: the backend has it already
+        QCOMPARE(account.outbox->waiting(), 0);
+        const auto all = account.all();
+        QCOMPARE(namesOf(all), QStringList{"Once"});
+        QVERIFY(settle(CollectionsTable(*account.database()).getCollectionById(*all.first().id)));
+        QVERIFY(!hasDeviceIds(*account.database()));
+    }
+
+    // The backend refuses an add (its parent was deleted on another device):
+    // it is not tried again, and discarding it takes the row away.
+    void refusedAddIsNotRetriedAndDiscardTakesItAway() {
+        Account account(m_env);
+        const auto parent = account.add(QStringLiteral("Parent"));
+        settle(account.cubit->getCollectionsTask());
+        account.outbox->setOnline(false);
+        settle(account.cubit->addCollectionTask(
+            CollectionCubit::newCollectionTemplate("Child", parent)));
+        QCOMPARE(localNames(*account.database(), *parent.id), QStringList{"Child"});
+        QVERIFY(settle(account.repo->deleteCollection(*parent.id)));
+
+        account.sendAll();
+        QCOMPARE(account.outbox->refused().size(), 1);
+        QVERIFY(!account.outbox->retryScheduled());
+        QVERIFY(account.all().isEmpty());
+        settle(account.outbox->discardTask(account.outbox->entries().first().seq));
+        QCOMPARE(account.outbox->waiting(), 0);
+        QVERIFY(localNames(*account.database(), *parent.id).isEmpty());
+        QVERIFY(!hasDeviceIds(*account.database()));
     }
 
     void collectionDeletedOnAnotherDeviceLeavesTheMirror() {

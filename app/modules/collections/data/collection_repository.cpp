@@ -1,10 +1,14 @@
 #include "modules/collections/data/collection_repository.h"
 
 #include "core/database/app_database.h"
+#include "core/database/sqlite_connection.h"
+#include "core/services/sync/outbox.h"
+#include "modules/collections/data/collections_outbox.h"
 #include "modules/collections/data/collections_repo.h"
 #include "modules/collections/data/collections_table.h"
 
 #include <QDebug>
+#include <QUuid>
 
 namespace brinka {
 
@@ -31,12 +35,25 @@ asCollections(QCoro::Task<QList<CollectionRow>> rows) {
     co_return std::nullopt;
 }
 
+// The row's id in the mirror: the backend's once it numbered a row this
+// device made (a view may still hold the device's id).
+QCoro::Task<qint64> mirrorId(AppDatabase& database, qint64 id) {
+    return database.run<qint64>([id](SqliteConnection& c) {
+        return outbox_store::remoteIdOf(c, QString::number(id)).toLongLong();
+    });
+}
+
 } // namespace
 
 CollectionRepository::CollectionRepository(std::shared_ptr<CollectionsRepo> remote,
                                            std::shared_ptr<AppDatabase> database,
+                                           std::shared_ptr<Outbox> outbox,
                                            std::shared_ptr<quint64> changes)
-    : m_remote(std::move(remote)), m_changes(std::move(changes)), m_database(std::move(database)) {}
+    : m_remote(std::move(remote)), m_changes(std::move(changes)), m_database(std::move(database)),
+      m_outbox(std::move(outbox)) {
+    if (m_outbox)
+        CollectionsOutbox::registerOn(*m_outbox, m_remote, m_database);
+}
 
 QCoro::Task<std::optional<QList<CollectionModel>>> CollectionRepository::localRoots() {
     auto rows = CollectionsTable(*m_database).getCollections(std::nullopt);
@@ -50,14 +67,22 @@ QCoro::Task<std::optional<QList<CollectionModel>>> CollectionRepository::localPi
 
 QCoro::Task<std::optional<QList<CollectionModel>>>
 CollectionRepository::localChildren(qint64 parentId) {
-    auto rows = CollectionsTable(*m_database).getCollections(parentId);
-    co_return co_await asCollections(std::move(rows));
+    const auto database = m_database;
+    try {
+        const qint64 rowId = co_await mirrorId(*database, parentId);
+        auto rows = CollectionsTable(*database).getCollections(rowId);
+        co_return co_await asCollections(std::move(rows));
+    } catch (const std::exception& error) {
+        logLocalError("read", error);
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<CollectionModel>> CollectionRepository::localCollection(qint64 id) {
     const auto database = m_database;
     try {
-        const auto row = co_await CollectionsTable(*database).getCollectionById(id);
+        const qint64 rowId = co_await mirrorId(*database, id);
+        const auto row = co_await CollectionsTable(*database).getCollectionById(rowId);
         if (row)
             co_return toCollectionModel(*row);
     } catch (const std::exception& error) {
@@ -73,7 +98,7 @@ QCoro::Task<void> CollectionRepository::store(QList<CollectionModel> collections
         rows.reserve(collections.size());
         for (const auto& collection : collections)
             rows.append(toCompanion(collection));
-        co_await CollectionsTable(*database).upsertCollections(std::move(rows));
+        co_await CollectionsTable(*database).storeFromBackend(std::move(rows));
     } catch (const std::exception& error) {
         logLocalError("write", error);
     }
@@ -82,7 +107,7 @@ QCoro::Task<void> CollectionRepository::store(QList<CollectionModel> collections
 QCoro::Task<void> CollectionRepository::keepOnly(QList<qint64> ids) {
     const auto database = m_database;
     try {
-        co_await CollectionsTable(*database).deleteCollectionsNotIn(std::move(ids));
+        co_await CollectionsTable(*database).keepOnlyFromBackend(std::move(ids));
     } catch (const std::exception& error) {
         logLocalError("prune", error);
     }
@@ -96,57 +121,188 @@ QCoro::Task<Either<QList<CollectionModel>>> CollectionRepository::fetchPinned() 
     return m_remote->getPinnedCollections();
 }
 
-QCoro::Task<void> CollectionRepository::mirrorAccepted(const Either<CollectionModel>& answer,
-                                                       StopToken account) {
-    if (!answer)
-        co_return;
-    accepted();
+template <class T>
+QCoro::Task<Either<T>> CollectionRepository::change(std::function<T(SqliteConnection&)> body,
+                                                    StopToken account) {
+    const auto database = m_database;
+    const auto outbox = m_outbox;
+    const auto changes = m_changes;
     if (account.stopped())
-        co_return;
-    QList<CollectionModel> rows{*answer};
-    co_await store(std::move(rows));
+        co_return left(QStringLiteral("Signed out: the change was not saved."));
+    try {
+        auto run = [body](SqliteConnection& c) {
+            std::optional<T> result;
+            c.transaction([&] { result = body(c); });
+            return std::move(*result);
+        };
+        T result = co_await database->run<T>(std::move(run));
+        if (changes)
+            ++*changes;
+        if (outbox)
+            outbox->appended(); // sent in the background
+        co_return result;
+    } catch (const std::exception& error) {
+        logLocalError("change", error);
+        co_return left(QStringLiteral("The change could not be saved on this device: %1")
+                           .arg(QString::fromUtf8(error.what())));
+    }
 }
 
 QCoro::Task<Either<CollectionModel>> CollectionRepository::add(CollectionModel collection,
                                                                StopToken account) {
-    const auto remote = m_remote;
-    auto added = co_await remote->addCollection(std::move(collection));
-    co_await mirrorAccepted(added, account);
-    co_return added;
+    if (!collection.name || collection.name->trimmed().isEmpty())
+        co_return left(QStringLiteral("A collection needs a name."));
+    const qint64 id = CollectionsOutbox::newLocalId();
+    const QString clientId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    std::function<CollectionModel(SqliteConnection&)> body = [collection, id,
+                                                              clientId](SqliteConnection& c) {
+        CollectionModel row = collection;
+        row.id = id;
+        row.children = std::nullopt;
+        std::optional<qint64> parentId;
+        if (row.parent && row.parent->id) {
+            parentId = outbox_store::remoteIdOf(c, QString::number(*row.parent->id)).toLongLong();
+            CollectionModel parent = *row.parent;
+            if (const auto stored = collections_mirror::read(c, *parentId))
+                parent = toCollectionModel(*stored);
+            // Embedded one level deep, as the backend does.
+            parent.id = parentId;
+            parent.parent = std::nullopt;
+            parent.children = std::nullopt;
+            row.parent = parent;
+        }
+        row.breadCrumb = CollectionsRepo::breadCrumbFor(row);
+        row.position = collections_mirror::nextPosition(c, parentId);
+        row.createdAt = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+        collections_mirror::write(c, toCompanion(row));
+        OutboxEntry entry;
+        entry.kind = CollectionsOutbox::kAdd;
+        entry.target = QString::number(id);
+        entry.label = row.name.value_or(QString());
+        entry.payload = {{QStringLiteral("collection"), row.toLocalJson()},
+                         {QStringLiteral("client_id"), clientId}};
+        outbox_store::append(c, entry);
+        return row;
+    };
+    co_return co_await change(std::move(body), account);
 }
 
 QCoro::Task<Either<CollectionModel>>
 CollectionRepository::edit(qint64 id, std::optional<QString> name, std::optional<QString> icon,
                            std::optional<bool> pinned, StopToken account) {
-    const auto remote = m_remote;
-    auto edited = co_await remote->editCollection(id, std::move(name), std::move(icon), pinned);
-    co_await mirrorAccepted(edited, account);
-    co_return edited;
+    if (!name && !icon && !pinned)
+        co_return left(QStringLiteral("Nothing to change."));
+    if (name && name->trimmed().isEmpty())
+        co_return left(QStringLiteral("A collection needs a name."));
+    std::function<std::optional<CollectionModel>(SqliteConnection&)> body =
+        [id, name, icon, pinned](SqliteConnection& c) -> std::optional<CollectionModel> {
+        const qint64 rowId = outbox_store::remoteIdOf(c, QString::number(id)).toLongLong();
+        const auto stored = collections_mirror::read(c, rowId);
+        if (!stored)
+            return std::nullopt;
+        CollectionModel row = toCollectionModel(*stored);
+        QJsonObject payload;
+        if (name) {
+            row.name = name;
+            payload.insert(QStringLiteral("name"), *name);
+        }
+        if (icon) {
+            row.icon = icon;
+            payload.insert(QStringLiteral("icon"), *icon);
+        }
+        if (pinned) {
+            row.pinned = *pinned;
+            payload.insert(QStringLiteral("pinned"), *pinned);
+        }
+        collections_mirror::write(c, toCompanion(row));
+        OutboxEntry entry;
+        entry.kind = CollectionsOutbox::kEdit;
+        entry.target = QString::number(rowId);
+        entry.label = row.name.value_or(QString());
+        entry.payload = payload;
+        outbox_store::append(c, entry);
+        return row;
+    };
+    const auto edited = co_await change(std::move(body), account);
+    if (!edited)
+        co_return std::unexpected(edited.error());
+    if (!*edited)
+        co_return left(QStringLiteral("This collection is no longer on this device."));
+    co_return **edited;
 }
 
 QCoro::Task<Either<void>> CollectionRepository::remove(qint64 id, StopToken account) {
-    const auto remote = m_remote;
-    const auto database = m_database;
-    auto deleted = co_await remote->deleteCollection(id);
-    if (deleted)
-        accepted();
-    if (deleted && !account.stopped()) {
-        try {
-            co_await CollectionsTable(*database).deleteCollectionLocal(id);
-        } catch (const std::exception& error) {
-            logLocalError("delete", error);
-        }
-    }
-    co_return deleted;
+    std::function<bool(SqliteConnection&)> body = [id](SqliteConnection& c) {
+        const qint64 rowId = outbox_store::remoteIdOf(c, QString::number(id)).toLongLong();
+        OutboxEntry entry;
+        entry.kind = CollectionsOutbox::kDelete;
+        entry.target = QString::number(rowId);
+        if (const auto stored = collections_mirror::read(c, rowId))
+            entry.label = stored->name.value_or(QString());
+        collections_mirror::removeWithDescendants(c, rowId);
+        outbox_store::append(c, entry);
+        return true;
+    };
+    const auto removed = co_await change(std::move(body), account);
+    if (!removed)
+        co_return std::unexpected(removed.error());
+    co_return Either<void>();
 }
 
 QCoro::Task<Either<void>> CollectionRepository::reorder(qint64 id, std::optional<qint64> nextId,
-                                                        std::optional<qint64> prevId) {
-    const auto remote = m_remote;
-    auto reordered = co_await remote->reorderCollection(id, nextId, prevId);
-    if (reordered)
-        accepted();
-    co_return reordered;
+                                                        std::optional<qint64> prevId,
+                                                        StopToken account) {
+    std::function<bool(SqliteConnection&)> body = [id, nextId, prevId](SqliteConnection& c) {
+        const auto resolved = [&](std::optional<qint64> given) -> std::optional<qint64> {
+            if (!given)
+                return std::nullopt;
+            return outbox_store::remoteIdOf(c, QString::number(*given)).toLongLong();
+        };
+        const qint64 rowId = *resolved(id);
+        const auto next = resolved(nextId);
+        const auto prev = resolved(prevId);
+        OutboxEntry entry;
+        entry.kind = CollectionsOutbox::kReorder;
+        entry.target = QString::number(rowId);
+        if (next)
+            entry.payload.insert(QStringLiteral("next_id"), *next);
+        if (prev)
+            entry.payload.insert(QStringLiteral("prev_id"), *prev);
+        if (const auto row = collections_mirror::read(c, rowId)) {
+            entry.label = row->name.value_or(QString());
+            // The backend's rule: between both neighbours, or one step past
+            // the only one; a neighbour elsewhere in the tree does not count.
+            const auto positionOf = [&](std::optional<qint64> neighbour) -> std::optional<double> {
+                if (!neighbour || *neighbour == rowId)
+                    return std::nullopt;
+                const auto other = collections_mirror::read(c, *neighbour);
+                if (!other || other->parentId != row->parentId)
+                    return std::nullopt;
+                return other->position;
+            };
+            const auto before = positionOf(prev);
+            const auto after = positionOf(next);
+            std::optional<double> position;
+            if (before && after)
+                position = (*before + *after) / 2;
+            else if (before)
+                position = *before + 1;
+            else if (after)
+                position = *after - 1;
+            if (position) {
+                CollectionsTableCompanion placed;
+                placed.id = rowId;
+                placed.position = *position;
+                collections_mirror::write(c, placed);
+            }
+        }
+        outbox_store::append(c, entry);
+        return true;
+    };
+    const auto reordered = co_await change(std::move(body), account);
+    if (!reordered)
+        co_return std::unexpected(reordered.error());
+    co_return Either<void>();
 }
 
 } // namespace brinka

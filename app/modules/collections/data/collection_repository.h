@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -13,18 +14,22 @@ namespace brinka {
 
 class AppDatabase;
 class CollectionsRepo;
+class Outbox;
+class SqliteConnection;
 
 // The single entry point for collection data: the local mirror's rows, the
-// backend's lists, and the user's changes, each on the backend first and in
-// the mirror once the backend accepted it. A change whose `account` token
-// was stopped meanwhile (another account signed in) writes nothing here.
+// backend's lists, and the user's changes. A change is written to the
+// mirror together with its outbox entry in one transaction and shows at
+// once; the outbox sends it when the backend can be reached (see
+// CollectionsOutbox, which this registers on the outbox). A change whose
+// `account` token was stopped meanwhile (another account signed in) writes
+// nothing.
 class CollectionRepository {
 public:
-    // `changes`, when given, moves on the moment the backend accepts a
-    // change, before the mirror is written: a load that began earlier can
-    // tell its answer may lack it.
+    // `changes`, when given, moves on at every change stored: a load that
+    // began earlier can tell its answer may lack it.
     CollectionRepository(std::shared_ptr<CollectionsRepo> remote,
-                         std::shared_ptr<AppDatabase> database,
+                         std::shared_ptr<AppDatabase> database, std::shared_ptr<Outbox> outbox,
                          std::shared_ptr<quint64> changes = nullptr);
 
     // ---- the mirror: a read that fails counts as no local data ----------
@@ -32,39 +37,43 @@ public:
     QCoro::Task<std::optional<QList<CollectionModel>>> localPinned();
     QCoro::Task<std::optional<QList<CollectionModel>>> localChildren(qint64 parentId);
     QCoro::Task<std::optional<CollectionModel>> localCollection(qint64 id);
-    // Writes the backend's rows; a failed write is logged (the next load
-    // writes again).
+    // Writes the backend's rows, except those with changes not yet sent; a
+    // failed write is logged (the next load writes again).
     QCoro::Task<void> store(QList<CollectionModel> collections);
-    // Removes every row not in `ids` (collections deleted elsewhere).
+    // Removes every row not in `ids` (collections deleted elsewhere), except
+    // those with changes not yet sent.
     QCoro::Task<void> keepOnly(QList<qint64> ids);
 
     // ---- the backend's lists ----------------------------------------------
     QCoro::Task<Either<QList<CollectionModel>>> fetchAll();
     QCoro::Task<Either<QList<CollectionModel>>> fetchPinned();
 
-    // ---- changes: the backend, then the mirror ----------------------------
+    // ---- changes: the mirror and the outbox, sent later ------------------
+    // Each answers the row as the mirror now has it; only a failure of the
+    // local database (or a change that cannot apply) fails it. Ids may be
+    // the device's own (negative) even after the backend numbered the row.
+    // A new collection gets a device id until the backend numbers it.
     QCoro::Task<Either<CollectionModel>> add(CollectionModel collection, StopToken account);
     QCoro::Task<Either<CollectionModel>> edit(qint64 id, std::optional<QString> name,
                                               std::optional<QString> icon,
                                               std::optional<bool> pinned, StopToken account);
+    // Deletes the row and the rows under it, as the backend does.
     QCoro::Task<Either<void>> remove(qint64 id, StopToken account);
-    // The backend works out the new positions; they reach the mirror with
-    // the next load.
+    // Places the row between its neighbours as the backend will; the
+    // backend's positions come with the next load after the send.
     QCoro::Task<Either<void>> reorder(qint64 id, std::optional<qint64> nextId,
-                                      std::optional<qint64> prevId);
+                                      std::optional<qint64> prevId, StopToken account);
 
 private:
-    // Counts the change the backend accepted and, unless the account was
-    // let go, writes the row it answered.
-    QCoro::Task<void> mirrorAccepted(const Either<CollectionModel>& answer, StopToken account);
-    void accepted() const {
-        if (m_changes)
-            ++*m_changes;
-    }
+    // Runs `change` in one transaction on the database thread, then asks
+    // the outbox to send. A local failure comes back as a Failure.
+    template <class T>
+    QCoro::Task<Either<T>> change(std::function<T(SqliteConnection&)> change, StopToken account);
 
     std::shared_ptr<CollectionsRepo> m_remote;
     std::shared_ptr<quint64> m_changes;
     std::shared_ptr<AppDatabase> m_database;
+    std::shared_ptr<Outbox> m_outbox;
 };
 
 } // namespace brinka

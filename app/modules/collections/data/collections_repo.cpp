@@ -115,17 +115,42 @@ QCoro::Task<Either<QList<CollectionModel>>> CollectionsRepo::getPinnedCollection
     });
 }
 
-QCoro::Task<Either<CollectionModel>> CollectionsRepo::addCollection(CollectionModel collection) {
+QCoro::Task<Either<CollectionModel>>
+CollectionsRepo::addCollection(CollectionModel collection, std::optional<QString> clientId) {
     if (!collection.name || collection.name->isEmpty())
         co_return left(QStringLiteral("A collection needs a name."));
     co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<CollectionModel> {
         const QString userId = requireUserId();
         CollectionModel toInsert = collection;
         toInsert.breadCrumb = breadCrumbFor(collection);
-        const QJsonObject body = toInsert.toJson(userId);
+        QJsonObject body = toInsert.toJson(userId);
+        if (clientId)
+            body.insert(QStringLiteral("client_id"), *clientId);
         const auto query = m_client->from(kTable).insert(body).select(selectWithParent).single();
         co_return collectionFrom(co_await query.execute());
     });
+}
+
+QCoro::Task<Either<std::optional<CollectionModel>>> CollectionsRepo::findOne(QString column,
+                                                                             QString value) {
+    co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<std::optional<CollectionModel>> {
+        auto query = m_client->from(kTable);
+        query.select(selectWithParent)
+            .eq(QStringLiteral("user_id"), requireUserId())
+            .eq(column, value)
+            .limit(1);
+        const auto rows = collectionsFrom(co_await query.execute());
+        co_return rows.isEmpty() ? std::nullopt : std::optional(rows.first());
+    });
+}
+
+QCoro::Task<Either<std::optional<CollectionModel>>> CollectionsRepo::getCollection(qint64 id) {
+    return findOne(QStringLiteral("id"), QString::number(id));
+}
+
+QCoro::Task<Either<std::optional<CollectionModel>>>
+CollectionsRepo::getCollectionByClientId(QString clientId) {
+    return findOne(QStringLiteral("client_id"), std::move(clientId));
 }
 
 QCoro::Task<Either<QList<CollectionModel>>>

@@ -29,8 +29,16 @@ public:
     // The pinned collections at every depth, by position.
     virtual QCoro::Task<Either<QList<CollectionModel>>> getPinnedCollections();
     // Inserts a new collection (its breadcrumb filled in from its parent) and
-    // returns the stored row.
-    virtual QCoro::Task<Either<CollectionModel>> addCollection(CollectionModel collection);
+    // returns the stored row. `clientId`, the device's name for a row it
+    // made, makes a repeated insert fail with "23505" instead of adding the
+    // row twice.
+    virtual QCoro::Task<Either<CollectionModel>>
+    addCollection(CollectionModel collection, std::optional<QString> clientId = std::nullopt);
+    // The row with that id, or the one the device made as `clientId`;
+    // nothing when the backend has no such row (of this user).
+    virtual QCoro::Task<Either<std::optional<CollectionModel>>> getCollection(qint64 id);
+    virtual QCoro::Task<Either<std::optional<CollectionModel>>>
+    getCollectionByClientId(QString clientId);
     // Inserts many in one request, each with its breadcrumb; the stored rows
     // in the order given. Every one needs a name.
     QCoro::Task<Either<QList<CollectionModel>>> addCollections(QList<CollectionModel> collections);
@@ -61,6 +69,7 @@ public:
 private:
     // Every row of the user (or only the pinned ones), read in keyset pages.
     QCoro::Task<QList<CollectionModel>> readAllPages(bool pinnedOnly);
+    QCoro::Task<Either<std::optional<CollectionModel>>> findOne(QString column, QString value);
 
     std::shared_ptr<SupabaseClient> m_client;
 };

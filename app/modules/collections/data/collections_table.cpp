@@ -4,6 +4,7 @@
 #include "core/database/sqlite_statement.h"
 #include "core/database/table_json.h"
 #include "core/helpers/json_read.h"
+#include "core/services/sync/outbox_store.h"
 
 #include <QJsonArray>
 #include <QStringBuilder>
@@ -110,6 +111,132 @@ QCoro::Task<> CollectionsTable::deleteCollectionsNotIn(QList<qint64> keepIds) {
         });
     });
 }
+
+QCoro::Task<> CollectionsTable::storeFromBackend(QList<CollectionsTableCompanion> rows) {
+    if (rows.isEmpty())
+        return AppDatabase::nothingToDo();
+    return m_db.run<void>([rows = std::move(rows)](SqliteConnection& c) {
+        c.transaction([&] {
+            const auto skip = collections_mirror::unsent(c);
+            for (const auto& row : rows) {
+                if (!skip.contains(row.id.value()))
+                    kCollections.upsert(c, row);
+            }
+        });
+    });
+}
+
+QCoro::Task<> CollectionsTable::keepOnlyFromBackend(QList<qint64> keepIds) {
+    return m_db.run<void>([keepIds = std::move(keepIds)](SqliteConnection& c) {
+        c.transaction([&] {
+            auto keep = collections_mirror::unsent(c);
+            for (qint64 id : keepIds)
+                keep.insert(id);
+            auto& select = c.prepare(QStringLiteral("SELECT id FROM collections_table"));
+            QList<qint64> stale;
+            while (select.step()) {
+                if (!keep.contains(select.intAt(0)))
+                    stale.append(select.intAt(0));
+            }
+            for (qint64 id : stale) {
+                auto& remove =
+                    c.prepare(QStringLiteral("DELETE FROM collections_table WHERE id = ?"));
+                remove.bindInt(1, id);
+                remove.run();
+            }
+        });
+    });
+}
+
+namespace collections_mirror {
+
+std::optional<CollectionRow> read(SqliteConnection& c, qint64 id) {
+    auto& statement = c.prepare(selectCollections(u"WHERE id = ?"));
+    statement.bindInt(1, id);
+    std::optional<CollectionRow> row;
+    if (statement.step())
+        row = kCollections.read(statement);
+    statement.reset();
+    return row;
+}
+
+void write(SqliteConnection& c, const CollectionsTableCompanion& row) {
+    kCollections.upsert(c, row);
+}
+
+void removeWithDescendants(SqliteConnection& c, qint64 id) {
+    auto& statement = c.prepare(QStringLiteral(
+        "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION SELECT c.id FROM collections_table c "
+        "JOIN tree ON c.parent_id = tree.id) "
+        "DELETE FROM collections_table WHERE id IN (SELECT id FROM tree)"));
+    statement.bindInt(1, id);
+    statement.run();
+}
+
+double nextPosition(SqliteConnection& c, std::optional<qint64> parentId) {
+    auto& statement = c.prepare(QStringLiteral("SELECT coalesce(max(position), 0) + 1 FROM "
+                                               "collections_table WHERE parent_id IS ?"));
+    if (parentId)
+        statement.bindInt(1, *parentId);
+    else
+        statement.bindNull(1);
+    const double position = statement.step() ? statement.realAt(0) : 1;
+    statement.reset();
+    return position;
+}
+
+void rekey(SqliteConnection& c, qint64 from, qint64 to) {
+    const auto run = [&](const QString& sql) {
+        auto& statement = c.prepare(sql);
+        statement.bindInt(1, from);
+        statement.bindInt(2, to);
+        statement.run();
+    };
+    // The backend's row may already be here (a load stored it): it stands
+    // for the device's row from now on.
+    auto& clash =
+        c.prepare(QStringLiteral("DELETE FROM collections_table WHERE id = ?2 AND "
+                                 "EXISTS (SELECT 1 FROM collections_table WHERE id = ?1)"));
+    clash.bindInt(1, from);
+    clash.bindInt(2, to);
+    clash.run();
+    run(QStringLiteral("UPDATE collections_table SET id = ?2 WHERE id = ?1"));
+    run(QStringLiteral("UPDATE collections_table SET parent_id = ?2, parent_json = CASE WHEN "
+                       "json_valid(parent_json) THEN json_set(parent_json, '$.id', ?2) "
+                       "ELSE parent_json END WHERE parent_id = ?1"));
+    run(QStringLiteral(
+        "UPDATE collections_table SET path_json = (SELECT json_group_array(CASE WHEN value = ?1 "
+        "THEN ?2 ELSE value END) FROM json_each(path_json)) WHERE json_valid(path_json) AND "
+        "EXISTS (SELECT 1 FROM json_each(path_json) WHERE value = ?1)"));
+    run(QStringLiteral("UPDATE items_table SET collection_id = ?2, collection_json = CASE WHEN "
+                       "json_valid(collection_json) THEN json_set(collection_json, '$.id', ?2) "
+                       "ELSE collection_json END WHERE collection_id = ?1"));
+}
+
+void forget(SqliteConnection& c, qint64 id) {
+    const auto run = [&](const QString& sql) {
+        auto& statement = c.prepare(sql);
+        statement.bindInt(1, id);
+        statement.run();
+    };
+    run(QStringLiteral("DELETE FROM collections_table WHERE id = ?1"));
+    run(QStringLiteral(
+        "UPDATE collections_table SET parent_id = NULL, parent_json = NULL WHERE parent_id = ?1"));
+    run(QStringLiteral("UPDATE items_table SET collection_id = NULL, collection_json = NULL WHERE "
+                       "collection_id = ?1"));
+}
+
+QSet<qint64> unsent(SqliteConnection& c) {
+    QSet<qint64> ids;
+    for (const auto& target : outbox_store::pendingTargets(c, QStringLiteral("collections.")))
+        ids.insert(target.toLongLong());
+    auto& made = c.prepare(QStringLiteral("SELECT id FROM collections_table WHERE id < 0"));
+    while (made.step())
+        ids.insert(made.intAt(0));
+    return ids;
+}
+
+} // namespace collections_mirror
 
 CollectionsTableCompanion toCompanion(const CollectionModel& collection) {
     if (!collection.id)

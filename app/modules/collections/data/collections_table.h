@@ -5,9 +5,12 @@
 #include "modules/collections/data/collection_model.h"
 
 #include <QList>
+#include <QSet>
 #include <optional>
 
 namespace brinka {
+
+class SqliteConnection;
 
 // A row of collections_table as read back.
 struct CollectionRow {
@@ -63,9 +66,43 @@ public:
     // Deletes every collection whose id is not in keepIds.
     QCoro::Task<> deleteCollectionsNotIn(QList<qint64> keepIds);
 
+    // A load's answer: the backend's rows, except those the device changed
+    // and has not sent yet (a change waiting in the outbox, or a row the
+    // device made, with a negative id): the answer does not have those
+    // changes yet.
+    QCoro::Task<> storeFromBackend(QList<CollectionsTableCompanion> rows);
+    // Deletes every row not in keepIds, except those the device changed and
+    // has not sent yet.
+    QCoro::Task<> keepOnlyFromBackend(QList<qint64> keepIds);
+
 private:
     AppDatabase& m_db;
 };
+
+// The same table, for a caller that already runs on the database thread
+// inside its own transaction (a change and its outbox entry written
+// together).
+namespace collections_mirror {
+
+[[nodiscard]] std::optional<CollectionRow> read(SqliteConnection& c, qint64 id);
+void write(SqliteConnection& c, const CollectionsTableCompanion& row);
+// The row and every row under it (the backend deletes a collection's
+// descendants with it).
+void removeWithDescendants(SqliteConnection& c, qint64 id);
+// The position after the last of `parentId`'s children (the roots without
+// one), as the backend gives a new collection.
+[[nodiscard]] double nextPosition(SqliteConnection& c, std::optional<qint64> parentId);
+// The backend numbered the row the device made as `from`: the row, its
+// children's parent, and the items in it are named by `to` from now on.
+void rekey(SqliteConnection& c, qint64 from, qint64 to);
+// The row `id` is gone for good: its children become roots and its items
+// belong to no collection.
+void forget(SqliteConnection& c, qint64 id);
+// The rows the device changed and has not sent yet (the outbox's targets
+// of collections, and every device-made row).
+[[nodiscard]] QSet<qint64> unsent(SqliteConnection& c);
+
+} // namespace collections_mirror
 
 // Every column is marked present, so an upsert replaces the whole row.
 // Throws std::invalid_argument for a collection without an id.

@@ -6,7 +6,9 @@
 
 #include "core/database/app_database.h"
 #include "core/di/service_registry.h"
+#include "core/services/sync/outbox.h"
 #include "modules/collections/data/collection_repository.h"
+#include "modules/collections/data/collections_outbox.h"
 #include "modules/collections/data/collections_repo.h"
 #include "modules/collections/logic/collection_ordering.h"
 
@@ -29,13 +31,14 @@ QCoro::Task<void> runLogged(QCoro::Task<void> task) {
     }
 }
 
-// undefined, null and negative ids mean "none".
+// undefined, null and -1 mean "none" (other negative ids are rows this
+// device made).
 std::optional<qint64> optionalId(const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return std::nullopt;
     bool ok = false;
     const qint64 id = value.toLongLong(&ok);
-    if (!ok || id < 0)
+    if (!ok || id == -1)
         return std::nullopt;
     return id;
 }
@@ -56,14 +59,24 @@ std::optional<CollectionModel> optionalCollection(const QVariant& value) {
 
 CollectionCubit::CollectionCubit(QObject* parent)
     : CollectionCubit([] { return sl().getShared<CollectionsRepo>(); },
-                      [] { return sl().getShared<AppDatabase>(); }, parent) {}
+                      [] { return sl().getShared<AppDatabase>(); }, sl().getShared<Outbox>(),
+                      parent) {}
 
 CollectionCubit::CollectionCubit(std::shared_ptr<CollectionsRepo> repo,
-                                 std::shared_ptr<AppDatabase> database, QObject* parent)
-    : CollectionCubit([repo] { return repo; }, [database] { return database; }, parent) {}
+                                 std::shared_ptr<AppDatabase> database,
+                                 std::shared_ptr<Outbox> outbox, QObject* parent)
+    : CollectionCubit([repo] { return repo; }, [database] { return database; },
+                      outbox ? std::move(outbox) : std::make_shared<Outbox>(database), parent) {}
 
-CollectionCubit::CollectionCubit(RepoSource repo, DatabaseSource database, QObject* parent)
-    : QObject(parent), m_repo(std::move(repo)), m_database(std::move(database)) {}
+CollectionCubit::CollectionCubit(RepoSource repo, DatabaseSource database,
+                                 std::shared_ptr<Outbox> outbox, QObject* parent)
+    : QObject(parent), m_repo(std::move(repo)), m_database(std::move(database)),
+      m_outbox(std::move(outbox)) {
+    // The outbox may hold collection changes of an earlier run: its sender
+    // is there before it sends.
+    (void)repository();
+    connect(m_outbox.get(), &Outbox::changed, this, &CollectionCubit::outboxChanged);
+}
 
 CollectionCubit::~CollectionCubit() = default;
 
@@ -114,7 +127,7 @@ void CollectionCubit::publish(CollectionState next) {
 }
 
 std::shared_ptr<CollectionRepository> CollectionCubit::repository() const {
-    return std::make_shared<CollectionRepository>(m_repo(), m_database(), m_changes);
+    return std::make_shared<CollectionRepository>(m_repo(), m_database(), m_outbox, m_changes);
 }
 
 void CollectionCubit::reset() {
@@ -126,8 +139,56 @@ QList<CollectionModel> CollectionCubit::currentRoots() const {
     return m_state.getCollections.data().value_or(QList<CollectionModel>());
 }
 
-// Callers hand in named lambdas: g++ 12 destroys the captures of a lambda
-// passed as a temporary into an awaited coroutine twice.
+void CollectionCubit::outboxChanged() {
+    QSet<qint64> waiting;
+    for (const auto& entry : m_outbox->entries()) {
+        if (entry.kind.startsWith(CollectionsOutbox::kKinds))
+            waiting.insert(entry.seq);
+    }
+    const bool finished = !(m_waiting - waiting).isEmpty();
+    m_waiting = std::move(waiting);
+    if (!finished)
+        return;
+    ++*m_changes;
+    runLogged(showMirror());
+}
+
+QCoro::Task<void> CollectionCubit::showMirror() {
+    QPointer<CollectionCubit> self(this);
+    const StopToken account = m_account.token();
+    const auto live = [&] { return self && !account.stopped(); };
+    const auto repository = this->repository();
+    if (m_state.getCollections.data()) {
+        const auto roots = co_await repository->localRoots();
+        if (!live())
+            co_return;
+        if (roots) {
+            auto next = m_state;
+            next.getCollections = CollectionsStatus::success(*roots);
+            publish(next);
+        }
+    }
+    if (m_state.getPinnedCollections.data()) {
+        const auto pinned = co_await repository->localPinned();
+        if (!live())
+            co_return;
+        if (pinned) {
+            auto next = m_state;
+            next.getPinnedCollections = CollectionsStatus::success(*pinned);
+            publish(next);
+        }
+    }
+    if (const auto& interest = m_state.collectionOfInterest; interest && interest->id) {
+        const auto collection = co_await repository->localCollection(*interest->id);
+        if (!collection)
+            co_return;
+        const auto children = co_await repository->localChildren(*collection->id);
+        if (live())
+            setCollectionOfInterest(
+                collection->copyWith(std::nullopt, children.value_or(QList<CollectionModel>())));
+    }
+}
+
 // Callers hand in named lambdas: g++ 12 destroys the captures of a lambda
 // passed as a temporary into an awaited coroutine twice.
 template <class ReadLocal, class ReadRemote, class Stored>
@@ -183,6 +244,7 @@ QCoro::Task<void> CollectionCubit::getCollectionsTask() {
     auto readLocal = [](CollectionRepository& repository) { return repository.localRoots(); };
     auto readRemote = [](CollectionRepository& repository) { return repository.fetchAll(); };
     // Collections deleted elsewhere must not linger in the mirror.
+    // What shows is the mirror: the answer with the changes not yet sent.
     auto prune = [](CollectionRepository& repository,
                     const QList<CollectionModel>& all) -> QCoro::Task<QList<CollectionModel>> {
         QList<qint64> keep;
@@ -191,7 +253,8 @@ QCoro::Task<void> CollectionCubit::getCollectionsTask() {
                 keep.append(*collection.id);
         }
         co_await repository.keepOnly(std::move(keep));
-        co_return sortedForDisplay(rootsOf(all));
+        const auto mirrored = co_await repository.localRoots();
+        co_return mirrored ? *mirrored : sortedForDisplay(rootsOf(all));
     };
     co_await load(&CollectionState::getCollections, std::move(readLocal), std::move(readRemote),
                   std::move(prune));
@@ -200,10 +263,14 @@ QCoro::Task<void> CollectionCubit::getCollectionsTask() {
 QCoro::Task<void> CollectionCubit::getPinnedCollectionsTask() {
     auto readLocal = [](CollectionRepository& repository) { return repository.localPinned(); };
     auto readRemote = [](CollectionRepository& repository) { return repository.fetchPinned(); };
-    auto asAnswered = [](CollectionRepository&, const QList<CollectionModel>& pinned)
-        -> QCoro::Task<QList<CollectionModel>> { co_return pinned; };
+    auto mirrored =
+        [](CollectionRepository& repository,
+           const QList<CollectionModel>& pinned) -> QCoro::Task<QList<CollectionModel>> {
+        const auto local = co_await repository.localPinned();
+        co_return local ? *local : pinned;
+    };
     co_await load(&CollectionState::getPinnedCollections, std::move(readLocal),
-                  std::move(readRemote), std::move(asAnswered));
+                  std::move(readRemote), std::move(mirrored));
 }
 
 QCoro::Task<void> CollectionCubit::addCollectionTask(CollectionModel collection) {
@@ -325,17 +392,16 @@ QCoro::Task<void> CollectionCubit::reorderCollectionTask(qint64 id, std::optiona
     next.reorderStatus = UiStatus::loading;
     publish(next);
 
-    const auto reordered = co_await repository->reorder(id, nextId, prevId);
+    const auto reordered = co_await repository->reorder(id, nextId, prevId, account);
     if (!live())
         co_return;
     next = m_state;
     if (!reordered) {
+        // Only the device's database can fail it: the backend gets it later.
         next.reorderStatus = UiStatus::error;
         next.error = reordered.error().message;
         next.getCollections = snapshot;
     } else {
-        // The backend's new positions arrive with the next load (a load
-        // under way now asks again).
         next.reorderStatus = UiStatus::success;
     }
     publish(next);

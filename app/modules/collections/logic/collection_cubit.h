@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QVariant>
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
@@ -22,11 +23,15 @@ namespace brinka {
 class AppDatabase;
 class CollectionRepository;
 class CollectionsRepo;
+class Outbox;
 
 // The one state holder of collections. Lists are shown from the local
-// database first and then from the backend's answer, which is written back;
-// changes go to the backend first and reach the local database only after
-// the backend accepted them.
+// database first and then as the mirror has them once the backend's answer
+// was written to it. A change is stored in the mirror with its outbox entry
+// and succeeds at once; the outbox sends it when the backend can be
+// reached. When the outbox is done with a change (sent, dropped, discarded)
+// the lists shown are read again from the mirror, where the backend's ids
+// replaced the device's.
 //
 // Each field of the state is a property whose NOTIFY signal is emitted only
 // when that field changed, so a view reacts to "the new state differs from
@@ -65,14 +70,17 @@ public:
     using DatabaseSource = std::function<std::shared_ptr<AppDatabase>()>;
 
     // Looks the repository and the local database up in the registry at the
-    // time of each call.
+    // time of each call; the outbox is the registry's.
     explicit CollectionCubit(QObject* parent = nullptr);
+    // Without an outbox, one of its own over `database`.
     CollectionCubit(std::shared_ptr<CollectionsRepo> repo, std::shared_ptr<AppDatabase> database,
+                    std::shared_ptr<Outbox> outbox = nullptr, QObject* parent = nullptr);
+    CollectionCubit(RepoSource repo, DatabaseSource database, std::shared_ptr<Outbox> outbox,
                     QObject* parent = nullptr);
-    CollectionCubit(RepoSource repo, DatabaseSource database, QObject* parent = nullptr);
     ~CollectionCubit() override;
 
     [[nodiscard]] const CollectionState& state() const { return m_state; }
+    [[nodiscard]] Outbox& outbox() const { return *m_outbox; }
 
     [[nodiscard]] UiStatus getCollectionsStatus() const { return m_state.getCollections.status(); }
     [[nodiscard]] QString getCollectionsError() const {
@@ -180,17 +188,24 @@ private:
     QCoro::Task<void> load(CollectionsStatus CollectionState::*list, ReadLocal readLocal,
                            ReadRemote readRemote, Stored stored);
     [[nodiscard]] QList<CollectionModel> currentRoots() const;
+    // The outbox finished with some collection change: the lists shown (and
+    // the collection of interest) are read again from the mirror.
+    void outboxChanged();
+    QCoro::Task<void> showMirror();
     // The repository over the backend and the mirror of this moment.
     [[nodiscard]] std::shared_ptr<CollectionRepository> repository() const;
 
     RepoSource m_repo;
     DatabaseSource m_database;
+    std::shared_ptr<Outbox> m_outbox;
+    // The collection entries of the outbox last seen.
+    QSet<qint64> m_waiting;
     CollectionState m_state;
     CollectionListModel m_rootModel;
     CollectionListModel m_pinnedModel;
     CollectionListModel m_interestChildren;
-    // Moves on at every change the backend accepted (the repository moves
-    // it): a load that began before asks again rather than show or store an
+    // Moves on at every change stored and every change the outbox finished
+    // with: a load that began before asks again rather than show or store an
     // answer without it.
     std::shared_ptr<quint64> m_changes = std::make_shared<quint64>(0);
     // Stopped at every account switch; a task started before stops.

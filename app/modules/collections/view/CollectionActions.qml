@@ -14,7 +14,7 @@ Item {
     // Replaces the three-dots icon when given.
     property Component trigger: null
     readonly property bool hasId: root.collection !== null && root.collection.valid
-                                  && root.collection.collectionId >= 0
+                                  && root.collection.collectionId !== -1
     readonly property real iconSize: root.depth === 0 ? 19 : 16
     readonly property alias menu: menu
 
@@ -52,14 +52,14 @@ Item {
         const dialog = Qt.createComponent(Qt.resolvedUrl("EditCollectionDialog.qml"))
         Dialogs.showCustomDialog(dialog, { collection: root.collection },
                                  { blurBarrier: true, borderRadius: 8 }).then(function(result) {
-            if (result && id >= 0)
+            if (result && id !== -1)
                 Collections.editCollection(id, result.name, result.icon)
         })
     }
     function confirmDelete() {
         const id = root.hasId ? root.collection.collectionId : -1
         Dialogs.showAlertDialog(DialogType.Delete).then(function(confirmed) {
-            if (confirmed === true && id >= 0)
+            if (confirmed === true && id !== -1)
                 Collections.deleteCollection(id)
         })
     }
