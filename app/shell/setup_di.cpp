@@ -135,9 +135,10 @@ std::shared_ptr<SupabaseClient> startServices() {
     QCoro::waitFor(LocalMirrorGuard::openMirror(sl().getShared<AppDatabase>()));
     // Before anything reacts to the session: the mirror must belong to its user.
     (void)sl().get<LocalMirrorGuard>();
-    // The collections' state holder registers its sender on the outbox,
-    // which may hold collection changes of an earlier run.
+    // The features register their senders on the outbox, which may hold
+    // changes of an earlier run.
     (void)sl().get<CollectionCubit>();
+    (void)sl().get<ItemRepository>();
     return client;
 }
 

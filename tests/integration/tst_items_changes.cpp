@@ -50,6 +50,7 @@ private slots:
         item.title = QStringLiteral("Old");
         item.color = QStringLiteral("#FF6B6B");
         settle(device.cubit->addItemTask(item));
+        device.sendWaiting();
         QCOMPARE(device.cubit->postItemStatus(), UiStatus::success);
         ItemModel edited = device.localItems().first();
 
@@ -59,6 +60,7 @@ private slots:
                                           QStringLiteral("https://example.com/b")};
         edited.color = QStringLiteral("#4ECDC4");
         settle(device.cubit->updateItemTask(edited));
+        device.sendWaiting();
         QCOMPARE(device.cubit->postItemStatus(), UiStatus::success);
 
         auto row = device.backendRow(*edited.id);
@@ -75,6 +77,7 @@ private slots:
         edited.color.reset();
         edited.title.reset();
         settle(device.cubit->updateItemTask(edited));
+        device.sendWaiting();
         QCOMPARE(device.cubit->postItemStatus(), UiStatus::success);
         row = device.backendRow(*edited.id);
         QVERIFY(row.value(QStringLiteral("color")).isNull());
@@ -90,12 +93,14 @@ private slots:
         item.url = QStringLiteral("https://example.com/with-image");
         item.thumbnailUrl = path;
         settle(device.cubit->addItemTask(item));
+        device.sendWaiting();
         // Adding an item with a stored image refreshes the profile's usage.
         QCOMPARE(currentProfile()->storageUsage->fileCount, 1);
 
         ItemModel edited = device.localItems().first();
         edited.thumbnailUrl.reset(); // the user took the image away in the form
         settle(device.cubit->updateItemTask(edited, path));
+        device.sendWaiting();
         QCOMPARE(device.cubit->postItemStatus(), UiStatus::success);
 
         QVERIFY(device.backendRow(*edited.id).value(QStringLiteral("thumbnail_url")).isNull());
@@ -111,11 +116,13 @@ private slots:
         item.url = QStringLiteral("https://example.com/with-image");
         item.thumbnailUrl = path;
         settle(device.cubit->addItemTask(item));
+        device.sendWaiting();
         ItemModel edited = device.localItems().first();
         edited.title = QStringLiteral("Renamed");
         // A form whose image is still uploading sends no thumbnail: nothing is removed.
         edited.thumbnailUrl.reset();
         settle(device.cubit->updateItemTask(edited));
+        device.sendWaiting();
         QCOMPARE(device.backendRow(*edited.id).value(QStringLiteral("thumbnail_url")).toString(),
                  path);
         QCOMPARE(device.fileCount(), 1);
@@ -140,10 +147,12 @@ private slots:
         // One by one, the shown item's thumbnail goes with it.
         device.cubit->deleteItem(ids.last());
         QTRY_COMPARE(device.localItems().size(), 3);
+        device.sendWaiting();
         QTRY_COMPARE(device.fileCount(), 2);
 
         // In bulk, every deleted item's stored image goes (the page image is not ours).
         settle(device.cubit->bulkDeleteItemsTask(ids.mid(0, 3)));
+        device.sendWaiting();
         QCOMPARE(device.cubit->postItemStatus(), UiStatus::success);
         QVERIFY(device.localItems().isEmpty());
         QCOMPARE(device.fileCount(), 0);
@@ -175,8 +184,10 @@ private slots:
         QCOMPARE(device.fileCount(), 1);
 
         settle(device.cubit->deleteItemTask(pageItems.first(), publicAddress));
+        device.sendWaiting();
         QCOMPARE(device.cubit->postItemStatus(), UiStatus::success);
         settle(device.cubit->bulkDeleteItemsTask(pageItems.mid(1)));
+        device.sendWaiting();
         QCOMPARE(device.cubit->postItemStatus(), UiStatus::success);
         QCOMPARE(device.fileCount(), 1);
     }
@@ -197,6 +208,7 @@ private slots:
         settle(
             device.cubit->bulkUpdateCollectionTask({*rows.at(0).id, *rows.at(2).id}, collection));
         QCOMPARE(device.cubit->postItemStatus(), UiStatus::success);
+        device.sendWaiting();
 
         ItemsFilterModel inFolder;
         inFolder.itemCategory = ItemCategory::None;
@@ -207,6 +219,7 @@ private slots:
 
         // And out again.
         settle(device.cubit->bulkUpdateCollectionTask({*rows.at(0).id}, std::nullopt));
+        device.sendWaiting();
         QCOMPARE(device.localItems(inFolder).size(), 1);
     }
 
@@ -222,6 +235,7 @@ private slots:
             device.cubit->addItemFromUrlTask(std::nullopt, server.url(QStringLiteral("/article"))));
         sl().unregister<ExtractionProvider>();
         QCOMPARE(device.cubit->postItemStatus(), UiStatus::success);
+        device.sendWaiting();
 
         const auto stored = device.localItems();
         QCOMPARE(stored.size(), 1);
@@ -235,7 +249,9 @@ private slots:
         QCOMPARE(row.value(QStringLiteral("platform")).toString(), QStringLiteral("Loopback Site"));
     }
 
-    void aFailedChangeLeavesTheLocalList() {
+    // A change the backend refuses (a 4xx) is shown with its error and not
+    // sent again; discarding it puts the row back as the backend has it.
+    void aRefusedChangeIsShownNotRetriedAndDiscarded() {
         auto device = firstDevice(m_env);
         const auto rows = device.insertRows(1);
         settle(device.cubit->initTask());
@@ -245,8 +261,23 @@ private slots:
         foreign.id = 999999999; // not the user's: the backend refuses
         edited.collection = foreign;
         settle(device.cubit->updateItemTask(edited));
-        QCOMPARE(device.cubit->postItemStatus(), UiStatus::error);
+        QCOMPARE(device.cubit->postItemStatus(), UiStatus::success);
+        QCOMPARE(device.localItems().first().title, QStringLiteral("Never saved"));
+        device.sendWaiting();
+        Outbox& outbox = device.repository->outbox();
+        QCOMPARE(outbox.refused().size(), 1);
+        const QVariantMap refused = outbox.refused().first().toMap();
+        QVERIFY(!refused.value(QStringLiteral("error")).toString().isEmpty());
+        QCOMPARE(outbox.entries().first().attempts, 1);
+        QVERIFY(!outbox.retryScheduled());
+        device.sendWaiting();
+        QCOMPARE(outbox.entries().first().attempts, 1);
+
+        settle(outbox.discardTask(refused.value(QStringLiteral("seq")).toLongLong()));
+        QCOMPARE(outbox.waiting(), 0);
         QCOMPARE(device.localItems().first().title, QStringLiteral("Item 1"));
+        QCOMPARE(device.backendRow(*rows.first().id).value(QStringLiteral("title")).toString(),
+                 QStringLiteral("Item 1"));
     }
 };
 

@@ -165,9 +165,12 @@ private slots:
         QCOMPARE(pinnedHere.first().id, oldest);
     }
 
-    // A form opened before another device saved cannot overwrite that save;
-    // a field emptied in a fresh form is cleared everywhere.
-    void aStaleFormIsRefusedAndAnEmptiedFieldIsCleared() {
+    // An edit made offline against a row another device changed meanwhile
+    // keeps both: the other device's fields stay, a field only this device
+    // changed is written, and for a field both changed the newer edit wins
+    // while the note keeps the other value until the user picks one. A
+    // field emptied in a form is cleared everywhere.
+    void anOfflineEditOverAnotherDevicesChangeKeepsBoth() {
         QString email;
         auto phone = firstDevice(m_env, &email);
         ItemModel item;
@@ -176,41 +179,67 @@ private slots:
         item.description = QStringLiteral("A description");
         const auto added = settle(phone.remote->addItem(item));
         QVERIFY(added);
+        const QString id = *added->id;
         QVERIFY(settle(phone.cubit->runInitialSync()));
         auto laptop = secondDevice(m_env, email);
         QVERIFY(settle(laptop.cubit->runInitialSync()));
 
-        // The phone's form opens on the current version; the laptop saves first.
-        const ItemModel opened = phone.localItems().first();
+        // The phone edits offline: title and description.
+        phone.repository->outbox().setOnline(false);
+        ItemModel phoneEdit = phone.localItems().first();
+        phoneEdit.title = QStringLiteral("Phone title");
+        phoneEdit.description = QStringLiteral("Phone description");
+        settle(phone.cubit->updateItemTask(phoneEdit));
+        QCOMPARE(phone.localItems().first().title, QStringLiteral("Phone title"));
+        QCOMPARE(phone.repository->outbox().waiting(), 1);
+
+        // Later, the laptop changes the title and the colour, online.
+        QTest::qWait(20); // the laptop's edit is the newer one
         ItemModel laptopEdit = laptop.localItems().first();
         laptopEdit.title = QStringLiteral("Laptop title");
+        laptopEdit.color = QStringLiteral("#4ECDC4");
         settle(laptop.cubit->updateItemTask(laptopEdit));
-        QCOMPARE(laptop.cubit->postItemStatus(), UiStatus::success);
-
-        QSignalSpy conflicts(phone.cubit.get(), &ItemsCubit::editConflict);
-        ItemModel stale = opened;
-        stale.title = QStringLiteral("Phone title");
-        settle(phone.cubit->updateItemTask(stale));
-        QCOMPARE(conflicts.size(), 1);
-        QCOMPARE(phone.cubit->postItemStatus(), UiStatus::error);
-        QCOMPARE(laptop.backendRow(*added->id).value(QStringLiteral("title")).toString(),
+        laptop.sendWaiting();
+        QCOMPARE(laptop.backendRow(id).value(QStringLiteral("title")).toString(),
                  QStringLiteral("Laptop title"));
-        // The form reloads what the phone's list now holds: the laptop's version.
-        ItemFormBackend form;
-        form.setItems(phone.cubit.get());
-        form.setItemId(*added->id);
-        form.load();
-        QCOMPARE(form.item().title, std::optional<QString>(QStringLiteral("Laptop title")));
 
-        // Saved again from the fresh form, with the description emptied.
+        // The phone comes back.
+        phone.repository->outbox().setOnline(true);
+        phone.sendWaiting();
+        QCOMPARE(phone.repository->outbox().waiting(), 0);
+        QJsonObject row = laptop.backendRow(id);
+        QCOMPARE(row.value(QStringLiteral("title")).toString(), QStringLiteral("Laptop title"));
+        QCOMPARE(row.value(QStringLiteral("description")).toString(),
+                 QStringLiteral("Phone description"));
+        QCOMPARE(row.value(QStringLiteral("color")).toString(), QStringLiteral("#4ECDC4"));
+        QCOMPARE(phone.localItems().first().title, QStringLiteral("Laptop title"));
+        const auto notes = settle(phone.local->conflictsOf(id));
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.first().field, QStringLiteral("title"));
+        QCOMPARE(notes.first().mine, QJsonValue(QStringLiteral("Phone title")));
+        QCOMPARE(notes.first().theirs, QJsonValue(QStringLiteral("Laptop title")));
+        QTRY_VERIFY(phone.cubit->state().itemsRequestStatus.data()->first().conflicted);
+
+        // "Keep mine": the phone's title goes out as an edit of its own.
+        QString noteOf = id;
+        QVERIFY(settle(phone.repository->resolveConflict(std::move(noteOf),
+                                                         QStringLiteral("title"), true)));
+        phone.sendWaiting();
+        QCOMPARE(laptop.backendRow(id).value(QStringLiteral("title")).toString(),
+                 QStringLiteral("Phone title"));
+        QVERIFY(settle(phone.local->conflictsOf(id)).isEmpty());
+
+        // Saved again from a fresh form, with the description emptied.
         ItemModel fresh = phone.localItems().first();
         fresh.description.reset();
         settle(phone.cubit->updateItemTask(fresh));
         QCOMPARE(phone.cubit->postItemStatus(), UiStatus::success);
-        QVERIFY(laptop.backendRow(*added->id).value(QStringLiteral("description")).isNull());
+        phone.sendWaiting();
+        QVERIFY(laptop.backendRow(id).value(QStringLiteral("description")).isNull());
         settle(laptop.cubit->syncInBackgroundTask());
         QCOMPARE(laptop.localItems().first().description, std::nullopt);
-        QCOMPARE(laptop.localItems().first().title, QStringLiteral("Laptop title"));
+        QCOMPARE(laptop.localItems().first().title, QStringLiteral("Phone title"));
+        QCOMPARE(laptop.localItems().first().color, QStringLiteral("#4ECDC4"));
     }
 
     // With the app left open, a deletion elsewhere shows after the

@@ -3,6 +3,7 @@
 // Test doubles of the items data flow: a backend table kept in memory behind
 // the remote source's interface, and a link extraction that answers at once.
 
+#include "core/helpers/json_read.h"
 #include "modules/items/data/datasources/item_remote_data_source.h"
 #include "modules/items/extraction/extraction_provider.h"
 #include "support/gate.h"
@@ -50,10 +51,138 @@ public:
         item.id = QString::number(id);
         item.createdAt = QDateTime::fromSecsSinceEpoch(createdSecs, Qt::UTC);
         item.updatedAt = item.createdAt;
-        item.updatedAtExact = QStringLiteral("v1");
+        item.updatedAtExact = versionText(1);
         item.title = title.isEmpty() ? QStringLiteral("Item %1").arg(id) : title;
         return item;
     }
+
+    // The exact "updated_at" of version `n` of a row: a date, as the
+    // backend writes it.
+    static QString versionText(int n) {
+        return json::toIsoUtc(QDateTime(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC).addMSecs(n));
+    }
+
+    // ---- what the outbox sends ---------------------------------------------
+    // Sends fail as if the backend could not be reached (retryable), or
+    // refuse them with a 4xx-like answer.
+    bool unreachable = false;
+    QList<std::pair<QString, QJsonObject>> patches;
+    QList<QJsonObject> inserts;
+    QHash<QString, QString> clientIds; // client id -> row id
+
+    static Failure unreachableFailure() {
+        return {QStringLiteral("Network connection issue. Please check your internet connection."),
+                true};
+    }
+
+    QJsonObject jsonOf(const ItemModel& item) const {
+        QJsonObject json = item.toJson(std::nullopt);
+        json.insert(QStringLiteral("updated_at"), json::orNull(item.updatedAtExact));
+        json.insert(QStringLiteral("created_at"),
+                    item.createdAt ? QJsonValue(json::toIsoUtc(*item.createdAt))
+                                   : QJsonValue(QJsonValue::Null));
+        json.insert(QStringLiteral("deleted_at"),
+                    item.deletedAt ? QJsonValue(json::toIsoUtc(*item.deletedAt))
+                                   : QJsonValue(QJsonValue::Null));
+        if (item.collection)
+            json.insert(QStringLiteral("collection"), item.collection->toLocalJson());
+        return json;
+    }
+
+    // The row with `fields` written as the backend writes them.
+    ItemModel written(const ItemModel& row, const QJsonObject& fields) {
+        QJsonObject json = jsonOf(row);
+        for (auto field = fields.begin(); field != fields.end(); ++field)
+            json.insert(field.key(), field.value());
+        json.remove(QStringLiteral("collection"));
+        ItemModel next = ItemModel::fromJson(json);
+        next.collection = row.collection;
+        if (fields.contains(QStringLiteral("parent_id"))) {
+            const QJsonValue parent = fields.value(QStringLiteral("parent_id"));
+            if (parent.isNull()) {
+                next.collection.reset();
+            } else {
+                CollectionModel collection;
+                collection.id = parent.toVariant().toLongLong();
+                collection.name = QStringLiteral("Folder");
+                next.collection = collection;
+            }
+        }
+        next.linkStatus = row.linkStatus;
+        next.linkCheckedAt = row.linkCheckedAt;
+        next.updatedAtExact = versionText(++version);
+        next.updatedAt = json::parseIsoDate(*next.updatedAtExact);
+        return next;
+    }
+
+    QCoro::Task<Either<ItemModel>> insertRow(QJsonObject row) override {
+        inserts.append(row);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        if (unreachable)
+            co_return std::unexpected(unreachableFailure());
+        if (failChanges)
+            co_return left(QStringLiteral("Database error: scripted"));
+        const QString clientId = row.value(QStringLiteral("client_id")).toString();
+        if (clientIds.contains(clientId))
+            co_return std::unexpected(
+                Failure{QStringLiteral("This record already exists."), false, QStringLiteral("23505")});
+        ItemModel item = written(ItemModel{}, row);
+        item.id = QString::number(1000 + rows.size());
+        item.createdAt = serverNow;
+        clientIds.insert(clientId, *item.id);
+        rows.append(item);
+        co_return item;
+    }
+
+    QCoro::Task<Either<std::optional<ItemModel>>> itemByClientId(QString clientId) override {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        if (unreachable)
+            co_return std::unexpected(unreachableFailure());
+        for (const auto& item : rows) {
+            if (item.id == clientIds.value(clientId)) {
+                const std::optional<ItemModel> found = item;
+                co_return found;
+            }
+        }
+        co_return std::optional<ItemModel>{};
+    }
+
+    QCoro::Task<Either<std::optional<QJsonObject>>> itemRow(QString id) override {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        if (unreachable)
+            co_return std::unexpected(unreachableFailure());
+        for (const auto& item : rows) {
+            if (item.id == id) {
+                const std::optional<QJsonObject> found = jsonOf(item);
+                co_return found;
+            }
+        }
+        co_return std::optional<QJsonObject>{};
+    }
+
+    QCoro::Task<Either<QList<ItemModel>>> patchItem(QString id, QJsonObject fields,
+                                                    std::optional<QString> expected) override {
+        patches.append({id, fields});
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        if (unreachable)
+            co_return std::unexpected(unreachableFailure());
+        if (failChanges)
+            co_return left(QStringLiteral("Database error: scripted"));
+        for (auto& item : rows) {
+            if (item.id != id || (expected && item.updatedAtExact != expected))
+                continue;
+            item = written(item, fields);
+            const QList<ItemModel> stored{item};
+            co_return stored;
+        }
+        co_return QList<ItemModel>{};
+    }
+
+    QCoro::Task<void> removeThumbnailFile(QString thumbnailUrl) override {
+        removedFiles.append(thumbnailUrl);
+        co_return;
+    }
+    QStringList removedFiles;
 
     void fill(int count) {
         for (int i = 1; i <= count; ++i)
@@ -182,6 +311,8 @@ public:
     QCoro::Task<Either<void>> deleteItem(QString id, std::optional<QString> thumbnailUrl) override {
         deletes.append({id, thumbnailUrl});
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        if (unreachable)
+            co_return std::unexpected(unreachableFailure());
         if (failChanges)
             co_return left(QStringLiteral("Database error: scripted"));
         co_return Either<void>{};
@@ -190,6 +321,8 @@ public:
     QCoro::Task<Either<QStringList>> bulkDeleteItems(QStringList ids) override {
         bulkDeletes.append(ids);
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        if (unreachable)
+            co_return std::unexpected(unreachableFailure());
         if (failChanges)
             co_return left(QStringLiteral("Database error: scripted"));
         co_return ids;
@@ -198,6 +331,8 @@ public:
     QCoro::Task<Either<QList<ItemModel>>>
     bulkUpdateCollection(QStringList ids, std::optional<qint64> parentId) override {
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        if (unreachable)
+            co_return std::unexpected(unreachableFailure());
         QList<ItemModel> moved;
         for (auto& item : rows) {
             if (!item.id || !ids.contains(*item.id))

@@ -232,24 +232,30 @@ private slots:
                  QStringLiteral("https://a.example/page"));
 
         QVERIFY(settle(model.keepOneTask(QStringLiteral("3"))));
+        QCOMPARE(mirrorIds(), (QStringList{"3", "4", "5", "6", "7"}));
+        QCOMPARE(model.groupCount(), 1);
+        QCOMPARE(model.count(), 2);
+        m_flow->sendWaiting();
         QCOMPARE(remote().bulkDeletes.size(), 1);
         QStringList deleted = remote().bulkDeletes.first();
         deleted.sort();
         QCOMPARE(deleted, (QStringList{"1", "2"}));
-        QCOMPARE(mirrorIds(), (QStringList{"3", "4", "5", "6", "7"}));
-        QCOMPARE(model.groupCount(), 1);
-        QCOMPARE(model.count(), 2);
 
-        // A failed delete keeps every row and says so.
+        // A delete the backend refuses waits with its error; discarding it
+        // brings the rows back as the backend has them.
         remote().failChanges = true;
-        QSignalSpy failed(&model, &DuplicatesModel::keepFailed);
-        QVERIFY(!settle(model.keepOneTask(QStringLiteral("4"))));
-        QCOMPARE(failed.size(), 1);
-        QCOMPARE(mirrorIds(), (QStringList{"3", "4", "5", "6", "7"}));
-        QCOMPARE(model.groupCount(), 1);
-        // An item with no twin deletes nothing.
+        QVERIFY(settle(model.keepOneTask(QStringLiteral("4"))));
+        QCOMPARE(mirrorIds(), (QStringList{"3", "4", "6", "7"}));
+        m_flow->sendWaiting();
+        Outbox& outbox = m_flow->repository->outbox();
+        QCOMPARE(outbox.refused().size(), 1);
         remote().failChanges = false;
+        settle(outbox.discardTask(outbox.refused().first().toMap().value("seq").toLongLong()));
+        QCOMPARE(mirrorIds(), (QStringList{"3", "4", "5", "6", "7"}));
+
+        // An item with no twin deletes nothing.
         QVERIFY(!settle(model.keepOneTask(QStringLiteral("6"))));
+        m_flow->sendWaiting();
         QCOMPARE(remote().bulkDeletes.size(), 2);
     }
 };

@@ -5,11 +5,13 @@
 #include "core/helpers/json_read.h"
 #include "core/services/cache/cache_helper.h"
 #include "items/fake_item_remote.h"
+#include "modules/items/data/items_outbox.h"
 #include "modules/items/logic/item_form_backend.h"
 #include "support/items_flow.h"
 #include "support/temp_storage.h"
 
 #include <QSignalSpy>
+#include <QUuid>
 #include <QTest>
 
 using namespace brinka;
@@ -274,28 +276,69 @@ private slots:
 
     // ---- changes -------------------------------------------------------
 
-    void addItemPublishesLoadingThenSuccess() {
+    // A new item shows at once under the device's id, then carries the
+    // backend's once sent; the insert names it by the same id.
+    void addShowsAtOnceThenTakesTheBackendsId() {
         remote().fill(2);
         settle(cubit().initTask());
         ItemModel added;
         added.url = QStringLiteral("https://example.com/new");
         added.title = QStringLiteral("New");
         added.isPinned = true;
+        remote().unreachable = true;
         settle(cubit().addItemTask(added));
         QCOMPARE(m_postStatuses, (QList<UiStatus>{UiStatus::loading, UiStatus::success}));
-        // Pinned first.
-        QCOMPARE(cubit().state().itemsRequestStatus.data()->first().title, QStringLiteral("New"));
+        // Pinned first, marked as waiting.
+        const ItemModel shown = cubit().state().itemsRequestStatus.data()->first();
+        QCOMPARE(shown.title, QStringLiteral("New"));
+        QTRY_VERIFY(cubit().state().itemsRequestStatus.data()->first().waiting);
+        const QString deviceId = *shown.id;
+        QVERIFY(!QUuid::fromString(deviceId).isNull());
+
+        remote().unreachable = false;
+        m_flow->sendWaiting();
+        QCOMPARE(remote().inserts.last().value(QStringLiteral("client_id")).toString(), deviceId);
+        QVERIFY(!remote().inserts.last().contains(QStringLiteral("id")));
+        const QString backendId = *remote().rows.last().id;
+        QTRY_COMPARE(cubit().state().itemsRequestStatus.data()->first().id, backendId);
+        QVERIFY(!cubit().state().itemsRequestStatus.data()->first().waiting);
+        QCOMPARE(localItems().size(), 3);
+        QCOMPARE(m_flow->repository->outbox().waiting(), 0);
     }
 
-    void failedChangeWritesNothing() {
-        remote().failChanges = true;
+    // Unreachable: the change waits and is tried again later. Refused: it
+    // stays with the backend's error, is not sent again, and its discard
+    // takes the row away.
+    void aRefusedChangeWaitsForTheUserAndAnUnreachableOneForTheBackend() {
         ItemModel added;
         added.title = QStringLiteral("New");
+        remote().unreachable = true;
         settle(cubit().addItemTask(added));
-        QCOMPARE(m_postStatuses, (QList<UiStatus>{UiStatus::loading, UiStatus::error}));
+        m_flow->sendWaiting();
+        Outbox& outbox = m_flow->repository->outbox();
+        QCOMPARE(outbox.waiting(), 1);
+        QVERIFY(outbox.refused().isEmpty());
+        QVERIFY(outbox.retryScheduled());
+        QVERIFY(outbox.entries().first().attempts >= 1);
+        QCOMPARE(outbox.entries().first().lastError, FakeItemRemote::unreachableFailure().message);
+
+        remote().unreachable = false;
+        remote().failChanges = true;
+        m_flow->sendWaiting();
+        QCOMPARE(outbox.refused().size(), 1);
+        const QVariantMap refused = outbox.refused().first().toMap();
+        QCOMPARE(refused.value(QStringLiteral("error")).toString(),
+                 QStringLiteral("Database error: scripted"));
+        QCOMPARE(refused.value(QStringLiteral("label")).toString(), QStringLiteral("New"));
+        const qsizetype tries = remote().inserts.size();
+        m_flow->sendWaiting();
+        QCOMPARE(remote().inserts.size(), tries);
+        QCOMPARE(localItems().size(), 1);
+
+        settle(outbox.discardTask(refused.value(QStringLiteral("seq")).toLongLong()));
+        QCOMPARE(outbox.waiting(), 0);
         QVERIFY(localItems().isEmpty());
-        cubit().resetPostStatus();
-        QCOMPARE(cubit().postItemStatus(), UiStatus::initial);
+        QVERIFY(remote().rows.isEmpty());
     }
 
     void addItemFromUrlPublishesLoadingOnce() {
@@ -321,10 +364,11 @@ private slots:
         edited.color.reset(); // the colour was taken away
         edited.thumbnailUrl.reset();
         settle(cubit().updateItemTask(edited, QStringLiteral("user/2030-01-02/1-000001.png")));
+        QCOMPARE(localItems().first().url, QStringLiteral("https://example.com/moved"));
+        m_flow->sendWaiting();
 
-        QCOMPARE(remote().updates.size(), 1);
-        const auto& [pinned, changes] = remote().updates.first();
-        const QJsonObject body = ItemRemoteDataSource::updateBody(pinned, changes);
+        QCOMPARE(remote().patches.size(), 1);
+        const QJsonObject body = remote().patches.first().second;
         QCOMPARE(body.value(QStringLiteral("url")).toString(),
                  QStringLiteral("https://example.com/moved"));
         QCOMPARE(body.value(QStringLiteral("platform")).toString(), QStringLiteral("Example"));
@@ -334,6 +378,8 @@ private slots:
         QVERIFY(clears(body, "parent_id"));
         QCOMPARE(localItems().first().url, QStringLiteral("https://example.com/moved"));
         QCOMPARE(localItems().first().thumbnailUrl, std::nullopt);
+        // The file the form let go goes once the backend took the edit.
+        QCOMPARE(remote().removedFiles, QStringList{QStringLiteral("user/2030-01-02/1-000001.png")});
     }
 
     void editSendsEmptiedFieldsAsCleared() {
@@ -346,8 +392,8 @@ private slots:
         edited.tags.reset();
         edited.relatedLinks.reset();
         settle(cubit().updateItemTask(edited));
-        const auto& [pinned, changes] = remote().updates.first();
-        const QJsonObject body = ItemRemoteDataSource::updateBody(pinned, changes);
+        m_flow->sendWaiting();
+        const QJsonObject body = remote().patches.first().second;
         QVERIFY(clears(body, "description"));
         QCOMPARE(body.value(QStringLiteral("tags")), QJsonValue(QJsonArray()));
         QCOMPARE(body.value(QStringLiteral("relatedLinks")), QJsonValue(QJsonArray()));
@@ -355,49 +401,78 @@ private slots:
         QCOMPARE(cubit().postItemStatus(), UiStatus::success);
     }
 
-    // The edit form hears of its own save: a stale one is refused, the
-    // fields then show the current version, and saving again succeeds.
-    void staleEditIsRefusedAndTheFormShowsTheCurrentVersion() {
+    // An edit based on a version another device changed since keeps both:
+    // the other device's fields stay, this one's are written over them.
+    void anEditOfAStaleVersionKeepsTheOtherDevicesFields() {
         remote().fill(1);
         settle(cubit().initTask());
         ItemFormBackend form;
         form.setItems(&cubit());
         form.setItemId(QStringLiteral("1"));
-        form.load(); // the form opens on version "v1"
+        form.load(); // the form opens on version 1
         QSignalSpy saved(&form, &ItemFormBackend::saved);
-        QSignalSpy failed(&form, &ItemFormBackend::saveFailed);
-        QSignalSpy changedElsewhere(&form, &ItemFormBackend::changedElsewhere);
-        QSignalSpy conflicts(&cubit(), &ItemsCubit::editConflict);
-        // Another device saves in between.
+        // Another device renames it in between.
         remote().rows[0].title = QStringLiteral("Renamed elsewhere");
-        remote().rows[0].updatedAtExact = QStringLiteral("v7");
+        remote().rows[0].updatedAtExact = FakeItemRemote::versionText(7);
 
-        form.setProperty("title", QStringLiteral("My stale title"));
-        settle(form.saveTask());
-        QCOMPARE(changedElsewhere.size(), 1);
-        QCOMPARE(changedElsewhere.first().at(0).toString(),
-                 QStringLiteral("item_changed_elsewhere"));
-        QCOMPARE(conflicts.size(), 1);
-        QCOMPARE(conflicts.first().at(0).toString(), QStringLiteral("1"));
-        QCOMPARE(saved.size() + failed.size(), 0);
-        QCOMPARE(m_postStatuses.last(), UiStatus::error);
-        QCOMPARE(remote().rows[0].title, QStringLiteral("Renamed elsewhere"));
-        QCOMPARE(localItems().first().title, QStringLiteral("Renamed elsewhere"));
-        QCOMPARE(form.property("title").toString(), QStringLiteral("Renamed elsewhere"));
-        QCOMPARE(form.item().updatedAtExact, std::optional<QString>(QStringLiteral("v7")));
-        QVERIFY(!form.saving());
-
-        form.setProperty("title", QStringLiteral("Decided again"));
+        form.setProperty("description", QStringLiteral("Mine"));
         settle(form.saveTask());
         QCOMPARE(saved.size(), 1);
-        QCOMPARE(remote().rows[0].title, QStringLiteral("Decided again"));
+        QCOMPARE(localItems().first().description, QStringLiteral("Mine"));
+        m_flow->sendWaiting();
+        QCOMPARE(remote().rows[0].title, QStringLiteral("Renamed elsewhere"));
+        QCOMPARE(remote().rows[0].description, QStringLiteral("Mine"));
+        QCOMPARE(localItems().first().title, QStringLiteral("Renamed elsewhere"));
+        QVERIFY(settle(m_flow->local->conflictedIds()).isEmpty());
+    }
 
-        // A backend that refuses: the form says so and keeps its fields.
-        remote().failChanges = true;
-        form.setProperty("title", QStringLiteral("Not saved"));
-        settle(form.saveTask());
-        QCOMPARE(failed.size(), 1);
-        QCOMPARE(form.property("title").toString(), QStringLiteral("Not saved"));
+    // The rule of an edit sent over another device's change, field by field.
+    void editMergeRule_data() {
+        QTest::addColumn<QJsonValue>("base");
+        QTest::addColumn<QJsonValue>("mine");
+        QTest::addColumn<QJsonValue>("theirs");
+        QTest::addColumn<bool>("mineNewer");
+        QTest::addColumn<QJsonValue>("written"); // undefined: not written
+        QTest::addColumn<bool>("noted");
+        const QJsonValue none(QJsonValue::Undefined);
+        const QJsonValue a(QStringLiteral("a")), b(QStringLiteral("b")), c(QStringLiteral("c"));
+        QTest::newRow("changed here only") << a << b << a << false << b << false;
+        QTest::newRow("changed there only") << a << a << c << true << none << false;
+        QTest::newRow("both to the same") << a << b << b << false << none << false;
+        QTest::newRow("both, mine newer") << a << b << c << true << b << true;
+        QTest::newRow("both, theirs newer") << a << b << c << false << none << true;
+        QTest::newRow("emptied here, null there")
+            << a << QJsonValue(QString()) << QJsonValue(QJsonValue::Null) << false << none
+            << false;
+        QTest::newRow("tags cleared here")
+            << QJsonValue(QJsonArray{QStringLiteral("x")}) << QJsonValue(QJsonArray())
+            << QJsonValue(QJsonArray{QStringLiteral("x")}) << false << QJsonValue(QJsonArray())
+            << false;
+        QTest::newRow("moved both ways")
+            << QJsonValue(QJsonValue::Null) << QJsonValue(4) << QJsonValue(9.0) << true
+            << QJsonValue(4) << true;
+    }
+
+    void editMergeRule() {
+        QFETCH(QJsonValue, base);
+        QFETCH(QJsonValue, mine);
+        QFETCH(QJsonValue, theirs);
+        QFETCH(bool, mineNewer);
+        QFETCH(QJsonValue, written);
+        QFETCH(bool, noted);
+        const QString field = QStringLiteral("f");
+        QJsonObject mineRow, baseRow, theirRow;
+        mineRow.insert(field, mine);
+        baseRow.insert(field, base);
+        theirRow.insert(field, theirs);
+        const EditMerge merged =
+            ItemsOutbox::merge(QStringLiteral("1"), mineRow, baseRow, theirRow, mineNewer);
+        QCOMPARE(merged.apply.value(field), written);
+        QCOMPARE(merged.conflicts.size(), noted ? 1 : 0);
+        if (noted) {
+            QCOMPARE(merged.conflicts.first().mine, mine);
+            QCOMPARE(merged.conflicts.first().theirs, theirs);
+        }
     }
 
     void togglePinSendsOnlyThePin() {
@@ -405,10 +480,11 @@ private slots:
         settle(cubit().initTask());
         cubit().togglePinItem(QStringLiteral("1"));
         QTRY_COMPARE(cubit().postItemStatus(), UiStatus::success);
-        const auto& [pinned, changes] = remote().updates.first();
-        QCOMPARE(ItemRemoteDataSource::updateBody(pinned, changes),
-                 (QJsonObject{{QStringLiteral("is_pinned"), true}}));
         QVERIFY(localItems().first().isPinned);
+        m_flow->sendWaiting();
+        QCOMPARE(remote().patches.first().second,
+                 (QJsonObject{{QStringLiteral("is_pinned"), true}}));
+        QVERIFY(remote().rows[0].isPinned);
     }
 
     void deletesRemoveLocalRows() {
@@ -417,10 +493,12 @@ private slots:
         settle(cubit().initTask());
         cubit().deleteItem(QStringLiteral("4"));
         QTRY_COMPARE(cubit().items()->count(), 3);
+        m_flow->sendWaiting();
         // The single delete passes the shown item's thumbnail.
         QCOMPARE(remote().deletes.first().second, QStringLiteral("u/d/4.png"));
 
         settle(cubit().bulkDeleteItemsTask({QStringLiteral("1"), QStringLiteral("2")}));
+        m_flow->sendWaiting();
         QCOMPARE(remote().bulkDeletes.size(), 1);
         QCOMPARE(cubit().items()->count(), 1);
         QCOMPARE(cubit().postItemStatus(), UiStatus::success);
@@ -438,6 +516,9 @@ private slots:
         inFolder.parentId = 9;
         QCOMPARE(settle(m_flow->local->getItems(inFolder)).size(), 2);
         QCOMPARE(cubit().postItemStatus(), UiStatus::success);
+        m_flow->sendWaiting();
+        QCOMPARE(remote().rows[0].collection->id, 9);
+        QVERIFY(!remote().rows[1].collection);
     }
 
     void resetStopsARunningFullSync() {

@@ -211,6 +211,7 @@ private slots:
         // Deleting by id (as the side sheet does) a row the window lacks.
         cubit().deleteItem(QStringLiteral("20"));
         QVERIFY(QTest::qWaitFor([&] { return selection.count() == 1; }, 5000));
+        m_flow->sendWaiting();
         QCOMPARE(m_flow->remote->deletes.size(), 1);
         QCOMPARE(m_flow->remote->deletes.at(0).first, QStringLiteral("20"));
         QCOMPARE(list().total(), kRows - 2);

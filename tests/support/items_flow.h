@@ -35,6 +35,9 @@ public:
     std::shared_ptr<ItemsSync> sync;
     std::shared_ptr<ItemsCubit> cubit;
 
+    // Sends what the outbox holds, and returns once it tried every entry.
+    void sendWaiting() { settle(repository->outbox().flush()); }
+
     QList<ItemModel> localItems(std::optional<ItemsFilterModel> filter = std::nullopt) {
         return settle(local->getItems(std::move(filter)));
     }

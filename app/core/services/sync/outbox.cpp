@@ -76,8 +76,12 @@ QCoro::Task<void> Outbox::reload() {
     QPointer<Outbox> self(this);
     const auto database = m_database;
     const StopToken token = m_runs.token();
-    auto entries = co_await database->run<QList<OutboxEntry>>(
-        [](SqliteConnection& c) { return outbox_store::entries(c); });
+    // Jobs are named std::functions: g++ 12 destroys a temporary (and what
+    // it captured) in an awaited expression twice.
+    const std::function<QList<OutboxEntry>(SqliteConnection&)> read = [](SqliteConnection& c) {
+        return outbox_store::entries(c);
+    };
+    auto entries = co_await database->run<QList<OutboxEntry>>(read);
     if (self && !token.stopped())
         setEntries(std::move(entries));
 }
@@ -156,11 +160,12 @@ QCoro::Task<void> Outbox::runFlush(StopToken token) {
                 co_return;
             }
             const auto* senders = senderFor(next->kind);
+            // Its feature has not registered yet (start-up): the entry waits
+            // for the next send, in its place.
+            if (!senders)
+                co_return;
             SendResult result;
-            if (!senders) {
-                result = {Outcome::Refused,
-                          QStringLiteral("This version of Brinka cannot send this change.")};
-            } else {
+            {
                 // Started outside the await: g++ 12 destroys a temporary
                 // argument of an awaited coroutine twice.
                 const Sender sender = senders->first;
@@ -173,14 +178,16 @@ QCoro::Task<void> Outbox::runFlush(StopToken token) {
             switch (result.outcome) {
             case Outcome::Sent:
             case Outcome::Dropped: {
-                auto write = result.write;
-                co_await database->run<void>([seq, write](SqliteConnection& c) {
+                const auto write = result.write;
+                const std::function<void(SqliteConnection&)> done = [seq,
+                                                                     write](SqliteConnection& c) {
                     c.transaction([&] {
                         if (write)
                             write(c);
                         outbox_store::remove(c, seq);
                     });
-                });
+                };
+                co_await database->run<void>(done);
                 if (stopped())
                     co_return;
                 if (result.outcome == Outcome::Dropped)
@@ -193,9 +200,11 @@ QCoro::Task<void> Outbox::runFlush(StopToken token) {
             case Outcome::Refused: {
                 const bool refused = result.outcome == Outcome::Refused;
                 const QString error = result.error;
-                co_await database->run<void>([seq, error, refused](SqliteConnection& c) {
-                    outbox_store::recordAttempt(c, seq, error, refused);
-                });
+                const std::function<void(SqliteConnection&)> record =
+                    [seq, error, refused](SqliteConnection& c) {
+                        outbox_store::recordAttempt(c, seq, error, refused);
+                    };
+                co_await database->run<void>(record);
                 if (stopped())
                     co_return;
                 if (!refused) {
@@ -231,8 +240,10 @@ QCoro::Task<void> Outbox::discardTask(qint64 seq) {
     if (!entry || !entry->refused)
         co_return;
     try {
-        co_await database->run<void>(
-            [seq](SqliteConnection& c) { outbox_store::remove(c, seq); });
+        const std::function<void(SqliteConnection&)> drop = [seq](SqliteConnection& c) {
+            outbox_store::remove(c, seq);
+        };
+        co_await database->run<void>(drop);
         if (!self)
             co_return;
         if (const auto* senders = senderFor(entry->kind); senders && senders->second) {

@@ -78,6 +78,8 @@ EditMerge ItemsOutbox::merge(const QString& itemId, const QJsonObject& mine,
     for (auto field = mine.begin(); field != mine.end(); ++field) {
         const QJsonValue value = field.value();
         const QJsonValue other = theirs.value(field.key());
+        if (sameValue(value, base.value(field.key())))
+            continue; // this device did not change it (a form sends every field)
         if (sameValue(other, value))
             continue; // the row has it already (this edit's own answer was lost)
         if (sameValue(other, base.value(field.key()))) {
@@ -93,7 +95,8 @@ EditMerge ItemsOutbox::merge(const QString& itemId, const QJsonObject& mine,
 
 QCoro::Task<QStringList> ItemsOutbox::resolved(QStringList ids) {
     const auto local = m_local;
-    co_return co_await local->database()->run<QStringList>([ids](SqliteConnection& c) {
+    // A named job: g++ 12 destroys a temporary in an awaited expression twice.
+    const std::function<QStringList(SqliteConnection&)> lookUp = [ids](SqliteConnection& c) {
         QStringList backendIds;
         for (const auto& id : ids) {
             const QString resolvedId = outbox_store::remoteIdOf(c, id);
@@ -101,7 +104,8 @@ QCoro::Task<QStringList> ItemsOutbox::resolved(QStringList ids) {
                 backendIds.append(resolvedId);
         }
         return backendIds;
-    });
+    };
+    co_return co_await local->database()->run<QStringList>(lookUp);
 }
 
 QCoro::Task<QJsonValue> ItemsOutbox::resolvedParent(QJsonValue parentId) {
@@ -302,12 +306,13 @@ QCoro::Task<void> ItemsOutbox::discard(OutboxEntry entry) {
     if (entry.kind == item_changes::kAdd) {
         // Never on the backend: the row and every change of it go.
         const QString id = entry.target;
-        co_await local->database()->run<void>([id](SqliteConnection& c) {
+        const std::function<void(SqliteConnection&)> forget = [id](SqliteConnection& c) {
             c.transaction([&] {
                 outbox_store::removeTarget(c, id);
                 ItemsTable::removeRows(c, {id});
             });
-        });
+        };
+        co_await local->database()->run<void>(forget);
         co_return;
     }
     // The rows go back to what the backend has.
