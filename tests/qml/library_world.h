@@ -8,6 +8,7 @@
 #include "account_world.h"
 #include "collections/collection_fixtures.h"
 #include "core/database/app_database.h"
+#include "core/database/sqlite_connection.h"
 #include "core/di/service_registry.h"
 #include "items/fake_item_remote.h"
 #include "modules/collections/data/collections_table.h"
@@ -65,11 +66,13 @@ public:
           flow(std::make_shared<testing::FakeItemRemote>(), database), remote(flow.remote),
           local(flow.local), items(flow.cubit) {
         collectionsRepo = std::make_shared<testing::ScriptedRepo>();
-        collections = std::make_shared<CollectionCubit>(collectionsRepo, database);
+        collections = std::make_shared<CollectionCubit>(collectionsRepo, database,
+                                                        flow.repository->sharedOutbox());
         items->followCollections(collections.get());
         sl().registerSingleton<AppDatabase>(database);
         sl().registerSingleton<CollectionsRepo>(collectionsRepo);
         sl().registerSingleton<ItemsCubit>(items);
+        sl().registerSingleton<Outbox>(flow.repository->sharedOutbox());
         sl().registerSingleton<CollectionCubit>(collections);
         extraction = std::make_shared<ScriptedExtraction>();
         sl().registerSingleton<ExtractionProvider>(extraction);
@@ -83,7 +86,13 @@ public:
         for (const auto& row : rows)
             list.append(ItemModel::fromJson(QJsonObject::fromVariantMap(row.toMap())));
         remote->rows = list;
-        settle(local->clearAll());
+        // The items and their waiting changes only: the collections stay.
+        const std::function<void(SqliteConnection&)> clearItems = [](SqliteConnection& c) {
+            c.execute(QStringLiteral("DELETE FROM items_table; DELETE FROM item_conflicts; "
+                                     "DELETE FROM outbox WHERE kind LIKE 'items.%'"));
+        };
+        settle(database->run<void>(clearItems));
+        settle(flow.repository->outbox().reload());
         if (mirrored)
             settle(local->upsertItems(list));
     }
@@ -124,6 +133,13 @@ public:
         collectionsRepo->edited = CollectionModel::fromJson(QJsonObject::fromVariantMap(row));
     }
     Q_INVOKABLE void failChanges(bool fail) { remote->failChanges = fail; }
+    // The backend cannot be reached (changes wait) or can again.
+    Q_INVOKABLE void setUnreachable(bool unreachable) { remote->unreachable = unreachable; }
+    // Sends what waits and returns once every entry was tried.
+    Q_INVOKABLE void send() {
+        flow.sendWaiting();
+        emit changed();
+    }
     // The full sync fetches `pages` pages of `pageSize` rows and waits
     // before the next until releaseSync().
     Q_INVOKABLE void holdSyncAfter(int pages, int pageSize) {
@@ -149,6 +165,9 @@ public:
         collectionsRepo->reorders.clear();
         collectionsRepo->adds.clear();
         remote->updates.clear();
+        remote->patches.clear();
+        remote->inserts.clear();
+        remote->removedFiles.clear();
         extraction->urls.clear();
         emit changed();
     }
@@ -184,31 +203,29 @@ public:
     // Each update the backend received: what it was asked to write.
     [[nodiscard]] QVariantList updates() const {
         QVariantList out;
-        const auto text = [](const std::optional<QString>& v) {
-            return v ? QVariant(*v) : QVariant();
+        const auto value = [](const QJsonObject& body, const char* key) {
+            const QJsonValue v = body.value(QLatin1String(key));
+            return v.isNull() || v.isUndefined() ? QVariant() : v.toVariant();
         };
-        const auto list = [](const std::optional<QStringList>& v) {
-            return v ? QVariant(*v) : QVariant();
-        };
-        for (const auto& [pinned, changes] : remote->updates) {
+        for (const auto& [id, body] : remote->patches) {
             QVariantMap update{
-                {QStringLiteral("isPinned"), pinned},
-                {QStringLiteral("title"), text(changes.title)},
-                {QStringLiteral("description"), text(changes.description)},
-                {QStringLiteral("url"), text(changes.url)},
-                {QStringLiteral("platform"), text(changes.platform)},
-                {QStringLiteral("tags"), list(changes.tags)},
-                {QStringLiteral("relatedLinks"), list(changes.relatedLinks)},
-                {QStringLiteral("thumbnailUrl"), text(changes.thumbnailUrl)},
-                {QStringLiteral("removedThumbnail"), text(changes.removedThumbnail)},
-                {QStringLiteral("sendsColor"), bool(changes.color)},
-                {QStringLiteral("clearsEmptied"), changes.clearsEmptied},
-                {QStringLiteral("version"), text(changes.expectedUpdatedAt)},
-                {QStringLiteral("color"), changes.color ? text(changes.color()) : QVariant()}};
-            if (changes.collectionId) {
-                const auto id = changes.collectionId();
-                update.insert(QStringLiteral("collectionId"), id ? QVariant(*id) : QVariant());
-            }
+                {QStringLiteral("id"), id},
+                {QStringLiteral("isPinned"), body.value(QStringLiteral("is_pinned")).toBool()},
+                {QStringLiteral("title"), value(body, "title")},
+                {QStringLiteral("description"), value(body, "description")},
+                {QStringLiteral("url"), value(body, "url")},
+                {QStringLiteral("platform"), value(body, "platform")},
+                {QStringLiteral("tags"), value(body, "tags")},
+                {QStringLiteral("relatedLinks"), value(body, "relatedLinks")},
+                {QStringLiteral("thumbnailUrl"), value(body, "thumbnail_url")},
+                {QStringLiteral("removedThumbnail"),
+                 remote->removedFiles.isEmpty() ? QVariant() : remote->removedFiles.first()},
+                {QStringLiteral("sendsColor"), body.contains(QStringLiteral("color"))},
+                {QStringLiteral("clearsEmptied"), body.contains(QStringLiteral("title")) &&
+                                                      body.contains(QStringLiteral("description"))},
+                {QStringLiteral("color"), value(body, "color")}};
+            if (body.contains(QStringLiteral("parent_id")))
+                update.insert(QStringLiteral("collectionId"), value(body, "parent_id"));
             out.append(update);
         }
         return out;

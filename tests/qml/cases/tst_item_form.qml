@@ -214,6 +214,7 @@ Item {
             urlInput().text = "https://example.com/filed"
             save()
             tryCompare(test, "closedWith", true)
+            Library.send()
             compare(JSON.parse(Library.backendRowsJson())[1].parent_id, 7)
         }
 
@@ -250,6 +251,7 @@ Item {
             click(find("pinSwitch"))
             save()
             tryCompare(test, "closedWith", true)
+            Library.send()
             compare(Library.updates.length, 1)
             const sent = Library.updates[0]
             compare(sent.title, undefined)
@@ -273,6 +275,7 @@ Item {
             click(find("colorNone"))
             save()
             tryCompare(test, "closedWith", true)
+            Library.send()
             verify(Library.updates[0].sendsColor)
             compare(Library.updates[0].color, undefined)
         }
@@ -288,6 +291,7 @@ Item {
             tryVerify(() => find("uploadPlaceholder") !== null)
             save()
             tryCompare(test, "closedWith", true)
+            Library.send()
             compare(Library.updates[0].thumbnailUrl, undefined)
             compare(Library.updates[0].removedThumbnail, picture)
             compare(JSON.parse(Library.backendRowsJson())[0].thumbnail_url, null)
@@ -310,20 +314,20 @@ Item {
             compare(Account.fileDeletes[0][1], stored)
         }
 
-        function test_failedSaveKeepsTheForm() {
+        // Saving never waits on the backend: a save it refuses closes the
+        // form like any other, and the change waits with its error.
+        function test_aSaveTheBackendRefusesWaitsWithItsError() {
             Library.failChanges(true)
-            const form = open()
+            open()
             urlInput().text = "https://example.com/x"
             find("itemTitleField").text = "Mine"
-            const before = toastsWith(Tr.t("failed_to_save"))
             save()
-            tryVerify(() => toastsWith(Tr.t("failed_to_save")) === before + 1)
-            const toast = shell.toastHost.toasts.filter(t => t.message === Tr.t("failed_to_save"))[0]
-            compare(toast.type, ToastType.Error)
-            compare(test.closedWith, "open")
-            compare(find("itemTitleField").text, "Mine")
-            compare(urlInput().text, "https://example.com/x")
-            closeForm()
+            tryCompare(test, "closedWith", true)
+            tryVerify(() => Items.items.count === 2)
+            Library.send()
+            compare(Outbox.refused.length, 1)
+            compare(Outbox.refused[0].label, "Mine")
+            compare(Outbox.refused[0].error, "Database error: scripted")
         }
     }
 }
