@@ -106,6 +106,10 @@ void Outbox::setOnline(bool online) {
 }
 
 void Outbox::scheduleRetry() {
+    // A send the user's next change started fails the same way: the try
+    // already planned stays as it is, and the wait grows only try by try.
+    if (m_retry.isActive())
+        return;
     m_retry.start(m_retryDelay);
     m_retryDelay = std::min<std::chrono::milliseconds>(m_retryDelay * 2, kLongestRetry);
 }
