@@ -4,6 +4,8 @@
 // anyone asking, and never twice, even when the process dies in between.
 
 #include "core/di/service_registry.h"
+#include "core/services/files_service/data/waiting_uploads.h"
+#include "core/services/files_service/ui/image_upload_controller.h"
 #include "modules/collections/data/collection_repository.h"
 #include "modules/collections/data/collections_repo.h"
 #include "modules/collections/logic/collection_cubit.h"
@@ -182,6 +184,46 @@ private slots:
         // Its own earlier write is no conflict.
         QVERIFY(settle(phone.local->conflictsOf(id)).isEmpty());
         QCOMPARE(phone.localItems().first().title, QStringLiteral("Once, renamed"));
+    }
+
+    // An image chosen while the backend is out of reach waits in the data
+    // folder, shows from there, and is stored with its item once sent.
+    void anImageChosenOfflineIsStoredWithItsItem() {
+        FlakyProxy proxy(m_env.url);
+        BackendEnv relayed = m_env;
+        relayed.url = proxy.url();
+        auto phone = firstDevice(relayed);
+        QVERIFY(settle(phone.cubit->runInitialSync()));
+        sl().registerSingleton<FilesService>(phone.files);
+        proxy.setMode(FlakyProxy::Mode::Down);
+
+        const QString picked = phone.filePath(QStringLiteral("picked.png"));
+        QFile file(picked);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4"
+                                          "2mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg=="));
+        file.close();
+        ImageUploadController uploader;
+        uploader.pickFile(QUrl::fromLocalFile(picked));
+        QTRY_COMPARE(uploader.current().status, FileStatus::uploaded);
+        sl().unregister<FilesService>();
+        const QString kept = uploader.current().uploadedUrl.value_or(QString());
+        QVERIFY2(waiting_uploads::isWaiting(kept), qPrintable(kept));
+        QVERIFY(QFile::exists(waiting_uploads::pathOf(kept)));
+
+        ItemModel item;
+        item.url = QStringLiteral("https://example.com/pictured");
+        item.thumbnailUrl = kept;
+        settle(phone.cubit->addItemTask(item));
+        QCOMPARE(phone.localItems().first().thumbnailUrl, kept);
+
+        proxy.setMode(FlakyProxy::Mode::Pass);
+        QTRY_COMPARE_WITH_TIMEOUT(phone.repository->outbox().waiting(), 0, 30000);
+        const QString stored = liveRows(phone).first().value(QStringLiteral("thumbnail_url")).toString();
+        QVERIFY(stored.startsWith(phone.userId() + QLatin1Char('/')));
+        QCOMPARE(phone.localItems().first().thumbnailUrl, stored);
+        QVERIFY(!QFile::exists(waiting_uploads::pathOf(kept)));
+        QCOMPARE(phone.fileCount(), 1);
     }
 
     // Killed after storing its changes and before sending them, the device

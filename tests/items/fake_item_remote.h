@@ -178,6 +178,14 @@ public:
         co_return QList<ItemModel>{};
     }
 
+    QCoro::Task<Either<QString>> storeWaitingImage(QString fileUrl) override {
+        storedImages.append(fileUrl);
+        if (unreachable)
+            co_return std::unexpected(unreachableFailure());
+        co_return QStringLiteral("user/stored-%1.png").arg(storedImages.size());
+    }
+    QStringList storedImages;
+
     QCoro::Task<void> removeThumbnailFile(QString thumbnailUrl) override {
         removedFiles.append(thumbnailUrl);
         co_return;

@@ -2,6 +2,7 @@
 
 #include "core/database/sqlite_connection.h"
 #include "core/helpers/json_read.h"
+#include "core/services/files_service/data/waiting_uploads.h"
 #include "modules/items/data/items_table.h"
 
 #include <QJsonArray>
@@ -120,6 +121,37 @@ QCoro::Task<QJsonValue> ItemsOutbox::resolvedParent(QJsonValue parentId) {
     co_return QJsonValue(found.first().toLongLong());
 }
 
+QCoro::Task<bool> ItemsOutbox::storeWaitingImage(QJsonObject& row,
+                                                 std::optional<Failure>& failure) {
+    const QString key = QStringLiteral("thumbnail_url");
+    const QString fileUrl = row.value(key).toString();
+    if (!waiting_uploads::isWaiting(fileUrl))
+        co_return true;
+    const auto local = m_local;
+    const auto remote = m_remote;
+    // Stored by an earlier send whose change did not go through.
+    const std::function<QString(SqliteConnection&)> lookUp = [fileUrl](SqliteConnection& c) {
+        return outbox_store::remoteIdOf(c, fileUrl);
+    };
+    QString path = co_await local->database()->run<QString>(lookUp);
+    if (path == fileUrl) {
+        const auto stored = co_await remote->storeWaitingImage(fileUrl);
+        if (!stored) {
+            failure = stored.error();
+            co_return false;
+        }
+        path = *stored;
+        if (!path.isEmpty()) {
+            const std::function<void(SqliteConnection&)> remember =
+                [fileUrl, path](SqliteConnection& c) { outbox_store::mapId(c, fileUrl, path); };
+            co_await local->database()->run<void>(remember);
+        }
+    }
+    // A copy that is gone (removed by hand) leaves the item without an image.
+    row.insert(key, path.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(path));
+    co_return true;
+}
+
 QCoro::Task<SendResult> ItemsOutbox::send(OutboxEntry entry) {
     const QString kind = entry.kind;
     if (kind == item_changes::kAdd)
@@ -147,6 +179,10 @@ QCoro::Task<SendResult> ItemsOutbox::sendAdd(OutboxEntry entry) {
     QJsonValue parent = row.value(QStringLiteral("parent_id"));
     row.insert(QStringLiteral("parent_id"), co_await resolvedParent(std::move(parent)));
     row.insert(QStringLiteral("client_id"), clientId);
+    const QString waitingImage = row.value(QStringLiteral("thumbnail_url")).toString();
+    std::optional<Failure> imageFailure;
+    if (!co_await storeWaitingImage(row, imageFailure))
+        co_return failedWith(*imageFailure);
 
     std::optional<ItemModel> stored;
     const auto inserted = co_await remote->insertRow(row);
@@ -170,7 +206,8 @@ QCoro::Task<SendResult> ItemsOutbox::sendAdd(OutboxEntry entry) {
     const qint64 seq = entry.seq;
     auto storeRow = storeAnswer({*stored}, seq);
     SendResult result{Outcome::Sent, {}, {}};
-    result.write = [localId, remoteId, seq, storeRow](SqliteConnection& c) {
+    result.write = [localId, remoteId, seq, storeRow, waitingImage](SqliteConnection& c) {
+        waiting_uploads::forget(waitingImage);
         outbox_store::mapId(c, localId, remoteId);
         ItemsTable::rekey(c, localId, remoteId);
         // Deleted here meanwhile: the delete that waits sends it on.
@@ -190,6 +227,10 @@ QCoro::Task<SendResult> ItemsOutbox::sendEdit(OutboxEntry entry) {
         QJsonValue parent = fields.value(QStringLiteral("parent_id"));
         fields.insert(QStringLiteral("parent_id"), co_await resolvedParent(std::move(parent)));
     }
+    const QString waitingImage = fields.value(QStringLiteral("thumbnail_url")).toString();
+    std::optional<Failure> imageFailure;
+    if (!co_await storeWaitingImage(fields, imageFailure))
+        co_return failedWith(*imageFailure);
     const QJsonObject base = entry.payload.value(QStringLiteral("base")).toObject();
     const QJsonValue baseUpdatedAt = entry.payload.value(QStringLiteral("base_updated_at"));
     std::optional<QString> expected =
@@ -244,7 +285,8 @@ QCoro::Task<SendResult> ItemsOutbox::sendEdit(OutboxEntry entry) {
 
     auto storeRow = storeAnswer({*stored}, seq);
     SendResult result{Outcome::Sent, {}, {}};
-    result.write = [storeRow, notes](SqliteConnection& c) {
+    result.write = [storeRow, notes, waitingImage](SqliteConnection& c) {
+        waiting_uploads::forget(waitingImage);
         storeRow(c);
         ItemLocalDataSource::writeConflicts(c, notes);
     };

@@ -63,6 +63,10 @@ private:
     QCoro::Task<Outbox::SendResult> sendDelete(OutboxEntry entry);
     QCoro::Task<Outbox::SendResult> sendDeleteMany(OutboxEntry entry);
     QCoro::Task<Outbox::SendResult> sendMoveMany(OutboxEntry entry);
+    // An image the row names that waits on the device is stored first and
+    // the row names its stored path; false (with `failure` set) when it
+    // could not be.
+    QCoro::Task<bool> storeWaitingImage(QJsonObject& row, std::optional<Failure>& failure);
     // Backend ids for ids the device made (items and collections sent since).
     QCoro::Task<QStringList> resolved(QStringList ids);
     QCoro::Task<QJsonValue> resolvedParent(QJsonValue parentId);

@@ -122,6 +122,12 @@ void LinkEnrichment::enqueue(const QList<ItemModel>& items, bool first) {
     for (const auto& item : items) {
         if (!item.id || m_queuedIds.contains(*item.id))
             continue;
+        // Saved on this device and not sent yet (its id is the device's
+        // UUID): it is checked once the backend has it.
+        bool numbered = false;
+        item.id->toLongLong(&numbered);
+        if (!numbered)
+            continue;
         m_queuedIds.insert(*item.id);
         fresh.append(item);
     }

@@ -1,5 +1,8 @@
 #include "core/services/files_service/ui/image_upload_controller.h"
 
+#include "core/networking/backend_errors.h"
+#include "core/services/files_service/data/waiting_uploads.h"
+
 #include "core/di/service_registry.h"
 #include "core/services/files_service/data/files_service.h"
 
@@ -109,10 +112,27 @@ void ImageUploadController::remove() {
 }
 
 void ImageUploadController::deleteStoredFile(const QString& url) {
+    if (waiting_uploads::isWaiting(url)) {
+        waiting_uploads::forget(url);
+        return;
+    }
     if (url.isEmpty() || !sl().isRegistered<FilesService>())
         return;
     sl().getShared<FilesService>()->deleteFile(m_bucket, url);
 }
+
+namespace {
+
+QString keepForLater(const QString& localPath) {
+    try {
+        return waiting_uploads::keep(localPath);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QString::fromUtf8(error.what());
+        return {};
+    }
+}
+
+} // namespace
 
 QCoro::Task<void> ImageUploadController::upload() {
     if (m_data.status != FileStatus::local || !m_data.path)
@@ -123,6 +143,9 @@ QCoro::Task<void> ImageUploadController::upload() {
     const QString bucket = m_bucket;
     setData(m_data.toUploading());
     std::optional<FileData> outcome;
+    // The kept copy of an image that could not be stored yet ("" when it
+    // could not be kept either).
+    std::optional<QString> outbox;
     try {
         if (!sl().isRegistered<FilesService>())
             throw std::runtime_error("no file storage is available");
@@ -131,12 +154,22 @@ QCoro::Task<void> ImageUploadController::upload() {
         if (self && self->m_choice == choice)
             outcome = stored.isEmpty() ? m_data.toError(QStringLiteral("Upload failed"))
                                        : m_data.toUploaded(stored);
+    } catch (const SocketException&) {
+        // The backend cannot be reached: the image waits in the app's data
+        // folder and is stored with the change that uses it.
+        outbox = keepForLater(localPath);
+    } catch (const TimeoutException&) {
+        outbox = keepForLater(localPath);
     } catch (const std::exception& error) {
         const QString text = QString::fromUtf8(error.what());
         qDebug().noquote() << QStringLiteral("Uploading an image failed: ") + text;
         if (self && self->m_choice == choice)
             outcome = m_data.toError(text);
     }
+    if (outbox && self && self->m_choice == choice)
+        outcome = outbox->isEmpty()
+                      ? m_data.toError(QStringLiteral("Upload failed"))
+                      : m_data.toUploaded(*outbox);
     // A newer choice (or a removal) made meanwhile wins over this result.
     if (self && outcome)
         setData(*outcome);

@@ -3,10 +3,12 @@
 #include "core/helpers/json_read.h"
 #include "core/networking/resolve_async.h"
 #include "core/services/files_service/data/supabase_files_repo.h"
+#include "core/services/files_service/data/waiting_uploads.h"
 #include "core/supabase/supabase_client.h"
 #include "modules/auth/data/auth_repo.h"
 #include "modules/auth/data/profile_store.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <stdexcept>
 
@@ -387,6 +389,19 @@ ItemRemoteDataSource::patchItem(QString id, QJsonObject fields,
             query.eq(QStringLiteral("updated_at"), *expectedUpdatedAt);
         co_return itemsFrom(co_await query.select(QLatin1String(kColumns)).execute());
     });
+}
+
+QCoro::Task<Either<QString>> ItemRemoteDataSource::storeWaitingImage(QString fileUrl) {
+    const QString localPath = waiting_uploads::pathOf(fileUrl);
+    if (!QFile::exists(localPath))
+        co_return QString();
+    FilesService* storage = files();
+    auto stored = co_await resolveSupabaseAsync([&]() -> QCoro::Task<QString> {
+        co_return co_await storage->uploadFile(localPath, QStringLiteral("items"));
+    });
+    if (stored)
+        co_await refreshUserStorageAfterChange();
+    co_return stored;
 }
 
 QCoro::Task<void> ItemRemoteDataSource::removeThumbnailFile(QString thumbnailUrl) {

@@ -131,6 +131,10 @@ public:
     // row changed since, or is gone).
     virtual QCoro::Task<Either<QList<ItemModel>>>
     patchItem(QString id, QJsonObject fields, std::optional<QString> expectedUpdatedAt);
+    // Stores an image kept on the device while the backend could not be
+    // reached (see waiting_uploads); returns its path in the "items"
+    // bucket, or "" when the copy is gone.
+    virtual QCoro::Task<Either<QString>> storeWaitingImage(QString fileUrl);
     // Deletes a stored thumbnail no row refers to any more. Never fails.
     virtual QCoro::Task<void> removeThumbnailFile(QString thumbnailUrl);
 
