@@ -268,6 +268,17 @@ private slots:
         QCOMPARE(settle(m_flow->local->countUncheckedWithoutDetails()), 0);
     }
 
+    // A title that is only the link's host (the item was saved while its
+    // page could not be fetched) gives way to the page's own.
+    void aStandInTitleTakesThePagesTitle() {
+        LoopbackHosts hosts(1);
+        hosts.answer("/page", 200, kPage);
+        seed({itemAt(1, hosts.url(1, "/page"), QStringLiteral("127.0.0.1"))});
+        const auto checks = enrichment();
+        runToEnd(*checks);
+        QCOMPARE(mirrored(QStringLiteral("1")).title, QStringLiteral("Page title"));
+    }
+
     // A row changed elsewhere since the mirror's copy keeps the change: the
     // fill is worked out again on the row as it is now.
     void aChangeMadeMeanwhileStays() {
