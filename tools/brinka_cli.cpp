@@ -15,6 +15,7 @@
 #include "core/di/service_registry.h"
 #include "core/networking/resolve_async.h"
 #include "core/services/sync/local_mirror_guard.h"
+#include "core/services/sync/outbox.h"
 #include "core/supabase/session_store.h"
 #include "core/supabase/supabase_client.h"
 #include "modules/auth/data/profile_store.h"
@@ -144,9 +145,25 @@ struct Cli {
         co_return kDone;
     }
 
-    // The mirror brought up to date: the full sync the first time, else a delta.
+    // Sends the changes this device holds; returns how many still wait (the
+    // backend could not be reached, or refused some).
+    QCoro::Task<int> sendWaiting() {
+        auto& outbox = sl().get<Outbox>();
+        co_await outbox.flush();
+        for (const auto& refused : outbox.refused()) {
+            const QVariantMap entry = refused.toMap();
+            std::fprintf(stderr, "brinka-cli: not sent: %s: %s\n",
+                         qPrintable(entry.value(QStringLiteral("label")).toString()),
+                         qPrintable(entry.value(QStringLiteral("error")).toString()));
+        }
+        co_return outbox.waiting();
+    }
+
+    // The mirror brought up to date: this device's changes first, then the
+    // full sync the first time, else a delta.
     QCoro::Task<bool> syncMirror() {
         auto& items = sl().get<ItemsCubit>();
+        co_await sendWaiting();
         bool ok = true;
         if (!sl().get<ItemsSync>().lastSyncedAt())
             ok = co_await items.runInitialSync();
@@ -176,7 +193,14 @@ struct Cli {
         co_await items.addItemFromUrlTask(collection, positional.at(1));
         if (items.postItemStatus() != UiStatus::success)
             co_return fail(QStringLiteral("The link was not saved."));
-        out(QStringLiteral("Saved %1").arg(positional.at(1)));
+        const int waiting = co_await sendWaiting();
+        if (waiting > 0)
+            out(QStringLiteral("Saved %1 on this device; it goes to the backend with the next "
+                               "command that reaches it (%2 changes waiting).")
+                    .arg(positional.at(1))
+                    .arg(waiting));
+        else
+            out(QStringLiteral("Saved %1").arg(positional.at(1)));
         co_return kDone;
     }
 
