@@ -44,7 +44,11 @@ QCoro::Task<QList<ItemModel>> ItemRepository::itemsAfter(std::optional<ItemsFilt
 }
 
 QCoro::Task<std::optional<ItemModel>> ItemRepository::item(QString id) {
-    return m_local->getItem(std::move(id));
+    const auto local = m_local;
+    QStringList asked{id};
+    const QStringList current = co_await local->currentIds(std::move(asked));
+    QString found = current.value(0, id);
+    co_return co_await local->getItem(std::move(found));
 }
 
 QCoro::Task<std::optional<ItemModel>> ItemRepository::itemWithAddress(QString url,
@@ -208,8 +212,11 @@ QCoro::Task<Either<ItemEditResult>> ItemRepository::edit(QString id, bool isPinn
     const auto local = m_local;
     std::optional<ItemModel> row;
     try {
+        // A view may still hold the id the device gave a row sent since.
+        QStringList asked{id};
+        id = (co_await local->currentIds(std::move(asked))).value(0, id);
         row = co_await local->getItem(id);
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
         co_return left(QStringLiteral("The change could not be saved on this device."));
     }
     if (!row)
@@ -239,6 +246,8 @@ QCoro::Task<Either<void>> ItemRepository::remove(QString id, std::optional<QStri
     const auto local = m_local;
     std::optional<ItemModel> row;
     try {
+        QStringList asked{id};
+        id = (co_await local->currentIds(std::move(asked))).value(0, id);
         row = co_await local->getItem(id);
     } catch (const std::exception&) {
     }
@@ -255,6 +264,13 @@ QCoro::Task<Either<void>> ItemRepository::remove(QString id, std::optional<QStri
 QCoro::Task<Either<QStringList>> ItemRepository::removeAll(QStringList ids) {
     if (ids.isEmpty())
         co_return QStringList{};
+    const auto local = m_local;
+    try {
+        QStringList asked = ids;
+        ids = co_await local->currentIds(std::move(asked));
+    } catch (const std::exception&) {
+        co_return left(QStringLiteral("The change could not be saved on this device."));
+    }
     QList<OutboxEntry> entries{changeOf(item_changes::kDeleteMany, QString(), nullptr,
                                         {{QStringLiteral("ids"), QJsonArray::fromStringList(ids)}})};
     QStringList deleted = ids;
@@ -273,6 +289,8 @@ ItemRepository::moveAll(QStringList ids, std::optional<qint64> parentId,
                         parentId ? QJsonValue(*parentId) : QJsonValue(QJsonValue::Null)}};
     QList<ItemModel> moved;
     try {
+        QStringList asked = ids;
+        ids = co_await local->currentIds(std::move(asked));
         for (const auto& id : ids) {
             QString asked = id;
             if (const auto row = co_await local->getItem(std::move(asked)))

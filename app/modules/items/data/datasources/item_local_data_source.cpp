@@ -153,6 +153,16 @@ QCoro::Task<QList<ItemConflict>> ItemLocalDataSource::conflictsOf(QString itemId
     });
 }
 
+QCoro::Task<QStringList> ItemLocalDataSource::currentIds(QStringList ids) {
+    return m_database->run<QStringList>([ids](SqliteConnection& c) {
+        QStringList current;
+        current.reserve(ids.size());
+        for (const auto& id : ids)
+            current.append(outbox_store::remoteIdOf(c, id));
+        return current;
+    });
+}
+
 QCoro::Task<QSet<QString>> ItemLocalDataSource::conflictedIds() {
     return m_database->run<QSet<QString>>([](SqliteConnection& c) {
         auto& read = c.prepare(QStringLiteral("SELECT DISTINCT item_id FROM item_conflicts"));

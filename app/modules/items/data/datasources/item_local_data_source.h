@@ -62,6 +62,9 @@ public:
     // the outbox entries that carry it to the backend, in one transaction.
     QCoro::Task<> recordChange(QList<ItemModel> rows, QStringList deletedIds,
                                QList<OutboxEntry> entries);
+    // The ids as the mirror holds them now: an id the device made for a row
+    // the backend has numbered since becomes the backend's.
+    QCoro::Task<QStringList> currentIds(QStringList ids);
     // The conflict notes of an item, of every item (their ids), and the end
     // of one.
     QCoro::Task<QList<ItemConflict>> conflictsOf(QString itemId);
