@@ -56,8 +56,12 @@ void setupDI(std::shared_ptr<SupabaseClient> client) {
     registry.registerLazySingleton<CollectionsRepo>(
         [] { return std::make_shared<CollectionsRepo>(sl().getShared<SupabaseClient>()); });
     registry.registerLazySingleton<AppDatabase>([] { return std::make_shared<AppDatabase>(); });
-    registry.registerLazySingleton<Outbox>(
-        [] { return std::make_shared<Outbox>(sl().getShared<AppDatabase>()); });
+    registry.registerLazySingleton<Outbox>([] {
+        auto outbox = std::make_shared<Outbox>(sl().getShared<AppDatabase>());
+        // Changes are sent for the signed-in account only.
+        outbox->setReady([] { return currentUserId().has_value(); });
+        return outbox;
+    });
     registry.registerLazySingleton<ItemRemoteDataSource>([] {
         return std::make_shared<ItemRemoteDataSource>(sl().getShared<SupabaseClient>(),
                                                       sl().getShared<FilesService>());

@@ -146,7 +146,7 @@ QCoro::Task<void> Outbox::runFlush(StopToken token) {
     const auto stopped = [&] { return !self || token.stopped(); };
     try {
         co_await reload();
-        while (!stopped() && m_online) {
+        while (!stopped() && m_online && (!m_ready || m_ready())) {
             // The first entry that may go: a refused change holds back the
             // later changes of its row, so they never arrive out of order.
             QSet<QString> held;

@@ -95,6 +95,10 @@ public:
     Q_INVOKABLE void discard(qint64 seq) { discardTask(seq); }
     QCoro::Task<void> discardTask(qint64 seq);
 
+    // Whether there is anyone to send for (a signed-in account); without,
+    // nothing is sent and nothing is marked. Always, when not set.
+    void setReady(std::function<bool()> ready) { m_ready = std::move(ready); }
+
     // Whether the device has a connection; without one nothing is sent, and
     // its return sends at once.
     void setOnline(bool online);
@@ -127,6 +131,7 @@ private:
     StopSource m_runs;
     QTimer m_retry;
     std::chrono::milliseconds m_retryDelay{kFirstRetry};
+    std::function<bool()> m_ready;
     bool m_online = true;
     bool m_running = false;
     bool m_again = false;
