@@ -39,7 +39,8 @@ private slots:
         const QDateTime checkedAt = QDateTime::currentDateTimeUtc();
         update.linkCheck = LinkCheck{QStringLiteral("gone"), checkedAt};
         QString id = *rows.first().id;
-        const auto edited = settle(first.repository->editOnBackend(std::move(id), false, std::move(update)));
+        const auto edited =
+            settle(first.repository->editOnBackend(std::move(id), false, std::move(update)));
         QVERIFY(edited);
         QVERIFY(!edited->conflict);
         QCOMPARE(edited->item.linkStatus, QStringLiteral("gone"));

@@ -169,8 +169,7 @@ private slots:
         QCOMPARE(proxy.answersLost(), 1);
         QCOMPARE(backendRows(phone).size(), 1);
         const QString id = *phone.localItems().first().id;
-        QCOMPARE(backendRows(phone).first().value(QStringLiteral("id")).toVariant().toString(),
-                 id);
+        QCOMPARE(backendRows(phone).first().value(QStringLiteral("id")).toVariant().toString(), id);
 
         proxy.loseAnswers(1);
         ItemModel edited = phone.localItems().first();
@@ -219,7 +218,8 @@ private slots:
 
         proxy.setMode(FlakyProxy::Mode::Pass);
         QTRY_COMPARE_WITH_TIMEOUT(phone.repository->outbox().waiting(), 0, 30000);
-        const QString stored = liveRows(phone).first().value(QStringLiteral("thumbnail_url")).toString();
+        const QString stored =
+            liveRows(phone).first().value(QStringLiteral("thumbnail_url")).toString();
         QVERIFY(stored.startsWith(phone.userId() + QLatin1Char('/')));
         QCOMPARE(phone.localItems().first().thumbnailUrl, stored);
         QVERIFY(!QFile::exists(waiting_uploads::pathOf(kept)));

@@ -222,8 +222,8 @@ private slots:
 
         // "Keep mine": the phone's title goes out as an edit of its own.
         QString noteOf = id;
-        QVERIFY(settle(phone.repository->resolveConflict(std::move(noteOf),
-                                                         QStringLiteral("title"), true)));
+        QVERIFY(settle(
+            phone.repository->resolveConflict(std::move(noteOf), QStringLiteral("title"), true)));
         phone.sendWaiting();
         QCOMPARE(laptop.backendRow(id).value(QStringLiteral("title")).toString(),
                  QStringLiteral("Phone title"));

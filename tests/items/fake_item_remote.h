@@ -78,12 +78,12 @@ public:
     QJsonObject jsonOf(const ItemModel& item) const {
         QJsonObject json = item.toJson(std::nullopt);
         json.insert(QStringLiteral("updated_at"), json::orNull(item.updatedAtExact));
-        json.insert(QStringLiteral("created_at"),
-                    item.createdAt ? QJsonValue(json::toIsoUtc(*item.createdAt))
-                                   : QJsonValue(QJsonValue::Null));
-        json.insert(QStringLiteral("deleted_at"),
-                    item.deletedAt ? QJsonValue(json::toIsoUtc(*item.deletedAt))
-                                   : QJsonValue(QJsonValue::Null));
+        json.insert(QStringLiteral("created_at"), item.createdAt
+                                                      ? QJsonValue(json::toIsoUtc(*item.createdAt))
+                                                      : QJsonValue(QJsonValue::Null));
+        json.insert(QStringLiteral("deleted_at"), item.deletedAt
+                                                      ? QJsonValue(json::toIsoUtc(*item.deletedAt))
+                                                      : QJsonValue(QJsonValue::Null));
         if (item.collection)
             json.insert(QStringLiteral("collection"), item.collection->toLocalJson());
         return json;
@@ -124,8 +124,8 @@ public:
             co_return left(QStringLiteral("Database error: scripted"));
         const QString clientId = row.value(QStringLiteral("client_id")).toString();
         if (clientIds.contains(clientId))
-            co_return std::unexpected(
-                Failure{QStringLiteral("This record already exists."), false, QStringLiteral("23505")});
+            co_return std::unexpected(Failure{QStringLiteral("This record already exists."), false,
+                                              QStringLiteral("23505")});
         ItemModel item = written(ItemModel{}, row);
         item.id = QString::number(1000 + rows.size());
         item.createdAt = serverNow;

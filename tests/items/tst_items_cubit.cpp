@@ -11,8 +11,8 @@
 #include "support/temp_storage.h"
 
 #include <QSignalSpy>
-#include <QUuid>
 #include <QTest>
+#include <QUuid>
 
 using namespace brinka;
 using namespace brinka::testing;
@@ -379,7 +379,8 @@ private slots:
         QCOMPARE(localItems().first().url, QStringLiteral("https://example.com/moved"));
         QCOMPARE(localItems().first().thumbnailUrl, std::nullopt);
         // The file the form let go goes once the backend took the edit.
-        QCOMPARE(remote().removedFiles, QStringList{QStringLiteral("user/2030-01-02/1-000001.png")});
+        QCOMPARE(remote().removedFiles,
+                 QStringList{QStringLiteral("user/2030-01-02/1-000001.png")});
     }
 
     void editSendsEmptiedFieldsAsCleared() {
@@ -442,15 +443,13 @@ private slots:
         QTest::newRow("both, mine newer") << a << b << c << true << b << true;
         QTest::newRow("both, theirs newer") << a << b << c << false << none << true;
         QTest::newRow("emptied here, null there")
-            << a << QJsonValue(QString()) << QJsonValue(QJsonValue::Null) << false << none
-            << false;
+            << a << QJsonValue(QString()) << QJsonValue(QJsonValue::Null) << false << none << false;
         QTest::newRow("tags cleared here")
             << QJsonValue(QJsonArray{QStringLiteral("x")}) << QJsonValue(QJsonArray())
             << QJsonValue(QJsonArray{QStringLiteral("x")}) << false << QJsonValue(QJsonArray())
             << false;
-        QTest::newRow("moved both ways")
-            << QJsonValue(QJsonValue::Null) << QJsonValue(4) << QJsonValue(9.0) << true
-            << QJsonValue(4) << true;
+        QTest::newRow("moved both ways") << QJsonValue(QJsonValue::Null) << QJsonValue(4)
+                                         << QJsonValue(9.0) << true << QJsonValue(4) << true;
     }
 
     void editMergeRule() {

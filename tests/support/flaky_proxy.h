@@ -66,9 +66,8 @@ private:
             if (backend->state() == QAbstractSocket::ConnectedState)
                 backend->write(client->readAll());
         });
-        QObject::connect(backend, &QTcpSocket::connected, backend, [client, backend] {
-            backend->write(client->readAll());
-        });
+        QObject::connect(backend, &QTcpSocket::connected, backend,
+                         [client, backend] { backend->write(client->readAll()); });
         QObject::connect(backend, &QTcpSocket::readyRead, client, [this, client, backend] {
             const QByteArray answer = backend->readAll();
             if (m_answersToLose > 0) {

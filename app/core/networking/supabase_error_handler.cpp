@@ -48,8 +48,8 @@ Failure SupabaseErrorHandler::postgrestFailure(const PostgrestException& error) 
 Failure SupabaseErrorHandler::handleStorageError(const StorageException& error) const {
     Failure failure = storageFailure(error);
     const int status = error.statusCode.toInt();
-    failure.retryable = status == 0 || status >= 500 || status == 401 || status == 408 ||
-                        status == 429;
+    failure.retryable =
+        status == 0 || status >= 500 || status == 401 || status == 408 || status == 429;
     return failure;
 }
 

@@ -47,10 +47,10 @@ class Outbox : public QObject {
     Q_PROPERTY(QVariantList refused READ refused NOTIFY changed)
 public:
     enum class Outcome {
-        Sent,      // the backend has it
-        Dropped,   // it can no longer apply (its row was deleted elsewhere)
-        Retry,     // the backend could not be reached; try again later
-        Refused,   // the backend said no; the user decides
+        Sent,    // the backend has it
+        Dropped, // it can no longer apply (its row was deleted elsewhere)
+        Retry,   // the backend could not be reached; try again later
+        Refused, // the backend said no; the user decides
     };
     struct SendResult {
         Outcome outcome = Outcome::Sent;

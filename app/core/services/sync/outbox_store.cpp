@@ -14,8 +14,8 @@ qint64 append(SqliteConnection& connection, const OutboxEntry& entry) {
     insert.bindText(1, entry.kind);
     insert.bindText(2, entry.target);
     insert.bindText(3, entry.label);
-    insert.bindText(4, QString::fromUtf8(
-                           QJsonDocument(entry.payload).toJson(QJsonDocument::Compact)));
+    insert.bindText(4,
+                    QString::fromUtf8(QJsonDocument(entry.payload).toJson(QJsonDocument::Compact)));
     const QDateTime made =
         entry.createdAt.isValid() ? entry.createdAt : QDateTime::currentDateTimeUtc();
     insert.bindInt(5, made.toMSecsSinceEpoch());

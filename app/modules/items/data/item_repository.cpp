@@ -93,8 +93,6 @@ ItemRepository::thenMirror(Remote remote, Write write) {
     co_return result;
 }
 
-
-
 QCoro::Task<Either<ItemEditResult>> ItemRepository::editOnBackend(QString id, bool isPinned,
                                                                   ItemUpdate changes) {
     auto remote = [this, id, isPinned, changes] {
@@ -227,8 +225,8 @@ QCoro::Task<Either<ItemEditResult>> ItemRepository::edit(QString id, bool isPinn
     for (auto field = fields.begin(); field != fields.end(); ++field)
         base.insert(field.key(), before.value(field.key()));
     QJsonObject payload{{QStringLiteral("fields"), fields}, {QStringLiteral("base"), base}};
-    if (const auto basedOn = changes.expectedUpdatedAt ? changes.expectedUpdatedAt
-                                                       : row->updatedAtExact)
+    if (const auto basedOn =
+            changes.expectedUpdatedAt ? changes.expectedUpdatedAt : row->updatedAtExact)
         payload.insert(QStringLiteral("base_updated_at"), *basedOn);
     if (changes.removedThumbnail && !changes.removedThumbnail->isEmpty())
         payload.insert(QStringLiteral("removed_thumbnail"), *changes.removedThumbnail);
@@ -254,8 +252,7 @@ QCoro::Task<Either<void>> ItemRepository::remove(QString id, std::optional<QStri
     QJsonObject payload;
     if (thumbnailUrl)
         payload.insert(QStringLiteral("thumbnail_url"), *thumbnailUrl);
-    QList<OutboxEntry> entries{
-        changeOf(item_changes::kDelete, id, row ? &*row : nullptr, payload)};
+    QList<OutboxEntry> entries{changeOf(item_changes::kDelete, id, row ? &*row : nullptr, payload)};
     QList<ItemModel> none;
     QStringList deleted{id};
     co_return co_await record(std::move(none), std::move(deleted), std::move(entries));
@@ -271,8 +268,9 @@ QCoro::Task<Either<QStringList>> ItemRepository::removeAll(QStringList ids) {
     } catch (const std::exception&) {
         co_return left(QStringLiteral("The change could not be saved on this device."));
     }
-    QList<OutboxEntry> entries{changeOf(item_changes::kDeleteMany, QString(), nullptr,
-                                        {{QStringLiteral("ids"), QJsonArray::fromStringList(ids)}})};
+    QList<OutboxEntry> entries{
+        changeOf(item_changes::kDeleteMany, QString(), nullptr,
+                 {{QStringLiteral("ids"), QJsonArray::fromStringList(ids)}})};
     QStringList deleted = ids;
     QList<ItemModel> none;
     const auto stored = co_await record(std::move(none), std::move(deleted), std::move(entries));

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/helpers/stop_token.h"
-#include "core/services/sync/outbox.h"
 #include "core/networking/failure_model.h"
+#include "core/services/sync/outbox.h"
 #include "modules/items/data/datasources/item_local_data_source.h"
 #include "modules/items/data/datasources/item_remote_data_source.h"
 #include "modules/items/data/item_model.h"
@@ -79,9 +79,9 @@ public:
     QCoro::Task<Either<void>> remove(QString id, std::optional<QString> thumbnailUrl);
     QCoro::Task<Either<QStringList>> removeAll(QStringList ids);
     // `collection` is the target as the list shows it (absent: Unsorted).
-    QCoro::Task<Either<QList<ItemModel>>> moveAll(QStringList ids, std::optional<qint64> parentId,
-                                                  std::optional<CollectionModel> collection =
-                                                      std::nullopt);
+    QCoro::Task<Either<QList<ItemModel>>>
+    moveAll(QStringList ids, std::optional<qint64> parentId,
+            std::optional<CollectionModel> collection = std::nullopt);
     // Takes the value the item shows (`keepMine` false) or this device's
     // value for a field both devices changed, and ends the note.
     QCoro::Task<Either<void>> resolveConflict(QString id, QString field, bool keepMine);

@@ -54,7 +54,8 @@ std::function<void(SqliteConnection&)> storeAnswer(QList<ItemModel> rows, qint64
 }
 
 bool isEmptyValue(const QJsonValue& value) {
-    return value.isNull() || value.isUndefined() || (value.isString() && value.toString().isEmpty()) ||
+    return value.isNull() || value.isUndefined() ||
+           (value.isString() && value.toString().isEmpty()) ||
            (value.isArray() && value.toArray().isEmpty());
 }
 
@@ -164,9 +165,8 @@ QCoro::Task<SendResult> ItemsOutbox::send(OutboxEntry entry) {
         co_return co_await sendDeleteMany(std::move(entry));
     if (kind == item_changes::kMoveMany)
         co_return co_await sendMoveMany(std::move(entry));
-    co_return SendResult{Outcome::Refused,
-                         QStringLiteral("This version of Brinka cannot send this change."),
-                         {}};
+    co_return SendResult{
+        Outcome::Refused, QStringLiteral("This version of Brinka cannot send this change."), {}};
 }
 
 QCoro::Task<SendResult> ItemsOutbox::sendAdd(OutboxEntry entry) {
@@ -200,8 +200,8 @@ QCoro::Task<SendResult> ItemsOutbox::sendAdd(OutboxEntry entry) {
         co_return failedWith(inserted.error());
     }
     if (!stored->id)
-        co_return SendResult{Outcome::Retry, QStringLiteral("The backend answered without an id."),
-                             {}};
+        co_return SendResult{
+            Outcome::Retry, QStringLiteral("The backend answered without an id."), {}};
     const QString remoteId = *stored->id;
     const qint64 seq = entry.seq;
     auto storeRow = storeAnswer({*stored}, seq);
@@ -277,8 +277,7 @@ QCoro::Task<SendResult> ItemsOutbox::sendEdit(OutboxEntry entry) {
 
     const QJsonValue removed = entry.payload.value(QStringLiteral("removed_thumbnail"));
     if (removed.isString() && !removed.toString().isEmpty() &&
-        stored->thumbnailUrl != removed.toString())
-    {
+        stored->thumbnailUrl != removed.toString()) {
         QString file = removed.toString();
         co_await remote->removeThumbnailFile(std::move(file));
     }
@@ -312,7 +311,8 @@ QCoro::Task<SendResult> ItemsOutbox::sendDelete(OutboxEntry entry) {
 
 QCoro::Task<SendResult> ItemsOutbox::sendDeleteMany(OutboxEntry entry) {
     const auto remote = m_remote;
-    QStringList asked = json::optStringList(entry.payload, QStringLiteral("ids")).value_or(QStringList());
+    QStringList asked =
+        json::optStringList(entry.payload, QStringLiteral("ids")).value_or(QStringList());
     const QStringList ids = co_await resolved(std::move(asked));
     if (ids.isEmpty())
         co_return SendResult{Outcome::Sent, {}, {}};
@@ -326,7 +326,8 @@ QCoro::Task<SendResult> ItemsOutbox::sendDeleteMany(OutboxEntry entry) {
 
 QCoro::Task<SendResult> ItemsOutbox::sendMoveMany(OutboxEntry entry) {
     const auto remote = m_remote;
-    QStringList asked = json::optStringList(entry.payload, QStringLiteral("ids")).value_or(QStringList());
+    QStringList asked =
+        json::optStringList(entry.payload, QStringLiteral("ids")).value_or(QStringList());
     const QStringList ids = co_await resolved(std::move(asked));
     QJsonValue askedParent = entry.payload.value(QStringLiteral("parent_id"));
     const QJsonValue parent = co_await resolvedParent(std::move(askedParent));

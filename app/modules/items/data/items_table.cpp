@@ -369,7 +369,8 @@ void ItemsTable::removeRows(SqliteConnection& connection, const QStringList& ids
 void ItemsTable::rekey(SqliteConnection& connection, const QString& from, const QString& to) {
     // A row the backend already sent back through a sync would be there twice.
     deleteRows(connection, {to});
-    auto& statement = connection.prepare(QStringLiteral("UPDATE items_table SET id = ? WHERE id = ?"));
+    auto& statement =
+        connection.prepare(QStringLiteral("UPDATE items_table SET id = ? WHERE id = ?"));
     statement.bindText(1, to);
     statement.bindText(2, from);
     statement.run();
@@ -399,25 +400,24 @@ QCoro::Task<> ItemsTable::storeFromBackend(QList<ItemsTableCompanion> rows,
                                            QStringList deletedIds) {
     if (rows.isEmpty() && deletedIds.isEmpty())
         return AppDatabase::nothingToDo();
-    return m_db.run<void>(
-        [rows = std::move(rows), deletedIds = std::move(deletedIds)](SqliteConnection& c) {
-            c.transaction([&] {
-                const QSet<QString> waiting =
-                    outbox_store::pendingTargets(c, QStringLiteral("items."));
-                if (waiting.isEmpty()) {
-                    upsertRows(c, rows);
-                } else {
-                    QList<ItemsTableCompanion> kept;
-                    kept.reserve(rows.size());
-                    for (const auto& row : rows) {
-                        if (!waiting.contains(row.id.value()))
-                            kept.append(row);
-                    }
-                    upsertRows(c, kept);
+    return m_db.run<void>([rows = std::move(rows),
+                           deletedIds = std::move(deletedIds)](SqliteConnection& c) {
+        c.transaction([&] {
+            const QSet<QString> waiting = outbox_store::pendingTargets(c, QStringLiteral("items."));
+            if (waiting.isEmpty()) {
+                upsertRows(c, rows);
+            } else {
+                QList<ItemsTableCompanion> kept;
+                kept.reserve(rows.size());
+                for (const auto& row : rows) {
+                    if (!waiting.contains(row.id.value()))
+                        kept.append(row);
                 }
-                removeRows(c, deletedIds);
-            });
+                upsertRows(c, kept);
+            }
+            removeRows(c, deletedIds);
         });
+    });
 }
 
 ItemsTableCompanion toCompanion(const ItemModel& item) {

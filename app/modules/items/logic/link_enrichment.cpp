@@ -243,7 +243,8 @@ QCoro::Task<void> LinkEnrichment::checkOne(ItemModel item, QString host, StopTok
         update.linkCheck = check;
         QString id = current.id.value_or(QString());
         const bool pinned = current.isPinned;
-        const auto edited = co_await repository->editOnBackend(std::move(id), pinned, std::move(update));
+        const auto edited =
+            co_await repository->editOnBackend(std::move(id), pinned, std::move(update));
         if (!edited) {
             qCDebug(lcLinkChecks) << "the check of an item was not stored:"
                                   << edited.error().message;

@@ -55,7 +55,8 @@ ItemUpdate fillEmptyFields(const ItemModel& item, const std::optional<ItemExtrac
         return update;
     // A title that is only the link's host stood in for the page's own (an
     // item saved while the page could not be fetched).
-    const bool standIn = item.title && !item.title->isEmpty() && *item.title == item.titleFallback();
+    const bool standIn =
+        item.title && !item.title->isEmpty() && *item.title == item.titleFallback();
     update.title = fill(standIn ? std::nullopt : item.title, page->title);
     update.description = fill(item.description, page->description);
     update.contentType = fill(item.contentType, page->contentType);

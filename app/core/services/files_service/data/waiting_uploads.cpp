@@ -12,8 +12,9 @@
 namespace brinka::waiting_uploads {
 
 QString folder() {
-    return QFileInfo(AppDatabase::defaultFilePath()).absoluteDir().filePath(
-        QStringLiteral("waiting-uploads"));
+    return QFileInfo(AppDatabase::defaultFilePath())
+        .absoluteDir()
+        .filePath(QStringLiteral("waiting-uploads"));
 }
 
 QString keep(const QString& localPath) {

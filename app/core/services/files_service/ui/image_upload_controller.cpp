@@ -167,9 +167,8 @@ QCoro::Task<void> ImageUploadController::upload() {
             outcome = m_data.toError(text);
     }
     if (outbox && self && self->m_choice == choice)
-        outcome = outbox->isEmpty()
-                      ? m_data.toError(QStringLiteral("Upload failed"))
-                      : m_data.toUploaded(*outbox);
+        outcome = outbox->isEmpty() ? m_data.toError(QStringLiteral("Upload failed"))
+                                    : m_data.toUploaded(*outbox);
     // A newer choice (or a removal) made meanwhile wins over this result.
     if (self && outcome)
         setData(*outcome);

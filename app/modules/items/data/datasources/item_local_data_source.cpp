@@ -141,14 +141,14 @@ void ItemLocalDataSource::writeConflicts(SqliteConnection& connection,
 
 QCoro::Task<QList<ItemConflict>> ItemLocalDataSource::conflictsOf(QString itemId) {
     return m_database->run<QList<ItemConflict>>([itemId](SqliteConnection& c) {
-        auto& read = c.prepare(
-            QStringLiteral("SELECT field, mine_json, theirs_json FROM item_conflicts "
-                           "WHERE item_id = ? ORDER BY created_at, field"));
+        auto& read =
+            c.prepare(QStringLiteral("SELECT field, mine_json, theirs_json FROM item_conflicts "
+                                     "WHERE item_id = ? ORDER BY created_at, field"));
         read.bindText(1, itemId);
         QList<ItemConflict> found;
         while (read.step())
-            found.append({itemId, read.textAt(0), jsonValue(read.textAt(1)),
-                          jsonValue(read.textAt(2))});
+            found.append(
+                {itemId, read.textAt(0), jsonValue(read.textAt(1)), jsonValue(read.textAt(2))});
         return found;
     });
 }
