@@ -173,14 +173,18 @@ QCoro::Task<void> Outbox::runFlush(StopToken token) {
             switch (result.outcome) {
             case Outcome::Sent:
             case Outcome::Dropped: {
-                auto write = result.write;
-                co_await database->run<void>([seq, write](SqliteConnection& c) {
-                    c.transaction([&] {
-                        if (write)
-                            write(c);
-                        outbox_store::remove(c, seq);
-                    });
-                });
+                // Named jobs and tasks throughout: g++ 12 destroys a
+                // temporary argument of an awaited coroutine twice.
+                std::function<void(SqliteConnection&)> finish =
+                    [seq, write = result.write](SqliteConnection& c) {
+                        c.transaction([&] {
+                            if (write)
+                                write(c);
+                            outbox_store::remove(c, seq);
+                        });
+                    };
+                auto finishing = database->run<void>(std::move(finish));
+                co_await std::move(finishing);
                 if (stopped())
                     co_return;
                 if (result.outcome == Outcome::Dropped)
@@ -193,9 +197,12 @@ QCoro::Task<void> Outbox::runFlush(StopToken token) {
             case Outcome::Refused: {
                 const bool refused = result.outcome == Outcome::Refused;
                 const QString error = result.error;
-                co_await database->run<void>([seq, error, refused](SqliteConnection& c) {
+                std::function<void(SqliteConnection&)> record = [seq, error,
+                                                                 refused](SqliteConnection& c) {
                     outbox_store::recordAttempt(c, seq, error, refused);
-                });
+                };
+                auto recording = database->run<void>(std::move(record));
+                co_await std::move(recording);
                 if (stopped())
                     co_return;
                 if (!refused) {
@@ -231,8 +238,7 @@ QCoro::Task<void> Outbox::discardTask(qint64 seq) {
     if (!entry || !entry->refused)
         co_return;
     try {
-        co_await database->run<void>(
-            [seq](SqliteConnection& c) { outbox_store::remove(c, seq); });
+        co_await database->run<void>([seq](SqliteConnection& c) { outbox_store::remove(c, seq); });
         if (!self)
             co_return;
         if (const auto* senders = senderFor(entry->kind); senders && senders->second) {
