@@ -123,10 +123,38 @@ public:
                                                 std::optional<qint64> prevId) override {
         reorders.append({id, nextId, prevId});
         co_await gate.pass();
+        // Like a backend, later loads answer with the row in its new place.
+        if (reordered && all)
+            place(*all, id, nextId, prevId);
         co_return answer(reordered);
     }
 
 private:
+    // The backend's rule: between both neighbours, or one step past the
+    // only one.
+    static void place(QList<CollectionModel>& rows, qint64 id, std::optional<qint64> nextId,
+                      std::optional<qint64> prevId) {
+        const auto positionOf = [&](std::optional<qint64> neighbour) -> std::optional<double> {
+            for (const auto& row : rows) {
+                if (neighbour && row.id == neighbour)
+                    return row.position;
+            }
+            return std::nullopt;
+        };
+        const auto before = positionOf(prevId);
+        const auto after = positionOf(nextId);
+        for (auto& row : rows) {
+            if (row.id != id)
+                continue;
+            if (before && after)
+                row.position = (*before + *after) / 2;
+            else if (before)
+                row.position = *before + 1;
+            else if (after)
+                row.position = *after - 1;
+        }
+    }
+
     // QCoro moves from an lvalue handed to co_return: answer with a copy so
     // that the script stays as the test set it.
     template <typename T> static T answer(const T& scripted) { return scripted; }

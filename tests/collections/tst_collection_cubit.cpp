@@ -286,7 +286,7 @@ private slots:
 
     void addWithoutANameFailsAtOnce() {
         loadFourRoots();
-        settle(cubit().addCollectionTask(CollectionCubit::newCollectionTemplate(" ", {})));
+        settle(cubit().addCollectionTask(CollectionCubit::newCollectionTemplate("", {})));
         QCOMPARE(cubit().addCollectionStatus(), UiStatus::error);
         QCOMPARE(cubit().error(), QStringLiteral("A collection needs a name."));
         QCOMPARE(localNames(database()), (QStringList{"A", "B", "C", "D"}));

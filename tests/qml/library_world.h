@@ -117,6 +117,7 @@ public:
         QList<CollectionModel> pinnedList;
         for (const auto& row : pinned)
             pinnedList.append(CollectionModel::fromJson(QJsonObject::fromVariantMap(row.toMap())));
+        failCollectionWrites(false);
         settle(CollectionsTable(*database).deleteCollectionsNotIn({}));
         testing::storeLocally(*database, all);
         collectionsRepo->all = all;
@@ -126,8 +127,17 @@ public:
     Q_INVOKABLE void answerAdd(const QVariantMap& row) {
         collectionsRepo->added = CollectionModel::fromJson(QJsonObject::fromVariantMap(row));
     }
-    Q_INVOKABLE void answerAddFailure(const QString& message) {
-        collectionsRepo->added = std::unexpected(Failure{message});
+    // While on, the local database refuses every write of a collection row,
+    // as a full disk would; setCollections() turns it off.
+    Q_INVOKABLE void failCollectionWrites(bool fail) {
+        std::function<void(SqliteConnection&)> toggle = [fail](SqliteConnection& c) {
+            c.execute(
+                fail ? QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS refuse_collection_writes "
+                                      "BEFORE INSERT ON collections_table "
+                                      "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")
+                     : QStringLiteral("DROP TRIGGER IF EXISTS temp.refuse_collection_writes"));
+        };
+        settle(database->run<void>(std::move(toggle)));
     }
     Q_INVOKABLE void answerEdit(const QVariantMap& row) {
         collectionsRepo->edited = CollectionModel::fromJson(QJsonObject::fromVariantMap(row));

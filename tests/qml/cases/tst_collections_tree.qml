@@ -191,12 +191,15 @@ Item {
             rootRow(0).openAddField()
             let field = null
             tryVerify(() => (field = findByName(rootRow(0), "subCollectionField")) !== null)
-            Library.answerAdd({ id: 14, name: "A4", position: 4, parent: { id: 1, name: "A" } })
+            Library.answerAdd({ id: 14, name: "a4", position: 4, parent: { id: 1, name: "A" } })
             keyClick(Qt.Key_A)
             keyClick(Qt.Key_4)
             keyClick(Qt.Key_Return)
+            // It shows at once, as typed.
             tryCompare(rootRow(0).childrenModel, "count", 4)
-            compare(names(rootRow(0).childrenModel).join(), "A1,A2,A3,A4")
+            compare(names(rootRow(0).childrenModel).join(), "A1,A2,A3,a4")
+            // The backend gets it from the outbox, in the background.
+            tryVerify(() => Library.collectionAdds.length === 1)
             compare(Library.collectionAdds[0].parent_id, 1)
             compare(Library.collectionAdds[0].name, "a4")
             // It stays open and empty for another name, until a tap outside.
@@ -243,7 +246,7 @@ Item {
             if (data.added === null) {
                 compare(Library.collectionAdds.length, 0)
             } else {
-                compare(Library.collectionAdds.length, 1)
+                tryVerify(() => Library.collectionAdds.length === 1)
                 compare(Library.collectionAdds[0].name, data.added)
                 compare(Library.collectionAdds[0].parent_id, null)
                 // A new root joins the end of the list.
@@ -251,16 +254,20 @@ Item {
             }
         }
 
+        // An add this device could not save (the backend's refusals come
+        // later, through the outbox).
         function test_failedAddKeepsTheName() {
             host.controller.showAddField = true
             let field = null
             tryVerify(() => (field = findByName(host.tree, "rootCollectionField")) !== null)
-            Library.answerAddFailure("Network connection issue.")
+            Library.failCollectionWrites(true)
             keyClick(Qt.Key_X)
             keyClick(Qt.Key_Return)
             tryCompare(Collections, "addCollectionStatus", UiStatus.Error)
             verify(host.controller.showAddField)
             compare(field.text, "x")
+            compare(rootNames().join(), "A,B,C,D")
+            compare(Library.collectionAdds.length, 0)
         }
 
         function test_tapSelectsTheCollection() {

@@ -4,10 +4,10 @@
 #include "core/database/sqlite_connection.h"
 #include "core/ui/qml_singleton.h"
 
-#include <QCoroSignal>
 #include <QDebug>
 #include <QPointer>
 #include <QVariantMap>
+#include <utility>
 
 namespace brinka {
 
@@ -125,7 +125,10 @@ QCoro::Task<void> Outbox::flush() {
     QPointer<Outbox> self(this);
     if (m_running) {
         m_again = true;
-        co_await qCoro(this, &Outbox::flushSettled);
+        // Resumed by the running send as it settles. Not a queued signal
+        // awaiter: two settles before its delivery would resume this frame
+        // twice, the second time after it was freed.
+        co_await SettleWaiter{m_settleWaiters};
         co_return;
     }
     m_running = true;
@@ -137,7 +140,10 @@ QCoro::Task<void> Outbox::flush() {
             co_return;
     } while (m_again);
     m_running = false;
+    const auto waiters = std::exchange(m_settleWaiters, {});
     emit flushSettled();
+    for (const auto waiter : waiters)
+        waiter.resume();
 }
 
 QCoro::Task<void> Outbox::runFlush(StopToken token) {

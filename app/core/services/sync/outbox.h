@@ -11,6 +11,7 @@
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
+#include <coroutine>
 #include <functional>
 #include <memory>
 
@@ -120,6 +121,14 @@ signals:
     void flushSettled();
 
 private:
+    // A flush asked for while one runs waits for it here.
+    struct SettleWaiter {
+        QList<std::coroutine_handle<>>& waiters;
+        [[nodiscard]] bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiter) { waiters.append(waiter); }
+        void await_resume() const noexcept {}
+    };
+
     QCoro::Task<void> runFlush(StopToken token);
     void scheduleRetry();
     void setEntries(QList<OutboxEntry> entries);
@@ -135,6 +144,7 @@ private:
     bool m_online = true;
     bool m_running = false;
     bool m_again = false;
+    QList<std::coroutine_handle<>> m_settleWaiters;
 };
 
 // QML's singleton "Outbox": the registry's instance.

@@ -150,7 +150,8 @@ QCoro::Task<Either<T>> CollectionRepository::change(std::function<T(SqliteConnec
 
 QCoro::Task<Either<CollectionModel>> CollectionRepository::add(CollectionModel collection,
                                                                StopToken account) {
-    if (!collection.name || collection.name->trimmed().isEmpty())
+    // The backend's rule: any name but an empty one, kept as typed.
+    if (!collection.name || collection.name->isEmpty())
         co_return left(QStringLiteral("A collection needs a name."));
     const qint64 id = CollectionsOutbox::newLocalId();
     const QString clientId = QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -84,12 +84,16 @@ qint64 CollectionsOutbox::newLocalId() {
 
 QCoro::Task<QList<qint64>> CollectionsOutbox::resolve(QList<qint64> ids) {
     const auto database = m_database;
-    co_return co_await database->run<QList<qint64>>([ids](SqliteConnection& c) {
+    // Named job and task: g++ 12 destroys a temporary argument of an
+    // awaited coroutine twice.
+    std::function<QList<qint64>(SqliteConnection&)> lookUp = [ids](SqliteConnection& c) {
         QList<qint64> resolved;
         for (qint64 id : ids)
             resolved.append(outbox_store::remoteIdOf(c, idText(id)).toLongLong());
         return resolved;
-    });
+    };
+    auto looking = database->run<QList<qint64>>(std::move(lookUp));
+    co_return co_await std::move(looking);
 }
 
 QCoro::Task<Outbox::SendResult> CollectionsOutbox::send(OutboxEntry entry) {
@@ -263,7 +267,7 @@ QCoro::Task<void> CollectionsOutbox::discard(OutboxEntry entry) {
     }
     const auto row = *fetched;
     const qint64 seq = entry.seq;
-    co_await database->run<void>([id, row, seq](SqliteConnection& c) {
+    std::function<void(SqliteConnection&)> putBack = [id, row, seq](SqliteConnection& c) {
         c.transaction([&] {
             if (outbox_store::hasOtherEntries(c, idText(id), seq))
                 return;
@@ -272,7 +276,9 @@ QCoro::Task<void> CollectionsOutbox::discard(OutboxEntry entry) {
             else
                 collections_mirror::removeWithDescendants(c, id);
         });
-    });
+    };
+    auto puttingBack = database->run<void>(std::move(putBack));
+    co_await std::move(puttingBack);
 }
 
 } // namespace brinka
