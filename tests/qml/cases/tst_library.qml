@@ -81,8 +81,13 @@ BrinkaTestCase {
         // An empty library stays in its first state.
         // A large library shows its first page.
         const expected = Math.min((rows || []).length, 200)
+        // A small library shows these very rows, not a list the test before
+        // left with as many.
+        const shown = r => Items.items.indexOfId(String(r.id)) >= 0
+                           && (Items.items.get(String(r.id)).title || "") === (r.title || "")
         tryVerify(() => Items.itemsStatus === (expected > 0 ? UiStatus.Success : UiStatus.Initial)
-                        && Items.items.count === expected, 5000)
+                        && Items.items.count === expected
+                        && (expected === 200 || (rows || []).every(shown)), 5000)
         return { win: win, page: page }
     }
 
