@@ -326,8 +326,8 @@ void ItemsCubit::resolveConflict(const QString& id, const QString& field, bool k
 QCoro::Task<void> ItemsCubit::resolveConflictTask(QString id, QString field, bool keepMine) {
     QPointer<ItemsCubit> self(this);
     const auto repository = m_repository;
-    const auto resolved = co_await repository->resolveConflict(std::move(id), std::move(field),
-                                                               keepMine);
+    const auto resolved =
+        co_await repository->resolveConflict(std::move(id), std::move(field), keepMine);
     if (!self)
         co_return;
     if (!resolved)
