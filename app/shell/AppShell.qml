@@ -6,7 +6,8 @@ import Brinka.Profile
 import Brinka.Home
 
 // The view side of the router: a page stack that follows AppRouter, the
-// forced-update overlay above every page, the toasts and the dialog host.
+// forced-update overlay above every page, the toasts and the dialog host,
+// and the toast for a change another device made impossible.
 FocusScope {
     id: root
 
@@ -105,6 +106,15 @@ FocusScope {
         target: AppRouter
         function onNavigated(operation, location) {
             root.apply(operation, location, false)
+        }
+    }
+    // A change of this device that could no longer apply (its row was
+    // deleted on another device) is told once, whichever page shows.
+    Connections {
+        target: Outbox
+        function onDropped(message) {
+            if (message !== "")
+                Dialogs.showCustomToast(message, ToastType.Warning)
         }
     }
 

@@ -142,6 +142,20 @@ public:
     Q_INVOKABLE void answerEdit(const QVariantMap& row) {
         collectionsRepo->edited = CollectionModel::fromJson(QJsonObject::fromVariantMap(row));
     }
+    // Leaves a conflict note on item `id` as a send over another device's
+    // change does: `field` (a backend column) with this device's value and
+    // the other's; the views learn of it as they do after such a send.
+    Q_INVOKABLE void plantConflict(const QString& id, const QString& field, const QVariant& mine,
+                                   const QVariant& theirs) {
+        const QList<ItemConflict> notes{
+            {id, field, QJsonValue::fromVariant(mine), QJsonValue::fromVariant(theirs)}};
+        const std::function<void(SqliteConnection&)> write = [notes](SqliteConnection& c) {
+            ItemLocalDataSource::writeConflicts(c, notes);
+        };
+        settle(database->run<void>(write));
+        emit flow.repository->sharedOutbox()->sent(QStringLiteral("items.edit"), id);
+        storage.settleDatabase();
+    }
     Q_INVOKABLE void failChanges(bool fail) { remote->failChanges = fail; }
     // The backend cannot be reached (changes wait) or can again.
     Q_INVOKABLE void setUnreachable(bool unreachable) { remote->unreachable = unreachable; }

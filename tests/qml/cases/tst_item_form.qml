@@ -8,7 +8,7 @@ import Brinka.Collections
 import Brinka.Items
 import Brinka.App
 
-// The item form: refused offline, the URL rule, what an add and an edit send
+// The item form: offline like online, the URL rule, what an add and an edit send
 // to the backend, tags kept once, the thumbnail's removal and clean-up.
 Item {
     id: root
@@ -103,6 +103,7 @@ Item {
         }
         function init() {
             TestSupport.setConnected(true)
+            Library.setUnreachable(false)
             Collections.setCollectionOfInterest(undefined)
             Library.setItems([savedItem])
             Library.startLibrary()
@@ -120,15 +121,27 @@ Item {
             }
         }
 
-        function test_refusedWhileOffline() {
+        // Offline the form opens and saves like online: the edit shows at
+        // once and waits on this device until it can be sent.
+        function test_editWhileOfflineWaits() {
             TestSupport.setConnected(false)
-            const before = toastsWith(Tr.t("offline_add_item"))
-            ItemDialogs.showManualAddItemDialog()
-            tryVerify(() => toastsWith(Tr.t("offline_add_item")) === before + 1)
-            const toast = shell.toastHost.toasts.filter(t => t.message === Tr.t("offline_add_item"))[0]
-            compare(toast.type, ToastType.Warning)
-            // Refused in the call itself: no form is on its way.
-            verify(find("itemFormTitle") === null)
+            Library.setUnreachable(true)
+            open("42")
+            find("itemTitleField").text = "Edited offline"
+            save()
+            tryCompare(test, "closedWith", true)
+            tryVerify(() => Items.items.get("42").title === "Edited offline")
+            verify(Items.items.get("42").waiting)
+            compare(Outbox.waiting, 1)
+            Library.send()
+            compare(Outbox.waiting, 1)
+            compare(JSON.parse(Library.backendRowsJson())[0].title, "Stored title")
+            Library.setUnreachable(false)
+            Library.send()
+            compare(Outbox.waiting, 0)
+            compare(Library.updates[Library.updates.length - 1].title, "Edited offline")
+            compare(JSON.parse(Library.backendRowsJson())[0].title, "Edited offline")
+            tryVerify(() => !Items.items.get("42").waiting)
         }
 
         function test_urlRuleMessages_data() {

@@ -81,13 +81,20 @@ BrinkaTestCase {
         // An empty library stays in its first state.
         // A large library shows its first page.
         const expected = Math.min((rows || []).length, 200)
+        // A small library shows these very rows, not a list the test before
+        // left with as many.
+        const shown = r => Items.items.indexOfId(String(r.id)) >= 0
+                           && (Items.items.get(String(r.id)).title || "") === (r.title || "")
         tryVerify(() => Items.itemsStatus === (expected > 0 ? UiStatus.Success : UiStatus.Initial)
-                        && Items.items.count === expected, 5000)
+                        && Items.items.count === expected
+                        && (expected === 200 || (rows || []).every(shown)), 5000)
         return { win: win, page: page }
     }
 
     function init() {
         Library.releaseSync()
+        Library.setUnreachable(false)
+        Library.failChanges(false)
         LanguageManager.changeAppLang("en")
         TestSupport.setConnected(true)
         Collections.setCollectionOfInterest(null)
@@ -384,13 +391,217 @@ BrinkaTestCase {
         }
     }
 
-    function test_offlineAddButtons() {
+    // Pictures of a view in both themes, when the run takes them.
+    function shootThemes(win, name) {
+        if (TestSupport.screenshotDir === "")
+            return
+        const before = ThemeCubit.themeModeIndex
+        for (const theme of [1, 2]) {
+            ThemeCubit.updateTheme(theme)
+            saveScreenshot(win, "outbox_" + name + "_" + (theme === 1 ? "light" : "dark") + "_" + LanguageManager.lang)
+        }
+        ThemeCubit.updateTheme(before)
+    }
+    // Taps the pill once it has grown in.
+    function openRefused(pill) {
+        tryVerify(() => Math.abs(pill.parent.width - pill.width) < 1)
+        mouseClick(pill)
+    }
+    function pillText(win) {
+        return waitForItem(win, "statusBadgeText").text
+    }
+
+    // Offline, quick add saves on this device: the card carries the clock in
+    // the grid and the list, and the pill counts what waits, in either
+    // language; once the backend can be reached and the change is sent,
+    // both go.
+    function test_offlineQuickAddWaitsThenSends() {
         const home = openHome(1280, [])
+        Library.setUnreachable(true)
         TestSupport.setConnected(false)
-        const before = home.win.shell.toastHost.count
+        const toasts = home.win.shell.toastHost.count
         mouseClick(waitForItem(home.win, "headerQuickAddButton"))
-        tryCompare(home.win.shell.toastHost, "count", before + 1)
-        compare(home.win.shell.toastHost.toasts[before].message, "You are offline. Connect to add items.")
-        verify(waitForItem(home.win, "offlineBadge"))
+        const field = waitForItem(home.win.contentItem, "quickAddUrlField")
+        field.text = "https://example.com/offline"
+        mouseClick(waitForItem(home.win.contentItem, "extractSaveButton"))
+        tryCompare(Items.items, "count", 1)
+        tryVerify(() => findByName(home.win.contentItem, "quickAddTitle") === null)
+        compare(home.win.shell.toastHost.toasts.slice(toasts).filter(t => t.type === ToastType.Warning), [])
+        compare(Outbox.waiting, 1)
+        const mark = waitForItem(waitForItem(home.win, "itemsGrid"), "waitingMark")
+        verify(mark.visible)
+        compare(mark.Accessible.name, "Saved on this device, waiting to be sent")
+        const pill = waitForItem(home.win, "offlineBadge")
+        compare(pillText(home.win), "1 change waiting")
+        compare(findByName(pill, "statusBadgeIcon").path, "assets/icons/wifi-off.svg")
+        shootThemes(home.win, "offline_waiting")
+        LanguageManager.changeAppLang("ar")
+        tryCompare(findByName(pill, "statusBadgeText"), "text", "تغيير واحد بانتظار الإرسال")
+        shootThemes(home.win, "offline_waiting")
+        LanguageManager.changeAppLang("en")
+        // The list's card carries it too.
+        mouseClick(waitForItem(home.win, "listTab"))
+        verify(waitForItem(waitForItem(home.win, "itemsList"), "waitingMark").visible)
+        // Back online, the change still waits, in the sending look.
+        TestSupport.setConnected(true)
+        tryCompare(findByName(pill, "statusBadgeIcon"), "path", "assets/icons/upload-cloud.svg")
+        compare(pillText(home.win), "1 change waiting")
+
+        Library.setUnreachable(false)
+        Library.send()
+        compare(Outbox.waiting, 0)
+        compare(JSON.parse(Library.backendRowsJson()).length, 1)
+        tryVerify(() => findByName(waitForItem(home.win, "itemsList"), "waitingMark") === null)
+        tryVerify(() => !pill.parent.visible, 3000)
+    }
+
+    // Offline, a bulk move is done at once: the dialog closes, the selection
+    // goes, and each moved card carries the clock while the one change
+    // waits.
+    function test_bulkMoveOfflineMarksEachRow() {
+        const home = openHome(1280, [row(1, "One"), row(2, "Two"), row(3, "Three")])
+        Library.setUnreachable(true)
+        TestSupport.setConnected(false)
+        const view = waitForItem(home.win, "desktopItems")
+        view.selection.select("1")
+        view.selection.toggle("2")
+        bulkBar(home.win)
+        mouseClick(waitForItem(home.win, "bulkMoveButton"))
+        mouseClick(waitForItem(home.win, "moveConfirmButton"))
+        tryVerify(() => !view.selection.selectMode)
+        tryCompare(Outbox, "waiting", 1)
+        for (const id of ["1", "2"])
+            verify(waitForItem(waitForItem(home.win, "gridCell_" + id), "waitingMark").visible, id)
+        compare(findByName(waitForItem(home.win, "gridCell_3"), "waitingMark"), null)
+        compare(pillText(home.win), "1 change waiting")
+    }
+
+    // The pill counts in the language's plural forms and digits.
+    function test_waitingCountIsPluralAware_data() {
+        return [{ tag: "en 1", lang: "en", n: 1, text: "1 change waiting" },
+                { tag: "en 3", lang: "en", n: 3, text: "3 changes waiting" },
+                { tag: "ar 2", lang: "ar", n: 2, text: "تغييران بانتظار الإرسال" },
+                { tag: "ar 3", lang: "ar", n: 3, text: "٣ تغييرات بانتظار الإرسال" },
+                { tag: "ar 11", lang: "ar", n: 11, text: "١١ تغييرًا بانتظار الإرسال" }]
+    }
+    function test_waitingCountIsPluralAware(data) {
+        const rows = []
+        for (let i = 1; i <= data.n; ++i)
+            rows.push(row(i, "Item " + i))
+        const home = openHome(1280, rows)
+        Library.setUnreachable(true)
+        for (let i = 1; i <= data.n; ++i)
+            Items.togglePinItem(String(i))
+        tryCompare(Outbox, "waiting", data.n)
+        LanguageManager.changeAppLang(data.lang)
+        tryCompare(waitForItem(home.win, "statusBadgeText"), "text", data.text)
+        Library.setUnreachable(false)
+        Library.send()
+    }
+
+    // A change the backend refused keeps the pill up in red; a tap lists it
+    // with its error, and Discard drops it and puts the item back.
+    function test_refusedChangeIsListedAndDiscarded() {
+        const home = openHome(1280, [row(1, "Kept title")])
+        Library.failChanges(true)
+        Items.togglePinItem("1")
+        tryVerify(() => Items.items.get("1").isPinned === true)
+        Library.send()
+        compare(Outbox.refused.length, 1)
+        const pill = waitForItem(home.win, "offlineBadge")
+        compare(pillText(home.win), "1 change waiting")
+        compare(findByName(pill, "statusBadgeIcon").path, "assets/icons/danger.svg")
+        openRefused(pill)
+        const list = waitForDialogItem(home.win.contentItem, "refusedList")
+        const entry = waitForItem(list, "refusedEntry_0")
+        compare(findByName(entry, "refusedLabel").text, "Kept title")
+        compare(findByName(entry, "refusedError").text, "Database error: scripted")
+        shootThemes(home.win, "refused_list")
+        // Trying again leaves a refused change where it is.
+        mouseClick(waitForItem(home.win.contentItem, "tryAgainButton"))
+        Library.send()
+        compare(Outbox.refused.length, 1)
+        Library.failChanges(false)
+        mouseClick(findByName(entry, "discardButton"))
+        tryCompare(Outbox, "waiting", 0)
+        compare(Outbox.refused, [])
+        // Nothing left to show: the list closes, the item is as the backend has it.
+        tryVerify(() => findByName(home.win.contentItem, "refusedList") === null)
+        tryVerify(() => Items.items.get("1").isPinned === false)
+        tryVerify(() => !pill.parent.visible, 3000)
+    }
+
+    // A refused change without a label is named by its kind.
+    function test_refusedChangeWithoutLabelNamesItsKind() {
+        const home = openHome(1280, [row(1, "One"), row(2, "Two")])
+        Library.failChanges(true)
+        Items.bulkDeleteItems(["1", "2"])
+        tryCompare(Items.items, "count", 0)
+        Library.send()
+        compare(Outbox.refused.length, 1)
+        compare(Outbox.refused[0].kind, "items.deleteMany")
+        openRefused(waitForItem(home.win, "offlineBadge"))
+        const entry = waitForDialogItem(home.win.contentItem, "refusedEntry_0")
+        compare(Outbox.refused[0].label, "")
+        compare(findByName(entry, "refusedLabel").text, "Deleted links")
+        mouseClick(findByName(entry, "discardButton"))
+        tryCompare(Outbox, "waiting", 0)
+        tryCompare(Items.items, "count", 2)
+        Library.failChanges(false)
+    }
+
+    // A conflict note marks the card; the details list each field with both
+    // values. "Keep this" only ends the note; "Keep mine" sends this
+    // device's value.
+    function test_conflictNoteKeepThisAndKeepMine() {
+        const home = openHome(1280, [row(1, "Their title", { description: "Their words" })])
+        Library.plantConflict("1", "title", "My title", "Their title")
+        Library.plantConflict("1", "description", "My words", "Their words")
+        tryVerify(() => Items.items.get("1").conflicted === true, 3000)
+        const cell = waitForItem(home.win, "gridCell_1")
+        const mark = waitForItem(cell, "conflictMark")
+        compare(mark.Accessible.name, "Changed on another device too")
+        Library.clearCalls()
+
+        itemsView(home.win).showItemDetailsSideSheet("1")
+        const section = waitForItem(home.win, "conflictSection")
+        const title = waitForItem(section, "conflict_title")
+        compare(findByName(title, "conflictField").text, "Title")
+        compare(findByName(title, "conflictMine").text, "This device: My title")
+        compare(findByName(title, "conflictTheirs").text, "Other device: Their title")
+        compare(findByName(waitForItem(section, "conflict_description"), "conflictField").text, "Description")
+        waitForRendering(home.win.contentItem)
+        shootThemes(home.win, "conflict_section")
+
+        mouseClick(findByName(waitForItem(section, "conflict_description"), "keepThisButton"))
+        tryVerify(() => findByName(section, "conflict_description") === null)
+        waitForRendering(section)
+        mouseClick(findByName(waitForItem(section, "conflict_title"), "keepMineButton"))
+        tryVerify(() => findByName(home.win.contentItem, "conflictSection") === null, 3000)
+        tryVerify(() => Items.items.get("1").conflicted === false, 3000)
+        tryVerify(() => findByName(cell, "conflictMark") === null)
+        compare(Items.items.get("1").title, "My title")
+        Library.send()
+        compare(Library.updates.length, 1)
+        compare(Library.updates[0].title, "My title")
+        compare(Library.updates[0].description, undefined, "the other device's words stay")
+        compare(JSON.parse(Library.backendRowsJson())[0].description, "Their words")
+        // Nothing is noted any more, on the card or in the details.
+        Items.loadConflicts("1", notes => testCase.notesLeft = notes.length)
+        tryCompare(testCase, "notesLeft", 0)
+    }
+    property int notesLeft: -1
+
+    // A change that could no longer apply is told in a warning; an empty
+    // message is not.
+    function test_droppedChangeToast() {
+        const home = openHome(1280, [])
+        const host = home.win.shell.toastHost
+        const before = host.count
+        Outbox.dropped("")
+        Outbox.dropped("“Old page” was deleted on another device; your change to it was not kept.")
+        tryCompare(host, "count", before + 1)
+        compare(host.toasts[before].message, "“Old page” was deleted on another device; your change to it was not kept.")
+        compare(host.toasts[before].type, ToastType.Warning)
     }
 }

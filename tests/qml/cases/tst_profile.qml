@@ -5,6 +5,7 @@ import Brinka.Test
 import "../helpers"
 import Brinka.Core
 import Brinka.Profile
+import Brinka.Items
 import Brinka.App
 
 // The profile page, the profile menu and the storage indicator: saving and
@@ -235,6 +236,35 @@ Item {
             mouseClick(waitForDialogItem(root.Overlay.overlay, "actionButton"))
             tryVerify(() => currentRoute() === "/login")
             compare(Account.calls, ["logout"])
+        }
+
+        // Changes not sent yet are lost with the local library: signing out
+        // asks about them first, naming how many; Cancel keeps the session.
+        function test_signOutWithWaitingChangesAsks_data() {
+            return [{ tag: "cancel", button: "cancelButton", route: "/home", calls: [] },
+                    { tag: "sign out", button: "actionButton", route: "/login", calls: ["logout"] }]
+        }
+        function test_signOutWithWaitingChangesAsks(data) {
+            Library.setItems([{ id: "1", title: "One", url: "https://example.com/1" },
+                              { id: "2", title: "Two", url: "https://example.com/2" }])
+            Library.setUnreachable(true)
+            Items.togglePinItem("1")
+            Items.togglePinItem("2")
+            tryCompare(Outbox, "waiting", 2)
+            mouseClick(findByName(popup, "profileMenuButton"))
+            tryVerify(() => popup.menuOpen)
+            mouseClick(findByName(root.Overlay.overlay, "signOutButton"))
+            const message = waitForDialogItem(root.Overlay.overlay, "dialogMessage")
+            compare(message.text, "2 changes have not been sent. Sign out anyway?")
+            compare(dialogNamed("actionButton").actionText, "Sign out")
+            compare(dialogNamed("cancelButton").actionText, "Cancel")
+            shoot("sign_out_unsent_" + data.tag.replace(" ", "_"))
+            mouseClick(dialogNamed(data.button))
+            tryVerify(() => dialogNamed("dialogMessage") === null)
+            tryVerify(() => currentRoute() === data.route)
+            compare(Account.calls, data.calls)
+            Library.setUnreachable(false)
+            Library.setItems([])
         }
 
         function test_menuSignOutFailureShowsTheToast() {

@@ -9,7 +9,8 @@ import Brinka.Items
 import Brinka.App
 
 // Quick add: the clipboard pre-fill, links it refuses, the collection it
-// files into, closing once on success, and the error step with its retry.
+// files into, closing once on success (offline too), and the error step
+// with its retry.
 Item {
     id: root
     width: 1280
@@ -133,6 +134,27 @@ Item {
             // The dialog's handler runs as the outcome is published.
             tryCompare(Items, "postItemStatus", UiStatus.Success)
             compare(toastsWith(Tr.t("item_saved")), toastsBefore + 1)
+        }
+
+        // Offline the link is saved on this device at once, like online;
+        // the backend gets it once it can be reached.
+        function test_savesOfflineAndSendsLater() {
+            TestSupport.setConnected(false)
+            Library.setUnreachable(true)
+            open(null)
+            urlField().text = "https://example.com/later"
+            const toastsBefore = toastsWith(Tr.t("item_saved"))
+            press("extractSaveButton")
+            tryCompare(test, "closedWith", true)
+            tryVerify(() => toastsWith(Tr.t("item_saved")) === toastsBefore + 1)
+            tryCompare(Items.items, "count", 1)
+            compare(Outbox.waiting, 1)
+            compare(JSON.parse(Library.backendRowsJson()), [])
+            TestSupport.setConnected(true)
+            Library.setUnreachable(false)
+            Library.send()
+            compare(Outbox.waiting, 0)
+            compare(JSON.parse(Library.backendRowsJson())[0].url, "https://example.com/later")
         }
 
         function test_collectionOfInterestIsPreselected() {

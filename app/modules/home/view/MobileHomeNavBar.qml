@@ -176,7 +176,7 @@ Rectangle {
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
-            onClicked: actions.quickAddAnyway()
+            onClicked: actions.quickAdd()
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "modules/items/data/items_outbox.h"
 
+#include "core/helpers/json_read.h"
 #include "core/helpers/publish_state.h"
 
 #include "core/ui/qml_singleton.h"
@@ -47,15 +48,31 @@ ItemsCubit::ItemsCubit(std::shared_ptr<ItemRepository> repository, std::shared_p
     });
     m_list.setFetchMore([this] { fetchMore(); });
     connect(m_sync.get(), &ItemsSync::progressChanged, this, &ItemsCubit::syncProgressChanged);
-    // The clock on a row whose change waits, and the rows the backend
-    // answered for (a new item has the backend's id now).
+    // The clock on a row whose change waits (a bulk change waits for each
+    // of its rows), and the rows the backend answered for (a new item has
+    // the backend's id now). A row that stops waiting without being sent (a
+    // refused change discarded) is read again as the discard put it back.
     Outbox* outbox = &m_repository->outbox();
     connect(outbox, &Outbox::changed, this, [this, outbox] {
-        const auto waiting = outbox->pendingTargets(item_changes::kPrefix);
+        QSet<QString> waiting;
+        for (const auto& entry : outbox->entries()) {
+            if (!entry.kind.startsWith(item_changes::kPrefix))
+                continue;
+            if (!entry.target.isEmpty())
+                waiting.insert(entry.target);
+            for (const auto& id :
+                 json::optStringList(entry.payload, QStringLiteral("ids")).value_or(QStringList()))
+                waiting.insert(id);
+        }
         if (waiting == m_waiting)
             return;
+        const bool someLeft =
+            std::any_of(m_waiting.cbegin(), m_waiting.cend(),
+                        [&waiting](const QString& id) { return !waiting.contains(id); });
         m_waiting = waiting;
         remark();
+        if (someLeft)
+            refreshShown();
     });
     connect(outbox, &Outbox::sent, this, [this](const QString& kind) {
         if (!kind.startsWith(item_changes::kPrefix))

@@ -13,31 +13,28 @@ Item {
     property var itemIds: []
     property var chosen: null
     property bool isLoading: false
-    property bool shown: true
 
     signal closeRequested(var result)
 
+    // The move is written on this device at once (and sent when the backend
+    // can be reached), so the dialog closes without waiting; the outcome
+    // comes as a toast.
     function move() {
         if (root.isLoading)
             return
         root.isLoading = true
         const target = root.chosen && root.chosen.valid ? root.chosen.collectionId : null
         Items.bulkUpdateCollection(root.itemIds, target, function(saved) {
-            if (!root.shown)
-                return
-            if (saved) {
-                root.closeRequested(true)
+            if (saved)
                 Dialogs.showCustomToast(Tr.t("items_updated_successfully"), ToastType.Success)
-            } else {
-                root.isLoading = false
+            else
                 Dialogs.showCustomToast(Tr.t("failed_to_update_items"), ToastType.Error)
-            }
         })
+        root.closeRequested(true)
     }
 
     implicitWidth: UiKit.isMobile(Window.width) ? Window.width * 0.9 : 450
     implicitHeight: column.implicitHeight + 40
-    Component.onDestruction: root.shown = false
 
     ColumnLayout {
         id: column

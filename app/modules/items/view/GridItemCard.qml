@@ -38,6 +38,12 @@ CardFrame {
                 anchors.margins: 6
                 visible: !!(root.item && root.item.linkGone)
             }
+            ItemStateMarks {
+                anchors.bottom: parent.bottom
+                anchors.right: parent.right
+                anchors.margins: 6
+                item: root.item
+            }
             Rectangle {
                 objectName: "collectionChip"
                 visible: !!(root.item && root.item.collectionName)

@@ -10,19 +10,12 @@ QtObject {
         const current = Collections ? Collections.collectionOfInterest : null
         return current && current.valid ? current : null
     }
-    // The header's quick add: refused while offline.
+    // Quick add, online or not: the new item waits on this device until it
+    // can be sent.
     function quickAdd() {
-        if (Configs && !Configs.isConnected) {
-            Dialogs.showCustomToast(Tr.t("offline_add_item"), ToastType.Warning)
-            return
-        }
         ItemDialogs.showQuickAddItemDialog(openCollection())
     }
-    // The mobile centre button opens quick add whatever the connection.
-    function quickAddAnyway() {
-        ItemDialogs.showQuickAddItemDialog(openCollection())
-    }
-    // The new item buttons; the item form refuses by itself while offline.
+    // The new item buttons.
     function newItem() {
         ItemDialogs.showManualAddItemDialog()
     }

@@ -39,12 +39,9 @@ QtObject {
                                         { blurBarrier: true, borderRadius: 8, barrierDismissible: true })
     }
     // The item form: a new item when `itemId` is empty or undefined, else the
-    // edit form of the item with that id in the items list. Refused offline.
+    // edit form of the item with that id in the items list. Works offline:
+    // the change waits on this device until it can be sent.
     function showManualAddItemDialog(itemId) {
-        if (Configs && !Configs.isConnected) {
-            Dialogs.showCustomToast(Tr.t("offline_add_item"), ToastType.Warning)
-            return Promise.resolve(undefined)
-        }
         const editing = itemId !== undefined && itemId !== null && itemId !== ""
         const props = { itemId: editing ? String(itemId) : "" }
         if (!editing && Collections && Collections.collectionOfInterest.valid)

@@ -44,6 +44,12 @@ CardFrame {
                 anchors.margins: 6
                 visible: !!(root.item && root.item.linkGone)
             }
+            ItemStateMarks {
+                anchors.top: parent.top
+                anchors.right: parent.right
+                anchors.margins: 6
+                item: root.item
+            }
         }
         ColumnLayout {
             Layout.fillWidth: true

@@ -3,8 +3,9 @@ import QtQuick.Layouts
 import Brinka.Core
 import Brinka.Items
 
-// The rows of the details sheet, top to bottom: preview, chips, title,
-// address, description, tags, related links and the times.
+// The rows of the details sheet, top to bottom: the conflict notes (when
+// there are some), preview, chips, title, address, description, tags,
+// related links and the times.
 ColumnLayout {
     id: root
 
@@ -14,6 +15,10 @@ ColumnLayout {
 
     spacing: 16
 
+    ConflictSection {
+        Layout.fillWidth: true
+        item: root.item
+    }
     Item {
         objectName: "detailsPreview"
         Layout.fillWidth: true

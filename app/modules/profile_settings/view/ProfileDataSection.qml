@@ -23,10 +23,12 @@ Column {
         if (cubit.deleteAccountStatus === UiStatus.Success) {
             cubit.clearStatus()
             Dialogs.showAlertDialog(DialogType.Success, Tr.t("delete_account_request_sent_title"),
-                                    Tr.t("delete_account_request_sent_message")).then(function() {
-                if (root.shown)
-                    root.info.signOut()
-            })
+                                    Tr.t("delete_account_request_sent_message"))
+                .then(() => root.shown ? unsent.ask() : false)
+                .then(function(confirmed) {
+                    if (confirmed === true && root.shown)
+                        root.info.signOut()
+                })
         } else if (cubit.errorMessage !== "") {
             Dialogs.showCustomToast(cubit.errorMessage, ToastType.Error)
             cubit.clearStatus()
@@ -62,6 +64,7 @@ Column {
         target: root.info
         function onSignOutFailed() { Dialogs.showCustomToast(Tr.t("something_went_wrong"), ToastType.Error) }
     }
+    UnsentChangesCheck { id: unsent }
 
     ProfileCard {
         width: parent.width

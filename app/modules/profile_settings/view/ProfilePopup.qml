@@ -10,9 +10,11 @@ Item {
 
     readonly property bool menuOpen: menu.opened
 
+    // Asks first: about the changes not sent yet when some wait, else the
+    // usual confirmation.
     function signOut() {
         menu.close()
-        Dialogs.showAlertDialog(DialogType.Logout).then(function(confirmed) {
+        unsent.ask(() => Dialogs.showAlertDialog(DialogType.Logout)).then(function(confirmed) {
             if (confirmed === true)
                 info.signOut()
         })
@@ -26,6 +28,7 @@ Item {
     implicitHeight: 36
 
     ProfileInfo { id: info }
+    UnsentChangesCheck { id: unsent }
     Connections {
         target: info
         function onSignOutFailed() { Dialogs.showCustomToast(Tr.t("something_went_wrong"), ToastType.Error) }
