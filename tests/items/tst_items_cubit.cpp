@@ -326,7 +326,7 @@ private slots:
         remote().failChanges = true;
         m_flow->sendWaiting();
         QCOMPARE(outbox.refused().size(), 1);
-        const QVariantMap refused = outbox.refused().first().toMap();
+        QVariantMap refused = outbox.refused().first().toMap();
         QCOMPARE(refused.value(QStringLiteral("error")).toString(),
                  QStringLiteral("Database error: scripted"));
         QCOMPARE(refused.value(QStringLiteral("label")).toString(), QStringLiteral("New"));
@@ -334,6 +334,11 @@ private slots:
         m_flow->sendWaiting();
         QCOMPARE(remote().inserts.size(), tries);
         QCOMPARE(localItems().size(), 1);
+        // Sent again only when the user asks.
+        settle(outbox.retryRefusedTask());
+        QCOMPARE(remote().inserts.size(), tries + 1);
+        QCOMPARE(outbox.refused().size(), 1);
+        refused = outbox.refused().first().toMap();
 
         settle(outbox.discardTask(refused.value(QStringLiteral("seq")).toLongLong()));
         QCOMPARE(outbox.waiting(), 0);

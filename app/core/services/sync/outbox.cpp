@@ -239,6 +239,23 @@ QCoro::Task<void> Outbox::runFlush(StopToken token) {
     }
 }
 
+QCoro::Task<void> Outbox::retryRefusedTask() {
+    QPointer<Outbox> self(this);
+    const auto database = m_database;
+    try {
+        const std::function<void(SqliteConnection&)> clear = [](SqliteConnection& c) {
+            outbox_store::clearRefused(c);
+        };
+        co_await database->run<void>(clear);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("Outbox: retrying failed: ") +
+                                    QString::fromUtf8(error.what());
+        co_return;
+    }
+    if (self)
+        co_await flush();
+}
+
 QCoro::Task<void> Outbox::discardTask(qint64 seq) {
     QPointer<Outbox> self(this);
     const auto database = m_database;

@@ -92,6 +92,10 @@ public:
     // A feature appended entries: reads them and, when online, sends.
     QCoro::Task<void> appended();
     Q_INVOKABLE void send() { flush(); }
+    // Sends the refused changes once more, with the rest (the user fixed
+    // what the backend objected to, or wants to see it again).
+    Q_INVOKABLE void retryRefused() { retryRefusedTask(); }
+    QCoro::Task<void> retryRefusedTask();
     // Drops a refused change; its feature puts the row back.
     Q_INVOKABLE void discard(qint64 seq) { discardTask(seq); }
     QCoro::Task<void> discardTask(qint64 seq);

@@ -92,6 +92,10 @@ QString remoteIdOf(SqliteConnection& connection, const QString& id) {
     return found;
 }
 
+void clearRefused(SqliteConnection& connection) {
+    connection.prepare(QStringLiteral("UPDATE outbox SET refused = 0 WHERE refused <> 0")).run();
+}
+
 bool hasOtherEntries(SqliteConnection& connection, const QString& target, qint64 seq) {
     auto& read = connection.prepare(
         QStringLiteral("SELECT EXISTS (SELECT 1 FROM outbox WHERE target = ? AND seq <> ?)"));

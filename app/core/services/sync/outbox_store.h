@@ -52,6 +52,8 @@ void mapId(SqliteConnection& connection, const QString& localId, const QString& 
 // The backend's id of a row the device made, once it was sent; `id` itself
 // otherwise.
 QString remoteIdOf(SqliteConnection& connection, const QString& id);
+// Every refused entry is to be sent again.
+void clearRefused(SqliteConnection& connection);
 // Whether entries other than `seq` change `target` (its row then shows
 // those changes, not yet the backend's).
 bool hasOtherEntries(SqliteConnection& connection, const QString& target, qint64 seq);

@@ -140,7 +140,7 @@ Item {
             objectName: "tryAgainButton"
             Layout.fillWidth: true
             actionText: Tr.t("try_again")
-            onClicked: Outbox.send()
+            onClicked: Outbox.retryRefused()
         }
     }
 }
