@@ -58,8 +58,19 @@ void setupDI(std::shared_ptr<SupabaseClient> client) {
     registry.registerLazySingleton<AppDatabase>([] { return std::make_shared<AppDatabase>(); });
     registry.registerLazySingleton<Outbox>([] {
         auto outbox = std::make_shared<Outbox>(sl().getShared<AppDatabase>());
-        // Changes are sent for the signed-in account only.
+        // Changes are sent for the signed-in account only, from the moment
+        // it is known (changes kept from an earlier run go out at start,
+        // whatever page shows first).
         outbox->setReady([] { return currentUserId().has_value(); });
+        QObject::connect(&ProfileStore::instance(), &ProfileStore::changed, outbox.get(),
+                         [weak = std::weak_ptr<Outbox>(outbox), sender = QString()]() mutable {
+                             const QString user = currentUserId().value_or(QString());
+                             if (user == sender)
+                                 return;
+                             sender = user;
+                             if (const auto current = weak.lock(); current && !user.isEmpty())
+                                 current->appended();
+                         });
         return outbox;
     });
     registry.registerLazySingleton<ItemRemoteDataSource>([] {
