@@ -4,13 +4,7 @@
 // prints "stored" and waits to be killed; `... send` sends what waits and
 // prints "waiting <n>" before and "left <n>" after.
 
-#include "core/database/app_database.h"
-#include "core/services/cache/cache_helper.h"
-#include "core/services/sync/local_mirror_guard.h"
-#include "core/startup/env_loader.h"
-#include "core/supabase/session_store.h"
-#include "core/supabase/supabase_client.h"
-#include "modules/auth/data/profile_store.h"
+#include "integration/child_device.h"
 #include "support/items_flow.h"
 
 #include <QCoreApplication>
@@ -31,27 +25,9 @@ void say(const QByteArray& line) {
 
 QCoro::Task<int> run(QString dataDir, QString email, QString password, QString mode) {
     try {
-        QFile envFile(qEnvironmentVariable("BRINKA_TEST_BACKEND_ENV"));
-        if (!envFile.open(QIODevice::ReadOnly)) {
-            say("no backend");
-            co_return 2;
-        }
-        const auto env = parseEnv(QString::fromUtf8(envFile.readAll()));
-        CacheHelper::initAt(QDir(dataDir).filePath(QStringLiteral("preferences.json")));
-        auto client = std::make_shared<SupabaseClient>(
-            env.value(QStringLiteral("SUPABASE_URL")),
-            env.value(QStringLiteral("SUPABASE_ANON_KEY")),
-            std::make_unique<FileSessionStore>(
-                QDir(dataDir).filePath(QStringLiteral("session.json"))));
-        co_await client->initialize();
-        const auto signedIn = co_await client->signInWithPassword(email, password);
-        UserModel profile;
-        profile.id = signedIn.user->id;
-        registerProfile(profile);
-
-        auto database =
-            std::make_shared<AppDatabase>(QDir(dataDir).filePath(QStringLiteral("brinka.sqlite")));
-        co_await LocalMirrorGuard::openMirror(database);
+        const auto device = co_await testing::startChildDevice(dataDir, email, password);
+        const auto& client = device.client;
+        const auto& database = device.database;
         testing::ItemsFlow flow(std::make_shared<ItemRemoteDataSource>(client), database);
         Outbox& outbox = flow.repository->outbox();
         if (mode == QLatin1String("write")) {

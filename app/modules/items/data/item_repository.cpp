@@ -44,6 +44,7 @@ QCoro::Task<QList<ItemModel>> ItemRepository::itemsAfter(std::optional<ItemsFilt
 }
 
 QCoro::Task<std::optional<ItemModel>> ItemRepository::item(QString id) {
+    // A view may still hold the id the device gave a row sent since.
     const auto local = m_local;
     QStringList asked{id};
     const QStringList current = co_await local->currentIds(std::move(asked));
@@ -207,18 +208,16 @@ QCoro::Task<Either<ItemModel>> ItemRepository::setPinned(QString id, bool isPinn
 
 QCoro::Task<Either<ItemEditResult>> ItemRepository::edit(QString id, bool isPinned,
                                                          ItemUpdate changes) {
-    const auto local = m_local;
     std::optional<ItemModel> row;
     try {
-        // A view may still hold the id the device gave a row sent since.
-        QStringList asked{id};
-        id = (co_await local->currentIds(std::move(asked))).value(0, id);
-        row = co_await local->getItem(id);
+        QString asked = id;
+        row = co_await item(std::move(asked));
     } catch (const std::exception&) {
         co_return left(QStringLiteral("The change could not be saved on this device."));
     }
     if (!row)
         co_return left(QStringLiteral("This item is no longer in your library."));
+    id = row->id.value_or(id);
     const QJsonObject fields = ItemRemoteDataSource::updateBody(isPinned, changes);
     const QJsonObject before = row->toJson(std::nullopt);
     QJsonObject base;
@@ -241,14 +240,14 @@ QCoro::Task<Either<ItemEditResult>> ItemRepository::edit(QString id, bool isPinn
 }
 
 QCoro::Task<Either<void>> ItemRepository::remove(QString id, std::optional<QString> thumbnailUrl) {
-    const auto local = m_local;
     std::optional<ItemModel> row;
     try {
-        QStringList asked{id};
-        id = (co_await local->currentIds(std::move(asked))).value(0, id);
-        row = co_await local->getItem(id);
+        QString asked = id;
+        row = co_await item(std::move(asked));
     } catch (const std::exception&) {
     }
+    if (row)
+        id = row->id.value_or(id);
     QJsonObject payload;
     if (thumbnailUrl)
         payload.insert(QStringLiteral("thumbnail_url"), *thumbnailUrl);
