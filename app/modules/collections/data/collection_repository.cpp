@@ -91,23 +91,36 @@ QCoro::Task<std::optional<CollectionModel>> CollectionRepository::localCollectio
     co_return std::nullopt;
 }
 
-QCoro::Task<void> CollectionRepository::store(QList<CollectionModel> collections) {
+QCoro::Task<std::optional<QSet<qint64>>> CollectionRepository::unsentRows() {
+    const auto database = m_database;
+    try {
+        co_return co_await CollectionsTable(*database).unsentRows();
+    } catch (const std::exception& error) {
+        logLocalError("read", error);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> CollectionRepository::store(QList<CollectionModel> collections,
+                                              QSet<qint64> unsentAtRequest) {
     const auto database = m_database;
     try {
         QList<CollectionsTableCompanion> rows;
         rows.reserve(collections.size());
         for (const auto& collection : collections)
             rows.append(toCompanion(collection));
-        co_await CollectionsTable(*database).storeFromBackend(std::move(rows));
+        co_await CollectionsTable(*database).storeFromBackend(std::move(rows),
+                                                              std::move(unsentAtRequest));
     } catch (const std::exception& error) {
         logLocalError("write", error);
     }
 }
 
-QCoro::Task<void> CollectionRepository::keepOnly(QList<qint64> ids) {
+QCoro::Task<void> CollectionRepository::keepOnly(QList<qint64> ids, QSet<qint64> unsentAtRequest) {
     const auto database = m_database;
     try {
-        co_await CollectionsTable(*database).keepOnlyFromBackend(std::move(ids));
+        co_await CollectionsTable(*database).keepOnlyFromBackend(std::move(ids),
+                                                                 std::move(unsentAtRequest));
     } catch (const std::exception& error) {
         logLocalError("prune", error);
     }
@@ -129,6 +142,9 @@ QCoro::Task<Either<T>> CollectionRepository::change(std::function<T(SqliteConnec
     const auto changes = m_changes;
     if (account.stopped())
         co_return left(QStringLiteral("Signed out: the change was not saved."));
+    // Before the write is queued: a mirror read queued earlier lacks it.
+    if (changes)
+        ++*changes;
     try {
         auto run = [body](SqliteConnection& c) {
             std::optional<T> result;
@@ -136,8 +152,6 @@ QCoro::Task<Either<T>> CollectionRepository::change(std::function<T(SqliteConnec
             return std::move(*result);
         };
         T result = co_await database->run<T>(std::move(run));
-        if (changes)
-            ++*changes;
         if (outbox)
             outbox->appended(); // sent in the background
         co_return result;

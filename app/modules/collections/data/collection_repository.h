@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QSet>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,8 +27,9 @@ class SqliteConnection;
 // nothing.
 class CollectionRepository {
 public:
-    // `changes`, when given, moves on at every change stored: a load that
-    // began earlier can tell its answer may lack it.
+    // `changes`, when given, moves on at every change begun, before its
+    // write is queued: a load that began earlier can tell its answer may
+    // lack it, and that a read of the mirror it queued before may too.
     CollectionRepository(std::shared_ptr<CollectionsRepo> remote,
                          std::shared_ptr<AppDatabase> database, std::shared_ptr<Outbox> outbox,
                          std::shared_ptr<quint64> changes = nullptr);
@@ -37,12 +39,17 @@ public:
     QCoro::Task<std::optional<QList<CollectionModel>>> localPinned();
     QCoro::Task<std::optional<QList<CollectionModel>>> localChildren(qint64 parentId);
     QCoro::Task<std::optional<CollectionModel>> localCollection(qint64 id);
-    // Writes the backend's rows, except those with changes not yet sent; a
-    // failed write is logged (the next load writes again).
-    QCoro::Task<void> store(QList<CollectionModel> collections);
+    // The rows with changes not yet sent, read before a load's request:
+    // the outbox may send those changes after the backend answered it.
+    // Absent when the read failed.
+    QCoro::Task<std::optional<QSet<qint64>>> unsentRows();
+    // Writes the backend's rows, except those with changes not yet sent,
+    // now or as the request began (`unsentAtRequest`); a failed write is
+    // logged (the next load writes again).
+    QCoro::Task<void> store(QList<CollectionModel> collections, QSet<qint64> unsentAtRequest);
     // Removes every row not in `ids` (collections deleted elsewhere), except
-    // those with changes not yet sent.
-    QCoro::Task<void> keepOnly(QList<qint64> ids);
+    // those with changes not yet sent, now or as the request began.
+    QCoro::Task<void> keepOnly(QList<qint64> ids, QSet<qint64> unsentAtRequest);
 
     // ---- the backend's lists ----------------------------------------------
     QCoro::Task<Either<QList<CollectionModel>>> fetchAll();

@@ -112,12 +112,35 @@ QCoro::Task<> CollectionsTable::deleteCollectionsNotIn(QList<qint64> keepIds) {
     });
 }
 
-QCoro::Task<> CollectionsTable::storeFromBackend(QList<CollectionsTableCompanion> rows) {
+namespace {
+
+// The rows a load's answer must not overwrite or remove: unsent now, or
+// unsent as its request began (under the backend's id once it numbered a
+// row the device made).
+QSet<qint64> heldBack(SqliteConnection& c, const QSet<qint64>& unsentAtRequest) {
+    auto held = collections_mirror::unsent(c);
+    for (qint64 id : unsentAtRequest) {
+        held.insert(id);
+        held.insert(outbox_store::remoteIdOf(c, QString::number(id)).toLongLong());
+    }
+    return held;
+}
+
+} // namespace
+
+QCoro::Task<QSet<qint64>> CollectionsTable::unsentRows() {
+    return m_db.run<QSet<qint64>>(
+        [](SqliteConnection& c) { return collections_mirror::unsent(c); });
+}
+
+QCoro::Task<> CollectionsTable::storeFromBackend(QList<CollectionsTableCompanion> rows,
+                                                 QSet<qint64> unsentAtRequest) {
     if (rows.isEmpty())
         return AppDatabase::nothingToDo();
-    return m_db.run<void>([rows = std::move(rows)](SqliteConnection& c) {
+    return m_db.run<void>([rows = std::move(rows),
+                           unsentAtRequest = std::move(unsentAtRequest)](SqliteConnection& c) {
         c.transaction([&] {
-            const auto skip = collections_mirror::unsent(c);
+            const auto skip = heldBack(c, unsentAtRequest);
             for (const auto& row : rows) {
                 if (!skip.contains(row.id.value()))
                     kCollections.upsert(c, row);
@@ -126,10 +149,12 @@ QCoro::Task<> CollectionsTable::storeFromBackend(QList<CollectionsTableCompanion
     });
 }
 
-QCoro::Task<> CollectionsTable::keepOnlyFromBackend(QList<qint64> keepIds) {
-    return m_db.run<void>([keepIds = std::move(keepIds)](SqliteConnection& c) {
+QCoro::Task<> CollectionsTable::keepOnlyFromBackend(QList<qint64> keepIds,
+                                                    QSet<qint64> unsentAtRequest) {
+    return m_db.run<void>([keepIds = std::move(keepIds),
+                           unsentAtRequest = std::move(unsentAtRequest)](SqliteConnection& c) {
         c.transaction([&] {
-            auto keep = collections_mirror::unsent(c);
+            auto keep = heldBack(c, unsentAtRequest);
             for (qint64 id : keepIds)
                 keep.insert(id);
             auto& select = c.prepare(QStringLiteral("SELECT id FROM collections_table"));

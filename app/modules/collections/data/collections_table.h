@@ -69,11 +69,16 @@ public:
     // A load's answer: the backend's rows, except those the device changed
     // and has not sent yet (a change waiting in the outbox, or a row the
     // device made, with a negative id): the answer does not have those
-    // changes yet.
-    QCoro::Task<> storeFromBackend(QList<CollectionsTableCompanion> rows);
+    // changes yet. `unsentAtRequest` (unsent() as the load's request began)
+    // are held back too: their changes may have been sent after the backend
+    // answered. A device id among them counts under the backend's id too.
+    QCoro::Task<> storeFromBackend(QList<CollectionsTableCompanion> rows,
+                                   QSet<qint64> unsentAtRequest = {});
     // Deletes every row not in keepIds, except those the device changed and
-    // has not sent yet.
-    QCoro::Task<> keepOnlyFromBackend(QList<qint64> keepIds);
+    // has not sent yet, or had not as the request began.
+    QCoro::Task<> keepOnlyFromBackend(QList<qint64> keepIds, QSet<qint64> unsentAtRequest = {});
+    // collections_mirror::unsent() on the database thread.
+    QCoro::Task<QSet<qint64>> unsentRows();
 
 private:
     AppDatabase& m_db;

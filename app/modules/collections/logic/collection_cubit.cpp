@@ -199,7 +199,6 @@ QCoro::Task<void> CollectionCubit::load(CollectionsStatus CollectionState::*list
     const StopToken account = m_account.token();
     const auto live = [&] { return self && !account.stopped(); };
     const auto repository = this->repository();
-    const quint64 startedAt = *m_changes;
     const auto show = [&](CollectionsStatus status) {
         auto next = m_state;
         next.*list = std::move(status);
@@ -207,37 +206,56 @@ QCoro::Task<void> CollectionCubit::load(CollectionsStatus CollectionState::*list
     };
 
     show(CollectionsStatus::loading());
+    const quint64 readAt = *m_changes;
     const auto local = co_await readLocal(*repository);
     if (!live())
         co_return;
-    const bool showsLocal = local && !local->isEmpty();
+    // A change begun during the read shows already; the read lacks it.
+    const bool showsLocal = local && !local->isEmpty() && *m_changes == readAt;
     if (showsLocal)
         show(CollectionsStatus::success(*local));
 
-    const auto remote = co_await readRemote(*repository);
-    if (!live())
-        co_return;
-    if (!remote) {
-        // Local data stays on screen; the failure is only shown without it.
-        if (!showsLocal)
-            show(CollectionsStatus::error(remote.error().message));
-        co_return;
-    }
-    QList<CollectionModel> answered = *remote;
-    co_await repository->store(std::move(answered));
-    if (!live())
-        co_return;
-    // A change stored after this load began may be missing from its answer,
-    // or older in it than here: the answer would undo it on screen and in
-    // the mirror (and prune an added row). Ask again; the backend has the
-    // change now.
-    if (*m_changes != startedAt) {
-        co_await load(list, std::move(readLocal), std::move(readRemote), std::move(stored));
-        co_return;
-    }
-    auto shown = co_await stored(*repository, *remote);
-    if (live())
+    // A change begun since `startedAt` may be missing from the answer, and
+    // from a read of the mirror queued before it: neither is stored or
+    // shown over it; the backend is asked again. A change sent after the
+    // request may be missing too: its row, unsent as the request began, is
+    // held back from the answer (the next load brings the backend's row).
+    for (;;) {
+        const quint64 startedAt = *m_changes;
+        auto reading = repository->unsentRows();
+        const auto unsentAtRequest = co_await std::move(reading);
+        if (!live())
+            co_return;
+        const auto remote = co_await readRemote(*repository);
+        if (!live())
+            co_return;
+        if (!remote) {
+            // Local data stays on screen; the failure is only shown without it.
+            if (!showsLocal)
+                show(CollectionsStatus::error(remote.error().message));
+            co_return;
+        }
+        if (!unsentAtRequest) {
+            // Which rows the answer may undo is unknown: the mirror stays.
+            if (!showsLocal)
+                show(CollectionsStatus::error(
+                    QStringLiteral("The collections could not be read on this device.")));
+            co_return;
+        }
+        if (*m_changes != startedAt)
+            continue;
+        QList<CollectionModel> answered = *remote;
+        co_await repository->store(std::move(answered), *unsentAtRequest);
+        if (!live())
+            co_return;
+        auto shown = co_await stored(*repository, *remote, *unsentAtRequest);
+        if (!live())
+            co_return;
+        if (*m_changes != startedAt)
+            continue;
         show(CollectionsStatus::success(std::move(shown)));
+        co_return;
+    }
 }
 
 QCoro::Task<void> CollectionCubit::getCollectionsTask() {
@@ -245,14 +263,14 @@ QCoro::Task<void> CollectionCubit::getCollectionsTask() {
     auto readRemote = [](CollectionRepository& repository) { return repository.fetchAll(); };
     // Collections deleted elsewhere must not linger in the mirror.
     // What shows is the mirror: the answer with the changes not yet sent.
-    auto prune = [](CollectionRepository& repository,
-                    const QList<CollectionModel>& all) -> QCoro::Task<QList<CollectionModel>> {
+    auto prune = [](CollectionRepository& repository, const QList<CollectionModel>& all,
+                    QSet<qint64> unsentAtRequest) -> QCoro::Task<QList<CollectionModel>> {
         QList<qint64> keep;
         for (const auto& collection : all) {
             if (collection.id)
                 keep.append(*collection.id);
         }
-        co_await repository.keepOnly(std::move(keep));
+        co_await repository.keepOnly(std::move(keep), std::move(unsentAtRequest));
         const auto mirrored = co_await repository.localRoots();
         co_return mirrored ? *mirrored : sortedForDisplay(rootsOf(all));
     };
@@ -263,9 +281,8 @@ QCoro::Task<void> CollectionCubit::getCollectionsTask() {
 QCoro::Task<void> CollectionCubit::getPinnedCollectionsTask() {
     auto readLocal = [](CollectionRepository& repository) { return repository.localPinned(); };
     auto readRemote = [](CollectionRepository& repository) { return repository.fetchPinned(); };
-    auto mirrored =
-        [](CollectionRepository& repository,
-           const QList<CollectionModel>& pinned) -> QCoro::Task<QList<CollectionModel>> {
+    auto mirrored = [](CollectionRepository& repository, const QList<CollectionModel>& pinned,
+                       QSet<qint64>) -> QCoro::Task<QList<CollectionModel>> {
         const auto local = co_await repository.localPinned();
         co_return local ? *local : pinned;
     };

@@ -204,9 +204,10 @@ private:
     CollectionListModel m_rootModel;
     CollectionListModel m_pinnedModel;
     CollectionListModel m_interestChildren;
-    // Moves on at every change stored and every change the outbox finished
-    // with: a load that began before asks again rather than show or store an
-    // answer without it.
+    // Moves on at every change begun (before its write is queued) and every
+    // change the outbox finished with: a load that began before asks again
+    // rather than show or store an answer, or a read of the mirror, without
+    // it.
     std::shared_ptr<quint64> m_changes = std::make_shared<quint64>(0);
     // Stopped at every account switch; a task started before stops.
     StopSource m_account;
