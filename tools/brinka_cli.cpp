@@ -197,9 +197,9 @@ struct Cli {
         if (waiting > 0)
             out(QStringLiteral("Saved %1 on this device; it goes to the backend with the next "
                                "command that reaches it (%2 waiting).")
-                    .arg(positional.at(1),
-                         waiting == 1 ? QStringLiteral("1 change")
-                                      : QStringLiteral("%1 changes").arg(waiting)));
+                    .arg(positional.at(1), waiting == 1
+                                               ? QStringLiteral("1 change")
+                                               : QStringLiteral("%1 changes").arg(waiting)));
         else
             out(QStringLiteral("Saved %1").arg(positional.at(1)));
         co_return kDone;

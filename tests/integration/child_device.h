@@ -26,8 +26,7 @@ struct ChildDevice {
 };
 
 // Throws std::runtime_error when the test backend is not running.
-inline QCoro::Task<ChildDevice> startChildDevice(QString dataDir, QString email,
-                                                 QString password) {
+inline QCoro::Task<ChildDevice> startChildDevice(QString dataDir, QString email, QString password) {
     QFile envFile(qEnvironmentVariable("BRINKA_TEST_BACKEND_ENV"));
     if (!envFile.open(QIODevice::ReadOnly))
         throw std::runtime_error("no backend");

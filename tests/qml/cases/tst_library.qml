@@ -517,12 +517,17 @@ BrinkaTestCase {
         compare(findByName(entry, "refusedLabel").text, "Kept title")
         compare(findByName(entry, "refusedError").text, "Database error: scripted")
         shootThemes(home.win, "refused_list")
-        // Trying again leaves a refused change where it is.
+        // Trying again sends it once more (the list closes meanwhile);
+        // refused again, it is listed again.
+        const pinsSent = Library.updates.length
         mouseClick(waitForItem(home.win.contentItem, "tryAgainButton"))
-        Library.send()
-        compare(Outbox.refused.length, 1)
+        tryVerify(() => Library.updates.length === pinsSent + 1, 5000)
+        tryVerify(() => Outbox.refused.length === 1)
+        tryVerify(() => findByName(home.win.contentItem, "refusedList") === null)
         Library.failChanges(false)
-        mouseClick(findByName(entry, "discardButton"))
+        openRefused(pill)
+        mouseClick(waitForItem(waitForDialogItem(home.win.contentItem, "refusedList"),
+                               "discardButton"))
         tryCompare(Outbox, "waiting", 0)
         compare(Outbox.refused, [])
         // Nothing left to show: the list closes, the item is as the backend has it.
