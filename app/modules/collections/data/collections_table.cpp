@@ -8,7 +8,6 @@
 
 #include <QJsonArray>
 #include <QStringBuilder>
-#include <set>
 
 namespace brinka {
 
@@ -92,23 +91,29 @@ QCoro::Task<std::optional<CollectionRow>> CollectionsTable::getCollectionById(qi
     });
 }
 
+namespace {
+
+// Deletes every row whose id is not in `keep`.
+void removeAllBut(SqliteConnection& c, const QSet<qint64>& keep) {
+    auto& select = c.prepare(QStringLiteral("SELECT id FROM collections_table"));
+    QList<qint64> stale;
+    while (select.step()) {
+        if (!keep.contains(select.intAt(0)))
+            stale.append(select.intAt(0));
+    }
+    auto& remove = c.prepare(QStringLiteral("DELETE FROM collections_table WHERE id = ?"));
+    for (qint64 id : stale) {
+        remove.bindInt(1, id);
+        remove.run();
+    }
+}
+
+} // namespace
+
 QCoro::Task<> CollectionsTable::deleteCollectionsNotIn(QList<qint64> keepIds) {
     return m_db.run<void>([keepIds = std::move(keepIds)](SqliteConnection& c) {
-        const std::set<qint64> keep(keepIds.cbegin(), keepIds.cend());
-        c.transaction([&] {
-            auto& select = c.prepare(QStringLiteral("SELECT id FROM collections_table"));
-            QList<qint64> stale;
-            while (select.step()) {
-                if (!keep.contains(select.intAt(0)))
-                    stale.append(select.intAt(0));
-            }
-            for (qint64 id : stale) {
-                auto& remove =
-                    c.prepare(QStringLiteral("DELETE FROM collections_table WHERE id = ?"));
-                remove.bindInt(1, id);
-                remove.run();
-            }
-        });
+        const QSet<qint64> keep(keepIds.cbegin(), keepIds.cend());
+        c.transaction([&] { removeAllBut(c, keep); });
     });
 }
 
@@ -157,18 +162,7 @@ QCoro::Task<> CollectionsTable::keepOnlyFromBackend(QList<qint64> keepIds,
             auto keep = heldBack(c, unsentAtRequest);
             for (qint64 id : keepIds)
                 keep.insert(id);
-            auto& select = c.prepare(QStringLiteral("SELECT id FROM collections_table"));
-            QList<qint64> stale;
-            while (select.step()) {
-                if (!keep.contains(select.intAt(0)))
-                    stale.append(select.intAt(0));
-            }
-            for (qint64 id : stale) {
-                auto& remove =
-                    c.prepare(QStringLiteral("DELETE FROM collections_table WHERE id = ?"));
-                remove.bindInt(1, id);
-                remove.run();
-            }
+            removeAllBut(c, keep);
         });
     });
 }
