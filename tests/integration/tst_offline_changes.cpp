@@ -87,7 +87,7 @@ private slots:
         const QString saved = QStringLiteral("http://127.0.0.1:1/read-later");
         QCOMPARE(settle(phone.cubit->addItemFromUrlTask(std::nullopt, saved)),
                  ItemsCubit::ChangeOutcome::Saved);
-        ItemModel edited = phone.localItems().last(); // "Item 1", the oldest
+        ItemModel edited = *settle(phone.repository->item(*rows.at(0).id));
         QCOMPARE(edited.title, QStringLiteral("Item 1"));
         edited.title = QStringLiteral("Edited offline");
         settle(phone.cubit->updateItemTask(edited));
