@@ -106,15 +106,17 @@ QCoro::Task<Either<ItemEditResult>> ItemRepository::editOnBackend(QString id, bo
     co_return co_await thenMirror(std::move(remote), std::move(write));
 }
 
-QCoro::Task<Either<void>> ItemRepository::record(QList<ItemModel> rows, QStringList deleted,
-                                                 QList<OutboxEntry> entries) {
+QCoro::Task<Either<void>>
+ItemRepository::record(QList<ItemModel> rows, QStringList deleted, QList<OutboxEntry> entries,
+                       std::optional<std::pair<QString, QString>> endsNote) {
     const auto local = m_local;
     const auto outbox = m_outbox;
     const auto account = accountToken();
     if (account.stopped())
         co_return left(QStringLiteral("The account changed before the change was stored."));
     try {
-        co_await local->recordChange(std::move(rows), std::move(deleted), std::move(entries));
+        co_await local->recordChange(std::move(rows), std::move(deleted), std::move(entries),
+                                     std::move(endsNote));
     } catch (const std::exception& error) {
         qWarning().noquote() << QStringLiteral("A change could not be stored: ") +
                                     QString::fromUtf8(error.what());
@@ -311,24 +313,27 @@ QCoro::Task<Either<void>> ItemRepository::resolveConflict(QString id, QString fi
                                                           bool keepMine) {
     const auto local = m_local;
     std::optional<ItemConflict> note;
+    std::optional<ItemModel> row;
     try {
         QString asked = id;
         for (const auto& conflict : co_await local->conflictsOf(std::move(asked))) {
             if (conflict.field == field)
                 note = conflict;
         }
-        QString item = id;
-        QString column = field;
-        co_await local->removeConflict(std::move(item), std::move(column));
+        if (note && keepMine)
+            row = co_await local->getItem(id);
+        if (!row) {
+            // Nothing to send: the note only ends.
+            QString item = id;
+            QString column = field;
+            co_await local->removeConflict(std::move(item), std::move(column));
+            co_return Either<void>{};
+        }
     } catch (const std::exception&) {
         co_return left(QStringLiteral("The change could not be saved on this device."));
     }
-    if (!note || !keepMine)
-        co_return Either<void>{};
-    // This device's value, as a new edit of that one field.
-    std::optional<ItemModel> row = co_await local->getItem(id);
-    if (!row)
-        co_return Either<void>{};
+    // This device's value, as a new edit of that one field; the note ends
+    // with it, so neither is ever there without the other.
     QJsonObject fields;
     fields.insert(field, note->mine);
     QJsonObject base;
@@ -340,7 +345,9 @@ QCoro::Task<Either<void>> ItemRepository::resolveConflict(QString id, QString fi
     QList<OutboxEntry> entries{changeOf(item_changes::kEdit, id, &next, payload)};
     QList<ItemModel> rows{next};
     QStringList kept;
-    co_return co_await record(std::move(rows), std::move(kept), std::move(entries));
+    std::optional<std::pair<QString, QString>> ends = std::pair{id, field};
+    co_return co_await record(std::move(rows), std::move(kept), std::move(entries),
+                              std::move(ends));
 }
 
 // ---- pages -----------------------------------------------------------------

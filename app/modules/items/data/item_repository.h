@@ -129,10 +129,11 @@ private:
     template <class Remote, class Write>
     QCoro::Task<typename std::invoke_result_t<Remote>::value_type> thenMirror(Remote remote,
                                                                               Write write);
-    // Writes the rows and the entries in one transaction, then asks the
-    // outbox to send.
-    QCoro::Task<Either<void>> record(QList<ItemModel> rows, QStringList deleted,
-                                     QList<OutboxEntry> entries);
+    // Writes the rows and the entries in one transaction (ending the
+    // conflict note `endsNote` names, if any), then asks the outbox to send.
+    QCoro::Task<Either<void>>
+    record(QList<ItemModel> rows, QStringList deleted, QList<OutboxEntry> entries,
+           std::optional<std::pair<QString, QString>> endsNote = std::nullopt);
 
     std::shared_ptr<ItemRemoteDataSource> m_remote;
     std::shared_ptr<ItemLocalDataSource> m_local;

@@ -269,7 +269,7 @@ void ItemsCubit::remark() {
         showList(*shown, m_state.total);
 }
 
-QCoro::Task<void> ItemsCubit::readConflictedIds() {
+QCoro::Task<void> ItemsCubit::readConflictedIds(bool remarkShown) {
     QPointer<ItemsCubit> self(this);
     const auto repository = m_repository;
     try {
@@ -277,7 +277,8 @@ QCoro::Task<void> ItemsCubit::readConflictedIds() {
         if (!self || ids == m_conflicted)
             co_return;
         m_conflicted = ids;
-        remark();
+        if (remarkShown)
+            remark();
     } catch (const std::exception& error) {
         qWarning().noquote() << QStringLiteral("Reading the conflict notes failed: ") +
                                     QString::fromUtf8(error.what());
@@ -332,7 +333,8 @@ QCoro::Task<void> ItemsCubit::resolveConflictTask(QString id, QString field, boo
         co_return;
     if (!resolved)
         qWarning().noquote() << resolved.error().message;
-    co_await readConflictedIds();
+    // The mark leaves with the value kept, in one change of the list.
+    co_await readConflictedIds(false);
     if (self)
         co_await loadFromDb();
 }

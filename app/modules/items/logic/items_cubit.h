@@ -177,7 +177,9 @@ private:
     void showList(QList<ItemModel> rows, int total);
     // The rows held marked again after the outbox or the notes changed.
     void remark();
-    QCoro::Task<void> readConflictedIds();
+    // Reads which rows carry conflict notes; marks the rows shown at once
+    // unless a reload that follows does it with the rows' new values.
+    QCoro::Task<void> readConflictedIds(bool remarkShown = true);
     QCoro::Task<void> loadConflictsTask(QString id, QJSValue done);
     QCoro::Task<void> resolveConflictTask(QString id, QString field, bool keepMine);
     QCoro::Task<void> togglePinById(QString id);

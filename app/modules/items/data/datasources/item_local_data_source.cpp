@@ -14,6 +14,14 @@ ItemLocalDataSource::ItemLocalDataSource(std::shared_ptr<AppDatabase> database)
 
 namespace {
 
+void deleteConflict(SqliteConnection& connection, const QString& itemId, const QString& field) {
+    auto& remove = connection.prepare(
+        QStringLiteral("DELETE FROM item_conflicts WHERE item_id = ? AND field = ?"));
+    remove.bindText(1, itemId);
+    remove.bindText(2, field);
+    remove.run();
+}
+
 QList<ItemModel> toItemModels(const QList<ItemRow>& rows) {
     QList<ItemModel> items;
     items.reserve(rows.size());
@@ -95,19 +103,24 @@ QCoro::Task<> ItemLocalDataSource::storePage(QList<ItemModel> items, QStringList
     return ItemsTable(*m_database).storeFromBackend(std::move(rows), std::move(deletedIds));
 }
 
-QCoro::Task<> ItemLocalDataSource::recordChange(QList<ItemModel> items, QStringList deletedIds,
-                                                QList<OutboxEntry> entries) {
+QCoro::Task<>
+ItemLocalDataSource::recordChange(QList<ItemModel> items, QStringList deletedIds,
+                                  QList<OutboxEntry> entries,
+                                  std::optional<std::pair<QString, QString>> endsNote) {
     QList<ItemsTableCompanion> rows;
     rows.reserve(items.size());
     for (const auto& item : items)
         rows.append(toCompanion(item));
     return m_database->run<void>([rows = std::move(rows), deletedIds = std::move(deletedIds),
-                                  entries = std::move(entries)](SqliteConnection& c) {
+                                  entries = std::move(entries),
+                                  endsNote = std::move(endsNote)](SqliteConnection& c) {
         c.transaction([&] {
             ItemsTable::writeRows(c, rows);
             ItemsTable::removeRows(c, deletedIds);
             for (const auto& entry : entries)
                 outbox_store::append(c, entry);
+            if (endsNote)
+                deleteConflict(c, endsNote->first, endsNote->second);
         });
     });
 }
@@ -174,13 +187,8 @@ QCoro::Task<QSet<QString>> ItemLocalDataSource::conflictedIds() {
 }
 
 QCoro::Task<> ItemLocalDataSource::removeConflict(QString itemId, QString field) {
-    return m_database->run<void>([itemId, field](SqliteConnection& c) {
-        auto& remove =
-            c.prepare(QStringLiteral("DELETE FROM item_conflicts WHERE item_id = ? AND field = ?"));
-        remove.bindText(1, itemId);
-        remove.bindText(2, field);
-        remove.run();
-    });
+    return m_database->run<void>(
+        [itemId, field](SqliteConnection& c) { deleteConflict(c, itemId, field); });
 }
 
 QCoro::Task<> ItemLocalDataSource::hardDeleteItems(QStringList ids) {

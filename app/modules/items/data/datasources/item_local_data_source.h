@@ -59,9 +59,12 @@ public:
     // change of this device still waiting keeps it (see ItemsTable).
     QCoro::Task<> storePage(QList<ItemModel> items, QStringList deletedIds);
     // A change the user made: the rows as they look now, the rows gone, and
-    // the outbox entries that carry it to the backend, in one transaction.
+    // the outbox entries that carry it to the backend, in one transaction;
+    // with `endsNote` (an item id and a field), that conflict note goes in
+    // the same transaction.
     QCoro::Task<> recordChange(QList<ItemModel> rows, QStringList deletedIds,
-                               QList<OutboxEntry> entries);
+                               QList<OutboxEntry> entries,
+                               std::optional<std::pair<QString, QString>> endsNote = std::nullopt);
     // The ids as the mirror holds them now: an id the device made for a row
     // the backend has numbered since becomes the backend's.
     QCoro::Task<QStringList> currentIds(QStringList ids);
