@@ -71,6 +71,9 @@ void setupDI(std::shared_ptr<SupabaseClient> client) {
                              if (const auto current = weak.lock(); current && !user.isEmpty())
                                  current->appended();
                          });
+        // Known before anyone signs in: the sign-in page tells of changes a
+        // refused session left waiting.
+        outbox->reload();
         return outbox;
     });
     registry.registerLazySingleton<ItemRemoteDataSource>([] {

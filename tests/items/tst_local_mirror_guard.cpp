@@ -2,8 +2,10 @@
 // authentication events against a real SQLite file and preferences.
 
 #include "core/database/app_database.h"
+#include "core/database/sqlite_connection.h"
 #include "core/services/cache/cache_helper.h"
 #include "core/services/sync/local_mirror_guard.h"
+#include "core/services/sync/outbox_store.h"
 #include "core/supabase/supabase_client.h"
 #include "modules/collections/data/collections_table.h"
 #include "modules/items/data/items_table.h"
@@ -46,6 +48,17 @@ private:
     bool mirrorIsEmpty() {
         return settle(ItemsTable(*m_database).getItems()).isEmpty() &&
                settle(CollectionsTable(*m_database).getCollections(std::nullopt)).isEmpty();
+    }
+
+    void addWaitingChange() {
+        const std::function<void(SqliteConnection&)> append = [](SqliteConnection& c) {
+            OutboxEntry entry;
+            entry.kind = QStringLiteral("items.edit");
+            entry.target = QStringLiteral("1");
+            entry.createdAt = QDateTime::currentDateTimeUtc();
+            outbox_store::append(c, entry);
+        };
+        settle(m_database->run<void>(append));
     }
 
     static QString owner() { return CacheHelper::getString(prefs::localOwnerId); }
@@ -110,6 +123,47 @@ private slots:
         QCOMPARE(clearedCalls, 4);
     }
 
+    // A sign-out the user did not choose keeps unsent changes for the same
+    // account; the user's own sign-out, or another account, empties it.
+    void unsentChangesOutliveARefusedSession() {
+        LocalMirrorGuard guard(m_database);
+        QSignalSpy kept(&guard, &LocalMirrorGuard::changesKept);
+        settle(guard.handle(AuthChangeEvent::signedIn, kAda));
+        fillMirror();
+        addWaitingChange();
+
+        settle(guard.handle(AuthChangeEvent::signedOut, std::nullopt));
+        QVERIFY(!mirrorIsEmpty());
+        QVERIFY(hasSyncTime());
+        QCOMPARE(owner(), kAda);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().first().toInt(), 1);
+
+        // The same account comes back to its library and its changes.
+        settle(guard.handle(AuthChangeEvent::signedIn, kAda));
+        QVERIFY(!mirrorIsEmpty());
+
+        // The user's own sign-out (confirmed) takes them with the mirror.
+        guard.setSignOutChosen(true);
+        settle(guard.handle(AuthChangeEvent::signedOut, std::nullopt));
+        QVERIFY(mirrorIsEmpty());
+        QCOMPARE(owner(), QString());
+
+        // Kept changes of one account never reach another.
+        settle(guard.handle(AuthChangeEvent::signedIn, kAda));
+        fillMirror();
+        addWaitingChange();
+        settle(guard.handle(AuthChangeEvent::signedOut, std::nullopt));
+        QVERIFY(!mirrorIsEmpty());
+        settle(guard.handle(AuthChangeEvent::signedIn, kBob));
+        QVERIFY(mirrorIsEmpty());
+        const std::function<int(SqliteConnection&)> waiting = [](SqliteConnection& c) {
+            return static_cast<int>(outbox_store::entries(c).size());
+        };
+        QCOMPARE(settle(m_database->run<int>(waiting)), 0);
+        QCOMPARE(kept.size(), 2);
+    }
+
     void followsTheClientsEvents() {
         // No request is made: the events are the client's own signal.
         SupabaseClient client(QStringLiteral("http://127.0.0.1:9"), QStringLiteral("anon"),
@@ -121,8 +175,9 @@ private slots:
         QSignalSpy cleared(&guard, &LocalMirrorGuard::mirrorCleared);
 
         emit client.authStateChanged(AuthChangeEvent::tokenRefreshed);
+        // The user's sign-out: the last-sync time goes at once, before the rows.
+        guard.setSignOutChosen(true);
         emit client.authStateChanged(AuthChangeEvent::signedOut);
-        // The last-sync time goes at once, before the rows.
         QVERIFY(!hasSyncTime());
         QVERIFY(cleared.wait(5000));
         QVERIFY(mirrorIsEmpty());

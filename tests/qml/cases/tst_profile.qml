@@ -267,6 +267,31 @@ Item {
             Library.setItems([])
         }
 
+        // The backend ended the session with changes still waiting: they are
+        // kept, and the sign-in page says so in the language shown.
+        function test_signInTellsOfChangesKeptFromAnEndedSession() {
+            Library.setItems([{ id: "1", title: "One", url: "https://example.com/1" }])
+            Library.setUnreachable(true)
+            Items.togglePinItem("1")
+            tryCompare(Outbox, "waiting", 1)
+            TestSupport.setSignedIn(false)
+            AppRouter.start("/login")
+            tryVerify(() => currentRoute() === "/login")
+            const notice = inPage("keptChangesNotice")
+            tryCompare(notice, "text", "1 change made on this device has not been sent. "
+                                       + "Sign in to the same account to send it.")
+            verify(notice.visible)
+            waitForPageEntrance(page())
+            shoot("login_kept_changes")
+            LanguageManager.changeAppLang("ar")
+            tryCompare(notice, "text", "لم يُرسَل تغيير واحد أُجري على هذا الجهاز بعد. "
+                                       + "سجّل الدخول إلى الحساب نفسه لإرساله.")
+            LanguageManager.changeAppLang("en")
+            Library.setUnreachable(false)
+            Library.setItems([])
+            tryVerify(() => !notice.visible)
+        }
+
         function test_menuSignOutFailureShowsTheToast() {
             Account.failLogout(true)
             mouseClick(findByName(popup, "profileMenuButton"))

@@ -1,10 +1,13 @@
 #include "core/services/sync/local_mirror_guard.h"
 
 #include "core/database/app_database.h"
+#include "core/database/sqlite_connection.h"
 #include "core/services/cache/cache_helper.h"
+#include "core/services/sync/outbox_store.h"
 #include "core/supabase/supabase_client.h"
 
 #include <QDebug>
+#include <utility>
 
 namespace brinka {
 
@@ -46,9 +49,28 @@ QCoro::Task<void> LocalMirrorGuard::openMirror(std::shared_ptr<AppDatabase> data
 
 QCoro::Task<void> LocalMirrorGuard::handle(AuthChangeEvent event, std::optional<QString> userId) {
     switch (event) {
-    case AuthChangeEvent::signedOut:
+    case AuthChangeEvent::signedOut: {
+        const bool chosen = std::exchange(m_signOutChosen, false);
+        if (!chosen) {
+            QPointer<LocalMirrorGuard> self(this);
+            const int waiting = co_await waitingChanges(m_database);
+            if (!self)
+                co_return;
+            if (waiting > 0) {
+                // The owner, the rows and the sync time stay as they are:
+                // the same account signing in again finds its library and
+                // sends the changes; another account empties it then.
+                qWarning().noquote()
+                    << QStringLiteral("Signed out by the backend: %1 unsent changes are kept "
+                                      "for the next sign-in of this account")
+                           .arg(waiting);
+                emit changesKept(waiting);
+                break;
+            }
+        }
         co_await clearMirror(std::nullopt);
         break;
+    }
     case AuthChangeEvent::signedIn:
     case AuthChangeEvent::initialSession: {
         if (!userId || userId->isEmpty())
@@ -61,6 +83,21 @@ QCoro::Task<void> LocalMirrorGuard::handle(AuthChangeEvent event, std::optional<
     case AuthChangeEvent::tokenRefreshed:
     case AuthChangeEvent::userUpdated:
         break;
+    }
+}
+
+QCoro::Task<int> LocalMirrorGuard::waitingChanges(std::shared_ptr<AppDatabase> database) {
+    // Named before the await (see AppDatabase::run).
+    const std::function<int(SqliteConnection&)> count = [](SqliteConnection& connection) {
+        return static_cast<int>(outbox_store::entries(connection).size());
+    };
+    try {
+        co_return co_await database->run<int>(count);
+    } catch (const std::exception& error) {
+        // A mirror that cannot be read keeps nothing worth the wait.
+        qWarning().noquote() << QStringLiteral("Reading the unsent changes failed: ") +
+                                    QString::fromUtf8(error.what());
+        co_return 0;
     }
 }
 

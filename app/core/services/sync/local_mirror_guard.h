@@ -18,6 +18,10 @@ class SupabaseClient;
 // sign-out, and when a user other than the mirror's owner signs in, every
 // local row and the last-sync time go, so the next account starts with its
 // own full sync. The owner's id is kept in the preferences.
+//
+// A sign-out the user did not choose (the backend refused the session)
+// keeps a mirror whose changes have not been sent yet: they are the user's
+// work, and go out once the same account signs in again.
 class LocalMirrorGuard : public QObject {
     Q_OBJECT
 public:
@@ -40,15 +44,24 @@ public:
     // One authentication event with the session's user id at that moment.
     QCoro::Task<void> handle(AuthChangeEvent event, std::optional<QString> userId);
 
+    // The sign-out that follows is the user's own (asked for, and confirmed
+    // when changes were waiting): it empties the mirror whatever it holds.
+    // Set back to false when that sign-out failed.
+    void setSignOutChosen(bool chosen) { m_signOutChosen = chosen; }
+
 signals:
     void mirrorCleared();
+    // A sign-out the user did not choose kept `waiting` unsent changes.
+    void changesKept(int waiting);
 
 private:
+    static QCoro::Task<int> waitingChanges(std::shared_ptr<AppDatabase> database);
     QCoro::Task<void> clearMirror(std::optional<QString> newOwner);
 
     std::shared_ptr<AppDatabase> m_database;
     QPointer<SupabaseClient> m_client;
     ClearedCallback m_onCleared;
+    bool m_signOutChosen = false;
 };
 
 } // namespace brinka

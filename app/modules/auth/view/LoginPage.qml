@@ -57,6 +57,24 @@ AuthFormLayout {
             color: AppColors.softIcon
         }
     }
+    // The backend ended the session while changes made here were still
+    // waiting: they are kept for the same account.
+    StaggerItem {
+        id: keptBlock
+        readonly property int kept: Outbox ? Outbox.waiting : 0
+        width: parent.width
+        height: kept > 0 ? keptNotice.implicitHeight : 0
+        visible: kept > 0
+        animation: root.staggerStyle
+        AppText {
+            id: keptNotice
+            objectName: "keptChangesNotice"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: keptBlock.kept > 0 ? Tr.plural("kept_changes_notice", keptBlock.kept) : ""
+            color: AppColors.amberDark
+        }
+    }
     StaggerItem {
         width: parent.width
         height: emailBlock.height

@@ -1,6 +1,7 @@
 #include "modules/profile_settings/logic/profile_info.h"
 
 #include "core/di/service_registry.h"
+#include "core/services/sync/local_mirror_guard.h"
 #include "modules/auth/data/auth_repo.h"
 #include "modules/auth/data/profile_store.h"
 
@@ -98,13 +99,22 @@ void ProfileInfo::signOut() {
         return;
     }
     setSigningOut(true);
-    const auto run = [](QPointer<ProfileInfo> self,
-                        std::shared_ptr<AuthRepo> repo) -> QCoro::Task<void> {
+    // The user asked (and confirmed, with changes waiting): the mirror goes
+    // with the session, unsent changes included.
+    std::shared_ptr<LocalMirrorGuard> guard;
+    if (sl().isRegistered<LocalMirrorGuard>()) {
+        guard = sl().getShared<LocalMirrorGuard>();
+        guard->setSignOutChosen(true);
+    }
+    const auto run = [](QPointer<ProfileInfo> self, std::shared_ptr<AuthRepo> repo,
+                        std::shared_ptr<LocalMirrorGuard> guard) -> QCoro::Task<void> {
         bool failed = false;
         try {
             co_await repo->logout();
         } catch (const std::exception& error) {
             failed = true;
+            if (guard)
+                guard->setSignOutChosen(false);
             qDebug().noquote() << QStringLiteral("Signing out failed: ") +
                                       QString::fromUtf8(error.what());
         }
@@ -114,7 +124,7 @@ void ProfileInfo::signOut() {
         if (failed)
             emit self->signOutFailed();
     };
-    run(QPointer<ProfileInfo>(this), sl().getShared<AuthRepo>());
+    run(QPointer<ProfileInfo>(this), sl().getShared<AuthRepo>(), guard);
 }
 
 } // namespace brinka
