@@ -341,6 +341,8 @@ public:
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         if (unreachable)
             co_return std::unexpected(unreachableFailure());
+        if (failChanges)
+            co_return left(QStringLiteral("Database error: scripted"));
         QList<ItemModel> moved;
         for (auto& item : rows) {
             if (!item.id || !ids.contains(*item.id))

@@ -525,6 +525,46 @@ private slots:
         QVERIFY(!remote().rows[1].collection);
     }
 
+    // A change of many rows counts for each of them: a sync while it waits
+    // leaves them as the device shows them, and once it is refused, later
+    // changes of its rows wait behind it while other rows' go on.
+    void aChangeOfManyRowsKeepsAndHoldsEachOfItsRows() {
+        remote().fill(3);
+        settle(cubit().initTask());
+        const auto byId = [this](const QString& id) { return *settle(m_flow->local->getItem(id)); };
+        CollectionModel folder;
+        folder.id = 9;
+        remote().unreachable = true;
+        settle(
+            cubit().bulkUpdateCollectionTask({QStringLiteral("1"), QStringLiteral("2")}, folder));
+        settle(cubit().refreshTask());
+        QCOMPARE(byId(QStringLiteral("1")).collection->id, 9);
+        QCOMPARE(byId(QStringLiteral("2")).collection->id, 9);
+
+        remote().unreachable = false;
+        remote().failChanges = true;
+        m_flow->sendWaiting();
+        Outbox& outbox = m_flow->repository->outbox();
+        QCOMPARE(outbox.refused().size(), 1);
+        remote().failChanges = false;
+        remote().patches.clear();
+        settle(cubit().togglePinItemTask(byId(QStringLiteral("2"))));
+        settle(cubit().togglePinItemTask(byId(QStringLiteral("3"))));
+        m_flow->sendWaiting();
+        QCOMPARE(remote().patches.size(), 1);
+        QCOMPARE(remote().patches.first().first, QStringLiteral("3"));
+        QCOMPARE(outbox.waiting(), 2);
+
+        // Sent again on request, the move goes first, then the pin.
+        settle(outbox.retryRefusedTask());
+        m_flow->sendWaiting();
+        QCOMPARE(outbox.waiting(), 0);
+        QCOMPARE(remote().patches.size(), 2);
+        QCOMPARE(remote().patches.last().first, QStringLiteral("2"));
+        QCOMPARE(remote().rows[1].collection->id, 9);
+        QVERIFY(remote().rows[1].isPinned);
+    }
+
     void resetStopsARunningFullSync() {
         remote().fill(40);
         remote().pages.close();

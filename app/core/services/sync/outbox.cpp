@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QPointer>
 #include <QVariantMap>
+#include <algorithm>
 #include <utility>
 
 namespace brinka {
@@ -59,8 +60,11 @@ QVariantList Outbox::refused() const {
 QSet<QString> Outbox::pendingTargets(const QString& kindPrefix) const {
     QSet<QString> targets;
     for (const auto& entry : m_entries) {
-        if (entry.kind.startsWith(kindPrefix))
-            targets.insert(entry.target);
+        if (!entry.kind.startsWith(kindPrefix))
+            continue;
+        targets.insert(entry.target);
+        for (const auto& row : entry.rows())
+            targets.insert(row);
     }
     return targets;
 }
@@ -154,12 +158,19 @@ QCoro::Task<void> Outbox::runFlush(StopToken token) {
         co_await reload();
         while (!stopped() && m_online && (!m_ready || m_ready())) {
             // The first entry that may go: a refused change holds back the
-            // later changes of its row, so they never arrive out of order.
+            // later changes of its rows (each row of a change of many), so
+            // they never arrive out of order; other rows go on.
             QSet<QString> held;
             std::optional<OutboxEntry> next;
             for (const auto& entry : std::as_const(m_entries)) {
-                if (entry.refused || held.contains(entry.target)) {
-                    held.insert(entry.target);
+                const QStringList rows = entry.rows();
+                const bool blocked = entry.refused || std::any_of(rows.cbegin(), rows.cend(),
+                                                                  [&](const QString& row) {
+                                                                      return held.contains(row);
+                                                                  });
+                if (blocked) {
+                    for (const auto& row : rows)
+                        held.insert(row);
                     continue;
                 }
                 next = entry;

@@ -2,10 +2,25 @@
 
 #include "core/database/sqlite_connection.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimeZone>
 
-namespace brinka::outbox_store {
+namespace brinka {
+
+QStringList OutboxEntry::rows() const {
+    QStringList found;
+    if (!target.isEmpty())
+        found.append(target);
+    for (const auto& id : payload.value(QStringLiteral("ids")).toArray()) {
+        if (id.isString() && !id.toString().isEmpty())
+            found.append(id.toString());
+    }
+    return found;
+}
+
+namespace outbox_store {
 
 qint64 append(SqliteConnection& connection, const OutboxEntry& entry) {
     auto& insert = connection.prepare(
@@ -97,24 +112,50 @@ void clearRefused(SqliteConnection& connection) {
 }
 
 bool hasOtherEntries(SqliteConnection& connection, const QString& target, qint64 seq) {
-    auto& read = connection.prepare(
-        QStringLiteral("SELECT EXISTS (SELECT 1 FROM outbox WHERE target = ? AND seq <> ?)"));
-    read.bindText(1, target);
-    read.bindInt(2, seq);
-    const bool found = read.step() && read.intAt(0) != 0;
-    read.reset();
-    return found;
+    // The device's id of a row the backend numbered is still the one a
+    // change of many rows may list.
+    auto& local =
+        connection.prepare(QStringLiteral("SELECT local_id FROM outbox_ids WHERE remote_id = ?"));
+    local.bindText(1, target);
+    QStringList names{target};
+    while (local.step())
+        names.append(local.textAt(0));
+    for (const auto& name : names) {
+        auto& read = connection.prepare(QStringLiteral(
+            "SELECT EXISTS (SELECT 1 FROM outbox WHERE seq <> ?1 AND (target = ?2 OR "
+            "EXISTS (SELECT 1 FROM json_each(outbox.payload_json, '$.ids') WHERE value = ?2)))"));
+        read.bindInt(1, seq);
+        read.bindText(2, name);
+        const bool found = read.step() && read.intAt(0) != 0;
+        read.reset();
+        if (found)
+            return true;
+    }
+    return false;
 }
 
 QSet<QString> pendingTargets(SqliteConnection& connection, const QString& kindPrefix) {
     auto& read = connection.prepare(
-        QStringLiteral("SELECT DISTINCT target FROM outbox WHERE substr(kind, 1, ?) = ?"));
+        QStringLiteral("SELECT target, payload_json FROM outbox WHERE substr(kind, 1, ?) = ?"));
     read.bindInt(1, kindPrefix.size());
     read.bindText(2, kindPrefix);
     QSet<QString> targets;
-    while (read.step())
+    QStringList listed;
+    while (read.step()) {
         targets.insert(read.textAt(0));
+        for (const auto& id : QJsonDocument::fromJson(read.textAt(1).toUtf8())
+                                  .object()
+                                  .value(QStringLiteral("ids"))
+                                  .toArray())
+            listed.append(id.toString());
+    }
+    for (const auto& id : std::as_const(listed)) {
+        targets.insert(id);
+        targets.insert(remoteIdOf(connection, id));
+    }
     return targets;
 }
 
-} // namespace brinka::outbox_store
+} // namespace outbox_store
+
+} // namespace brinka

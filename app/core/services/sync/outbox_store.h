@@ -30,6 +30,10 @@ struct OutboxEntry {
     // user to discard it and blocks later changes of the same row.
     bool refused = false;
     bool operator==(const OutboxEntry&) const = default;
+
+    // The rows it changes: its target, and for a change of many rows the
+    // ids its payload lists under "ids" (as the device named them).
+    [[nodiscard]] QStringList rows() const;
 };
 
 // The outbox's tables. Each function runs on the database thread inside the
@@ -54,11 +58,12 @@ void mapId(SqliteConnection& connection, const QString& localId, const QString& 
 QString remoteIdOf(SqliteConnection& connection, const QString& id);
 // Every refused entry is to be sent again.
 void clearRefused(SqliteConnection& connection);
-// Whether entries other than `seq` change `target` (its row then shows
-// those changes, not yet the backend's).
+// Whether entries other than `seq` change `target`, alone or among many rows
+// (its row then shows those changes, not yet the backend's).
 bool hasOtherEntries(SqliteConnection& connection, const QString& target, qint64 seq);
 // The rows with changes waiting, among the entries whose kind starts with
-// `kindPrefix`.
+// `kindPrefix`: targets, the rows of changes of many rows, and the backend's
+// ids of those the device named before they were numbered.
 QSet<QString> pendingTargets(SqliteConnection& connection, const QString& kindPrefix);
 
 } // namespace outbox_store
