@@ -4,13 +4,16 @@
 #include "core/di/service_registry.h"
 #include "core/helpers/json_read.h"
 #include "core/services/cache/cache_helper.h"
+#include "core/services/files_service/data/waiting_uploads.h"
 #include "items/fake_item_remote.h"
 #include "modules/items/data/items_outbox.h"
 #include "modules/items/logic/item_form_backend.h"
 #include "support/items_flow.h"
 #include "support/temp_storage.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
@@ -344,6 +347,35 @@ private slots:
         QCOMPARE(outbox.waiting(), 0);
         QVERIFY(localItems().isEmpty());
         QVERIFY(remote().rows.isEmpty());
+    }
+
+    // A refused add discarded takes its image with it: the copy waiting on
+    // the device, and the file an earlier try already stored.
+    void aDiscardedAddReleasesItsImage() {
+        QTemporaryDir data;
+        qputenv("BRINKA_DATA_DIR", data.path().toUtf8());
+        const QString picked = data.filePath(QStringLiteral("picked.png"));
+        QFile file(picked);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("png");
+        file.close();
+        ItemModel added;
+        added.title = QStringLiteral("Pictured");
+        added.thumbnailUrl = waiting_uploads::keep(picked);
+        const QString copy = waiting_uploads::pathOf(*added.thumbnailUrl);
+        QVERIFY(QFile::exists(copy));
+        remote().failChanges = true;
+        settle(cubit().addItemTask(added));
+        m_flow->sendWaiting();
+        Outbox& outbox = m_flow->repository->outbox();
+        QCOMPARE(outbox.refused().size(), 1);
+        QCOMPARE(remote().storedImages.size(), 1);
+
+        settle(outbox.discardTask(outbox.refused().first().toMap().value("seq").toLongLong()));
+        QCOMPARE(remote().removedFiles, QStringList{QStringLiteral("user/stored-1.png")});
+        QVERIFY(!QFile::exists(copy));
+        QVERIFY(localItems().isEmpty());
+        qunsetenv("BRINKA_DATA_DIR");
     }
 
     void addItemFromUrlPublishesLoadingOnce() {

@@ -107,6 +107,15 @@ QString remoteIdOf(SqliteConnection& connection, const QString& id) {
     return found;
 }
 
+bool mentions(SqliteConnection& connection, const QString& text) {
+    auto& read = connection.prepare(
+        QStringLiteral("SELECT EXISTS (SELECT 1 FROM outbox WHERE instr(payload_json, ?) > 0)"));
+    read.bindText(1, text);
+    const bool found = read.step() && read.intAt(0) != 0;
+    read.reset();
+    return found;
+}
+
 void clearRefused(SqliteConnection& connection) {
     connection.prepare(QStringLiteral("UPDATE outbox SET refused = 0 WHERE refused <> 0")).run();
 }

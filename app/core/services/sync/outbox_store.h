@@ -56,6 +56,8 @@ void mapId(SqliteConnection& connection, const QString& localId, const QString& 
 // The backend's id of a row the device made, once it was sent; `id` itself
 // otherwise.
 QString remoteIdOf(SqliteConnection& connection, const QString& id);
+// Whether a waiting entry's payload holds `text` (a file it will store).
+bool mentions(SqliteConnection& connection, const QString& text);
 // Every refused entry is to be sent again.
 void clearRefused(SqliteConnection& connection);
 // Whether entries other than `seq` change `target`, alone or among many rows

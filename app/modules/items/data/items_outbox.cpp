@@ -346,6 +346,36 @@ QCoro::Task<SendResult> ItemsOutbox::sendMoveMany(OutboxEntry entry) {
 QCoro::Task<void> ItemsOutbox::discard(OutboxEntry entry) {
     const auto remote = m_remote;
     const auto local = m_local;
+    // An image chosen for the change goes with it, unless a change still
+    // waiting uses it too: the copy on the device, and the file an earlier
+    // try stored (it would count against the quota with no item showing it).
+    const QString image = entry.payload
+                              .value(entry.kind == item_changes::kAdd ? QStringLiteral("row")
+                                                                      : QStringLiteral("fields"))
+                              .toObject()
+                              .value(QStringLiteral("thumbnail_url"))
+                              .toString();
+    if (waiting_uploads::isWaiting(image)) {
+        const bool isAdd = entry.kind == item_changes::kAdd;
+        const QString target = entry.target;
+        const std::function<QString(SqliteConnection&)> release = [image, isAdd,
+                                                                   target](SqliteConnection& c) {
+            // A discarded add takes every later change of its row with it.
+            if (isAdd)
+                outbox_store::removeTarget(c, target);
+            if (outbox_store::mentions(c, image))
+                return QString();
+            return outbox_store::remoteIdOf(c, image);
+        };
+        const QString stored = co_await local->database()->run<QString>(release);
+        if (!stored.isEmpty()) {
+            if (stored != image) {
+                QString file = stored;
+                co_await remote->removeThumbnailFile(std::move(file));
+            }
+            waiting_uploads::forget(image);
+        }
+    }
     if (entry.kind == item_changes::kAdd) {
         // Never on the backend: the row and every change of it go.
         const QString id = entry.target;
