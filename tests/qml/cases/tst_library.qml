@@ -597,6 +597,21 @@ BrinkaTestCase {
     }
     property int notesLeft: -1
 
+    // A conflict over the item's collection names the collections, and the
+    // Inbox for none.
+    function test_conflictOverTheCollectionNamesIt() {
+        const home = openHome(1280, [row(1, "One")])
+        Library.setCollections([{ id: 5, name: "Reading", position: 1 }])
+        Library.plantConflict("1", "parent_id", 5, null)
+        tryVerify(() => Items.items.get("1").conflicted === true, 3000)
+        itemsView(home.win).showItemDetailsSideSheet("1")
+        const note = waitForItem(waitForItem(home.win, "conflictSection"), "conflict_parent_id")
+        tryCompare(findByName(note, "conflictMine"), "text", "This device: Reading")
+        compare(findByName(note, "conflictTheirs").text, "Other device: Inbox")
+        Items.resolveConflict("1", "parent_id", false)
+        Library.setCollections([])
+    }
+
     // A change that could no longer apply is told in a warning; an empty
     // message is not.
     function test_droppedChangeToast() {

@@ -2,11 +2,11 @@
 
 #include "modules/items/data/items_outbox.h"
 
-#include "core/helpers/json_read.h"
 #include "core/helpers/publish_state.h"
 
 #include "core/ui/qml_singleton.h"
 
+#include "modules/collections/data/collections_table.h"
 #include "modules/collections/logic/collection_cubit.h"
 
 #include "core/di/service_registry.h"
@@ -18,6 +18,7 @@
 #include <QDebug>
 #include <QPointer>
 #include <QTimer>
+#include <array>
 #include <type_traits>
 
 namespace brinka {
@@ -58,11 +59,8 @@ ItemsCubit::ItemsCubit(std::shared_ptr<ItemRepository> repository, std::shared_p
         for (const auto& entry : outbox->entries()) {
             if (!entry.kind.startsWith(item_changes::kPrefix))
                 continue;
-            if (!entry.target.isEmpty())
-                waiting.insert(entry.target);
-            for (const auto& id :
-                 json::optStringList(entry.payload, QStringLiteral("ids")).value_or(QStringList()))
-                waiting.insert(id);
+            for (const auto& row : entry.rows())
+                waiting.insert(row);
         }
         if (waiting == m_waiting)
             return;
@@ -308,10 +306,35 @@ QCoro::Task<void> ItemsCubit::loadConflictsTask(QString id, QJSValue done) {
     const auto repository = m_repository;
     QVariantList notes;
     try {
-        for (const auto& conflict : co_await repository->local().conflictsOf(std::move(id)))
-            notes.append(QVariantMap{{QStringLiteral("field"), conflict.field},
-                                     {QStringLiteral("mine"), shownValue(conflict.mine)},
-                                     {QStringLiteral("theirs"), shownValue(conflict.theirs)}});
+        const auto conflicts = co_await repository->local().conflictsOf(std::move(id));
+        // A collection is shown by its name, as the mirror knows it.
+        CollectionsTable collections(*repository->local().database());
+        QHash<qint64, QString> names;
+        for (const auto& conflict : conflicts) {
+            if (conflict.field != QLatin1String("parent_id"))
+                continue;
+            const std::array<QJsonValue, 2> values{conflict.mine, conflict.theirs};
+            for (const auto& value : values) {
+                if (!value.isDouble() || names.contains(value.toInteger()))
+                    continue;
+                const qint64 collectionId = value.toInteger();
+                auto reading = collections.getCollectionById(collectionId);
+                const auto row = co_await std::move(reading);
+                if (row && row->name)
+                    names.insert(collectionId, *row->name);
+            }
+        }
+        const auto shown = [&names](const QString& field, const QJsonValue& value) {
+            if (field == QLatin1String("parent_id") && value.isDouble() &&
+                names.contains(value.toInteger()))
+                return names.value(value.toInteger());
+            return shownValue(value);
+        };
+        for (const auto& conflict : conflicts)
+            notes.append(
+                QVariantMap{{QStringLiteral("field"), conflict.field},
+                            {QStringLiteral("mine"), shown(conflict.field, conflict.mine)},
+                            {QStringLiteral("theirs"), shown(conflict.field, conflict.theirs)}});
     } catch (const std::exception& error) {
         qWarning().noquote() << QStringLiteral("Reading the conflict notes failed: ") +
                                     QString::fromUtf8(error.what());
