@@ -158,6 +158,8 @@ Item {
 
             keyClick(Qt.Key_Escape)
             waitForGone(root.Overlay.overlay, "actionButton")
+            // The keys come back to the sheet once the dialog's answer is in.
+            flushPromises()
             verify(findByName(shell, "sideSheetPanel") !== null)
             compare(Items.items.count, 3)
             keyClick(Qt.Key_Escape)

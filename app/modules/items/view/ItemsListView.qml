@@ -96,8 +96,10 @@ Item {
     // the rows held still fill two screens past the one shown, so scrolling
     // does not meet the end. (The views' own request, when their last row is
     // made, comes too late and not every time.)
+    // A view not laid out yet (no size, cells one pixel high) would seem
+    // near its end at once and read a page nobody asked for.
     function readAhead(view: Flickable) {
-        if (view.visible && Items
+        if (view.visible && Items && view.width > 1 && view.height > 1
                 && view.contentHeight - view.contentY - view.height < 2 * view.height)
             Items.fetchMore()
     }
@@ -185,7 +187,10 @@ Item {
                 id: grid
                 objectName: "itemsGrid"
                 clip: true
-                model: Items ? Items.items : null
+                // No rows before the grid has its width: its cells would be a
+                // pixel wide, every row would seem in view, and the view would
+                // ask for the next pages at once.
+                model: Items && width > 1 ? Items.items : null
                 reuseItems: true
                 leftMargin: Math.max(0, root.padding - 6)
                 rightMargin: Math.max(0, root.padding - 6)
