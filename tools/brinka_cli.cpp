@@ -135,13 +135,37 @@ struct Cli {
         co_return kDone;
     }
 
+    // Without a question to ask, changes not sent yet stay on the device for
+    // the same account's next sign-in; else the mirror goes with the session.
     QCoro::Task<int> logout() {
         auto client = this->client;
+        auto& outbox = sl().get<Outbox>();
+        co_await outbox.reload();
+        const int waiting = outbox.waiting();
+        auto& guard = sl().get<LocalMirrorGuard>();
+        bool cleared = false;
+        const auto watch = QObject::connect(&guard, &LocalMirrorGuard::mirrorCleared,
+                                            [&cleared] { cleared = true; });
+        if (waiting == 0)
+            guard.setSignOutChosen(true);
         const auto result = co_await resolveSupabaseAsync(
             [&]() -> QCoro::Task<void> { co_await client->signOut(); });
-        if (!result)
+        if (!result) {
+            QObject::disconnect(watch);
+            guard.setSignOutChosen(false);
             co_return fail(result.error().message);
+        }
         co_await client->sessionPersisted();
+        // The mirror is emptied on the database's thread: this process
+        // stays until that is done.
+        if (waiting == 0 && !cleared)
+            co_await qCoro(&guard, &LocalMirrorGuard::mirrorCleared, std::chrono::seconds(10));
+        QObject::disconnect(watch);
+        if (waiting > 0)
+            out(QStringLiteral("%1 not sent yet stay on this device; signing in to the same "
+                               "account sends them.")
+                    .arg(waiting == 1 ? QStringLiteral("1 change")
+                                      : QStringLiteral("%1 changes").arg(waiting)));
         co_return kDone;
     }
 

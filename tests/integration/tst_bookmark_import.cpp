@@ -1,10 +1,12 @@
 // Bringing a bookmark file into an account on the local backend and taking
 // the library out again, in process and through brinka-cli.
 
+#include "core/database/app_database.h"
 #include "core/di/service_registry.h"
 #include "core/services/cache/cache_helper.h"
 #include "modules/collections/data/collections_repo.h"
 #include "modules/collections/logic/collection_cubit.h"
+#include "modules/items/data/items_table.h"
 #include "modules/items/logic/bookmark_transfer.h"
 #include "modules/items/logic/bookmark_transfer_controller.h"
 #include "support/backend_fixture.h"
@@ -353,6 +355,9 @@ private slots:
             2);
         QCOMPARE(run({QStringLiteral("logout")}).first, 0);
         QCOMPARE(run({QStringLiteral("list")}).first, 1);
+        // Nothing waited: the library left the device with the session.
+        AppDatabase mirror(data.filePath(QStringLiteral("brinka.sqlite")));
+        QVERIFY(settle(ItemsTable(mirror).getItems(std::nullopt)).isEmpty());
     }
 };
 
