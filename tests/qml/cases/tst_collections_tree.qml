@@ -290,5 +290,19 @@ Item {
             tryVerify(() => rootRow(0) && rootRow(0).header)
             compare(findByName(rootRow(0).header, "collectionName").text, "Unnamed Collection")
         }
+
+        // A change of a collection that waits to be sent (here refused, so
+        // it stays) marks its row with a clock until it is gone.
+        function test_aWaitingChangeMarksItsRow() {
+            const mark = findAnyByName(rootRow(1).header, "collectionWaitingMark")
+            verify(!mark.visible)
+            Collections.editCollection(2, "B renamed")
+            tryVerify(() => Outbox.refused.length === 1)
+            tryVerify(() => mark.visible)
+            verify(!findAnyByName(rootRow(0).header, "collectionWaitingMark").visible)
+            Outbox.discard(Outbox.refused[0].seq)
+            tryCompare(Outbox, "waiting", 0)
+            tryVerify(() => !findAnyByName(rootRow(1).header, "collectionWaitingMark").visible)
+        }
     }
 }

@@ -69,10 +69,17 @@ QSet<QString> Outbox::pendingTargets(const QString& kindPrefix) const {
     return targets;
 }
 
+bool Outbox::isWaiting(const QString& kindPrefix, const QString& row) const {
+    return std::any_of(m_entries.cbegin(), m_entries.cend(), [&](const OutboxEntry& entry) {
+        return entry.kind.startsWith(kindPrefix) && entry.rows().contains(row);
+    });
+}
+
 void Outbox::setEntries(QList<OutboxEntry> entries) {
     if (entries == m_entries)
         return;
     m_entries = std::move(entries);
+    ++m_revision;
     emit changed();
 }
 

@@ -46,6 +46,9 @@ class Outbox : public QObject {
     // The refused changes, oldest first: maps with "seq", "kind", "label"
     // and "error".
     Q_PROPERTY(QVariantList refused READ refused NOTIFY changed)
+    // Counts the changes of the entries: a binding that asks isWaiting()
+    // reads it to be asked again.
+    Q_PROPERTY(int revision READ revision NOTIFY changed)
 public:
     enum class Outcome {
         Sent,    // the backend has it
@@ -79,6 +82,10 @@ public:
     [[nodiscard]] int waiting() const { return int(m_entries.size()); }
     [[nodiscard]] QVariantList refused() const;
     [[nodiscard]] const QList<OutboxEntry>& entries() const { return m_entries; }
+    [[nodiscard]] int revision() const { return m_revision; }
+    // Whether a change of `row` waits, among the kinds that start with
+    // `kindPrefix` ("collections.").
+    Q_INVOKABLE bool isWaiting(const QString& kindPrefix, const QString& row) const;
     // The rows with a change waiting, of the kinds that start with
     // `kindPrefix`.
     [[nodiscard]] QSet<QString> pendingTargets(const QString& kindPrefix) const;
@@ -141,6 +148,7 @@ private:
     std::shared_ptr<AppDatabase> m_database;
     QList<std::pair<QString, std::pair<Sender, Discarder>>> m_senders;
     QList<OutboxEntry> m_entries;
+    int m_revision = 0;
     StopSource m_runs;
     QTimer m_retry;
     std::chrono::milliseconds m_retryDelay{kFirstRetry};

@@ -135,6 +135,18 @@ Item {
             color: root.textColor
             opacity: 0.7
         }
+        SvgIcon {
+            objectName: "collectionWaitingMark"
+            // A change of the collection waits to be sent.
+            visible: root.collection !== null && Outbox !== null && Outbox.revision >= 0
+                     && Outbox.isWaiting("collections.", String(root.collection.collectionId))
+            size: 12
+            path: "assets/icons/clock.svg"
+            color: root.textColor
+            opacity: 0.7
+            Accessible.role: Accessible.Indicator
+            Accessible.name: Tr.t("saved_offline")
+        }
         Item { Layout.fillWidth: true }
         CollectionActions {
             visible: root.showActions
