@@ -142,6 +142,10 @@ public:
     Q_INVOKABLE void answerEdit(const QVariantMap& row) {
         collectionsRepo->edited = CollectionModel::fromJson(QJsonObject::fromVariantMap(row));
     }
+    // The backend refuses the next collection edits (a 4xx) until answerEdit().
+    Q_INVOKABLE void refuseCollectionEdits() {
+        collectionsRepo->edited = std::unexpected(Failure{QStringLiteral("Refused")});
+    }
     // Leaves a conflict note on item `id` as a send over another device's
     // change does: `field` (a backend column) with this device's value and
     // the other's; the views learn of it as they do after such a send.

@@ -296,12 +296,14 @@ Item {
         function test_aWaitingChangeMarksItsRow() {
             const mark = findAnyByName(rootRow(1).header, "collectionWaitingMark")
             verify(!mark.visible)
+            const before = Outbox.refused.length
+            Library.refuseCollectionEdits()
             Collections.editCollection(2, "B renamed")
-            tryVerify(() => Outbox.refused.length === 1)
+            tryVerify(() => Outbox.refused.length === before + 1)
             tryVerify(() => mark.visible)
             verify(!findAnyByName(rootRow(0).header, "collectionWaitingMark").visible)
-            Outbox.discard(Outbox.refused[0].seq)
-            tryCompare(Outbox, "waiting", 0)
+            Outbox.discard(Outbox.refused.find(entry => entry.kind === "collections.edit").seq)
+            tryVerify(() => Outbox.refused.length === before)
             tryVerify(() => !findAnyByName(rootRow(1).header, "collectionWaitingMark").visible)
         }
     }
