@@ -80,15 +80,8 @@ QCoro::Task<> CollectionsTable::deleteCollectionLocal(qint64 id) {
 }
 
 QCoro::Task<std::optional<CollectionRow>> CollectionsTable::getCollectionById(qint64 id) {
-    return m_db.run<std::optional<CollectionRow>>([id](SqliteConnection& c) {
-        auto& statement = c.prepare(selectCollections(u"WHERE id = ?"));
-        statement.bindInt(1, id);
-        std::optional<CollectionRow> row;
-        if (statement.step())
-            row = kCollections.read(statement);
-        statement.reset();
-        return row;
-    });
+    return m_db.run<std::optional<CollectionRow>>(
+        [id](SqliteConnection& c) { return collections_mirror::read(c, id); });
 }
 
 namespace {
