@@ -33,6 +33,8 @@ public:
     std::optional<QString> failPageAfter;
     bool failDelta = false;
     bool failChanges = false;
+    // Edits wait here while the test holds them.
+    Gate edits;
     QList<ItemModel> delta;
 
     // What was asked: the row id each full-sync page started after ("" for
@@ -278,6 +280,7 @@ public:
     QCoro::Task<Either<ItemModel>> updateItem(QString id, bool isPinned,
                                               ItemUpdate changes) override {
         updates.append({isPinned, changes});
+        co_await edits.pass();
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         if (failChanges)
             co_return left(QStringLiteral("Database error: scripted"));

@@ -161,6 +161,13 @@ public:
         storage.settleDatabase();
     }
     Q_INVOKABLE void failChanges(bool fail) { remote->failChanges = fail; }
+    // Item edits wait until released.
+    Q_INVOKABLE void holdChanges(bool hold) {
+        if (hold)
+            remote->edits.close();
+        else
+            remote->edits.open();
+    }
     // The backend cannot be reached (changes wait) or can again.
     Q_INVOKABLE void setUnreachable(bool unreachable) { remote->unreachable = unreachable; }
     // Sends what waits and returns once every entry was tried.

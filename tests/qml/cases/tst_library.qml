@@ -517,17 +517,24 @@ BrinkaTestCase {
         compare(findByName(entry, "refusedLabel").text, "Kept title")
         compare(findByName(entry, "refusedError").text, "Database error: scripted")
         shootThemes(home.win, "refused_list")
-        // Trying again sends it once more (the list closes meanwhile);
-        // refused again, it is listed again.
+        // Trying again sends it once more; the list stays, the button busy,
+        // and what is refused again is still listed.
         const pinsSent = Library.updates.length
-        mouseClick(waitForItem(home.win.contentItem, "tryAgainButton"))
+        const tryAgain = waitForItem(home.win.contentItem, "tryAgainButton")
+        Library.holdChanges(true)
+        mouseClick(tryAgain)
+        tryCompare(Outbox, "retrying", true)
+        verify(tryAgain.isLoading)
+        compare(findByName(list, "refusedLabel").text, "Kept title")
+        Library.holdChanges(false)
         tryVerify(() => Library.updates.length === pinsSent + 1, 5000)
-        tryVerify(() => Outbox.refused.length === 1)
-        tryVerify(() => findByName(home.win.contentItem, "refusedList") === null)
+        tryCompare(Outbox, "retrying", false)
+        compare(Outbox.refused.length, 1)
+        verify(!tryAgain.isLoading)
+        verify(findByName(home.win.contentItem, "refusedList") === list)
+        compare(findByName(list, "refusedError").text, "Database error: scripted")
         Library.failChanges(false)
-        openRefused(pill)
-        mouseClick(waitForItem(waitForDialogItem(home.win.contentItem, "refusedList"),
-                               "discardButton"))
+        mouseClick(waitForItem(list, "discardButton"))
         tryCompare(Outbox, "waiting", 0)
         compare(Outbox.refused, [])
         // Nothing left to show: the list closes, the item is as the backend has it.

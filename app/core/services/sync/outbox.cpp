@@ -260,6 +260,12 @@ QCoro::Task<void> Outbox::runFlush(StopToken token) {
 QCoro::Task<void> Outbox::retryRefusedTask() {
     QPointer<Outbox> self(this);
     const auto database = m_database;
+    if (m_retrying++ == 0)
+        emit retryingChanged();
+    const auto done = [self] {
+        if (self && --self->m_retrying == 0)
+            emit self->retryingChanged();
+    };
     try {
         const std::function<void(SqliteConnection&)> clear = [](SqliteConnection& c) {
             outbox_store::clearRefused(c);
@@ -268,10 +274,12 @@ QCoro::Task<void> Outbox::retryRefusedTask() {
     } catch (const std::exception& error) {
         qWarning().noquote() << QStringLiteral("Outbox: retrying failed: ") +
                                     QString::fromUtf8(error.what());
+        done();
         co_return;
     }
     if (self)
         co_await flush();
+    done();
 }
 
 QCoro::Task<void> Outbox::discardTask(qint64 seq) {

@@ -49,6 +49,8 @@ class Outbox : public QObject {
     // Counts the changes of the entries: a binding that asks isWaiting()
     // reads it to be asked again.
     Q_PROPERTY(int revision READ revision NOTIFY changed)
+    // The refused changes are being sent once more ("Try again").
+    Q_PROPERTY(bool retrying READ retrying NOTIFY retryingChanged)
 public:
     enum class Outcome {
         Sent,    // the backend has it
@@ -83,6 +85,7 @@ public:
     [[nodiscard]] QVariantList refused() const;
     [[nodiscard]] const QList<OutboxEntry>& entries() const { return m_entries; }
     [[nodiscard]] int revision() const { return m_revision; }
+    [[nodiscard]] bool retrying() const { return m_retrying > 0; }
     // Whether a change of `row` waits, among the kinds that start with
     // `kindPrefix` ("collections.").
     Q_INVOKABLE bool isWaiting(const QString& kindPrefix, const QString& row) const;
@@ -129,6 +132,7 @@ signals:
     void dropped(const QString& message);
     // A change reached the backend (its kind and the row it changed).
     void sent(const QString& kind, const QString& target);
+    void retryingChanged();
     void flushSettled();
 
 private:
@@ -149,6 +153,7 @@ private:
     QList<std::pair<QString, std::pair<Sender, Discarder>>> m_senders;
     QList<OutboxEntry> m_entries;
     int m_revision = 0;
+    int m_retrying = 0; // retryRefusedTask() calls under way
     StopSource m_runs;
     QTimer m_retry;
     std::chrono::milliseconds m_retryDelay{kFirstRetry};

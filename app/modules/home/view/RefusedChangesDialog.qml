@@ -4,12 +4,22 @@ import Brinka.Core
 
 // The changes the backend refused: each with what it changed and why it was
 // refused, and a way to discard it (the row goes back to the backend's
-// version); "Try again" sends what waits once more. It closes by itself
-// once nothing refused is left.
+// version); "Try again" sends what waits once more and keeps the list, with
+// the button busy, until that is done: what is refused again stays listed.
+// It closes by itself once nothing refused is left.
 Item {
     id: root
 
     readonly property var entries: Outbox ? Outbox.refused : []
+    readonly property bool retrying: Outbox ? Outbox.retrying : false
+    // What the list shows while the changes go out again.
+    property var shownWhileRetrying: []
+    readonly property var shown: root.retrying ? root.shownWhileRetrying : root.entries
+
+    function closeWhenNothingIsLeft() {
+        if (!root.retrying && root.entries.length === 0)
+            root.closeRequested(undefined)
+    }
 
     signal closeRequested(var result)
 
@@ -22,7 +32,8 @@ Item {
 
     implicitWidth: UiKit.isMobile(Window.width) ? Window.width * 0.9 : 480
     implicitHeight: column.implicitHeight + 40
-    onEntriesChanged: if (root.entries.length === 0) root.closeRequested(undefined)
+    onEntriesChanged: closeWhenNothingIsLeft()
+    onRetryingChanged: closeWhenNothingIsLeft()
 
     ColumnLayout {
         id: column
@@ -71,7 +82,7 @@ Item {
                 width: refusedFlick.width
                 spacing: 8
                 Repeater {
-                    model: root.entries
+                    model: root.shown
                     // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
                     delegate: Rectangle {
                         id: entry
@@ -129,6 +140,7 @@ Item {
                                 textColor: AppColors.danger
                                 Accessible.role: Accessible.Button
                                 Accessible.name: Tr.t("discard")
+                                active: !root.retrying // qmllint disable unqualified
                                 onClicked: Outbox.discard(entry.modelData.seq)
                             }
                         }
@@ -140,7 +152,11 @@ Item {
             objectName: "tryAgainButton"
             Layout.fillWidth: true
             actionText: Tr.t("try_again")
-            onClicked: Outbox.retryRefused()
+            isLoading: root.retrying
+            onClicked: {
+                root.shownWhileRetrying = root.entries
+                Outbox.retryRefused()
+            }
         }
     }
 }
