@@ -1,7 +1,7 @@
 // brinka-cli: the library from the command line, over the app's own
 // settings, session and mirror.
 //
-//   brinka-cli login --email E [--password-stdin]
+//   brinka-cli login --email E [--password-stdin] [--discard-unsent]
 //   brinka-cli logout
 //   brinka-cli add URL [--collection ID]
 //   brinka-cli import FILE [--fetch-details]
@@ -120,6 +120,24 @@ struct Cli {
         const QString email = parser.value(QStringLiteral("email")).trimmed();
         if (email.isEmpty())
             co_return kUsage;
+        // Changes another account left unsent on this device would go with
+        // the change of account: only when asked to.
+        auto& outbox = sl().get<Outbox>();
+        co_await outbox.reload();
+        const QString keptFor =
+            LocalMirrorGuard::ownerWhoseChangesWouldGo(outbox.waiting(), email, false);
+        if (!keptFor.isEmpty() && !parser.isSet(QStringLiteral("discard-unsent"))) {
+            const int waiting = outbox.waiting();
+            const QString what =
+                waiting == 1 ? QStringLiteral("1 change made on this device for %1 has not been "
+                                              "sent: sign in as %1 to send it")
+                                   .arg(keptFor)
+                             : QStringLiteral("%1 changes made on this device for %2 have not "
+                                              "been sent: sign in as %2 to send them")
+                                   .arg(QString::number(waiting), keptFor);
+            co_return fail(
+                what + QStringLiteral(", or add --discard-unsent to discard them and sign in."));
+        }
         const QString password = readSecretLine(!parser.isSet(QStringLiteral("password-stdin")));
         auto client = this->client;
         const auto result = co_await resolveSupabaseAsync([&]() -> QCoro::Task<AuthResponse> {
@@ -399,6 +417,8 @@ int main(int argc, char** argv) {
         {QStringLiteral("email"), QStringLiteral("login: the account's e-mail."),
          QStringLiteral("E")},
         {QStringLiteral("password-stdin"), QStringLiteral("login: read the password from stdin.")},
+        {QStringLiteral("discard-unsent"),
+         QStringLiteral("login: discard changes another account left unsent on this device.")},
         {QStringLiteral("collection"), QStringLiteral("add, export, list: a collection id."),
          QStringLiteral("ID")},
         {QStringLiteral("format"), QStringLiteral("export: html or json."), QStringLiteral("F")},

@@ -2,8 +2,10 @@
 // the library out again, in process and through brinka-cli.
 
 #include "core/database/app_database.h"
+#include "core/database/sqlite_connection.h"
 #include "core/di/service_registry.h"
 #include "core/services/cache/cache_helper.h"
+#include "core/services/sync/outbox_store.h"
 #include "modules/collections/data/collections_repo.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/data/items_table.h"
@@ -13,6 +15,8 @@
 
 #include <QSignalSpy>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 using namespace brinka;
@@ -358,6 +362,49 @@ private slots:
         // Nothing waited: the library left the device with the session.
         AppDatabase mirror(data.filePath(QStringLiteral("brinka.sqlite")));
         QVERIFY(settle(ItemsTable(mirror).getItems(std::nullopt)).isEmpty());
+
+        // A change another account's ended session left on the device: a
+        // sign-in as someone else refuses to discard it unless told to.
+        const std::function<int(SqliteConnection&)> waiting = [](SqliteConnection& c) {
+            return static_cast<int>(outbox_store::entries(c).size());
+        };
+        const std::function<void(SqliteConnection&)> leaveAChange = [](SqliteConnection& c) {
+            OutboxEntry entry;
+            entry.kind = QStringLiteral("items.edit");
+            entry.target = QStringLiteral("1");
+            entry.createdAt = QDateTime::currentDateTimeUtc();
+            outbox_store::append(c, entry);
+        };
+        settle(mirror.run<void>(leaveAChange));
+        {
+            QFile prefsFile(data.filePath(QStringLiteral("preferences.json")));
+            QVERIFY(prefsFile.open(QIODevice::ReadOnly));
+            QJsonObject prefs = QJsonDocument::fromJson(prefsFile.readAll()).object();
+            prefsFile.close();
+            QJsonObject values = prefs.value(QStringLiteral("values")).toObject();
+            const auto text = [](const QString& value) {
+                return QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
+                                   {QStringLiteral("value"), value}};
+            };
+            values.insert(prefs::localOwnerId, text(QStringLiteral("someone-else")));
+            values.insert(prefs::localOwnerEmail, text(QStringLiteral("someone@example.org")));
+            prefs.insert(QStringLiteral("values"), values);
+            QVERIFY(prefsFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            prefsFile.write(QJsonDocument(prefs).toJson());
+        }
+        const QStringList login{QStringLiteral("login"), QStringLiteral("--email"), email,
+                                QStringLiteral("--password-stdin")};
+        const auto refused = run(login, "secret-password\n");
+        QCOMPARE(refused.first, 1);
+        QVERIFY2(refused.second.contains(
+                     QLatin1String("1 change made on this device for someone@example.org has not "
+                                   "been sent: sign in as someone@example.org to send it")),
+                 qPrintable(refused.second));
+        QCOMPARE(settle(mirror.run<int>(waiting)), 1);
+        QCOMPARE(
+            run(login + QStringList{QStringLiteral("--discard-unsent")}, "secret-password\n").first,
+            0);
+        QCOMPARE(settle(mirror.run<int>(waiting)), 0);
     }
 };
 

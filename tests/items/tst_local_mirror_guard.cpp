@@ -62,6 +62,7 @@ private:
     }
 
     static QString owner() { return CacheHelper::getString(prefs::localOwnerId); }
+    static QString ownerEmail() { return CacheHelper::getString(prefs::localOwnerEmail); }
     static bool hasSyncTime() { return CacheHelper::getData(prefs::itemsLastSyncedAt).isValid(); }
 
 private slots:
@@ -128,26 +129,34 @@ private slots:
     void unsentChangesOutliveARefusedSession() {
         LocalMirrorGuard guard(m_database);
         QSignalSpy kept(&guard, &LocalMirrorGuard::changesKept);
-        settle(guard.handle(AuthChangeEvent::signedIn, kAda));
+        const QString adaMail = QStringLiteral("ada@example.com");
+        settle(guard.handle(AuthChangeEvent::signedIn, kAda, adaMail));
         fillMirror();
         addWaitingChange();
 
+        // The owner's e-mail stays with the kept changes: the sign-in page
+        // asks before another account discards them.
         settle(guard.handle(AuthChangeEvent::signedOut, std::nullopt));
         QVERIFY(!mirrorIsEmpty());
         QVERIFY(hasSyncTime());
         QCOMPARE(owner(), kAda);
+        QCOMPARE(ownerEmail(), adaMail);
         QCOMPARE(kept.size(), 1);
         QCOMPARE(kept.first().first().toInt(), 1);
 
-        // The same account comes back to its library and its changes.
-        settle(guard.handle(AuthChangeEvent::signedIn, kAda));
+        // The same account comes back to its library and its changes; an
+        // e-mail it changes is its new one.
+        settle(guard.handle(AuthChangeEvent::signedIn, kAda, adaMail));
         QVERIFY(!mirrorIsEmpty());
+        settle(guard.handle(AuthChangeEvent::userUpdated, kAda, QStringLiteral("ada@new.org")));
+        QCOMPARE(ownerEmail(), QStringLiteral("ada@new.org"));
 
         // The user's own sign-out (confirmed) takes them with the mirror.
         guard.setSignOutChosen(true);
         settle(guard.handle(AuthChangeEvent::signedOut, std::nullopt));
         QVERIFY(mirrorIsEmpty());
         QCOMPARE(owner(), QString());
+        QCOMPARE(ownerEmail(), QString());
 
         // Kept changes of one account never reach another.
         settle(guard.handle(AuthChangeEvent::signedIn, kAda));
@@ -155,8 +164,9 @@ private slots:
         addWaitingChange();
         settle(guard.handle(AuthChangeEvent::signedOut, std::nullopt));
         QVERIFY(!mirrorIsEmpty());
-        settle(guard.handle(AuthChangeEvent::signedIn, kBob));
+        settle(guard.handle(AuthChangeEvent::signedIn, kBob, QStringLiteral("bob@example.com")));
         QVERIFY(mirrorIsEmpty());
+        QCOMPARE(ownerEmail(), QStringLiteral("bob@example.com"));
         const std::function<int(SqliteConnection&)> waiting = [](SqliteConnection& c) {
             return static_cast<int>(outbox_store::entries(c).size());
         };

@@ -1,8 +1,10 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Brinka.Test
 import "../helpers"
 import Brinka.Core
+import Brinka.Items
 import Brinka.App
 
 // The sign-in and registration forms: validation on press, the calls they
@@ -46,6 +48,13 @@ Item {
         // A request a test left waiting is refused before the next test.
         function cleanup() {
             TestSupport.answerAuth(false, "")
+            // Changes a test left waiting go, so the next form asks nothing.
+            if (Outbox.waiting > 0) {
+                TestSupport.setPreference("local_owner_email", "")
+                Library.setUnreachable(false)
+                Library.setItems([])
+                tryCompare(Outbox, "waiting", 0)
+            }
         }
 
         // Fills the page's fields with values that pass and presses its button.
@@ -138,6 +147,51 @@ Item {
             TestSupport.answerAuth(true)
             tryVerify(() => !field("emailField") || !page().loading)
             compare(shell.toastHost.count, before + 1)
+        }
+
+        // Changes kept from a session the backend ended belong to one
+        // account: another account's sign-in or registration asks first.
+        function test_anotherAccountAsksBeforeKeptChangesGo_data() {
+            return [
+                { tag: "sign-in, another account, cancelled", at: "/login", email: "ann@example.com",
+                  press: "cancelButton", call: null },
+                { tag: "sign-in, another account, agreed", at: "/login", email: "ann@example.com",
+                  press: "actionButton", call: ["login", "ann@example.com", "12345678"] },
+                { tag: "sign-in, the same account in other letters", at: "/login", email: " Sam@Example.COM",
+                  press: null, call: ["login", "Sam@Example.COM", "12345678"] },
+                { tag: "registration, agreed", at: "/register", email: "sam@example.com",
+                  press: "actionButton", call: ["register", "sam@example.com", "12345678", "Ann Lee"] }
+            ]
+        }
+        function test_anotherAccountAsksBeforeKeptChangesGo(data) {
+            Library.setItems([{ id: "1", title: "One", url: "https://example.com/1" }])
+            Library.setUnreachable(true)
+            Items.togglePinItem("1")
+            tryCompare(Outbox, "waiting", 1)
+            TestSupport.setPreference("local_owner_email", "sam@example.com")
+            open(data.at)
+            const calls = TestSupport.authCalls.length
+            if (data.at === "/register")
+                field("fullNameField").text = "Ann Lee"
+            field("emailField").text = data.email
+            field("passwordField").text = "12345678"
+            mouseClick(field(data.at === "/register" ? "registerButton" : "loginButton"))
+            if (data.press) {
+                const overlay = root.Overlay.overlay
+                compare(waitForDialogItem(overlay, "dialogMessage").text,
+                        "1 change made on this device has not been sent. "
+                        + "Sign in as sam@example.com to send this work; another account discards it.")
+                compare(TestSupport.authCalls.length, calls)
+                mouseClick(findByName(overlay, data.press))
+                waitForGone(overlay, "dialogMessage")
+            }
+            if (data.call) {
+                tryCompare(TestSupport, "pendingAuth", 1)
+                compare(TestSupport.authCalls[calls], data.call)
+            } else {
+                wait(50)
+                compare(TestSupport.authCalls.length, calls)
+            }
         }
 
         function test_linksKeepTheSharedStateHolderAndTypedText() {

@@ -45,6 +45,8 @@ inline const QString reminderEnabled = QStringLiteral("reminderEnabled");
 inline const QString reminderHour = QStringLiteral("reminderHour");
 inline const QString reminderMinute = QStringLiteral("reminderMinute");
 inline const QString localOwnerId = QStringLiteral("local_owner_id");
+// The e-mail of that account: whose unsent changes a signed-out device keeps.
+inline const QString localOwnerEmail = QStringLiteral("local_owner_email");
 inline const QString recentEmojis = QStringLiteral("emoji_picker_recent");
 inline const QString reduceMotion = QStringLiteral("reduceMotion");
 } // namespace prefs

@@ -18,14 +18,17 @@ void LocalMirrorGuard::watch(SupabaseClient* client) {
     m_client = client;
     connect(client, &SupabaseClient::authStateChanged, this, [this](AuthChangeEvent event) {
         std::optional<QString> userId;
+        std::optional<QString> email;
         if (m_client) {
-            if (const auto user = m_client->currentUser())
+            if (const auto user = m_client->currentUser()) {
                 userId = user->id;
+                email = user->email;
+            }
         }
-        handle(event, userId);
+        handle(event, userId, email);
     });
     if (const auto user = client->currentUser())
-        handle(AuthChangeEvent::initialSession, user->id);
+        handle(AuthChangeEvent::initialSession, user->id, user->email);
 }
 
 QCoro::Task<void> LocalMirrorGuard::openMirror(std::shared_ptr<AppDatabase> database) {
@@ -47,7 +50,8 @@ QCoro::Task<void> LocalMirrorGuard::openMirror(std::shared_ptr<AppDatabase> data
     }
 }
 
-QCoro::Task<void> LocalMirrorGuard::handle(AuthChangeEvent event, std::optional<QString> userId) {
+QCoro::Task<void> LocalMirrorGuard::handle(AuthChangeEvent event, std::optional<QString> userId,
+                                           std::optional<QString> email) {
     switch (event) {
     case AuthChangeEvent::signedOut: {
         const bool chosen = std::exchange(m_signOutChosen, false);
@@ -76,14 +80,35 @@ QCoro::Task<void> LocalMirrorGuard::handle(AuthChangeEvent event, std::optional<
         if (!userId || userId->isEmpty())
             break;
         const QString owner = CacheHelper::getString(prefs::localOwnerId);
+        const QString ownerEmail = email.value_or(QString());
         if (owner != *userId)
-            co_await clearMirror(userId);
+            co_await clearMirror(userId, ownerEmail);
+        else if (!ownerEmail.isEmpty() &&
+                 CacheHelper::getString(prefs::localOwnerEmail) != ownerEmail)
+            CacheHelper::saveData(prefs::localOwnerEmail, ownerEmail);
         break;
     }
-    case AuthChangeEvent::tokenRefreshed:
     case AuthChangeEvent::userUpdated:
+        // A changed e-mail is the owner's new one.
+        if (userId && email && !email->isEmpty() &&
+            CacheHelper::getString(prefs::localOwnerId) == *userId)
+            CacheHelper::saveData(prefs::localOwnerEmail, *email);
+        break;
+    case AuthChangeEvent::tokenRefreshed:
         break;
     }
+}
+
+QString LocalMirrorGuard::ownerWhoseChangesWouldGo(int waiting, const QString& email,
+                                                   bool newAccount) {
+    if (waiting <= 0)
+        return {};
+    const QString owner = CacheHelper::getString(prefs::localOwnerEmail);
+    if (owner.isEmpty())
+        return {};
+    if (!newAccount && owner.compare(email.trimmed(), Qt::CaseInsensitive) == 0)
+        return {};
+    return owner;
 }
 
 QCoro::Task<int> LocalMirrorGuard::waitingChanges(std::shared_ptr<AppDatabase> database) {
@@ -101,7 +126,8 @@ QCoro::Task<int> LocalMirrorGuard::waitingChanges(std::shared_ptr<AppDatabase> d
     }
 }
 
-QCoro::Task<void> LocalMirrorGuard::clearMirror(std::optional<QString> newOwner) {
+QCoro::Task<void> LocalMirrorGuard::clearMirror(std::optional<QString> newOwner,
+                                                QString newOwnerEmail) {
     QPointer<LocalMirrorGuard> self(this);
     // The sync time goes first, synchronously: whatever reads it from now on
     // runs a full sync. The owner is written only once the rows are gone, so
@@ -109,6 +135,7 @@ QCoro::Task<void> LocalMirrorGuard::clearMirror(std::optional<QString> newOwner)
     CacheHelper::removeData(prefs::itemsLastSyncedAt);
     CacheHelper::removeData(prefs::itemsFullSyncProgress);
     CacheHelper::removeData(prefs::localOwnerId);
+    CacheHelper::removeData(prefs::localOwnerEmail);
     const auto database = m_database;
     // Holders of the old rows stop before the database job is queued, so no
     // late write of theirs lands after it.
@@ -121,8 +148,11 @@ QCoro::Task<void> LocalMirrorGuard::clearMirror(std::optional<QString> newOwner)
                                     QString::fromUtf8(error.what());
         co_return;
     }
-    if (newOwner)
+    if (newOwner) {
         CacheHelper::saveData(prefs::localOwnerId, *newOwner);
+        if (!newOwnerEmail.isEmpty())
+            CacheHelper::saveData(prefs::localOwnerEmail, newOwnerEmail);
+    }
     if (self)
         emit self->mirrorCleared();
 }

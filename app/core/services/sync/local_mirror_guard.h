@@ -17,7 +17,7 @@ class SupabaseClient;
 // Keeps the device's mirror of items and collections to one account: on a
 // sign-out, and when a user other than the mirror's owner signs in, every
 // local row and the last-sync time go, so the next account starts with its
-// own full sync. The owner's id is kept in the preferences.
+// own full sync. The owner's id and e-mail are kept in the preferences.
 //
 // A sign-out the user did not choose (the backend refused the session)
 // keeps a mirror whose changes have not been sent yet: they are the user's
@@ -41,8 +41,17 @@ public:
     // the library runs a full sync. Never throws.
     static QCoro::Task<void> openMirror(std::shared_ptr<AppDatabase> database);
 
-    // One authentication event with the session's user id at that moment.
-    QCoro::Task<void> handle(AuthChangeEvent event, std::optional<QString> userId);
+    // One authentication event with the session's user id and e-mail at
+    // that moment.
+    QCoro::Task<void> handle(AuthChangeEvent event, std::optional<QString> userId,
+                             std::optional<QString> email = std::nullopt);
+
+    // Signing in as `email`, or registering a new account, while `waiting`
+    // changes of the mirror's owner wait to be sent would discard them: the
+    // owner's e-mail then, else "". An owner whose e-mail is not known (kept
+    // by an older version) is not guessed at.
+    [[nodiscard]] static QString ownerWhoseChangesWouldGo(int waiting, const QString& email,
+                                                          bool newAccount);
 
     // The sign-out that follows is the user's own (asked for, and confirmed
     // when changes were waiting): it empties the mirror whatever it holds.
@@ -56,7 +65,7 @@ signals:
 
 private:
     static QCoro::Task<int> waitingChanges(std::shared_ptr<AppDatabase> database);
-    QCoro::Task<void> clearMirror(std::optional<QString> newOwner);
+    QCoro::Task<void> clearMirror(std::optional<QString> newOwner, QString newOwnerEmail = {});
 
     std::shared_ptr<AppDatabase> m_database;
     QPointer<SupabaseClient> m_client;

@@ -1,6 +1,9 @@
 #include "modules/auth/logic/auth_form_backend.h"
 
+#include "core/services/sync/local_mirror_guard.h"
 #include "modules/auth/view/auth_form_validation.h"
+
+#include <utility>
 
 namespace brinka {
 
@@ -29,8 +32,24 @@ bool AuthFormBackend::submit() {
     if (!m_nameError.isEmpty() || !m_emailError.isEmpty() || !m_passwordError.isEmpty() ||
         !m_cubit || m_busy)
         return false;
+    const bool discardAgreed = std::exchange(m_discardKeptChanges, false);
+    if (!discardAgreed) {
+        const QString owner =
+            LocalMirrorGuard::ownerWhoseChangesWouldGo(m_keptChanges, m_email, m_registering);
+        if (!owner.isEmpty()) {
+            emit keptChangesAtStake(m_keptChanges, owner);
+            return false;
+        }
+    }
     submitTask();
     return true;
+}
+
+bool AuthFormBackend::submitDiscardingKeptChanges() {
+    m_discardKeptChanges = true;
+    const bool sent = submit();
+    m_discardKeptChanges = false;
+    return sent;
 }
 
 QCoro::Task<bool> AuthFormBackend::submitTask() {

@@ -27,6 +27,9 @@ class AuthFormBackend : public QObject {
     Q_PROPERTY(QString emailErrorKey READ emailErrorKey NOTIFY errorsChanged)
     Q_PROPERTY(QString passwordErrorKey READ passwordErrorKey NOTIFY errorsChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // How many changes made on this device wait to be sent (kept from a
+    // session the backend ended); set by the page.
+    Q_PROPERTY(int keptChanges MEMBER m_keptChanges NOTIFY keptChangesChanged)
 public:
     explicit AuthFormBackend(QObject* parent = nullptr);
 
@@ -39,8 +42,12 @@ public:
 
     // Checks the fields and sends the form; false when a field is refused
     // (its error key tells why), no state holder is set or a request is
-    // under way.
+    // under way. Signing in to another account, or registering one, while
+    // changes of the device's account wait would discard them: the form
+    // asks first (keptChangesAtStake) and is not sent.
     Q_INVOKABLE bool submit();
+    // submit() once the user agreed that the waiting changes go.
+    Q_INVOKABLE bool submitDiscardingKeptChanges();
     // Sends the form as it is and reports the outcome through the signals.
     QCoro::Task<bool> submitTask();
 
@@ -52,6 +59,9 @@ signals:
     void passwordChanged();
     void errorsChanged();
     void busyChanged();
+    void keptChangesChanged();
+    // `waiting` changes of `owner` (an e-mail) would be discarded.
+    void keptChangesAtStake(int waiting, const QString& owner);
     void succeeded();
     // `message`: the backend's reason, or "" when it gave none.
     void failed(const QString& message);
@@ -68,6 +78,8 @@ private:
     QString m_emailError;
     QString m_passwordError;
     bool m_busy = false;
+    int m_keptChanges = 0;
+    bool m_discardKeptChanges = false;
 };
 
 } // namespace brinka

@@ -17,6 +17,10 @@ AuthFormLayout {
         form.submit()
     }
 
+    KeptChangesQuestion {
+        form: form
+    }
+
     AuthFormBackend {
         id: form
         cubit: root.cubit
