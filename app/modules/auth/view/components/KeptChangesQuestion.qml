@@ -24,7 +24,7 @@ QtObject {
             const message = Tr.plural("kept_changes_at_stake", waiting) + " "
                           + Tr.t("kept_changes_owner", [owner])
             Dialogs.showAlertDialog(DialogType.Warning, Tr.t("unsent_sign_out_title"), message,
-                                    Tr.t("discard_and_continue")).then(agreed => {
+                                    Tr.t("discard")).then(agreed => {
                 if (agreed === true)
                     root.form.submitDiscardingKeptChanges()
             })
