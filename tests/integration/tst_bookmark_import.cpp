@@ -2,16 +2,15 @@
 // the library out again, in process and through brinka-cli.
 
 #include "core/database/app_database.h"
-#include "core/database/sqlite_connection.h"
 #include "core/di/service_registry.h"
 #include "core/services/cache/cache_helper.h"
-#include "core/services/sync/outbox_store.h"
 #include "modules/collections/data/collections_repo.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/data/items_table.h"
 #include "modules/items/logic/bookmark_transfer.h"
 #include "modules/items/logic/bookmark_transfer_controller.h"
 #include "support/backend_fixture.h"
+#include "support/waiting_changes.h"
 
 #include <QSignalSpy>
 
@@ -365,17 +364,7 @@ private slots:
 
         // A change another account's ended session left on the device: a
         // sign-in as someone else refuses to discard it unless told to.
-        const std::function<int(SqliteConnection&)> waiting = [](SqliteConnection& c) {
-            return static_cast<int>(outbox_store::entries(c).size());
-        };
-        const std::function<void(SqliteConnection&)> leaveAChange = [](SqliteConnection& c) {
-            OutboxEntry entry;
-            entry.kind = QStringLiteral("items.edit");
-            entry.target = QStringLiteral("1");
-            entry.createdAt = QDateTime::currentDateTimeUtc();
-            outbox_store::append(c, entry);
-        };
-        settle(mirror.run<void>(leaveAChange));
+        leaveWaitingChange(mirror);
         {
             QFile prefsFile(data.filePath(QStringLiteral("preferences.json")));
             QVERIFY(prefsFile.open(QIODevice::ReadOnly));
@@ -400,11 +389,11 @@ private slots:
                      QLatin1String("1 change made on this device for someone@example.org has not "
                                    "been sent: sign in as someone@example.org to send it")),
                  qPrintable(refused.second));
-        QCOMPARE(settle(mirror.run<int>(waiting)), 1);
+        QCOMPARE(waitingChanges(mirror), 1);
         QCOMPARE(
             run(login + QStringList{QStringLiteral("--discard-unsent")}, "secret-password\n").first,
             0);
-        QCOMPARE(settle(mirror.run<int>(waiting)), 0);
+        QCOMPARE(waitingChanges(mirror), 0);
     }
 };
 

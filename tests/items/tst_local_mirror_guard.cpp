@@ -11,6 +11,7 @@
 #include "modules/items/data/items_table.h"
 #include "support/settle_task.h"
 #include "support/temp_storage.h"
+#include "support/waiting_changes.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -50,16 +51,7 @@ private:
                settle(CollectionsTable(*m_database).getCollections(std::nullopt)).isEmpty();
     }
 
-    void addWaitingChange() {
-        const std::function<void(SqliteConnection&)> append = [](SqliteConnection& c) {
-            OutboxEntry entry;
-            entry.kind = QStringLiteral("items.edit");
-            entry.target = QStringLiteral("1");
-            entry.createdAt = QDateTime::currentDateTimeUtc();
-            outbox_store::append(c, entry);
-        };
-        settle(m_database->run<void>(append));
-    }
+    void addWaitingChange() { leaveWaitingChange(*m_database); }
 
     static QString owner() { return CacheHelper::getString(prefs::localOwnerId); }
     static QString ownerEmail() { return CacheHelper::getString(prefs::localOwnerEmail); }
@@ -167,10 +159,7 @@ private slots:
         settle(guard.handle(AuthChangeEvent::signedIn, kBob, QStringLiteral("bob@example.com")));
         QVERIFY(mirrorIsEmpty());
         QCOMPARE(ownerEmail(), QStringLiteral("bob@example.com"));
-        const std::function<int(SqliteConnection&)> waiting = [](SqliteConnection& c) {
-            return static_cast<int>(outbox_store::entries(c).size());
-        };
-        QCOMPARE(settle(m_database->run<int>(waiting)), 0);
+        QCOMPARE(waitingChanges(*m_database), 0);
         QCOMPARE(kept.size(), 2);
     }
 
