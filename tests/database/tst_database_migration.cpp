@@ -299,6 +299,13 @@ private slots:
                  (QStringList{"items_collection_order", "items_list_order", "items_search_delete",
                               "items_search_insert", "items_search_update", "items_unchecked_order",
                               "items_url_normalized"}));
+        // The list's indexes order a second's rows as the list reads them.
+        auto& listIndex = raw.prepare(
+            QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN ('items_list_order', "
+                           "'items_collection_order') AND sql LIKE '%id_order DESC%'"));
+        QVERIFY(listIndex.step());
+        QCOMPARE(listIndex.intAt(0), 2);
+        listIndex.reset();
     }
 
     // Version 9 gave the rows kept their normalised address: a link saved

@@ -10,6 +10,8 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUuid>
+#include <algorithm>
 
 using namespace brinka;
 using namespace brinka::testing;
@@ -28,7 +30,7 @@ public:
 
     QCoro::Task<QList<ItemModel>> itemsAfter(std::optional<ItemsFilterModel> filter, ItemsKey after,
                                              int limit) override {
-        pagesAfter.append(after.id);
+        pagesAfter.append(after.idOrder);
         const auto rows =
             co_await ItemRepository::itemsAfter(std::move(filter), std::move(after), limit);
         rowsRead += int(rows.size());
@@ -188,6 +190,45 @@ private slots:
         }
         for (int i = 0; i < list().count(); ++i)
             QCOMPARE(list().items().at(i).id, expected.at(i).id);
+    }
+
+    // The rows of one second (an import's batch) list by the backend's id as
+    // a number, across a change of digit count, with a row made on the
+    // device and not sent yet first; the pages go on inside that second,
+    // every row once.
+    void rowsOfOneSecondListInIdOrder() {
+        QList<ItemModel> batch;
+        QStringList expected;
+        ItemModel made = FakeItemRemote::row(1, 20000);
+        made.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        batch.append(made);
+        expected.append(*made.id);
+        for (int id = 100149; id >= 99900; --id) {
+            batch.append(FakeItemRemote::row(id, 20000));
+            expected.append(QString::number(id));
+        }
+        std::reverse(batch.begin() + 1, batch.end()); // stored in no helpful order
+        settle(m_flow->local->upsertItems(batch));
+
+        auto& repository = *m_flow->repository;
+        constexpr int kPage = 60;
+        QList<ItemModel> walked = settle(repository.firstItems(std::nullopt, kPage)).items;
+        for (qsizetype read = walked.size(); read == kPage;) {
+            const auto page =
+                settle(repository.itemsAfter(std::nullopt, listKeyOf(walked.last()), kPage));
+            walked += page;
+            read = page.size();
+        }
+        QStringList ids;
+        QStringList ofThatSecond;
+        for (const auto& item : walked) {
+            ids.append(*item.id);
+            if (item.createdAt->toSecsSinceEpoch() == 20000)
+                ofThatSecond.append(*item.id);
+        }
+        QCOMPARE(ids.size(), kRows + batch.size());
+        QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
+        QCOMPARE(ofThatSecond, expected);
     }
 
     // The selection, the side sheet and the bulk actions hold ids: a row

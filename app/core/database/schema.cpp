@@ -32,17 +32,25 @@ CREATE TABLE items_table (
     is_pinned INTEGER NOT NULL DEFAULT 0 CHECK ("is_pinned" IN (0, 1)),
     updated_at_exact TEXT NULL,
     created_order INTEGER GENERATED ALWAYS AS (ifnull(created_at, 0)) VIRTUAL,
+    id_order TEXT GENERATED ALWAYS AS (%1) VIRTUAL,
     PRIMARY KEY (id)
 ))";
+
+// Rows of one second (an import's batch, rows saved in a burst) list by
+// their id: the backend's ids as numbers ("999" before "1000"), zero-padded
+// behind a "0", and ids made on the device (UUIDs, not sent yet) behind a
+// "1", so the newest list first. listIdOrder() is the same in C++.
+const char* const kIdOrder = "CASE WHEN id <> '' AND id NOT GLOB '*[^0-9]*' AND length(id) <= 19 "
+                             "THEN '0' || printf('%019d', CAST(id AS INTEGER)) ELSE '1' || id END";
 
 // The list's order (pinned first, newest first, then by id) as an index, for
 // the whole library and per collection, so a page of the list is a seek.
 // created_order stands in for created_at: a NULL would end a keyset page.
 const char* const kCreateItemsListIndexes = R"(
 CREATE INDEX IF NOT EXISTS items_list_order
-    ON items_table (is_pinned DESC, created_order DESC, id DESC) WHERE deleted_at IS NULL;
+    ON items_table (is_pinned DESC, created_order DESC, id_order DESC) WHERE deleted_at IS NULL;
 CREATE INDEX IF NOT EXISTS items_collection_order
-    ON items_table (collection_id, is_pinned DESC, created_order DESC, id DESC)
+    ON items_table (collection_id, is_pinned DESC, created_order DESC, id_order DESC)
     WHERE deleted_at IS NULL;
 )";
 
@@ -106,6 +114,10 @@ CREATE TABLE collections_table (
     pinned INTEGER NOT NULL DEFAULT 0 CHECK ("pinned" IN (0, 1))
 ))";
 
+QString createItemsTable() {
+    return QString::fromLatin1(kCreateItemsTable).arg(QLatin1String(kIdOrder));
+}
+
 bool hasColumn(SqliteConnection& connection, const QString& table, const QString& column) {
     auto& statement = connection.prepare(
         QStringLiteral("SELECT count(*) FROM pragma_table_xinfo(?) WHERE name = ?"));
@@ -123,6 +135,10 @@ void addItemsIndexes(SqliteConnection& connection) {
         connection.execute(
             QStringLiteral("ALTER TABLE items_table ADD COLUMN created_order INTEGER "
                            "GENERATED ALWAYS AS (ifnull(created_at, 0)) VIRTUAL"));
+    if (!hasColumn(connection, QStringLiteral("items_table"), QStringLiteral("id_order")))
+        connection.execute(QStringLiteral("ALTER TABLE items_table ADD COLUMN id_order TEXT "
+                                          "GENERATED ALWAYS AS (%1) VIRTUAL")
+                               .arg(QLatin1String(kIdOrder)));
     connection.execute(QString::fromLatin1(kCreateItemsListIndexes));
     connection.execute(QString::fromLatin1(kCreateItemsSearch));
 }
@@ -207,9 +223,16 @@ void addOutbox(SqliteConnection& connection) {
     connection.execute(QString::fromLatin1(kCreateOutbox));
 }
 
+// The list's indexes order a second's rows by id_order; the rows stay.
+void orderListByIdOrder(SqliteConnection& connection) {
+    connection.execute(QStringLiteral("DROP INDEX IF EXISTS items_list_order; "
+                                      "DROP INDEX IF EXISTS items_collection_order"));
+    addItemsIndexes(connection);
+}
+
 void rebuildItemsTable(SqliteConnection& connection) {
     connection.execute(QStringLiteral("DROP TABLE IF EXISTS items_table"));
-    connection.execute(QString::fromLatin1(kCreateItemsTable));
+    connection.execute(createItemsTable());
     addItemsIndexes(connection);
     addNormalizedAddresses(connection);
 }
@@ -243,6 +266,8 @@ constexpr UpgradeStep kUpgradeSteps[] = {
     {10, addItemsLinkHealth, nullptr},
     // Changes made offline, kept until the backend has them.
     {11, addOutbox, nullptr},
+    // A second's rows in the order of their ids as numbers, over the rows kept.
+    {12, orderListByIdOrder, nullptr},
 };
 
 } // namespace
@@ -260,7 +285,7 @@ QStringList prepareSchema(SqliteConnection& connection) {
         return {};
     if (version == 0) {
         connection.transaction([&] {
-            connection.execute(QString::fromLatin1(kCreateItemsTable));
+            connection.execute(createItemsTable());
             addItemsIndexes(connection);
             addNormalizedAddresses(connection);
             addItemsLinkHealth(connection);

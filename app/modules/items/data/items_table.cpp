@@ -177,11 +177,12 @@ QList<ItemRow> queryItems(SqliteConnection& connection,
     const bool broad = limit >= 0 && searchCandidates(connection, filter) > kBroadSearch;
     Condition condition = conditionOf(filter, broad);
     if (after) {
-        condition.sql += QLatin1String(" AND (is_pinned, created_order, id) < (?, ?, ?)");
-        condition.values << qint64(after->isPinned ? 1 : 0) << after->createdOrder << after->id;
+        condition.sql += QLatin1String(" AND (is_pinned, created_order, id_order) < (?, ?, ?)");
+        condition.values << qint64(after->isPinned ? 1 : 0) << after->createdOrder
+                         << after->idOrder;
     }
     QString sql = u"SELECT " % kItems.selectList() % u" FROM " % kItems.name % condition.sql %
-                  u" ORDER BY is_pinned DESC, created_order DESC, id DESC";
+                  u" ORDER BY is_pinned DESC, created_order DESC, id_order DESC";
     if (limit >= 0) {
         sql += QLatin1String(" LIMIT ?");
         condition.values.append(qint64(limit));
@@ -226,7 +227,17 @@ const QLatin1String kUncheckedWithoutDetails(
 
 ItemsKey listKeyOf(const ItemModel& item) {
     return {item.isPinned, item.createdAt ? item.createdAt->toSecsSinceEpoch() : 0,
-            item.id.value_or(QString())};
+            listIdOrder(item.id.value_or(QString()))};
+}
+
+QString listIdOrder(const QString& id) {
+    const bool number =
+        !id.isEmpty() && id.size() <= 19 &&
+        std::all_of(id.begin(), id.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; });
+    if (!number)
+        return QLatin1Char('1') + id;
+    // As SQLite's printf('%019d', CAST(id AS INTEGER)): leading zeros go.
+    return QLatin1Char('0') + QString::number(id.toLongLong()).rightJustified(19, QLatin1Char('0'));
 }
 
 UncheckedKey uncheckedKeyOf(const ItemModel& item) {
@@ -307,7 +318,7 @@ QCoro::Task<std::optional<ItemRow>> ItemsTable::findByAddress(QString url, QStri
             return row;
         auto& statement = c.prepare(u"SELECT " % kItems.selectList() % u" FROM " % kItems.name %
                                     u" WHERE url_normalized = ? AND deleted_at IS NULL AND id <> ?"
-                                    u" ORDER BY created_order DESC, id DESC LIMIT 1");
+                                    u" ORDER BY created_order DESC, id_order DESC LIMIT 1");
         statement.bindText(1, normalized);
         statement.bindText(2, exceptId);
         if (statement.step())
@@ -320,15 +331,15 @@ QCoro::Task<std::optional<ItemRow>> ItemsTable::findByAddress(QString url, QStri
 QCoro::Task<QList<ItemRow>> ItemsTable::getDuplicates() {
     return m_db.run<QList<ItemRow>>([](SqliteConnection& c) {
         // Both sides use the partial index on url_normalized.
-        auto& statement =
-            c.prepare(u"WITH groups AS (SELECT url_normalized, max(created_order) AS newest FROM " %
-                      kItems.name %
-                      u" WHERE deleted_at IS NULL AND url_normalized IS NOT NULL"
-                      u" GROUP BY url_normalized HAVING count(*) > 1)"
-                      u" SELECT " %
-                      kItems.selectList() % u" FROM " % kItems.name %
-                      u" JOIN groups USING (url_normalized) WHERE deleted_at IS NULL"
-                      u" ORDER BY groups.newest DESC, url_normalized, created_order DESC, id DESC");
+        auto& statement = c.prepare(
+            u"WITH groups AS (SELECT url_normalized, max(created_order) AS newest FROM " %
+            kItems.name %
+            u" WHERE deleted_at IS NULL AND url_normalized IS NOT NULL"
+            u" GROUP BY url_normalized HAVING count(*) > 1)"
+            u" SELECT " %
+            kItems.selectList() % u" FROM " % kItems.name %
+            u" JOIN groups USING (url_normalized) WHERE deleted_at IS NULL"
+            u" ORDER BY groups.newest DESC, url_normalized, created_order DESC, id_order DESC");
         QList<ItemRow> rows;
         while (statement.step())
             rows.append(kItems.read(statement));

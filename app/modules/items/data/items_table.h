@@ -69,10 +69,13 @@ struct ItemsTableCompanion {
 struct ItemsKey {
     bool isPinned = false;
     qint64 createdOrder = 0; // created_at in seconds, 0 when absent
-    QString id;
+    QString idOrder;         // listIdOrder() of the id
     bool operator==(const ItemsKey&) const = default;
 };
 [[nodiscard]] ItemsKey listKeyOf(const ItemModel& item);
+// How the list orders ids within one second: the backend's ids as numbers,
+// then ids made on the device (see the mirror's id_order column).
+[[nodiscard]] QString listIdOrder(const QString& id);
 
 // Where a walk over the items not yet checked goes on: newest first, then by id.
 struct UncheckedKey {
