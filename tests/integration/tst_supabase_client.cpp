@@ -343,6 +343,8 @@ private slots:
         QStringList foundTitles;
         for (const auto& row : found)
             foundTitles.append(row.toObject().value(QStringLiteral("title")).toString());
+        // Without an order asked for, the rows come in none in particular.
+        foundTitles.sort();
         QCOMPARE(foundTitles, expected);
     }
 
