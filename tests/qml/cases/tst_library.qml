@@ -609,6 +609,12 @@ BrinkaTestCase {
     function test_conflictOverTheCollectionNamesIt() {
         const home = openHome(1280, [row(1, "One")])
         Library.setCollections([{ id: 5, name: "Reading", position: 1 }])
+        // The library's first load of the (then empty) collections may still
+        // be under way: a load of the new list ends after it.
+        Collections.getCollections()
+        tryVerify(() => Collections.rootCollections.count === 1
+                        && Collections.getCollectionsStatus === UiStatus.Success, 3000)
+        Library.settleDatabase()
         Library.plantConflict("1", "parent_id", 5, null)
         tryVerify(() => Items.items.get("1").conflicted === true, 3000)
         itemsView(home.win).showItemDetailsSideSheet("1")
