@@ -33,7 +33,12 @@ Item {
         if (!quotaAllows())
             return
         picker.active = true
-        (picker.item as ImagePicker).open()
+        const dialog = picker.item as ImagePicker
+        dialog.open()
+    }
+    function closePicker() {
+        if (picker.item)
+            (picker.item as ImagePicker).close()
     }
     function takeDrop(urls) {
         if (urls.length > 0 && quotaAllows())

@@ -72,6 +72,18 @@ Item {
             verify(findByName(rect, "removeImageButton") === null)
         }
 
+        // A click on the placeholder opens the platform's picker (a call
+        // glued to the line before it once threw instead).
+        function test_clickOpensThePicker() {
+            for (const component of [rect, avatar]) {
+                mouseClick(findByName(component, "uploadPlaceholder"))
+                tryVerify(() => component.pickerOpen)
+                component.closePicker()
+                tryVerify(() => !component.pickerOpen)
+            }
+            compare(Account.uploads.length, 0)
+        }
+
         function test_fullQuotaShowsTheDialogAndPicksNothing() {
             if (TestSupport.screenshotDir !== "") {
                 shoot("empty")
