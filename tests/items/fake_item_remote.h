@@ -110,8 +110,10 @@ public:
                 next.collection = collection;
             }
         }
-        next.linkStatus = row.linkStatus;
-        next.linkCheckedAt = row.linkCheckedAt;
+        if (!fields.contains(QStringLiteral("link_checked_at"))) {
+            next.linkStatus = row.linkStatus;
+            next.linkCheckedAt = row.linkCheckedAt;
+        }
         next.updatedAtExact = versionText(++version);
         next.updatedAt = json::parseIsoDate(*next.updatedAtExact);
         return next;

@@ -297,6 +297,47 @@ private slots:
         QCOMPARE(stored.linkStatus, QStringLiteral("ok"));
     }
 
+    // Details the user took away stay away: neither the background fill
+    // nor a collection's check brings them back, though the check still
+    // records the link's health.
+    void aDetailTheUserClearedStaysEmpty() {
+        LoopbackHosts hosts(1);
+        hosts.answer("/page", 200, kPage);
+        CollectionModel folder;
+        folder.id = 7;
+        folder.name = QStringLiteral("Folder");
+        ItemModel item = itemAt(1, hosts.url(1, "/page"), QStringLiteral("Kept"));
+        item.collection = folder;
+        item.description = QStringLiteral("Filled when it was saved");
+        item.thumbnailUrl = QStringLiteral("https://img.example/old.png");
+        seed({item});
+
+        ItemUpdate cleared;
+        cleared.title = item.title;
+        cleared.collectionId = [] { return std::optional<qint64>(7); };
+        cleared.removedThumbnail = item.thumbnailUrl;
+        cleared.clearsEmptied = true;
+        cleared.expectedUpdatedAt = item.updatedAtExact;
+        QVERIFY(settle(m_flow->repository->edit(QStringLiteral("1"), false, cleared)).has_value());
+        QVERIFY(mirrored(QStringLiteral("1")).linkCheckedAt.has_value());
+        QCOMPARE(settle(m_flow->local->countUncheckedWithoutDetails()), 0);
+
+        const auto checks = enrichment();
+        checks->start();
+        QTest::qWait(200);
+        QCOMPARE(hosts.paths, QStringList{});
+
+        QSignalSpy settled(checks.get(), &LinkEnrichment::settled);
+        checks->checkCollection(7);
+        QVERIFY(settled.wait(20000));
+        QCOMPARE(hosts.paths, QStringList{"/page"});
+        const ItemModel stored = mirrored(QStringLiteral("1"));
+        QCOMPARE(stored.linkStatus, QStringLiteral("ok"));
+        QCOMPARE(stored.description, std::nullopt);
+        QCOMPARE(stored.thumbnailUrl, std::nullopt);
+        QCOMPARE(stored.title, QStringLiteral("Kept"));
+    }
+
     void atMostFourAtOnceAndOnePerHost() {
         LoopbackHosts hosts(6);
         hosts.answer("/a", 200, kPage);

@@ -143,6 +143,19 @@ OutboxEntry changeOf(const QString& kind, const QString& target, const ItemModel
 
 // The row with the columns of `fields` written over it, as the backend would
 // write them; what the backend keeps for itself (dates, link health) stays.
+bool emptied(const std::optional<QString>& before, const std::optional<QString>& after) {
+    return before && !before->isEmpty() && (!after || after->isEmpty());
+}
+
+// Whether an edit from the form takes away a description or a thumbnail
+// the row has.
+bool clearsDetails(const ItemModel& row, const ItemUpdate& changes) {
+    const bool thumbnailGone = changes.removedThumbnail && !changes.removedThumbnail->isEmpty();
+    const bool hadThumbnail = row.thumbnailUrl && !row.thumbnailUrl->isEmpty();
+    return emptied(row.description, changes.description) ||
+           (hadThumbnail && thumbnailGone && !changes.thumbnailUrl);
+}
+
 ItemModel withFields(const ItemModel& row, const QJsonObject& fields,
                      const std::optional<CollectionModel>& collection) {
     QJsonObject json = row.toJson(std::nullopt);
@@ -154,8 +167,10 @@ ItemModel withFields(const ItemModel& row, const QJsonObject& fields,
     next.updatedAt = row.updatedAt;
     next.updatedAtExact = row.updatedAtExact;
     next.deletedAt = row.deletedAt;
-    next.linkStatus = row.linkStatus;
-    next.linkCheckedAt = row.linkCheckedAt;
+    if (!fields.contains(QStringLiteral("link_checked_at"))) {
+        next.linkStatus = row.linkStatus;
+        next.linkCheckedAt = row.linkCheckedAt;
+    }
     next.collection = row.collection;
     if (fields.contains(QStringLiteral("parent_id"))) {
         const QJsonValue parent = fields.value(QStringLiteral("parent_id"));
@@ -220,6 +235,12 @@ QCoro::Task<Either<ItemEditResult>> ItemRepository::edit(QString id, bool isPinn
     if (!row)
         co_return left(QStringLiteral("This item is no longer in your library."));
     id = row->id.value_or(id);
+    // The user emptied a detail the page had given a link never checked:
+    // the edit counts as its check, so the background fill never brings
+    // the detail back (here or on another device).
+    if (changes.clearsEmptied && !changes.linkCheck && !row->linkCheckedAt &&
+        clearsDetails(*row, changes))
+        changes.linkCheck = LinkCheck{std::nullopt, QDateTime::currentDateTimeUtc()};
     const QJsonObject fields = ItemRemoteDataSource::updateBody(isPinned, changes);
     const QJsonObject before = row->toJson(std::nullopt);
     QJsonObject base;

@@ -239,7 +239,11 @@ QCoro::Task<void> LinkEnrichment::checkOne(ItemModel item, QString host, StopTok
     // over: the fill is worked out again on the row as it is now, once.
     ItemModel current = item;
     for (int attempt = 0; attempt < 2 && !token.stopped(); ++attempt) {
-        ItemUpdate update = link_health::fillEmptyFields(current, page);
+        // Only a link never checked has its empty details filled: on one
+        // checked before, an empty field is what the user left.
+        ItemUpdate update =
+            link_health::fillEmptyFields(
+            current, current.linkCheckedAt ? std::optional<ItemExtraction>{} : page);
         update.linkCheck = check;
         QString id = current.id.value_or(QString());
         const bool pinned = current.isPinned;
