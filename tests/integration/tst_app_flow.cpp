@@ -1,12 +1,17 @@
 // The real app against the local backend, driven through its pages: a first
 // start opens onboarding; a new user registers, lands on the home page, signs
-// out and signs in again.
+// out and signs in again. In that first session, links moved and added into a
+// new collection show on its page at once.
 
 #include "core/di/service_registry.h"
 #include "core/router/app_router.h"
 #include "core/services/cache/cache_helper.h"
 #include "core/services/sync/local_mirror_guard.h"
 #include "core/ui/qml_registration.h"
+#include "modules/collections/logic/collection_cubit.h"
+#include "modules/collections/logic/collection_list_model.h"
+#include "modules/items/logic/items_cubit.h"
+#include "modules/items/logic/items_list_model.h"
 #include "modules/auth/data/profile_store.h"
 #include "shell/qml_engine.h"
 #include "shell/setup_di.h"
@@ -76,6 +81,44 @@ private:
         return field && field->setProperty("text", text);
     }
 
+    // Three links saved on the home page, moved into a new collection, and a
+    // fourth added into it from its page: the page lists all four.
+    void fillANewCollection() {
+        auto items = sl().getShared<ItemsCubit>();
+        auto collections = sl().getShared<CollectionCubit>();
+        QStringList ids;
+        for (int i = 1; i <= 3; ++i) {
+            const QString url = QStringLiteral("http://127.0.0.1:9/page-%1").arg(i);
+            items->addItemFromUrlIn(QVariant(), url);
+            QTRY_VERIFY_WITH_TIMEOUT(items->items()->count() == i, 15000);
+        }
+        for (const auto& row : items->items()->items())
+            ids.append(*row.id);
+
+        collections->addCollection(QStringLiteral("Reading"));
+        auto* roots = collections->rootCollections();
+        QTRY_VERIFY_WITH_TIMEOUT(roots->count() == 1, 15000);
+        // The backend's id once the collection was sent.
+        QTRY_VERIFY_WITH_TIMEOUT(roots->get(0).value<CollectionValue>().collectionId() > 0, 15000);
+        const qint64 id = roots->get(0).value<CollectionValue>().collectionId();
+        items->bulkUpdateCollection(ids, QVariant(id));
+        QTRY_VERIFY_WITH_TIMEOUT(items->postItemStatus() == UiStatusNs::UiStatus::success, 15000);
+
+        AppRouter::instance().go(AppRouter::instance().collectionDetailsRoute(id));
+        QTRY_COMPARE_WITH_TIMEOUT(items->parentId(), QVariant(id), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(items->items()->total(), 3, 15000);
+        QVERIFY(!item(QStringLiteral("itemsEmptyState")));
+
+        items->addItemFromUrlIn(roots->get(0), QStringLiteral("http://127.0.0.1:9/page-4"));
+        QTRY_COMPARE_WITH_TIMEOUT(items->items()->total(), 4, 15000);
+        AppRouter::instance().go(QStringLiteral("/home"));
+        QTRY_COMPARE(AppRouter::instance().location(), QStringLiteral("/home"));
+        // Chosen in the sidebar, it narrows the home page's list the same.
+        collections->openCollection(roots->get(0));
+        QTRY_COMPARE_WITH_TIMEOUT(items->parentId(), QVariant(id), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(items->items()->total(), 4, 15000);
+    }
+
 private slots:
     void initTestCase() {
         const auto env = backendEnv();
@@ -120,6 +163,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/home"), 15000);
         QVERIFY(m_client->currentSession());
         QCOMPARE(m_client->currentUser()->email, email);
+        fillANewCollection();
+        if (QTest::currentTestFailed())
+            return;
 
         // Sign out from the profile menu (or the page itself), confirming.
         QTRY_VERIFY(item(QStringLiteral("profileMenuButton")) ||
