@@ -25,7 +25,7 @@ private slots:
         QTest::newRow("bare word") << "bookmark"
                                    << "enter_valid_url" << false;
         QTest::newRow("host without scheme") << "www.example.com/a"
-                                             << "enter_valid_url" << false;
+                                             << "" << false;
         QTest::newRow("web address") << "https://example.com/a?b=1"
                                      << "" << true;
         QTest::newRow("padded web address") << "  http://example.com  "
@@ -41,6 +41,28 @@ private slots:
         QFETCH(bool, savable);
         QCOMPARE(item_form::urlError(text), error);
         QCOMPARE(item_form::isSavableUrl(text), savable);
+    }
+
+    // What a user types without a scheme gets one when it names a host;
+    // anything else stays as typed, to be refused with a message.
+    void completedUrl_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("completed");
+        QTest::newRow("host and path") << " example.com/page " << "https://example.com/page";
+        QTest::newRow("www host") << "www.example.com" << "https://www.example.com";
+        QTest::newRow("host and port") << "example.com:8080/a" << "https://example.com:8080/a";
+        QTest::newRow("localhost") << "localhost:3000" << "https://localhost:3000";
+        QTest::newRow("with a scheme") << "http://example.com" << "http://example.com";
+        QTest::newRow("other scheme") << "mailto:ann@example.com" << "mailto:ann@example.com";
+        QTest::newRow("bare word") << "bookmark" << "bookmark";
+        QTest::newRow("words") << "not a url" << "not a url";
+        QTest::newRow("dot at the end") << "example." << "example.";
+        QTest::newRow("empty") << "   " << "";
+    }
+    void completedUrl() {
+        QFETCH(QString, text);
+        QFETCH(QString, completed);
+        QCOMPARE(item_form::completedUrl(text), completed);
     }
 
     void clipboardPrefill_data() {

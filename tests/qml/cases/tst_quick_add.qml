@@ -95,14 +95,18 @@ Item {
             open(null)
             compare(urlField().text, data.field)
             verify(urlField().field.activeFocus)
+            // Typing replaces a pre-filled address instead of running on after it.
+            keyClick(Qt.Key_X)
+            compare(urlField().text, "x")
             closeByBarrier()
         }
 
-        function test_refusesLinksWithoutAScheme_data() {
-            return [{ tag: "empty", text: "" }, { tag: "bare word", text: "bookmark" },
-                    { tag: "host name", text: "www.example.com" }]
+        function test_refusesWhatIsNoLinkAndSaysWhy_data() {
+            return [{ tag: "empty", text: "", error: "url_is_required" },
+                    { tag: "bare word", text: "bookmark", error: "enter_valid_url" },
+                    { tag: "words", text: "not a url", error: "enter_valid_url" }]
         }
-        function test_refusesLinksWithoutAScheme(data) {
+        function test_refusesWhatIsNoLinkAndSaysWhy(data) {
             const dialog = open(null)
             urlField().text = data.text
             press("extractSaveButton")
@@ -111,7 +115,20 @@ Item {
             compare(Items.postItemStatus, UiStatus.Initial)
             compare(dialog.step, 0)
             verify(findDialog() !== null)
+            compare(urlField().errorText, Tr.t(data.error))
+            // Editing the link takes the message away.
+            urlField().field.forceActiveFocus()
+            keyClick(Qt.Key_A)
+            compare(urlField().errorText, "")
             closeByBarrier()
+        }
+
+        function test_aHostWithoutASchemeIsSavedOverHttps() {
+            open(null)
+            urlField().text = "example.com/page"
+            press("extractSaveButton")
+            tryCompare(Library, "extractedUrls", ["https://example.com/page"])
+            tryVerify(() => findDialog() === null)
         }
 
         function test_savesIntoTheGivenCollectionAndClosesOnce() {

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QUrl>
+#include <algorithm>
 
 namespace brinka::item_form {
 
@@ -19,10 +20,41 @@ bool isSavableUrl(const QString& text) {
     return url.isValid() && !url.scheme().isEmpty();
 }
 
+QString completedUrl(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.contains(QLatin1String("://")))
+        return trimmed;
+    for (const QChar c : trimmed) {
+        if (c.isSpace())
+            return trimmed;
+    }
+    // The host is what comes before the first path, query or fragment; a
+    // port after it reads to QUrl as a scheme, so it is looked at by hand.
+    qsizetype end = trimmed.size();
+    for (const QChar stop : {QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#')}) {
+        const qsizetype at = trimmed.indexOf(stop);
+        if (at >= 0)
+            end = std::min(end, at);
+    }
+    QString host = trimmed.left(end);
+    if (const qsizetype colon = host.lastIndexOf(QLatin1Char(':')); colon >= 0) {
+        bool numbered = false;
+        host.mid(colon + 1).toInt(&numbered);
+        if (!numbered)
+            return trimmed; // a scheme of its own, as in "mailto:"
+        host.truncate(colon);
+    }
+    const bool named = host.contains(QLatin1Char('.')) && !host.startsWith(QLatin1Char('.')) &&
+                       !host.endsWith(QLatin1Char('.'));
+    if (!named && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+        return trimmed;
+    return QStringLiteral("https://") + trimmed;
+}
+
 QString urlError(const QString& text) {
     if (text.trimmed().isEmpty())
         return QStringLiteral("url_is_required");
-    return isSavableUrl(text) ? QString() : QStringLiteral("enter_valid_url");
+    return isSavableUrl(completedUrl(text)) ? QString() : QStringLiteral("enter_valid_url");
 }
 
 QString clipboardPrefill(const QString& clipboardText) {

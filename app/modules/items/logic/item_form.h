@@ -20,7 +20,11 @@ struct FileData;
 // takes away.
 namespace item_form {
 
-// "" when valid, else the translation key of the URL field's error.
+// The address a user meant: "https://" before a host typed without a
+// scheme ("example.com/page", "localhost:8080"); any other text trimmed.
+[[nodiscard]] QString completedUrl(const QString& text);
+// "" when valid (once completed), else the translation key of the URL
+// field's error.
 [[nodiscard]] QString urlError(const QString& text);
 // Quick add saves only a text that parses as a URI with a scheme.
 [[nodiscard]] bool isSavableUrl(const QString& text);
@@ -46,6 +50,9 @@ public:
     using QObject::QObject;
     Q_INVOKABLE [[nodiscard]] QString urlError(const QString& text) const {
         return item_form::urlError(text);
+    }
+    Q_INVOKABLE [[nodiscard]] QString completedUrl(const QString& text) const {
+        return item_form::completedUrl(text);
     }
     Q_INVOKABLE [[nodiscard]] bool isSavableUrl(const QString& text) const {
         return item_form::isSavableUrl(text);

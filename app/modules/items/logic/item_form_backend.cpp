@@ -156,6 +156,8 @@ bool ItemFormBackend::save() {
     if (m_saving)
         return false;
     const QString error = item_form::urlError(m_url);
+    if (error.isEmpty())
+        assign(this, m_url, item_form::completedUrl(m_url), &ItemFormBackend::urlChanged);
     if (error != m_urlErrorKey) {
         m_urlErrorKey = error;
         emit urlErrorKeyChanged();

@@ -26,9 +26,12 @@ Item {
 
     // A link already in the library is saved only once the user says so.
     function extract() {
-        const url = urlStep.url.trim()
-        if (!ItemForms.isSavableUrl(url) || duplicates.found)
+        const url = ItemForms.completedUrl(urlStep.url)
+        urlStep.errorKey = ItemForms.urlError(url)
+        if (urlStep.errorKey !== "" || duplicates.found)
             return
+        if (url !== urlStep.url)
+            urlStep.url = url
         root.checkedUrl = url
         duplicates.check(url, "")
     }

@@ -10,6 +10,8 @@ Column {
     property bool mobile: false
     property var selectedCollection: null
     property alias url: urlField.text
+    // The translation key of what is wrong with the link, or "".
+    property string errorKey: ""
     // The check of the link against the library (a DuplicateCheck).
     property DuplicateCheck duplicateCheck: null
 
@@ -18,8 +20,11 @@ Column {
     signal openDuplicateRequested()
     signal saveAnywayRequested()
 
+    // Focused with its text selected: what the user types replaces a
+    // pre-filled address rather than running on after it.
     function focusUrl() {
         urlField.field.forceActiveFocus()
+        urlField.field.selectAll()
     }
 
     spacing: 20
@@ -59,6 +64,8 @@ Column {
         hint: "https://"
         inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
         field.EnterKey.type: Qt.EnterKeyGo
+        errorText: root.errorKey === "" ? "" : Tr.t(root.errorKey)
+        onEdited: root.errorKey = ""
         onAccepted: root.extractRequested()
         prefixIcon: Component {
             SvgIcon {
