@@ -118,7 +118,7 @@ void TestLinkMetadataParser::title_data() {
     QTest::newRow("title element with attributes")
         << page(R"(<title data-rh="true">Element</title>)") << "Element";
     QTest::newRow("title element decoded")
-        << page("<title>Tom &amp; Jerry &#8211; Home</title>") << "Tom & Jerry &#8211; Home";
+        << page("<title>Tom &amp; Jerry &#8211; Home</title>") << QString::fromUtf8("Tom & Jerry – Home");
     QTest::newRow("title element over lines")
         << page("<title>\n  Line one\n</title>") << "Line one";
     QTest::newRow("title element holding a tag is skipped")
@@ -314,8 +314,14 @@ void TestLinkMetadataParser::entities_data() {
                                                   << "a < b";
     QTest::newRow("escaped ampersand decodes once") << "a &amp;amp; b"
                                                     << "a &amp; b";
-    QTest::newRow("numeric and named others kept") << "&#8211; &eacute; &#x27;"
-                                                   << "&#8211; &eacute; &#x27;";
+    QTest::newRow("numeric and named others") << "erm&ouml;glicht f&uuml;r &#8211; &eacute; &#x27;"
+                                              << QString::fromUtf8("ermöglicht für – é '");
+    QTest::newRow("astral and upper-case hex") << "&#x1F600; &#X41;"
+                                               << QString::fromUtf8("😀 A");
+    QTest::newRow("no character") << "a&#0;b&#xD800;c&#99999999;d"
+                                  << QString::fromUtf8("a\uFFFDb\uFFFDc\uFFFDd");
+    QTest::newRow("unknown, unended and bare kept") << "&bogus; &ouml &; AT&T &#; &#xZZ;"
+                                                    << "&bogus; &ouml &; AT&T &#; &#xZZ;";
     QTest::newRow("upper-case entity kept") << "&AMP;"
                                             << "&AMP;";
     QTest::newRow("nbsp at the ends trimmed") << "&nbsp;word&nbsp;"
@@ -439,10 +445,7 @@ void TestLinkMetadataParser::corpusKnownPages_data() {
         << QStringList{"espana", "PSOE", "Carles Puigdemont"};
     QTest::newRow("og tags by name and value are not read")
         << "131.html"
-        << "Intel NUC&#x3067;&#x6700;&#x65B0;SSD&#x3092;&#x6BD4;&#x8F03;&#x3057;&#x3066;&#x307F;"
-           "&#x305F;&#xFF1A;&#x3055;&#x3089;&#x3070;&#x5E73;&#x6210;&#x3001;&#x3055;&#x3089;"
-           "&#x3070;&#x6C34;&#x51B7;&#x3001;&#x3044;&#x304F;&#x305C;NUC&#xFF08;1/2 "
-           "&#x30DA;&#x30FC;&#x30B8;&#xFF09; - ITmedia PC USER"
+        << QString::fromUtf8("Intel NUCで最新SSDを比較してみた：さらば平成、さらば水冷、いくぜNUC（1/2 ページ） - ITmedia PC USER")
         << "itmedia.co.jp"
         << "" << QVariant() << QStringList{};
     QTest::newRow("escaped ampersand in content")

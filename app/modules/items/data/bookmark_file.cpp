@@ -1,5 +1,7 @@
 #include "modules/items/data/bookmark_file.h"
 
+#include "modules/items/extraction/html_entities.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,22 +32,6 @@ qsizetype BookmarkFolder::folderCount() const {
 namespace bookmark_file {
 
 namespace {
-
-const QHash<QString, QChar> kNamedEntities{
-    {QStringLiteral("amp"), QLatin1Char('&')},   {QStringLiteral("lt"), QLatin1Char('<')},
-    {QStringLiteral("gt"), QLatin1Char('>')},    {QStringLiteral("quot"), QLatin1Char('"')},
-    {QStringLiteral("apos"), QLatin1Char('\'')}, {QStringLiteral("nbsp"), QChar(0xA0)},
-    {QStringLiteral("copy"), QChar(0xA9)},       {QStringLiteral("reg"), QChar(0xAE)},
-    {QStringLiteral("hellip"), QChar(0x2026)},   {QStringLiteral("mdash"), QChar(0x2014)},
-    {QStringLiteral("ndash"), QChar(0x2013)},    {QStringLiteral("laquo"), QChar(0xAB)},
-    {QStringLiteral("raquo"), QChar(0xBB)},      {QStringLiteral("rsquo"), QChar(0x2019)},
-    {QStringLiteral("lsquo"), QChar(0x2018)},    {QStringLiteral("rdquo"), QChar(0x201D)},
-    {QStringLiteral("ldquo"), QChar(0x201C)},    {QStringLiteral("eacute"), QChar(0xE9)},
-    {QStringLiteral("egrave"), QChar(0xE8)},     {QStringLiteral("agrave"), QChar(0xE0)},
-    {QStringLiteral("ccedil"), QChar(0xE7)},     {QStringLiteral("uuml"), QChar(0xFC)},
-    {QStringLiteral("ouml"), QChar(0xF6)},       {QStringLiteral("auml"), QChar(0xE4)},
-    {QStringLiteral("szlig"), QChar(0xDF)},      {QStringLiteral("ntilde"), QChar(0xF1)},
-};
 
 // A tag as read: its lower-case name, whether it closes, its attributes
 // (lower-case names, values as written, entities not yet decoded).
@@ -233,40 +219,7 @@ QString decode(const QByteArray& bytes) {
 } // namespace
 
 QString decodeEntities(const QString& text) {
-    if (!text.contains(QLatin1Char('&')))
-        return text;
-    QString out;
-    out.reserve(text.size());
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text.at(i);
-        const qsizetype semicolon = c == QLatin1Char('&') ? text.indexOf(QLatin1Char(';'), i) : -1;
-        if (semicolon < 0 || semicolon - i > 12) {
-            out.append(c);
-            continue;
-        }
-        const QString entity = text.mid(i + 1, semicolon - i - 1);
-        if (entity.startsWith(QLatin1Char('#'))) {
-            bool ok = false;
-            const uint code = entity.size() > 1 && (entity.at(1) == QLatin1Char('x') ||
-                                                    entity.at(1) == QLatin1Char('X'))
-                                  ? entity.mid(2).toUInt(&ok, 16)
-                                  : entity.mid(1).toUInt(&ok, 10);
-            if (ok && code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF)) {
-                const char32_t point = code;
-                out.append(QString::fromUcs4(&point, 1));
-                i = semicolon;
-                continue;
-            }
-        } else if (const auto named = kNamedEntities.constFind(entity);
-                   named != kNamedEntities.cend()) {
-            out.append(*named);
-            i = semicolon;
-            continue;
-        }
-        out.append(c);
-    }
-    return out;
+    return html_entities::decode(text);
 }
 
 std::optional<QDateTime> dateFromAttribute(const QString& text) {

@@ -75,7 +75,7 @@ inline constexpr int kMaxDepth = 128;
 // A date attribute: seconds since the epoch, or milliseconds or
 // microseconds, told apart by magnitude. Absent for 0 and for text.
 [[nodiscard]] std::optional<QDateTime> dateFromAttribute(const QString& text);
-// &amp; &lt; &#233; &#x1F600; … to the characters they name; unknown ones stay.
+// &amp; &lt; &ouml; &#233; &#x1F600; … to the characters they name; unknown ones stay.
 [[nodiscard]] QString decodeEntities(const QString& text);
 // Whether an address is left out of an import (not a web link).
 [[nodiscard]] bool isSkippedScheme(const QString& url);

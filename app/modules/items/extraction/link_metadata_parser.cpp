@@ -1,5 +1,6 @@
 #include "modules/items/extraction/link_metadata_parser.h"
 
+#include "modules/items/extraction/html_entities.h"
 #include "modules/items/extraction/meta_tag_scan.h"
 #include "modules/items/extraction/page_charset.h"
 
@@ -85,15 +86,11 @@ std::optional<QString> imageAddress(const std::optional<QString>& content, const
 }
 
 QString decodeHtml(QString text) {
-    // "&amp;" first, so a doubly escaped "&amp;lt;" ends as "<".
+    // "&amp;" first, so a doubly escaped "&amp;lt;" ends as "<"; a
+    // non-breaking space is a plain one in a title.
     text.replace(QLatin1String("&amp;"), QLatin1String("&"))
-        .replace(QLatin1String("&lt;"), QLatin1String("<"))
-        .replace(QLatin1String("&gt;"), QLatin1String(">"))
-        .replace(QLatin1String("&quot;"), QLatin1String("\""))
-        .replace(QLatin1String("&#39;"), QLatin1String("'"))
-        .replace(QLatin1String("&apos;"), QLatin1String("'"))
         .replace(QLatin1String("&nbsp;"), QLatin1String(" "));
-    return text.trimmed();
+    return html_entities::decode(text, false).trimmed();
 }
 
 QString mapOgType(const std::optional<QString>& type) {
