@@ -490,11 +490,21 @@ private slots:
         QCOMPARE(loaded.count(), 1);
         QCOMPARE(loaded.at(0).at(0).toLongLong(), qint64(1));
 
-        // An id that is not stored leaves the collection of interest as it was.
+        // An id that is neither stored nor on the backend leaves the
+        // collection of interest as it was, and says it is missing.
+        QSignalSpy missing(&cubit(), &CollectionCubit::collectionByIdMissing);
         settle(cubit().getCollectionByIdTask(42));
         QVERIFY(changed.isEmpty());
         QCOMPARE(loaded.count(), 1);
+        QCOMPARE(missing.count(), 1);
+        QCOMPARE(missing.at(0).at(0).toLongLong(), qint64(42));
         QCOMPARE(cubit().collectionOfInterest().collectionId(), qint64(1));
+        // One only the backend has (made on another device) is fetched.
+        repo().all = {collection(43, QStringLiteral("From the phone"), 1)};
+        settle(cubit().getCollectionByIdTask(43));
+        QCOMPARE(loaded.count(), 2);
+        QCOMPARE(missing.count(), 1);
+        QCOMPARE(cubit().collectionOfInterest().collectionId(), qint64(43));
 
         cubit().setCollectionOfInterest(std::optional<CollectionModel>());
         QVERIFY(!cubit().collectionOfInterest().valid());

@@ -148,13 +148,18 @@ Item {
             tryCompare(AppRouter, "stack", ["/home"])
         }
 
-        function test_unknownIdKeepsLoading() {
+        // An id neither the device nor the backend knows says so, and
+        // leads back to the library.
+        function test_unknownIdSaysItIsNotThere() {
             AppRouter.push(AppRouter.collectionDetailsRoute(404))
             tryCompare(shell.stackView, "busy", false)
-            Library.settleDatabase() // the page's look-up of its collection
+            tryVerify(() => page().missing)
             verify(!page().hasCollection)
-            verify(findByName(page(), "detailsLoading") !== null)
-            mouseClick(findByName(page(), "detailsBackButton"))
+            const message = findByName(page(), "detailsMissing")
+            verify(message !== null && message.visible)
+            const loading = findByName(page(), "detailsLoading")
+            verify(loading === null || !loading.visible)
+            mouseClick(findByName(page(), "detailsMissingBack"))
             tryCompare(AppRouter, "stack", ["/home"])
         }
     }

@@ -430,9 +430,20 @@ QCoro::Task<void> CollectionCubit::getCollectionByIdTask(qint64 id) {
     const StopToken account = m_account.token();
     const auto live = [&] { return self && !account.stopped(); };
     const auto repository = this->repository();
-    const auto collection = co_await repository->localCollection(id);
-    if (!collection)
+    auto collection = co_await repository->localCollection(id);
+    if (!collection && live()) {
+        // Not on this device yet (another device made it, or a link names
+        // it): the backend's list comes first, then the mirror again.
+        co_await getCollectionsTask();
+        if (live())
+            collection = co_await repository->localCollection(id);
+    }
+    if (!live())
         co_return;
+    if (!collection) {
+        emit collectionByIdMissing(id);
+        co_return;
+    }
     const auto children = co_await repository->localChildren(id);
     if (!live())
         co_return;

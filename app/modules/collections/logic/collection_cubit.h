@@ -179,6 +179,9 @@ signals:
     // getCollectionById found `id` and made it the collection of interest
     // (also when that published nothing new).
     void collectionByIdLoaded(qint64 id);
+    // getCollectionById found `id` neither on this device nor on the
+    // backend (or the backend could not be asked).
+    void collectionByIdMissing(qint64 id);
 
 private:
     void publish(CollectionState next);

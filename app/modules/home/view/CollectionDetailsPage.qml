@@ -18,6 +18,8 @@ Item {
     // 0 = grid, 1 = list.
     property int layoutIndex: 0
     property bool addFieldOpen: false
+    // Neither this device nor the backend knows the collection.
+    property bool missing: false
 
     function load() {
         Collections.getCollectionById(root.collectionId)
@@ -44,7 +46,13 @@ Item {
 
     Connections {
         target: Collections
+        function onCollectionByIdMissing(id) {
+            if (id === root.collectionId)
+                root.missing = true
+        }
         function onCollectionByIdLoaded(id) {
+            if (id === root.collectionId)
+                root.missing = false
             if (id === root.collectionId && root.hasCollection)
                 Items.openCollection(root.collectionId)
         }
@@ -121,8 +129,35 @@ Item {
         anchors.centerIn: parent
         width: 32
         height: 32
-        visible: !root.hasCollection
+        visible: !root.hasCollection && !root.missing
         color: AppColors.primary
+    }
+
+    Column {
+        objectName: "detailsMissing"
+        visible: root.missing && !root.hasCollection
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 420)
+        spacing: 16
+        AppText {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: Tr.t("collection_not_found")
+            textStyle: AppTextStyles.title
+        }
+        AppText {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: Tr.t("collection_not_found_subtitle")
+            color: AppColors.muted
+            textStyle: AppTextStyles.body
+        }
+        MainButton {
+            objectName: "detailsMissingBack"
+            anchors.horizontalCenter: parent.horizontalCenter
+            actionText: Tr.t("back_to_library")
+            onClicked: root.leave()
+        }
     }
 
     ColumnLayout {
