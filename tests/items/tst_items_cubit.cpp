@@ -165,6 +165,18 @@ private slots:
         QVERIFY(!m_published.contains(Published{UiStatus::loading, -1}));
     }
 
+    // An empty list is known to be empty only once the mirror was read:
+    // before that the views show no "Nothing saved yet"; another account
+    // starts unread again.
+    void anEmptyListCountsOnlyOnceTheMirrorWasRead() {
+        QVERIFY(!cubit().listRead());
+        settle(cubit().initTask());
+        QVERIFY(cubit().listRead());
+        QCOMPARE(cubit().itemsStatus(), UiStatus::initial);
+        cubit().reset();
+        QVERIFY(!cubit().listRead());
+    }
+
     // ---- delta sync ----------------------------------------------------
 
     void deltaUpsertsLiveRowsAndRemovesDeletedOnes() {

@@ -99,6 +99,7 @@ void ItemsCubit::publish(ItemsState next) {
                   m_list.setItems(m_state.itemsRequestStatus.data().value_or(QList<ItemModel>{}),
                                   m_state.total);
               }),
+        watch(&ItemsState::listRead, &ItemsCubit::listReadChanged),
         watch(&ItemsState::postItemStatus, &ItemsCubit::postItemStatusChanged),
         watch(&ItemsState::filter, &ItemsCubit::filterChanged));
 }
@@ -235,6 +236,7 @@ void ItemsCubit::showList(QList<ItemModel> rows, int total) {
     next.itemsRequestStatus = rows.isEmpty() ? RequestStatus<ItemModel>::initial()
                                              : RequestStatus<ItemModel>::success(rows);
     next.total = total;
+    next.listRead = true;
     publish(std::move(next));
 }
 

@@ -38,6 +38,7 @@ public:
     Q_PROPERTY(
         brinka::UiStatusNs::UiStatus itemsStatus READ itemsStatus NOTIFY itemsRequestStatusChanged)
     Q_PROPERTY(QString itemsErrorMessage READ itemsErrorMessage NOTIFY itemsRequestStatusChanged)
+    Q_PROPERTY(bool listRead READ listRead NOTIFY listReadChanged)
     Q_PROPERTY(brinka::UiStatusNs::UiStatus postItemStatus READ postItemStatus NOTIFY
                    postItemStatusChanged)
     Q_PROPERTY(bool hasFilter READ hasFilter NOTIFY filterChanged)
@@ -61,6 +62,7 @@ public:
     [[nodiscard]] QString itemsErrorMessage() const {
         return m_state.itemsRequestStatus.errorMessage().value_or(QString());
     }
+    [[nodiscard]] bool listRead() const { return m_state.listRead; }
     [[nodiscard]] UiStatus postItemStatus() const { return m_state.postItemStatus; }
     [[nodiscard]] bool hasFilter() const { return m_state.filter.has_value(); }
     [[nodiscard]] QString searchQ() const;
@@ -158,6 +160,7 @@ public:
 
 signals:
     void itemsRequestStatusChanged();
+    void listReadChanged();
     void postItemStatusChanged();
     void filterChanged();
     void syncProgressChanged();

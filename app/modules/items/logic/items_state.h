@@ -16,6 +16,9 @@ struct ItemsState {
     int total = 0;
     UiStatus postItemStatus = UiStatus::initial;
     std::optional<ItemsFilterModel> filter;
+    // The mirror was read for the list at least once: only then does an
+    // empty list mean an empty library rather than one not read yet.
+    bool listRead = false;
 
     // Replaces the given fields; the filter cannot be reset to absent.
     [[nodiscard]] ItemsState

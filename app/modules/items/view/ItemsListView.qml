@@ -129,7 +129,9 @@ Item {
     ItemsEmptyState {
         objectName: "itemsEmptyState"
         anchors.fill: parent
-        visible: root.status === UiStatus.Initial
+        // Not before the mirror was first read: a full library would flash
+        // "Nothing saved yet" as the app opens.
+        visible: (root.status === UiStatus.Initial && Items.listRead)
                  || (root.status === UiStatus.Success && Items.items.count === 0)
         showAddButton: root.showAddButton
         searchText: Items ? Items.searchQ : ""
