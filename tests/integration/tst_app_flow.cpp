@@ -16,6 +16,7 @@
 #include "shell/qml_engine.h"
 #include "shell/setup_di.h"
 #include "support/backend_fixture.h"
+#include "support/qml_script_errors.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -34,6 +35,7 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::shared_ptr<SupabaseClient> m_client;
+    QStringList m_scriptErrors;
 
     QQuickWindow* window() const {
         return qobject_cast<QQuickWindow*>(m_engine->rootObjects().value(0));
@@ -137,12 +139,21 @@ private slots:
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         m_engine = std::make_unique<QQmlApplicationEngine>();
         setupQmlEngine(*m_engine);
+        connect(m_engine.get(), &QQmlEngine::warnings, this, [this](const QList<QQmlError>& all) {
+            for (const auto& warning : all) {
+                if (isScriptError(warning.toString()))
+                    m_scriptErrors.append(warning.toString());
+            }
+        });
         AppRouter::instance().start(QStringLiteral("/home"));
         m_engine->load(QUrl(QStringLiteral("qrc:/Brinka/App/AppEntry.qml")));
         QVERIFY(window());
     }
 
-    void cleanupTestCase() { m_engine.reset(); }
+    void cleanupTestCase() {
+        m_engine.reset();
+        QVERIFY2(m_scriptErrors.isEmpty(), qPrintable(m_scriptErrors.join(QLatin1Char('\n'))));
+    }
 
     void registerSignOutAndSignIn() {
         auto& router = AppRouter::instance();

@@ -1,8 +1,11 @@
 // The Qt Quick Test runner: the app's QML module and C++ singletons over a
 // throwaway preferences file, with test doubles for the session, the sign-in
 // state holder, the configuration and the link opener, and the real library
-// state holders over a throwaway database and an in-memory backend.
+// state holders over a throwaway database and an in-memory backend. A script
+// error in the app's own QML (a TypeError, an unknown name, a module not
+// installed) fails the run even when no test looked at what it broke.
 
+#include "support/qml_script_errors.h"
 #include "worlds.h"
 
 #include <QDir>
@@ -11,8 +14,14 @@
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace brinka;
+
+namespace {
+QStringList scriptErrors;
+} // namespace
 
 class Setup : public QObject {
     Q_OBJECT
@@ -29,6 +38,12 @@ public slots:
 
     void qmlEngineAvailable(QQmlEngine* engine) {
         setupQmlEngine(*engine);
+        connect(engine, &QQmlEngine::warnings, this, [](const QList<QQmlError>& warnings) {
+            for (const auto& warning : warnings) {
+                if (testing::isScriptError(warning.toString()))
+                    scriptErrors.append(warning.toString());
+            }
+        });
         static bool registered = false;
         if (!registered) {
             registered = true;
@@ -51,6 +66,17 @@ public slots:
                     return account;
                 });
         }
+    }
+
+    void cleanupTestCase() {
+        if (scriptErrors.isEmpty())
+            return;
+        std::fprintf(stderr, "FAIL: %d script error(s) in the app's QML:\n",
+                     int(scriptErrors.size()));
+        for (const auto& error : std::as_const(scriptErrors))
+            std::fprintf(stderr, "  %s\n", qPrintable(error));
+        std::fflush(stderr);
+        std::exit(1);
     }
 
 private:

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+
+namespace brinka::testing {
+
+// Whether a QML engine's warning is a script error in the app's own QML: a
+// TypeError or unknown name in a handler, a module or type that cannot be
+// loaded. Such a warning breaks what the user does (a button that does
+// nothing) though no test may have looked at it.
+inline bool isScriptError(const QString& message) {
+    static const QStringList kinds{QStringLiteral("TypeError:"), QStringLiteral("ReferenceError:"),
+                                   QStringLiteral("SyntaxError:"), QStringLiteral("RangeError:"),
+                                   QStringLiteral("is not installed"),
+                                   QStringLiteral("is not a type"),
+                                   QStringLiteral("Cannot assign to non-existent property")};
+    if (!message.contains(QLatin1String("qrc:/Brinka/")))
+        return false;
+    return std::any_of(kinds.cbegin(), kinds.cend(),
+                       [&](const QString& kind) { return message.contains(kind); });
+}
+
+} // namespace brinka::testing
