@@ -183,7 +183,8 @@ private slots:
         QVERIFY(form.saveAnyway());
         QTRY_COMPARE(saved.size(), 1);
         QCOMPARE(duplicate.size(), 1);
-        QCOMPARE(remote().rows.size(), 3);
+        // Saved on the device at once; the outbox sends it a moment later.
+        QTRY_COMPARE(remote().rows.size(), 3);
         QCOMPARE(remote().rows.last().url, QStringLiteral("https://example.com/article/"));
 
         // Editing item 2 without touching its address saves at once.
