@@ -230,6 +230,33 @@ private slots:
         QCOMPARE(cubit().pinnedCollectionsError(), withLocal ? QString() : kOffline);
     }
 
+    // Once the backend can be reached again, the lists whose load failed
+    // with nothing to show load again and their failure goes; a list shown
+    // is left as it is.
+    void reloadFailedClearsTheFailureShown() {
+        repo().all = offline();
+        repo().pinned = offline();
+        settle(cubit().getCollectionsTask());
+        settle(cubit().getPinnedCollectionsTask());
+        QCOMPARE(cubit().getCollectionsStatus(), UiStatus::error);
+        QCOMPARE(cubit().pinnedCollectionsError(), kOffline);
+
+        repo().all = QList<CollectionModel>{collection(1, QStringLiteral("Pin"), 1, true)};
+        repo().pinned = QList<CollectionModel>{collection(1, QStringLiteral("Pin"), 1, true)};
+        settle(cubit().reloadFailedTask());
+        QCOMPARE(cubit().getCollectionsStatus(), UiStatus::success);
+        QCOMPARE(cubit().pinnedCollectionsStatus(), UiStatus::success);
+        QCOMPARE(cubit().pinnedCollectionsError(), QString());
+        QCOMPARE(rootNames(cubit()), QStringList{"Pin"});
+
+        // Nothing failed: nothing is asked again.
+        repo().all = offline();
+        repo().pinned = offline();
+        settle(cubit().reloadFailedTask());
+        QCOMPARE(cubit().getCollectionsStatus(), UiStatus::success);
+        QCOMPARE(cubit().pinnedCollectionsStatus(), UiStatus::success);
+    }
+
     // Stored at once under a device id; once sent, under the backend's.
     void addingARootAppendsItAtTheEnd() {
         loadFourRoots();

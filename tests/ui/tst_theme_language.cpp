@@ -1,6 +1,7 @@
 // Theme mode stored and restored, the palette and its blend, the language
 // switch, and the translation files and their lookup.
 
+#include "core/networking/supabase_error_handler.h"
 #include "core/services/cache/cache_helper.h"
 #include "core/theme/colors/app_color_scheme.h"
 #include "core/theme/lang_manager.h"
@@ -428,6 +429,28 @@ private slots:
         restarted.setReduceMotion(false);
         QVERIFY(restarted.loopsRunning());
         QCOMPARE(CacheHelper::getData(prefs::reduceMotion), QVariant(false));
+    }
+
+    // The backend client's fixed sentences reach the user in the language
+    // shown; the backend's own texts are left as they came.
+    void failureMessagesAreTranslated() {
+        Translations translations;
+        QVERIFY(translations.loadFolder(translationsDir()).isEmpty());
+        const auto& handler = SupabaseErrorHandler::instance();
+        const QStringList fixed{
+            handler.handleSocketError(SocketException(QStringLiteral("refused"))).message,
+            handler.handleTimeoutError(TimeoutException(QStringLiteral("slow"))).message,
+            handler.handleUnexpectedError(QStringLiteral("boom")).message,
+        };
+        for (const QString& message : fixed) {
+            const QString key = SupabaseErrorHandler::messageKey(message);
+            QVERIFY2(!key.isEmpty(), qPrintable(message));
+            QCOMPARE(translations.lookup("en", key), message);
+            const QString arabic = translations.lookup("ar", key);
+            QVERIFY2(arabic != key && arabic != message, qPrintable(message));
+        }
+        QCOMPARE(SupabaseErrorHandler::messageKey(QStringLiteral("duplicate key value")),
+                 QString());
     }
 
     // The decorations rest once the user has given no input for the rest

@@ -290,6 +290,14 @@ QCoro::Task<void> CollectionCubit::getPinnedCollectionsTask() {
                   std::move(readRemote), std::move(mirrored));
 }
 
+QCoro::Task<void> CollectionCubit::reloadFailedTask() {
+    QPointer<CollectionCubit> self(this);
+    if (m_state.getCollections.status() == UiStatus::error)
+        co_await getCollectionsTask();
+    if (self && m_state.getPinnedCollections.status() == UiStatus::error)
+        co_await getPinnedCollectionsTask();
+}
+
 QCoro::Task<void> CollectionCubit::addCollectionTask(CollectionModel collection) {
     QPointer<CollectionCubit> self(this);
     // Work begun for an account that has since signed out stops unseen.
@@ -459,6 +467,10 @@ void CollectionCubit::getCollections() {
 
 void CollectionCubit::getPinnedCollections() {
     runLogged(getPinnedCollectionsTask());
+}
+
+void CollectionCubit::reloadFailed() {
+    runLogged(reloadFailedTask());
 }
 
 void CollectionCubit::addCollection(const QString& name, const QVariant& parent) {

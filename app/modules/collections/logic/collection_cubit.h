@@ -123,6 +123,9 @@ public:
     // The operations. Each task ends after its last publication.
     QCoro::Task<void> getCollectionsTask();
     QCoro::Task<void> getPinnedCollectionsTask();
+    // Loads again each list whose last load failed and left nothing to
+    // show: the backend can be reached again.
+    QCoro::Task<void> reloadFailedTask();
     QCoro::Task<void> addCollectionTask(CollectionModel collection);
     QCoro::Task<void> editCollectionTask(qint64 id, std::optional<QString> name = std::nullopt,
                                          std::optional<QString> icon = std::nullopt,
@@ -139,6 +142,7 @@ public:
     // The same operations for QML. Absent values are undefined or null there.
     Q_INVOKABLE void getCollections();
     Q_INVOKABLE void getPinnedCollections();
+    Q_INVOKABLE void reloadFailed();
     // A new collection named `name` (as typed), under `parent` (a
     // CollectionValue) or at the root when `parent` is null.
     Q_INVOKABLE void addCollection(const QString& name, const QVariant& parent = QVariant());
