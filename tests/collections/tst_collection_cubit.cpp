@@ -230,9 +230,10 @@ private slots:
         QCOMPARE(cubit().pinnedCollectionsError(), withLocal ? QString() : kOffline);
     }
 
-    // Once the backend can be reached again, the lists whose load failed
-    // with nothing to show load again and their failure goes; a list shown
-    // is left as it is.
+    // While a list shows that the backend could not be reached, it is tried
+    // again (on a timer, or when the backend answers another request): the
+    // failure shows until the answer, never a spinner, then goes. A list
+    // shown is left as it is.
     void reloadFailedClearsTheFailureShown() {
         repo().all = offline();
         repo().pinned = offline();
@@ -240,7 +241,12 @@ private slots:
         settle(cubit().getPinnedCollectionsTask());
         QCOMPARE(cubit().getCollectionsStatus(), UiStatus::error);
         QCOMPARE(cubit().pinnedCollectionsError(), kOffline);
+        QVERIFY(!cubit().retryScheduled()); // kOffline is not marked retryable here
+        repo().all = std::unexpected(Failure{kOffline, true});
+        settle(cubit().getCollectionsTask());
+        QVERIFY(cubit().retryScheduled());
 
+        RootHistory shown(cubit());
         repo().all = QList<CollectionModel>{collection(1, QStringLiteral("Pin"), 1, true)};
         repo().pinned = QList<CollectionModel>{collection(1, QStringLiteral("Pin"), 1, true)};
         settle(cubit().reloadFailedTask());
@@ -248,6 +254,9 @@ private slots:
         QCOMPARE(cubit().pinnedCollectionsStatus(), UiStatus::success);
         QCOMPARE(cubit().pinnedCollectionsError(), QString());
         QCOMPARE(rootNames(cubit()), QStringList{"Pin"});
+        QCOMPARE(shown.values.size(), 1);
+        QCOMPARE(shown.values.first().status(), UiStatus::success);
+        QVERIFY(!cubit().retryScheduled());
 
         // Nothing failed: nothing is asked again.
         repo().all = offline();
