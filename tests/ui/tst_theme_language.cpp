@@ -26,8 +26,9 @@ using namespace brinka;
 namespace {
 // The shipped files, beside this test in the source tree.
 QString translationsDir() {
-    return QFileInfo(QStringLiteral(__FILE__))
-        .dir()
+    // From the test data folder's absolute path: __FILE__ may be relative
+    // to the build (ccache's base_dir rewrites it).
+    return QDir(QStringLiteral(BRINKA_TEST_DATA_DIR))
         .absoluteFilePath(QStringLiteral("../../app/assets/translations"));
 }
 
