@@ -1,7 +1,7 @@
 // The app sitting idle, against a bare QQuickWindow measured the same way in
 // the same run: the CPU time of the process (every thread, the renderer's
-// too) and the frames its window draws, on the home grid, with a dialog
-// open, and on the onboarding page. Each is measured with the window active
+// too) and the frames its window draws, on a first launch's onboarding page,
+// then on the home grid and with a dialog open. Each is measured with the window active
 // and motion on, after the decorations came to rest (the app's own rest
 // period without input); the home grid also while the user is there (the
 // decorations moving), in the background and with reduced motion.
@@ -33,6 +33,7 @@
 #include <QKeyEvent>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -128,6 +129,18 @@ bool openQuickAdd(QQmlEngine& engine) {
     return QMetaObject::invokeMethod(object.get(), "open");
 }
 
+// Whether an item named `name` is shown anywhere in `item`'s tree (the
+// dialogs' overlay included).
+bool showsItem(const QQuickItem* item, const QString& name) {
+    if (!item || !item->isVisible())
+        return false;
+    if (item->objectName() == name)
+        return true;
+    const auto children = item->childItems();
+    return std::any_of(children.begin(), children.end(),
+                       [&name](const QQuickItem* child) { return showsItem(child, name); });
+}
+
 void printPage(const char* name, const Measure& page, const Measure& bare) {
     const std::string headline = std::string("idle_cpu ") + name;
     printBenchLine(headline.c_str(), {page.percent(), "%", 2}, {bare.percent(), "%", 2}, kGoal,
@@ -167,15 +180,16 @@ int main(int argc, char** argv) {
         bare = measure(&window, seconds);
     }
 
-    // The app signed in on its home page over the library.
+    // The app on a first launch's onboarding page, then signed in on its
+    // home page over the library.
     const QTemporaryDir folder;
     const auto worlds = test::makeWorlds(folder.path(), &app);
     worlds.library->setItems(libraryRows(items));
     worlds.library->setCollections({});
-    worlds.support->setPreference(QStringLiteral("firstLaunch"), false);
+    worlds.support->setPreference(QStringLiteral("firstLaunch"), true);
     worlds.support->setSignedIn(true, QStringLiteral("Ada"), QStringLiteral("ada@example.com"));
     worlds.support->registerProfile(QStringLiteral("Ada"), QStringLiteral("ada@example.com"));
-    AppRouter::instance().start(QStringLiteral("/home"));
+    AppRouter::instance().start(QStringLiteral("/onboarding"));
 
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QQmlApplicationEngine engine;
@@ -196,17 +210,29 @@ int main(int argc, char** argv) {
                              "not move, nothing to measure\n");
         return 1;
     }
-
-    // While the user is there: the decorations move (the first seconds after
-    // the start count as input).
-    settleUntil([] { return false; }, 2000);
-    motion->noteInput();
-    const Measure awake = measure(window, std::min(seconds, 3));
-
+    if (AppRouter::instance().location() != QLatin1String("/onboarding")) {
+        std::fprintf(stderr, "idle_cpu: the onboarding page did not open\n");
+        return 1;
+    }
     if (!waitForRest()) {
         std::fprintf(stderr, "idle_cpu: the decorations never came to rest\n");
         return 1;
     }
+    const Measure onboarding = measure(window, seconds);
+
+    // Onboarding done (a click: input), the home grid; while the user is
+    // there the decorations move.
+    worlds.support->setPreference(QStringLiteral("firstLaunch"), false);
+    motion->noteInput();
+    AppRouter::instance().go(QStringLiteral("/home"));
+    if (AppRouter::instance().location() != QLatin1String("/home")) {
+        std::fprintf(stderr, "idle_cpu: the home page did not open\n");
+        return 1;
+    }
+    settleUntil([] { return false; }, 2000);
+    motion->noteInput();
+    const Measure awake = measure(window, std::min(seconds, 3));
+    waitForRest();
     const Measure home = measure(window, seconds);
 
     // A dialog opened by a click (input: the decorations move again, then
@@ -214,26 +240,24 @@ int main(int argc, char** argv) {
     motion->noteInput();
     if (!openQuickAdd(engine))
         return 1;
+    if (!settleUntil([&] { return showsItem(window->contentItem(), "quickAddDialog"); }, 5000)) {
+        std::fprintf(stderr, "idle_cpu: the quick-add dialog did not open\n");
+        return 1;
+    }
     waitForRest();
     const Measure dialog = measure(window, seconds);
 
-    // Escape closes the dialog; then the first launch's onboarding page.
+    // Escape closes the dialog; on the home grid again, in the background,
+    // then with reduced motion while the user is there.
     for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease}) {
         QKeyEvent escape(type, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(window, &escape);
     }
+    if (!settleUntil([&] { return !showsItem(window->contentItem(), "quickAddDialog"); }, 5000)) {
+        std::fprintf(stderr, "idle_cpu: Escape did not close the quick-add dialog\n");
+        return 1;
+    }
     settleUntil([] { return false; }, 1000);
-    worlds.support->setPreference(QStringLiteral("firstLaunch"), true);
-    motion->noteInput();
-    AppRouter::instance().go(QStringLiteral("/onboarding"));
-    waitForRest();
-    const Measure onboarding = measure(window, seconds);
-
-    // On the home grid again: in the background, then with reduced motion
-    // while the user is there.
-    worlds.support->setPreference(QStringLiteral("firstLaunch"), false);
-    AppRouter::instance().go(QStringLiteral("/home"));
-    settleUntil([] { return false; }, 2000);
     motion->setApplicationState(Qt::ApplicationInactive);
     const Measure inactive = measure(window, std::min(seconds, 3));
     motion->setApplicationState(Qt::ApplicationActive);
