@@ -97,8 +97,15 @@ void setupDI(std::shared_ptr<SupabaseClient> client) {
         items->followCollections(sl().getShared<CollectionCubit>().get());
         return items;
     });
-    registry.registerLazySingleton<CollectionCubit>(
-        [] { return std::make_shared<CollectionCubit>(); });
+    registry.registerLazySingleton<CollectionCubit>([] {
+        auto collections = std::make_shared<CollectionCubit>();
+        // A list that failed for want of a connection, and so shows that
+        // failure, loads again as soon as the backend answers (the start-up
+        // does the same when the connection is reported back).
+        QObject::connect(sl().getShared<SupabaseClient>().get(), &SupabaseClient::reachedAgain,
+                         collections.get(), &CollectionCubit::reloadFailed);
+        return collections;
+    });
     registry.registerLazySingleton<LinkEnrichment>([] {
         auto checks = std::make_shared<LinkEnrichment>(
             sl().getShared<ItemRepository>(), std::make_shared<LinkMetadataExtractionProvider>());

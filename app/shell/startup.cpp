@@ -14,6 +14,7 @@
 #include "core/supabase/supabase_client.h"
 #include "core/ui/qml_registration.h"
 #include "modules/auth/data/profile_store.h"
+#include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/logic/items_cubit.h"
 
 #include <QCommandLineParser>
@@ -51,6 +52,9 @@ void startSyncScheduler(QGuiApplication& app) {
                              // connection is back.
                              sl().get<Outbox>().setOnline(current->isConnected());
                              scheduler->connectivityChanged(current->isConnected());
+                             // Lists that failed offline load again.
+                             if (current->isConnected() && sl().isCreated<CollectionCubit>())
+                                 sl().get<CollectionCubit>().reloadFailed();
                          }
                      });
 }

@@ -230,6 +230,42 @@ private slots:
         QCOMPARE(cubit().pinnedCollectionsError(), withLocal ? QString() : kOffline);
     }
 
+    // While a list shows that the backend could not be reached, it is tried
+    // again (on a timer, or when the backend answers another request): the
+    // failure shows until the answer, never a spinner, then goes. A list
+    // shown is left as it is.
+    void reloadFailedClearsTheFailureShown() {
+        repo().all = offline();
+        repo().pinned = offline();
+        settle(cubit().getCollectionsTask());
+        settle(cubit().getPinnedCollectionsTask());
+        QCOMPARE(cubit().getCollectionsStatus(), UiStatus::error);
+        QCOMPARE(cubit().pinnedCollectionsError(), kOffline);
+        QVERIFY(!cubit().retryScheduled()); // kOffline is not marked retryable here
+        repo().all = std::unexpected(Failure{kOffline, true});
+        settle(cubit().getCollectionsTask());
+        QVERIFY(cubit().retryScheduled());
+
+        RootHistory shown(cubit());
+        repo().all = QList<CollectionModel>{collection(1, QStringLiteral("Pin"), 1, true)};
+        repo().pinned = QList<CollectionModel>{collection(1, QStringLiteral("Pin"), 1, true)};
+        settle(cubit().reloadFailedTask());
+        QCOMPARE(cubit().getCollectionsStatus(), UiStatus::success);
+        QCOMPARE(cubit().pinnedCollectionsStatus(), UiStatus::success);
+        QCOMPARE(cubit().pinnedCollectionsError(), QString());
+        QCOMPARE(rootNames(cubit()), QStringList{"Pin"});
+        QCOMPARE(shown.values.size(), 1);
+        QCOMPARE(shown.values.first().status(), UiStatus::success);
+        QVERIFY(!cubit().retryScheduled());
+
+        // Nothing failed: nothing is asked again.
+        repo().all = offline();
+        repo().pinned = offline();
+        settle(cubit().reloadFailedTask());
+        QCOMPARE(cubit().getCollectionsStatus(), UiStatus::success);
+        QCOMPARE(cubit().pinnedCollectionsStatus(), UiStatus::success);
+    }
+
     // Stored at once under a device id; once sent, under the backend's.
     void addingARootAppendsItAtTheEnd() {
         loadFourRoots();

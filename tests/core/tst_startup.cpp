@@ -7,6 +7,7 @@
 #include "support/app_run.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -60,6 +61,9 @@ private slots:
     void binaryRefusesToStart();
     void binaryStarts_data();
     void binaryStarts();
+    void binaryHelpNamesTheProgram();
+    void debugLinesOnlyWhenAskedFor_data();
+    void debugLinesOnlyWhenAskedFor();
 };
 
 void TestStartup::parseEnv_data() {
@@ -350,6 +354,60 @@ void TestStartup::binaryStarts() {
                      .entryList({QStringLiteral("preferences.json.broken-*")}, QDir::Files)
                      .size(),
                  1);
+    }
+}
+
+void TestStartup::binaryHelpNamesTheProgram() {
+    if (appBinary().isEmpty())
+        QSKIP("BRINKA_APP_BINARY is not set");
+    AppRun run(appBinary());
+    QVERIFY(run.prepare());
+    run.start({QStringLiteral("--help")}, QString());
+    QVERIFY2(run.process.waitForFinished(30000), "the app did not stop");
+    QCOMPARE(run.process.exitCode(), 0);
+    const QString help = QString::fromUtf8(run.process.readAllStandardOutput());
+    QVERIFY2(help.startsWith(QStringLiteral("Usage: brinka [options] location")), qPrintable(help));
+    QVERIFY2(!help.contains(QStringLiteral("executable")), qPrintable(help));
+}
+
+void TestStartup::debugLinesOnlyWhenAskedFor_data() {
+    QTest::addColumn<QString>("logRules"); // empty: none set
+    QTest::addColumn<bool>("cacheLines");
+
+    QTest::newRow("no rules: quiet") << QString() << false;
+    QTest::newRow("the preferences' lines asked for")
+        << QStringLiteral("brinka.cache.debug=true") << true;
+    QTest::newRow("every debug line asked for") << QStringLiteral("*.debug=true") << true;
+}
+
+// The app writes its debug lines only under a rule that turns them on; the
+// preference reads of a start-up are then there, under their category.
+void TestStartup::debugLinesOnlyWhenAskedFor() {
+    QFETCH(QString, logRules);
+    QFETCH(bool, cacheLines);
+    if (appBinary().isEmpty())
+        QSKIP("BRINKA_APP_BINARY is not set");
+
+    AppRun run(appBinary());
+    QVERIFY(run.prepare());
+    QVERIFY(writeFile(run.path(QStringLiteral("good.env")), goodEnv.toUtf8()));
+    run.start({QStringLiteral("--env"), run.path(QStringLiteral("good.env"))}, QString(), logRules);
+    QVERIFY(run.process.waitForStarted(30000));
+    // The start-up reads its preferences within seconds; a quiet run is
+    // given as long before it is looked at.
+    QString output;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < (cacheLines ? 30000 : 6000) &&
+           !output.contains(QStringLiteral("CacheHelper: getData key="))) {
+        QVERIFY2(!run.process.waitForFinished(200), qPrintable(output));
+        output += QString::fromUtf8(run.process.readAllStandardOutput() +
+                                    run.process.readAllStandardError());
+    }
+    QCOMPARE(output.contains(QStringLiteral("CacheHelper: getData key=")), cacheLines);
+    if (!cacheLines) {
+        for (const char* chatter : {"INIT #### ITEMS", "IS ONBOARDING", "Auth state changed"})
+            QVERIFY2(!output.contains(QLatin1String(chatter)), qPrintable(output));
     }
 }
 

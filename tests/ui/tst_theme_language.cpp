@@ -1,6 +1,7 @@
 // Theme mode stored and restored, the palette and its blend, the language
 // switch, and the translation files and their lookup.
 
+#include "core/networking/supabase_error_handler.h"
 #include "core/services/cache/cache_helper.h"
 #include "core/theme/colors/app_color_scheme.h"
 #include "core/theme/lang_manager.h"
@@ -14,16 +15,20 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
+#include <chrono>
 
 using namespace brinka;
 
 namespace {
 // The shipped files, beside this test in the source tree.
 QString translationsDir() {
-    return QFileInfo(QStringLiteral(__FILE__))
-        .dir()
+    // From the test data folder's absolute path: __FILE__ may be relative
+    // to the build (ccache's base_dir rewrites it).
+    return QDir(QStringLiteral(BRINKA_TEST_DATA_DIR))
         .absoluteFilePath(QStringLiteral("../../app/assets/translations"));
 }
 
@@ -425,6 +430,98 @@ private slots:
         restarted.setReduceMotion(false);
         QVERIFY(restarted.loopsRunning());
         QCOMPARE(CacheHelper::getData(prefs::reduceMotion), QVariant(false));
+    }
+
+    // The backend client's fixed sentences reach the user in the language
+    // shown; the backend's own texts are left as they came.
+    void failureMessagesAreTranslated() {
+        Translations translations;
+        QVERIFY(translations.loadFolder(translationsDir()).isEmpty());
+        const auto& handler = SupabaseErrorHandler::instance();
+        const QStringList fixed{
+            handler.handleSocketError(SocketException(QStringLiteral("refused"))).message,
+            handler.handleTimeoutError(TimeoutException(QStringLiteral("slow"))).message,
+            handler.handleUnexpectedError(QStringLiteral("boom")).message,
+        };
+        for (const QString& message : fixed) {
+            const QString key = SupabaseErrorHandler::messageKey(message);
+            QVERIFY2(!key.isEmpty(), qPrintable(message));
+            QCOMPARE(translations.lookup("en", key), message);
+            const QString arabic = translations.lookup("ar", key);
+            QVERIFY2(arabic != key && arabic != message, qPrintable(message));
+        }
+        QCOMPARE(SupabaseErrorHandler::messageKey(QStringLiteral("duplicate key value")),
+                 QString());
+    }
+
+    // The decorations rest once the user has given no input for the rest
+    // period and wake at the next input, whatever its kind; work under way
+    // (progress) keeps moving. The clock is the test's own.
+    void motionRestsWithoutInput() {
+        using namespace std::chrono_literals;
+        std::chrono::milliseconds now = 0ms;
+        Motion motion(nullptr, 10s, [&now] { return now; });
+        motion.setApplicationState(Qt::ApplicationActive);
+        QSignalSpy loops(&motion, &Motion::loopsRunningChanged);
+        QSignalSpy progress(&motion, &Motion::progressRunningChanged);
+
+        now = 9999ms;
+        motion.checkRest();
+        QVERIFY(motion.loopsRunning());
+        // Input near the end of the period starts it again.
+        QWindow window;
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), QPointF(5, 5),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &move);
+        now = 19998ms;
+        motion.checkRest();
+        QVERIFY(motion.loopsRunning());
+        now = 19999ms;
+        motion.checkRest();
+        QVERIFY(motion.resting());
+        QVERIFY(!motion.loopsRunning());
+        QVERIFY(motion.progressRunning());
+        QCOMPARE(loops.size(), 1);
+        // The text cursor rests too, and blinks again on waking.
+        const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+        QCOMPARE(flashTime, 0);
+        QCOMPARE(progress.size(), 0);
+
+        // Events that are not input leave it resting.
+        QEvent paint(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(&window, &paint);
+        QVERIFY(motion.resting());
+
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), QPointF(5, 5),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        const QList<QEvent*> inputs{&key, &wheel, &press, &move};
+        for (QEvent* input : inputs) {
+            now += 20s;
+            motion.checkRest();
+            QVERIFY(motion.resting());
+            QCoreApplication::sendEvent(&window, input);
+            QVERIFY2(motion.loopsRunning(), qPrintable(QString::number(input->type())));
+            QVERIFY(QGuiApplication::styleHints()->cursorFlashTime() > 0);
+        }
+
+        // Back from the background, the user is there again.
+        now += 20s;
+        motion.checkRest();
+        QVERIFY(motion.resting());
+        motion.setApplicationState(Qt::ApplicationInactive);
+        motion.setApplicationState(Qt::ApplicationActive);
+        QVERIFY(motion.loopsRunning());
+    }
+
+    // The rest timer itself brings the rest, with no test clock.
+    void motionRestsByItsTimer() {
+        Motion motion(nullptr, std::chrono::milliseconds(20));
+        motion.setApplicationState(Qt::ApplicationActive);
+        QTRY_VERIFY(motion.resting());
+        QVERIFY(!motion.loopsRunning());
     }
 
 private:

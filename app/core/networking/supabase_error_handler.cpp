@@ -1,12 +1,16 @@
 #include "core/networking/supabase_error_handler.h"
 
+#include "core/logging/log_categories.h"
+
+#include <QHash>
+
 #include <QDebug>
 
 namespace brinka {
 
 namespace {
 void log(const QString& line) {
-    qDebug().noquote() << line;
+    qCDebug(lcNetwork).noquote() << line;
 }
 } // namespace
 
@@ -102,6 +106,22 @@ Failure SupabaseErrorHandler::authFailure(const AuthException& error) const {
     if (code == QLatin1String("429"))
         return {QStringLiteral("Too many requests. Please try again later.")};
     return {QStringLiteral("Authentication error: ") + message};
+}
+
+QString SupabaseErrorHandler::messageKey(const QString& message) {
+    static const QHash<QString, QString> keys{
+        {QStringLiteral("Network connection issue. Please check your internet connection."),
+         QStringLiteral("failure_network")},
+        {QStringLiteral("Request timed out. Please try again."), QStringLiteral("failure_timeout")},
+        {QStringLiteral("An unexpected error occurred. Please try again later."),
+         QStringLiteral("failure_unexpected")},
+        {QStringLiteral("Too many requests. Please try again later."),
+         QStringLiteral("failure_too_many_requests")},
+        {QStringLiteral("Please sign in again."), QStringLiteral("failure_sign_in_again")},
+        {QStringLiteral("Your session has expired. Please sign in again."),
+         QStringLiteral("failure_session_expired")},
+    };
+    return keys.value(message);
 }
 
 Failure SupabaseErrorHandler::handleSocketError(const SocketException& error) const {

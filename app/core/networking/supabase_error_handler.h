@@ -17,6 +17,10 @@ public:
     [[nodiscard]] Failure handleTimeoutError(const TimeoutException& error) const;
     [[nodiscard]] Failure handleUnexpectedError(const QString& errorText) const;
 
+    // The translation key of a fixed sentence above (those that carry no
+    // backend text), or an empty text for any other message.
+    [[nodiscard]] static QString messageKey(const QString& message);
+
 private:
     // The sentence for each kind; the handlers above add whether a retry may pass.
     [[nodiscard]] Failure postgrestFailure(const PostgrestException& error) const;

@@ -1,5 +1,7 @@
 #include "core/router/app_router.h"
 
+#include "core/logging/log_categories.h"
+
 #include "core/ui/qml_singleton.h"
 
 #include "core/di/service_registry.h"
@@ -86,15 +88,15 @@ void AppRouter::subscribeTo(SupabaseClient* client) {
 }
 
 void AppRouter::handleAuthEvent(AuthChangeEvent event) {
-    qDebug().noquote() << QStringLiteral("🔐 Auth state changed: ") + authEventName(event);
+    qCDebug(lcRouter).noquote() << QStringLiteral("🔐 Auth state changed: ") + authEventName(event);
     if (event == AuthChangeEvent::signedOut && m_env.clearProfile)
         m_env.clearProfile();
     refresh();
 }
 
 void AppRouter::logRouterException(const QString& location, const QString& error) {
-    qDebug().noquote() << QStringLiteral("🔗 ROUTER EXCEPTION: ") + location +
-                              QStringLiteral(" -- ERROR: ") + error;
+    qCDebug(lcRouter).noquote() << QStringLiteral("🔗 ROUTER EXCEPTION: ") + location +
+                                       QStringLiteral(" -- ERROR: ") + error;
 }
 
 void AppRouter::start(const QString& initialLocation) {
@@ -142,8 +144,8 @@ void AppRouter::refresh() {
 
 bool AppRouter::completeOnboarding(const QString& location) {
     if (!CacheHelper::saveData(prefs::firstLaunch, false))
-        qDebug().noquote() << QStringLiteral(
-            "could not store firstLaunch; onboarding may show again");
+        qCDebug(lcRouter).noquote()
+            << QStringLiteral("could not store firstLaunch; onboarding may show again");
     return go(location);
 }
 

@@ -1,5 +1,7 @@
 #include "core/router/route_guard.h"
 
+#include "core/logging/log_categories.h"
+
 #include <QDebug>
 #include <QRegularExpression>
 #include <QUrl>
@@ -60,14 +62,15 @@ QString startLocationFrom(const QString& argument) {
             path += QLatin1Char('?') + url.query();
         return path;
     }
-    qDebug().noquote() << QStringLiteral("ignoring start location ") + text;
+    qCDebug(lcRouter).noquote() << QStringLiteral("ignoring start location ") + text;
     return AppRoutes::home;
 }
 
 GuardDecision navigationGuard(const QString& location, const GuardFacts& facts) {
     const bool onboarding = location == AppRoutes::onboarding;
-    qDebug().noquote() << QStringLiteral("IS ONBOARDING :: ") +
-                              (onboarding ? QStringLiteral("true") : QStringLiteral("false"));
+    qCDebug(lcRouter).noquote() << QStringLiteral("IS ONBOARDING :: ") +
+                                       (onboarding ? QStringLiteral("true")
+                                                   : QStringLiteral("false"));
     if (facts.firstLaunch) {
         if (!onboarding)
             return {AppRoutes::onboarding, false};

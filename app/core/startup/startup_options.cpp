@@ -3,6 +3,7 @@
 #include "core/services/cache/cache_helper.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QtConcurrent>
 #include <cstdio>
@@ -24,7 +25,11 @@ StartupOptions parseStartupArguments(const QStringList& arguments) {
         std::exit(1);
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        std::fprintf(stdout, "%s", qPrintable(parser.helpText()));
+        // The arguments are read before the application object exists, when
+        // the parser knows no program name to print.
+        QString help = parser.helpText();
+        help.replace(QStringLiteral("<executable_name>"), QCoreApplication::applicationName());
+        std::fprintf(stdout, "%s", qPrintable(help));
         std::exit(0);
     }
     if (parser.isSet(QStringLiteral("version"))) {

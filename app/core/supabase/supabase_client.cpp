@@ -127,12 +127,20 @@ QCoro::Task<HttpResponse> SupabaseClient::sendOnce(BackendService service,
     timer.stop();
     reply->deleteLater();
 
-    if (timedOut)
+    if (timedOut) {
+        m_unreached = true;
         throw TimeoutException(
             QStringLiteral("no answer from %1 within %2 ms").arg(request.path).arg(m_timeoutMs));
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
+    if (!status.isValid()) {
+        m_unreached = true;
         throw SocketException(reply->errorString());
+    }
+    if (m_unreached) {
+        m_unreached = false;
+        emit reachedAgain();
+    }
 
     HttpResponse response;
     response.status = status.toInt();

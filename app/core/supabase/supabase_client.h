@@ -75,6 +75,9 @@ public:
 
 signals:
     void authStateChanged(brinka::AuthChangeEvent event);
+    // The backend answered (whatever it said) after a request that could not
+    // reach it: what failed for want of a connection may be tried again.
+    void reachedAgain();
 
 private:
     // `bearer` is the token the request carries: the session's access token,
@@ -102,6 +105,8 @@ private:
     int m_refreshMarginSecs = 60;
     QTimer m_refreshTimer;
     bool m_refreshing = false;
+    // The last request found no backend (no answer, or none in time).
+    bool m_unreached = false;
     std::vector<QCoro::Task<void>> m_storeWrites;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 

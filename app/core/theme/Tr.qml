@@ -11,6 +11,13 @@ QtObject {
         const list = args === undefined ? [] : (Array.isArray(args) ? args : [args])
         return Translations.lookup(lang, key, list)
     }
+    // A failure's message in the language shown: the backend client's fixed
+    // sentences are translated, any other text (the backend's own) is shown
+    // as it came.
+    function failure(message) {
+        const key = message ? UiKit.failureKey(message) : ""
+        return key !== "" ? t(key) : (message || "")
+    }
     // A count written in the language's digits and grouping.
     function number(n) {
         return Number(n).toLocaleString(Qt.locale(lang), "f", 0)

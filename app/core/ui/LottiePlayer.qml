@@ -2,12 +2,12 @@ import QtQuick
 import Qt.labs.lottieqt
 import Brinka.Core
 
-// The bundled vector animation, looping while looping animations may run
-// (see Motion), else resting on its current frame.
+// The bundled vector animation, looping while `playing` (by default while
+// looping animations may run, see Motion), else resting on its current frame.
 LottieAnimation {
     id: root
 
-    readonly property bool playing: visible && Motion.loopsRunning
+    property bool playing: visible && Motion.loopsRunning
 
     anchors.fill: parent
     source: "qrc:/Brinka/App/assets/icons/ai_animation.json"

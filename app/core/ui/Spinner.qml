@@ -1,7 +1,8 @@
 import QtQuick
 import Brinka.Core
 
-// An indeterminate progress ring.
+// An indeterminate progress ring. It turns while it is shown: it shows
+// work under way, so it does not rest when the user does (see Motion).
 Item {
     id: root
 
@@ -34,7 +35,7 @@ Item {
             to: 360
             duration: 900
             loops: Animation.Infinite
-            running: root.visible && Motion.loopsRunning
+            running: root.visible && Motion.progressRunning
         }
     }
 }

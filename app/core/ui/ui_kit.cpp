@@ -8,6 +8,7 @@
 
 #include "core/config/build_settings.h"
 #include "core/helpers/helpers.h"
+#include "core/networking/supabase_error_handler.h"
 
 #include <QDesktopServices>
 #include <QKeySequence>
@@ -114,6 +115,10 @@ QString UiKit::privacyUrl() {
 }
 QString UiKit::supportChatUrl() {
     return QString::fromUtf8(build::supportChatUrl);
+}
+
+QString UiKit::failureKey(const QString& message) const {
+    return SupabaseErrorHandler::messageKey(message);
 }
 
 bool UiKit::isMobile(double width) const {

@@ -75,6 +75,9 @@ public:
     [[nodiscard]] static QString privacyUrl();
     [[nodiscard]] static QString supportChatUrl();
 
+    // The translation key of a failure's message when it is one of the
+    // backend client's fixed sentences, else an empty text.
+    Q_INVOKABLE [[nodiscard]] QString failureKey(const QString& message) const;
     Q_INVOKABLE [[nodiscard]] bool isMobile(double width) const;
     Q_INVOKABLE [[nodiscard]] bool isDesktop(double width) const;
     Q_INVOKABLE [[nodiscard]] bool showsDesktopLayout(double availableWidth) const;

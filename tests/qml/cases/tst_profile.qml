@@ -210,6 +210,9 @@ Item {
         }
 
         function test_reduceMotionSwitchStopsTheLoops() {
+            // The user is there: the loops run (they rest after a while
+            // without input).
+            mouseMove(pulsing, 1, 1)
             tryCompare(Motion, "loopsRunning", true)
             verify(pulsing.breathing)
             openProfile()

@@ -1,5 +1,7 @@
 #include "core/services/cache/cache_helper.h"
 
+#include "core/logging/log_categories.h"
+
 #include "core/helpers/app_paths.h"
 
 #include <QDateTime>
@@ -156,8 +158,8 @@ QString CacheHelper::filePath() {
 
 bool CacheHelper::saveData(const QString& key, const QVariant& value) {
     requireInit();
-    qDebug().noquote() << QStringLiteral("CacheHelper: setData key=") + key +
-                              QStringLiteral(" value=") + describe(value);
+    qCDebug(lcCache).noquote() << QStringLiteral("CacheHelper: setData key=") + key +
+                                      QStringLiteral(" value=") + describe(value);
     QVariant typed;
     switch (value.typeId()) {
     case QMetaType::QString:
@@ -181,8 +183,8 @@ bool CacheHelper::saveData(const QString& key, const QVariant& value) {
 QVariant CacheHelper::getData(const QString& key) {
     requireInit();
     const auto value = store().values.value(key);
-    qDebug().noquote() << QStringLiteral("CacheHelper: getData key=") + key +
-                              QStringLiteral(" value=") + describe(value);
+    qCDebug(lcCache).noquote() << QStringLiteral("CacheHelper: getData key=") + key +
+                                      QStringLiteral(" value=") + describe(value);
     return value;
 }
 

@@ -1,5 +1,7 @@
 #include "core/services/sync/outbox.h"
 
+#include "core/logging/log_categories.h"
+
 #include "core/database/app_database.h"
 #include "core/database/sqlite_connection.h"
 #include "core/ui/qml_singleton.h"
@@ -236,7 +238,7 @@ QCoro::Task<void> Outbox::runFlush(StopToken token) {
                 if (stopped())
                     co_return;
                 if (!refused) {
-                    qDebug().noquote() << QStringLiteral("Outbox: will try again: ") + error;
+                    qCDebug(lcSync).noquote() << QStringLiteral("Outbox: will try again: ") + error;
                     co_await reload();
                     if (!stopped())
                         scheduleRetry();

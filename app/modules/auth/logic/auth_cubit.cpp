@@ -1,5 +1,7 @@
 #include "modules/auth/logic/auth_cubit.h"
 
+#include "core/logging/log_categories.h"
+
 #include "core/helpers/publish_state.h"
 
 #include "core/di/service_registry.h"
@@ -62,14 +64,16 @@ QCoro::Task<void> AuthCubit::registerFetchedProfile(std::shared_ptr<AuthRepo> re
     // was on its way: it then belongs to no one signed in here.
     const auto user = repo->client().currentUser();
     if (profile && (!user || user->id != profile->id)) {
-        qDebug().noquote() << QStringLiteral("profile fetched for a session that ended: not kept");
+        qCDebug(lcAuth).noquote() << QStringLiteral(
+            "profile fetched for a session that ended: not kept");
         co_return;
     }
     if (profile) {
         registerProfile(*profile);
-        qDebug().noquote() << QStringLiteral("profile registered from the backend");
+        qCDebug(lcAuth).noquote() << QStringLiteral("profile registered from the backend");
     } else {
-        qDebug().noquote() << QStringLiteral("profile fetch failed: ") + profile.error().message;
+        qCDebug(lcAuth).noquote() << QStringLiteral("profile fetch failed: ") +
+                                         profile.error().message;
     }
 }
 
@@ -86,16 +90,16 @@ QCoro::Task<void> AuthCubit::validateSession() {
         authError = error.message;
     } catch (const std::exception& error) {
         // Not an answer about the token (offline, time-out): leave it be.
-        qDebug().noquote() << QStringLiteral("session check failed: ") +
-                                  QString::fromUtf8(error.what());
+        qCDebug(lcAuth).noquote() << QStringLiteral("session check failed: ") +
+                                         QString::fromUtf8(error.what());
         co_return;
     }
     if (!authError) {
-        qDebug().noquote() << QStringLiteral("--- session valid, user verified --");
+        qCDebug(lcAuth).noquote() << QStringLiteral("--- session valid, user verified --");
         co_await registerFetchedProfile(repo);
         co_return;
     }
-    qDebug().noquote() << QStringLiteral("session invalid: ") + *authError;
+    qCDebug(lcAuth).noquote() << QStringLiteral("session invalid: ") + *authError;
     std::optional<QString> refreshError;
     try {
         co_await repo->client().refreshSession();
@@ -103,17 +107,17 @@ QCoro::Task<void> AuthCubit::validateSession() {
         refreshError = QString::fromUtf8(error.what());
     }
     if (!refreshError) {
-        qDebug().noquote() << QStringLiteral("refreshed session successfully");
+        qCDebug(lcAuth).noquote() << QStringLiteral("refreshed session successfully");
         co_await registerFetchedProfile(repo);
         co_return;
     }
-    qDebug().noquote() << QStringLiteral("failed to refresh session ") + *refreshError;
+    qCDebug(lcAuth).noquote() << QStringLiteral("failed to refresh session ") + *refreshError;
     if (configs && configs->internetState() == InternetState::connected) {
         try {
             co_await repo->logout();
         } catch (const std::exception& error) {
-            qDebug().noquote() << QStringLiteral("sign-out failed: ") +
-                                      QString::fromUtf8(error.what());
+            qCDebug(lcAuth).noquote()
+                << QStringLiteral("sign-out failed: ") + QString::fromUtf8(error.what());
         }
     }
 }

@@ -23,7 +23,7 @@ AuthFormLayout {
     AuthFormBackend {
         id: form
         cubit: root.cubit
-        onFailed: message => Dialogs.showCustomToast(message, ToastType.Error)
+        onFailed: message => Dialogs.showCustomToast(Tr.failure(message), ToastType.Error)
     }
 
     StaggerItem {

@@ -26,7 +26,7 @@ AuthFormLayout {
         cubit: root.cubit
         registering: true
         onFailed: message => Dialogs.showCustomToast(
-                      message !== "" ? message : "حدث خطأ غير متوقع، يرجى المحاولة مرة أخرى",
+                      message !== "" ? Tr.failure(message) : "حدث خطأ غير متوقع، يرجى المحاولة مرة أخرى",
                       ToastType.Error)
     }
 

@@ -1,5 +1,7 @@
 #include "modules/collections/data/collection_repository.h"
 
+#include "core/logging/log_categories.h"
+
 #include "core/database/app_database.h"
 #include "core/database/sqlite_connection.h"
 #include "core/services/sync/outbox.h"
@@ -15,8 +17,9 @@ namespace brinka {
 namespace {
 
 void logLocalError(const char* step, const std::exception& error) {
-    qDebug().noquote() << QStringLiteral("Collections: local database %1 failed: %2")
-                              .arg(QString::fromLatin1(step), QString::fromUtf8(error.what()));
+    qCDebug(lcCollections).noquote()
+        << QStringLiteral("Collections: local database %1 failed: %2")
+               .arg(QString::fromLatin1(step), QString::fromUtf8(error.what()));
 }
 
 // The rows of an already queued local read, as records.

@@ -1,5 +1,7 @@
 #include "modules/collections/data/collections_outbox.h"
 
+#include "core/logging/log_categories.h"
+
 #include "core/database/app_database.h"
 #include "core/database/sqlite_connection.h"
 #include "modules/collections/data/collections_repo.h"
@@ -261,8 +263,9 @@ QCoro::Task<void> CollectionsOutbox::discard(OutboxEntry entry) {
     const auto fetched = co_await std::move(fetching);
     if (!fetched) {
         // The next load puts it back.
-        qDebug().noquote() << QStringLiteral("Collections: could not read back %1: %2")
-                                  .arg(idText(id), fetched.error().message);
+        qCDebug(lcCollections).noquote()
+            << QStringLiteral("Collections: could not read back %1: %2")
+                   .arg(idText(id), fetched.error().message);
         co_return;
     }
     const auto row = *fetched;

@@ -76,6 +76,9 @@ CollectionCubit::CollectionCubit(RepoSource repo, DatabaseSource database,
     // is there before it sends.
     (void)repository();
     connect(m_outbox.get(), &Outbox::changed, this, &CollectionCubit::outboxChanged);
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(kRetryOfflineMs);
+    connect(&m_retry, &QTimer::timeout, this, &CollectionCubit::reloadFailed);
 }
 
 CollectionCubit::~CollectionCubit() = default;
@@ -132,6 +135,7 @@ std::shared_ptr<CollectionRepository> CollectionCubit::repository() const {
 
 void CollectionCubit::reset() {
     m_account.stop();
+    m_retry.stop();
     publish(CollectionState{});
 }
 
@@ -193,7 +197,8 @@ QCoro::Task<void> CollectionCubit::showMirror() {
 // passed as a temporary into an awaited coroutine twice.
 template <class ReadLocal, class ReadRemote, class Stored>
 QCoro::Task<void> CollectionCubit::load(CollectionsStatus CollectionState::*list,
-                                        ReadLocal readLocal, ReadRemote readRemote, Stored stored) {
+                                        ReadLocal readLocal, ReadRemote readRemote, Stored stored,
+                                        bool showLoading) {
     QPointer<CollectionCubit> self(this);
     // Work begun for an account that has since signed out stops unseen.
     const StopToken account = m_account.token();
@@ -205,7 +210,8 @@ QCoro::Task<void> CollectionCubit::load(CollectionsStatus CollectionState::*list
         publish(next);
     };
 
-    show(CollectionsStatus::loading());
+    if (showLoading)
+        show(CollectionsStatus::loading());
     const quint64 readAt = *m_changes;
     const auto local = co_await readLocal(*repository);
     if (!live())
@@ -231,8 +237,12 @@ QCoro::Task<void> CollectionCubit::load(CollectionsStatus CollectionState::*list
             co_return;
         if (!remote) {
             // Local data stays on screen; the failure is only shown without it.
-            if (!showsLocal)
+            if (!showsLocal) {
                 show(CollectionsStatus::error(remote.error().message));
+                // No connection: it is shown only until the backend answers.
+                if (remote.error().retryable)
+                    m_retry.start();
+            }
             co_return;
         }
         if (!unsentAtRequest) {
@@ -258,7 +268,7 @@ QCoro::Task<void> CollectionCubit::load(CollectionsStatus CollectionState::*list
     }
 }
 
-QCoro::Task<void> CollectionCubit::getCollectionsTask() {
+QCoro::Task<void> CollectionCubit::getCollectionsTask(bool showLoading) {
     auto readLocal = [](CollectionRepository& repository) { return repository.localRoots(); };
     auto readRemote = [](CollectionRepository& repository) { return repository.fetchAll(); };
     // Collections deleted elsewhere must not linger in the mirror.
@@ -275,10 +285,10 @@ QCoro::Task<void> CollectionCubit::getCollectionsTask() {
         co_return mirrored ? *mirrored : sortedForDisplay(rootsOf(all));
     };
     co_await load(&CollectionState::getCollections, std::move(readLocal), std::move(readRemote),
-                  std::move(prune));
+                  std::move(prune), showLoading);
 }
 
-QCoro::Task<void> CollectionCubit::getPinnedCollectionsTask() {
+QCoro::Task<void> CollectionCubit::getPinnedCollectionsTask(bool showLoading) {
     auto readLocal = [](CollectionRepository& repository) { return repository.localPinned(); };
     auto readRemote = [](CollectionRepository& repository) { return repository.fetchPinned(); };
     auto mirrored = [](CollectionRepository& repository, const QList<CollectionModel>& pinned,
@@ -287,7 +297,16 @@ QCoro::Task<void> CollectionCubit::getPinnedCollectionsTask() {
         co_return local ? *local : pinned;
     };
     co_await load(&CollectionState::getPinnedCollections, std::move(readLocal),
-                  std::move(readRemote), std::move(mirrored));
+                  std::move(readRemote), std::move(mirrored), showLoading);
+}
+
+QCoro::Task<void> CollectionCubit::reloadFailedTask() {
+    QPointer<CollectionCubit> self(this);
+    m_retry.stop();
+    if (m_state.getCollections.status() == UiStatus::error)
+        co_await getCollectionsTask(false);
+    if (self && m_state.getPinnedCollections.status() == UiStatus::error)
+        co_await getPinnedCollectionsTask(false);
 }
 
 QCoro::Task<void> CollectionCubit::addCollectionTask(CollectionModel collection) {
@@ -470,6 +489,10 @@ void CollectionCubit::getCollections() {
 
 void CollectionCubit::getPinnedCollections() {
     runLogged(getPinnedCollectionsTask());
+}
+
+void CollectionCubit::reloadFailed() {
+    runLogged(reloadFailedTask());
 }
 
 void CollectionCubit::addCollection(const QString& name, const QVariant& parent) {

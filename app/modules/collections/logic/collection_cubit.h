@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QObject>
 #include <QSet>
+#include <QTimer>
 #include <QVariant>
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
@@ -121,8 +122,17 @@ public:
     void reset();
 
     // The operations. Each task ends after its last publication.
-    QCoro::Task<void> getCollectionsTask();
-    QCoro::Task<void> getPinnedCollectionsTask();
+    // `showLoading` false keeps what shows (a failure) until the answer.
+    QCoro::Task<void> getCollectionsTask(bool showLoading = true);
+    QCoro::Task<void> getPinnedCollectionsTask(bool showLoading = true);
+    // Loads again each list whose last load failed and left nothing to
+    // show (the backend can be reached again, or it is time to try), the
+    // failure staying on screen until the answer.
+    QCoro::Task<void> reloadFailedTask();
+    // While a list shows that the backend could not be reached, it is asked
+    // again this often (and at once when it answers another request).
+    static constexpr int kRetryOfflineMs = 15000;
+    [[nodiscard]] bool retryScheduled() const { return m_retry.isActive(); }
     QCoro::Task<void> addCollectionTask(CollectionModel collection);
     QCoro::Task<void> editCollectionTask(qint64 id, std::optional<QString> name = std::nullopt,
                                          std::optional<QString> icon = std::nullopt,
@@ -139,6 +149,7 @@ public:
     // The same operations for QML. Absent values are undefined or null there.
     Q_INVOKABLE void getCollections();
     Q_INVOKABLE void getPinnedCollections();
+    Q_INVOKABLE void reloadFailed();
     // A new collection named `name` (as typed), under `parent` (a
     // CollectionValue) or at the root when `parent` is null.
     Q_INVOKABLE void addCollection(const QString& name, const QVariant& parent = QVariant());
@@ -189,7 +200,7 @@ private:
     // the backend's answer stored and shown as `stored` makes it.
     template <class ReadLocal, class ReadRemote, class Stored>
     QCoro::Task<void> load(CollectionsStatus CollectionState::*list, ReadLocal readLocal,
-                           ReadRemote readRemote, Stored stored);
+                           ReadRemote readRemote, Stored stored, bool showLoading);
     [[nodiscard]] QList<CollectionModel> currentRoots() const;
     // The outbox finished with some collection change: the lists shown (and
     // the collection of interest) are read again from the mirror.
@@ -214,6 +225,8 @@ private:
     std::shared_ptr<quint64> m_changes = std::make_shared<quint64>(0);
     // Stopped at every account switch; a task started before stops.
     StopSource m_account;
+    // Tries the failed lists again (see kRetryOfflineMs).
+    QTimer m_retry;
 };
 
 // QML's singleton "Collections": the one instance create() hands out, never

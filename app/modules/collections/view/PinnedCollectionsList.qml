@@ -32,7 +32,7 @@ Item {
         width: Math.min(implicitWidth, root.width)
         visible: root.status === UiStatus.Error
         horizontalAlignment: Text.AlignHCenter
-        text: Collections.pinnedCollectionsError
+        text: Tr.failure(Collections.pinnedCollectionsError)
         color: AppColors.muted
     }
 

@@ -1,5 +1,7 @@
 #include "modules/items/logic/items_cubit.h"
 
+#include "core/logging/log_categories.h"
+
 #include "modules/items/data/items_outbox.h"
 
 #include "core/helpers/publish_state.h"
@@ -415,7 +417,7 @@ QCoro::Task<void> ItemsCubit::fetchMoreTask() {
 }
 
 QCoro::Task<void> ItemsCubit::initTask() {
-    qDebug().noquote() << QStringLiteral("INIT #### ITEMS");
+    qCDebug(lcItems).noquote() << QStringLiteral("INIT #### ITEMS");
     QPointer<ItemsCubit> self(this);
     co_await loadFromDb();
     if (!self)
@@ -448,7 +450,7 @@ QCoro::Task<bool> ItemsCubit::runInitialSync() {
 }
 
 QCoro::Task<void> ItemsCubit::syncInBackgroundTask() {
-    qDebug().noquote() << QStringLiteral("Sync in background");
+    qCDebug(lcItems).noquote() << QStringLiteral("Sync in background");
     QPointer<ItemsCubit> self(this);
     const auto sync = m_sync;
     const auto outbox = m_repository->sharedOutbox();

@@ -1,5 +1,7 @@
 #include "modules/items/logic/items_sync.h"
 
+#include "core/logging/log_categories.h"
+
 #include "modules/items/data/item_repository.h"
 
 #include <QCoroSignal>
@@ -33,7 +35,7 @@ void ItemsSync::setProgress(Progress progress) {
 }
 
 QCoro::Task<ItemsSync::Result> ItemsSync::full() {
-    qDebug().noquote() << QStringLiteral("RUN INITIAL SYNC");
+    qCDebug(lcItems).noquote() << QStringLiteral("RUN INITIAL SYNC");
     QPointer<ItemsSync> self(this);
     m_runs.stop();
     const StopToken token = m_runs.token();

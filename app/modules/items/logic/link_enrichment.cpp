@@ -13,7 +13,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <exception>
 
-Q_LOGGING_CATEGORY(lcLinkChecks, "brinka.linkchecks")
+Q_LOGGING_CATEGORY(lcLinkChecks, "brinka.linkchecks", QtInfoMsg)
 
 namespace brinka {
 

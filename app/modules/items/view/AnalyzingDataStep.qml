@@ -24,6 +24,7 @@ Column {
         }
         AiAnimation {
             anchors.centerIn: parent
+            busy: true
             width: 48
             height: 48
         }
@@ -59,7 +60,7 @@ Column {
                 radius: 2
                 color: AppColors.primary
                 NumberAnimation on x {
-                    running: bar.visible && root.visible && Motion.loopsRunning
+                    running: bar.visible && root.visible && Motion.progressRunning
                     loops: Animation.Infinite
                     // Its own width: the content item is as wide as the bar's
                     // available width.

@@ -31,7 +31,7 @@ Item {
             objectName: "itemsErrorMessage"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: root.message !== "" ? root.message : Tr.t("something_went_wrong")
+            text: root.message !== "" ? Tr.failure(root.message) : Tr.t("something_went_wrong")
             color: AppColors.muted
             maximumLineCount: 3
             elide: Text.ElideRight

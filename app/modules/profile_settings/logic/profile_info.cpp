@@ -1,5 +1,7 @@
 #include "modules/profile_settings/logic/profile_info.h"
 
+#include "core/logging/log_categories.h"
+
 #include "core/di/service_registry.h"
 #include "core/services/sync/local_mirror_guard.h"
 #include "modules/auth/data/auth_repo.h"
@@ -115,8 +117,8 @@ void ProfileInfo::signOut() {
             failed = true;
             if (guard)
                 guard->setSignOutChosen(false);
-            qDebug().noquote() << QStringLiteral("Signing out failed: ") +
-                                      QString::fromUtf8(error.what());
+            qCDebug(lcProfile).noquote()
+                << QStringLiteral("Signing out failed: ") + QString::fromUtf8(error.what());
         }
         if (!self)
             co_return;

@@ -30,7 +30,7 @@ Column {
                         root.info.signOut()
                 })
         } else if (cubit.errorMessage !== "") {
-            Dialogs.showCustomToast(cubit.errorMessage, ToastType.Error)
+            Dialogs.showCustomToast(Tr.failure(cubit.errorMessage), ToastType.Error)
             cubit.clearStatus()
         } else if (cubit.successMessage !== "") {
             Dialogs.showCustomToast(cubit.successMessage, ToastType.Success)

@@ -1,5 +1,7 @@
 #include "core/services/configs/logic/configs_cubit.h"
 
+#include "core/logging/log_categories.h"
+
 #include "core/helpers/publish_state.h"
 
 #include "core/ui/qml_registration.h"
@@ -31,7 +33,7 @@ ConfigsCubit::ConfigsCubit(std::shared_ptr<SupabaseClient> client,
                 publish(next);
             });
     connect(m_monitor.get(), &ConnectivityMonitor::streamError, this, [this](const QString& error) {
-        qDebug().noquote() << QStringLiteral("Connectivity stream error: ") + error;
+        qCDebug(lcConfigs).noquote() << QStringLiteral("Connectivity stream error: ") + error;
         checkOnce();
     });
 }
@@ -58,8 +60,9 @@ void ConfigsCubit::monitoringInternetState() {
     try {
         m_monitor->subscribe();
     } catch (const std::exception& error) {
-        qDebug().noquote() << QStringLiteral("Connectivity stream listener sync error: ") +
-                                  QString::fromUtf8(error.what());
+        qCDebug(lcConfigs).noquote()
+            << QStringLiteral("Connectivity stream listener sync error: ") +
+                   QString::fromUtf8(error.what());
         checkOnce();
     }
 }
@@ -69,8 +72,8 @@ void ConfigsCubit::checkOnce() {
     try {
         next.internetState = stateFor(m_monitor->check());
     } catch (const std::exception& error) {
-        qDebug().noquote() << QStringLiteral("Connectivity check error: ") +
-                                  QString::fromUtf8(error.what());
+        qCDebug(lcConfigs).noquote()
+            << QStringLiteral("Connectivity check error: ") + QString::fromUtf8(error.what());
         next.internetState = InternetState::connected;
     }
     publish(next);

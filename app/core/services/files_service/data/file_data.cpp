@@ -1,5 +1,7 @@
 #include "core/services/files_service/data/file_data.h"
 
+#include "core/logging/log_categories.h"
+
 #include <QDebug>
 #include <QFileInfo>
 
@@ -29,7 +31,7 @@ FileData FileData::toUploaded(const QString& url) const {
 }
 
 FileData FileData::toError(const QString& message) const {
-    qDebug().noquote() << QStringLiteral("===> Error uploading image: ") + message;
+    qCDebug(lcFiles).noquote() << QStringLiteral("===> Error uploading image: ") + message;
     return copyWith(FileStatus::error, 0, std::nullopt, message);
 }
 

@@ -1,5 +1,7 @@
 #include "core/services/files_service/data/supabase_files_repo.h"
 
+#include "core/logging/log_categories.h"
+
 #include "core/networking/backend_errors.h"
 #include "core/services/files_service/data/file_data.h"
 #include "core/supabase/supabase_client.h"
@@ -39,7 +41,7 @@ QCoro::Task<QString> SupabaseFileService::uploadFile(QString localPath, QString 
     const QString path = storage_paths::generateUniquePath(
         userId.value_or(QString()), localPath, QDateTime::currentDateTime(),
         QRandomGenerator::global()->bounded(999999u));
-    qDebug().noquote() << QStringLiteral("===> Image Path ") + path;
+    qCDebug(lcFiles).noquote() << QStringLiteral("===> Image Path ") + path;
     try {
         if (!userId)
             throw AuthException(std::nullopt, QStringLiteral("User is not authenticated"));
@@ -52,7 +54,7 @@ QCoro::Task<QString> SupabaseFileService::uploadFile(QString localPath, QString 
         const QString mime = QMimeDatabase().mimeTypeForFileNameAndData(localPath, data).name();
         co_await m_client->upload(bucket, path, data, mime);
     } catch (const std::exception& error) {
-        qDebug().noquote() << QStringLiteral("Error uploading file: ") + describe(error);
+        qCDebug(lcFiles).noquote() << QStringLiteral("Error uploading file: ") + describe(error);
         throw;
     }
     co_return path;
@@ -71,21 +73,23 @@ QCoro::Task<void> SupabaseFileService::deleteFile(QString bucket, QString url) {
     // from a page must never name another stored file.
     const auto userId = ownerId();
     if (path && (!userId || userId->isEmpty() || !path->startsWith(*userId + QLatin1Char('/')))) {
-        qDebug().noquote() << QStringLiteral("Skipping storage deletion outside the user's folder");
+        qCDebug(lcFiles).noquote()
+            << QStringLiteral("Skipping storage deletion outside the user's folder");
         co_return;
     }
     if (!path) {
-        qDebug().noquote() << QStringLiteral("Skipping storage deletion for non-Supabase URL: ") +
-                                  url;
+        qCDebug(lcFiles).noquote()
+            << QStringLiteral("Skipping storage deletion for non-Supabase URL: ") + url;
         co_return;
     }
-    qDebug().noquote() << QStringLiteral("Deleting storage file: bucket=") + bucket +
-                              QStringLiteral(", path=") + *path;
+    qCDebug(lcFiles).noquote() << QStringLiteral("Deleting storage file: bucket=") + bucket +
+                                      QStringLiteral(", path=") + *path;
     const QStringList paths{*path};
     try {
         co_await m_client->remove(bucket, paths);
     } catch (const std::exception& error) {
-        qDebug().noquote() << QStringLiteral("Error deleting storage file: ") + describe(error);
+        qCDebug(lcFiles).noquote()
+            << QStringLiteral("Error deleting storage file: ") + describe(error);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "core/services/files_service/ui/image_upload_controller.h"
 
+#include "core/logging/log_categories.h"
+
 #include "core/networking/backend_errors.h"
 #include "core/services/files_service/data/waiting_uploads.h"
 
@@ -162,7 +164,7 @@ QCoro::Task<void> ImageUploadController::upload() {
         outbox = keepForLater(localPath);
     } catch (const std::exception& error) {
         const QString text = QString::fromUtf8(error.what());
-        qDebug().noquote() << QStringLiteral("Uploading an image failed: ") + text;
+        qCDebug(lcFiles).noquote() << QStringLiteral("Uploading an image failed: ") + text;
         if (self && self->m_choice == choice)
             outcome = m_data.toError(text);
     }

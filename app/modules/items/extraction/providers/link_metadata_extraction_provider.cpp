@@ -1,5 +1,7 @@
 #include "modules/items/extraction/providers/link_metadata_extraction_provider.h"
 
+#include "core/logging/log_categories.h"
+
 #include "modules/items/extraction/link_metadata_parser.h"
 #include "modules/items/extraction/page_charset.h"
 
@@ -53,8 +55,8 @@ QCoro::Task<ItemExtraction> LinkMetadataExtractionProvider::extract(QString url)
     if (!parsed)
         co_return ItemExtraction::empty();
     ItemExtraction extraction = *parsed;
-    qDebug().noquote().nospace() << "title: " << extraction.title;
-    qDebug().noquote().nospace() << "description: " << extraction.description;
+    qCDebug(lcExtraction).noquote().nospace() << "title: " << extraction.title;
+    qCDebug(lcExtraction).noquote().nospace() << "description: " << extraction.description;
     co_return extraction;
 }
 

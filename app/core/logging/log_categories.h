@@ -1,0 +1,25 @@
+#pragma once
+
+// The app's debug lines, one category per area. Their debug level is off
+// unless the environment turns it on, for example
+//   QT_LOGGING_RULES="brinka.*.debug=true"   every area
+//   QT_LOGGING_RULES="brinka.cache.debug=true"   the preferences only
+// Warnings stay on in every category.
+
+#include <QLoggingCategory>
+
+namespace brinka {
+
+Q_DECLARE_LOGGING_CATEGORY(lcAuth)        // brinka.auth: session checks, profile fetches
+Q_DECLARE_LOGGING_CATEGORY(lcCache)       // brinka.cache: every preference read and write
+Q_DECLARE_LOGGING_CATEGORY(lcCollections) // brinka.collections: local store failures
+Q_DECLARE_LOGGING_CATEGORY(lcConfigs)     // brinka.configs: connectivity checks
+Q_DECLARE_LOGGING_CATEGORY(lcExtraction)  // brinka.extraction: what a page gave
+Q_DECLARE_LOGGING_CATEGORY(lcFiles)       // brinka.files: image uploads and deletions
+Q_DECLARE_LOGGING_CATEGORY(lcItems)       // brinka.items: the items list and its syncs
+Q_DECLARE_LOGGING_CATEGORY(lcNetwork)     // brinka.network: each backend error handled
+Q_DECLARE_LOGGING_CATEGORY(lcProfile)     // brinka.profile: the profile page's actions
+Q_DECLARE_LOGGING_CATEGORY(lcRouter)      // brinka.router: locations, guards, auth events
+Q_DECLARE_LOGGING_CATEGORY(lcSync)        // brinka.sync: the changes waiting to be sent
+
+} // namespace brinka
