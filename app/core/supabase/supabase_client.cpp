@@ -282,8 +282,11 @@ QCoro::Task<Session> SupabaseClient::refreshSession() {
     std::optional<Session> session;
     try {
         session = co_await doRefresh();
-    } catch (const AuthException&) {
+    } catch (const AuthException& error) {
+        // Refused (the session is over), or the server failed to answer.
         failure = std::current_exception();
+        const int status = error.statusCode.value_or(QString()).toInt();
+        unanswered = status >= 500 || status == 429;
     } catch (...) {
         // Offline, or the answer was lost: the session stays for now.
         failure = std::current_exception();
