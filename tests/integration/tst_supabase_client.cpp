@@ -216,12 +216,14 @@ private slots:
         TestClient device(viaProxy, test.sessionPath);
         // Due at once: the session counts as expiring.
         device.client->setRefreshMargin(2 * 3600);
-        proxy.loseAnswers(1);
+        // Qt sends a request again by itself once when its connection closes
+        // before an answer: both answers are lost.
+        proxy.loseAnswers(2);
         settle(device.client->initialize());
         device.client->setRefreshMargin(60);
         QSignalSpy events(device.client.get(), &SupabaseClient::authStateChanged);
         QVERIFY(runEventsUntil([&] { return !events.isEmpty(); }, std::chrono::seconds(20)));
-        QCOMPARE(proxy.answersLost(), 1);
+        QCOMPARE(proxy.answersLost(), 2);
         QCOMPARE(events.first().at(0).value<AuthChangeEvent>(), AuthChangeEvent::tokenRefreshed);
         QVERIFY(settle(device.client->from(QStringLiteral("collections"))
                            .select(QStringLiteral("*"))
