@@ -40,7 +40,7 @@ case "$cmd" in
     cluster_start "$pgdata" "$work/postgres.log" fast
     schema_apply "$pgdata" "$dbport" || { tail -20 "$work/postgres.log" >&2; stop_all; exit 1; }
     ( umask 077; new_secret >"$work/jwt-secret" )
-    : >"$work/backend.log"
+    : >"$work/backend.log"; : >"$work/graced-backend.log"
     # The rotation tests refuse a used refresh token at once: no reuse grace.
     backend_start "$bin" "$apiport" "$dbport" "$work/jwt-secret" "$work/storage" "$work/backend.log" \
       "$work/backend.pid" "$pgdata.pgpass" --refresh-reuse-grace 0 || { stop_all; exit 1; }
