@@ -10,6 +10,8 @@
 //   brinka-cli sync
 //
 // Exit status: 0 done, 1 failed (one line on stderr says why), 2 wrong usage.
+// A sync that leaves changes refused by the backend on the device fails too,
+// after a line for each of them.
 
 #include "core/database/app_database.h"
 #include "core/di/service_registry.h"
@@ -113,6 +115,8 @@ struct Cli {
     QCommandLineParser& parser;
     QStringList positional;
     std::shared_ptr<SupabaseClient> client;
+    // Unsent changes a sign-out by the backend kept on the device.
+    int changesKept = 0;
 
     [[nodiscard]] bool signedIn() const { return client->currentUser().has_value(); }
 
@@ -215,9 +219,37 @@ struct Cli {
         co_return ok;
     }
 
+    // The session ended under this command (the backend refused it): what
+    // the user does next, in one line.
+    int signedOutFailure() {
+        const QString kept =
+            changesKept == 1 ? QStringLiteral("; the change not sent yet waits on this device")
+            : changesKept > 1
+                ? QStringLiteral("; the %1 changes not sent yet wait on this device")
+                      .arg(changesKept)
+                : QString();
+        return fail(QStringLiteral("Signed out: the backend ended the session. Sign in again "
+                                   "with brinka-cli login --email E%1.")
+                        .arg(kept));
+    }
+
     QCoro::Task<int> sync() {
-        if (!co_await syncMirror())
+        const bool synced = co_await syncMirror();
+        if (!signedIn())
+            co_return signedOutFailure();
+        if (!synced)
             co_return fail(QStringLiteral("The sync failed; the device keeps what it had."));
+        // A refused change stays on the device until it is discarded in the
+        // app: the sync did not bring the backend and the device together.
+        const int refused = int(sl().get<Outbox>().refused().size());
+        if (refused > 0)
+            co_return fail(
+                refused == 1
+                    ? QStringLiteral("Not in sync: the backend refused 1 change (listed above); it "
+                                     "stays on this device until it is discarded in Brinka.")
+                    : QStringLiteral("Not in sync: the backend refused %1 changes (listed above); "
+                                     "they stay on this device until they are discarded in Brinka.")
+                          .arg(refused));
         const auto rows = co_await ItemsTable(sl().get<AppDatabase>()).getItems(std::nullopt);
         out(QStringLiteral("%1 links on this device").arg(rows.size()));
         co_return kDone;
@@ -315,7 +347,10 @@ struct Cli {
                          : QStringLiteral("html");
         if (format != QLatin1String("json") && format != QLatin1String("html"))
             co_return kUsage;
-        if (!co_await syncMirror())
+        const bool synced = co_await syncMirror();
+        if (!signedIn())
+            co_return signedOutFailure();
+        if (!synced)
             co_return fail(QStringLiteral("The sync failed: the export would miss changes."));
         BookmarkTransfer transfer(client, sl().getShared<AppDatabase>());
         const BookmarkFolder tree = co_await transfer.exportTree(collectionId);
@@ -364,6 +399,15 @@ struct Cli {
         profile.id = client->currentUser()->id;
         profile.email = client->currentUser()->email;
         registerProfile(profile);
+        // As in the app: a session the backend ends takes the profile with
+        // it, so no work of the account goes on without one.
+        QObject::connect(client.get(), &SupabaseClient::authStateChanged, client.get(),
+                         [](AuthChangeEvent event) {
+                             if (event == AuthChangeEvent::signedOut)
+                                 clearProfile();
+                         });
+        QObject::connect(&sl().get<LocalMirrorGuard>(), &LocalMirrorGuard::changesKept,
+                         client.get(), [this](int waiting) { changesKept = waiting; });
         bool badCollection = false;
         const auto collectionId = collectionOption(parser, badCollection);
         if (badCollection)
@@ -401,9 +445,10 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("brinka"));
     QCoreApplication::setOrganizationName(QStringLiteral("brinka"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BRINKA_APP_VERSION));
-    // The app's diagnostic lines stay quiet here unless asked for.
+    // The app's diagnostic lines stay quiet here unless asked for: what went
+    // wrong is the command's own line.
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\ndefault.warning=false"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(

@@ -3,7 +3,9 @@
 #   fixture.sh start WORKDIR BACKEND_BINARY   writes WORKDIR/backend.env
 #   fixture.sh stop WORKDIR
 # backend.env holds SUPABASE_URL, SUPABASE_ANON_KEY, SUPABASE_SERVICE_ROLE_KEY
-# and BRINKA_JWT_SECRET (tests mint their own tokens with it).
+# and BRINKA_JWT_SECRET (tests mint their own tokens with it), and
+# BRINKA_TEST_GRACED_URL: a second backend over the same database that keeps
+# a hosted project's refresh-token reuse grace.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../../backend/local/cluster.sh"
@@ -23,6 +25,7 @@ fi
 
 stop_all() {
   backend_stop "$work/backend.pid"
+  backend_stop "$work/graced-backend.pid"
   cluster_stop "$pgdata" || true
 }
 
@@ -37,10 +40,15 @@ case "$cmd" in
     cluster_start "$pgdata" "$work/postgres.log" fast
     schema_apply "$pgdata" "$dbport" || { tail -20 "$work/postgres.log" >&2; stop_all; exit 1; }
     ( umask 077; new_secret >"$work/jwt-secret" )
-    : >"$work/backend.log"
+    : >"$work/backend.log"; : >"$work/graced-backend.log"
     # The rotation tests refuse a used refresh token at once: no reuse grace.
     backend_start "$bin" "$apiport" "$dbport" "$work/jwt-secret" "$work/storage" "$work/backend.log" \
       "$work/backend.pid" "$pgdata.pgpass" --refresh-reuse-grace 0 || { stop_all; exit 1; }
+    # The same database behind the grace a hosted project has (10 s), for the
+    # client's own refresh tests.
+    graceport=$(free_port)
+    backend_start "$bin" "$graceport" "$dbport" "$work/jwt-secret" "$work/storage" "$work/graced-backend.log" \
+      "$work/graced-backend.pid" "$pgdata.pgpass" --refresh-reuse-grace 10 || { stop_all; exit 1; }
     eval "$("$bin" --jwt-secret-file "$work/jwt-secret" --print-keys)"
     # The service key and the signing secret: for the owner's eyes only.
     ( umask 077; {
@@ -48,6 +56,7 @@ case "$cmd" in
       echo "SUPABASE_ANON_KEY=$ANON_KEY"
       echo "SUPABASE_SERVICE_ROLE_KEY=$SERVICE_ROLE_KEY"
       echo "BRINKA_JWT_SECRET=$(cat "$work/jwt-secret")"
+      echo "BRINKA_TEST_GRACED_URL=http://127.0.0.1:$graceport"
     } >"$work/backend.env" )
     echo "DB_PORT=$dbport" >"$work/db.port"
     echo "fixture: backend at http://127.0.0.1:$apiport (database port $dbport), env in $work/backend.env"

@@ -2,9 +2,11 @@
 // check, storage image addresses and the short date format.
 
 #include "core/helpers/helpers.h"
+#include "core/services/files_service/data/waiting_uploads.h"
 #include "core/startup/env_loader.h"
 
 #include <QTest>
+#include <QUrl>
 #include <stdexcept>
 
 using namespace brinka;
@@ -204,6 +206,31 @@ void TestHelpers::fileUrlFromSupabase_data() {
                                             << "avatars"
                                             << "http://cdn.example/a.png"
                                             << "http://cdn.example/a.png";
+    QTest::newRow("scheme in capitals unchanged") << "https://abc.supabase.co"
+                                                  << "items"
+                                                  << "HTTPS://cdn.example/a.png"
+                                                  << "HTTPS://cdn.example/a.png";
+    // An image kept on this device until it is stored is drawn from there.
+    const QString waiting =
+        QUrl::fromLocalFile(waiting_uploads::folder() + QStringLiteral("/a.png")).toString();
+    QTest::newRow("image waiting to be stored") << "https://abc.supabase.co"
+                                                << "items" << waiting << waiting;
+    // Any other address in the account's rows shows as no image.
+    const QList<std::pair<const char*, QString>> refused{
+        {"a file elsewhere on this disk", QStringLiteral("file:///etc/passwd")},
+        {"file in capitals", QStringLiteral("FILE:///home/user/.ssh/id_rsa")},
+        {"next to the waiting images",
+         QUrl::fromLocalFile(waiting_uploads::folder() + QStringLiteral("/../brinka.sqlite"))
+             .toString()},
+        {"resource", QStringLiteral("qrc:/brinka/.env")},
+        {"data", QStringLiteral("data:image/png;base64,iVBORw0KGgo=")},
+        {"script", QStringLiteral("javascript:alert(1)")},
+        {"other scheme", QStringLiteral("ftp://cdn.example/a.png")},
+        {"http-like scheme", QStringLiteral("httpx://cdn.example/a.png")},
+    };
+    for (const auto& [name, path] : refused)
+        QTest::newRow(name) << "https://abc.supabase.co"
+                            << "items" << path << QString();
 }
 
 void TestHelpers::fileUrlFromSupabase() {

@@ -4,6 +4,8 @@
 #include "core/services/files_service/data/supabase_files_repo.h"
 #include "modules/auth/data/profile_store.h"
 #include "support/backend_fixture.h"
+#include "support/event_loop.h"
+#include "support/flaky_proxy.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -176,6 +178,57 @@ private slots:
         QVERIFY2(failure.message.contains(QLatin1String("session")) ||
                      failure.message.startsWith(QLatin1String("Database error")),
                  qPrintable(failure.message));
+
+        // The session is over, and what follows for its account fails as
+        // signed out: read as anonymous it would be an empty success. Every
+        // kind of request, until the next sign-in.
+        QVERIFY(!hopeless.client->currentSession());
+        const auto signedOut = [&](auto request) {
+            const auto later = failureOf(request);
+            QVERIFY2(later.message.contains(QLatin1String("session missing")),
+                     qPrintable(later.message));
+        };
+        signedOut([&] {
+            return hopeless.client->from(QStringLiteral("collections"))
+                .select(QStringLiteral("*"))
+                .execute();
+        });
+        signedOut([&] { return hopeless.client->rpc(QStringLiteral("request_account_deletion"), {}); });
+        signedOut([&] {
+            return hopeless.client->upload(QStringLiteral("items"), QStringLiteral("x/y.png"),
+                                           QByteArray("png"), QStringLiteral("image/png"));
+        });
+        settle(hopeless.client->signInWithPassword(*test.client->currentUser()->email, kPassword));
+        QVERIFY(settle(hopeless.client->from(QStringLiteral("collections"))
+                           .select(QStringLiteral("*"))
+                           .execute())
+                    .isArray());
+    }
+
+    // The backend took a background refresh and rotated the token, and its
+    // answer was lost: the next try comes within the backend's reuse grace,
+    // gets the new token, and the user stays signed in.
+    void aLostRefreshAnswerDoesNotSignOut() {
+        auto test = signedUpClient(m_env);
+        FlakyProxy proxy(m_env.gracedUrl);
+        BackendEnv viaProxy = m_env;
+        viaProxy.url = proxy.url();
+        TestClient device(viaProxy, test.sessionPath);
+        // Due at once: the session counts as expiring.
+        device.client->setRefreshMargin(2 * 3600);
+        // Qt sends a request again by itself once when its connection closes
+        // before an answer: both answers are lost.
+        proxy.loseAnswers(2);
+        settle(device.client->initialize());
+        device.client->setRefreshMargin(60);
+        QSignalSpy events(device.client.get(), &SupabaseClient::authStateChanged);
+        QVERIFY(runEventsUntil([&] { return !events.isEmpty(); }, std::chrono::seconds(20)));
+        QCOMPARE(proxy.answersLost(), 2);
+        QCOMPARE(events.first().at(0).value<AuthChangeEvent>(), AuthChangeEvent::tokenRefreshed);
+        QVERIFY(settle(device.client->from(QStringLiteral("collections"))
+                           .select(QStringLiteral("*"))
+                           .execute())
+                    .isArray());
     }
 
     void updateUserAndPasswordReset() {

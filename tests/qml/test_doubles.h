@@ -8,6 +8,7 @@
 #include "core/router/app_router.h"
 #include "core/services/cache/cache_helper.h"
 #include "core/services/configs/logic/configs_cubit.h"
+#include "core/services/files_service/data/waiting_uploads.h"
 #include "modules/auth/data/auth_repo.h"
 #include "modules/auth/data/profile_store.h"
 #include "modules/auth/logic/auth_cubit.h"
@@ -115,6 +116,9 @@ class TestSupport : public QObject {
     Q_PROPERTY(QStringList launchedUrls MEMBER m_launched NOTIFY changed)
     Q_PROPERTY(brinka::ConfigsCubit* configs READ configs CONSTANT)
     Q_PROPERTY(QString screenshotDir READ screenshotDir CONSTANT)
+    // Where images chosen on this device wait to be stored: the only local
+    // files a card draws.
+    Q_PROPERTY(QString waitingImagesDir READ waitingImagesDir CONSTANT)
 public:
     explicit TestSupport(QObject* parent = nullptr) : QObject(parent) {
         connect(m_auth, &ScriptedAuth::callsChanged, this, &TestSupport::changed);
@@ -142,6 +146,7 @@ public:
     [[nodiscard]] static QString screenshotDir() {
         return qEnvironmentVariable("BRINKA_SCREENSHOT_DIR");
     }
+    [[nodiscard]] static QString waitingImagesDir() { return waiting_uploads::folder(); }
 
     Q_INVOKABLE QVariant preference(const QString& key) const { return CacheHelper::getData(key); }
     Q_INVOKABLE void setPreference(const QString& key, const QVariant& value) {

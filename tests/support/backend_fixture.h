@@ -35,6 +35,9 @@ struct BackendEnv {
     QString anonKey;
     QString serviceKey;
     QByteArray jwtSecret;
+    // The same backend with a hosted project's refresh-token reuse grace
+    // (10 s); the one above refuses a reused token at once.
+    QString gracedUrl;
 };
 
 inline BackendEnv backendEnv() {
@@ -46,7 +49,8 @@ inline BackendEnv backendEnv() {
     return {values.value(QStringLiteral("SUPABASE_URL")),
             values.value(QStringLiteral("SUPABASE_ANON_KEY")),
             values.value(QStringLiteral("SUPABASE_SERVICE_ROLE_KEY")),
-            values.value(QStringLiteral("BRINKA_JWT_SECRET")).toUtf8()};
+            values.value(QStringLiteral("BRINKA_JWT_SECRET")).toUtf8(),
+            values.value(QStringLiteral("BRINKA_TEST_GRACED_URL"))};
 }
 
 inline QString uniqueEmail(const QString& tag = QStringLiteral("user")) {

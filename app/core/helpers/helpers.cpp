@@ -1,5 +1,6 @@
 #include "core/helpers/helpers.h"
 
+#include "core/services/files_service/data/waiting_uploads.h"
 #include "core/startup/env_loader.h"
 
 #include <QLocale>
@@ -10,10 +11,20 @@
 namespace brinka {
 
 QString Helpers::getFileUrlFromSupabase(const QString& bucket, const QString& path) {
-    // Addresses of other sites, and local files (an image picked a moment
-    // ago, before it is stored), are used as they are.
-    if (path.startsWith(QLatin1String("http")) || path.startsWith(QLatin1String("file:")))
-        return path;
+    // A value with a scheme is an address. The account's rows come from
+    // elsewhere (another device, an import): only the web's addresses are
+    // loaded, and of local files only the images this device keeps until
+    // they are stored; any other address (a file anywhere on this disk,
+    // qrc:, data:, javascript:) shows as no image.
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
+    if (const auto match = scheme.match(path); match.hasMatch()) {
+        const QString name = match.captured(1).toLower();
+        if (name == QLatin1String("http") || name == QLatin1String("https"))
+            return path;
+        if (name == QLatin1String("file") && waiting_uploads::isWaiting(path))
+            return path;
+        return {};
+    }
     return AppEnv::supabaseUrl() + QStringLiteral("/storage/v1/object/public/") + bucket +
            QLatin1Char('/') + path + QStringLiteral("?quality=75");
 }

@@ -44,8 +44,9 @@ namespace AppResponsive {
 } // namespace AppResponsive
 
 namespace Helpers {
-// A storage path as its public address; values starting with "http" or
-// "file:" as they are. Throws std::logic_error when the environment was not loaded.
+// A storage path as its public address; an http(s) address, and the "file:"
+// address of an image waiting to be stored, as they are; "" for any other
+// address. Throws std::logic_error when the environment was not loaded.
 [[nodiscard]] QString getFileUrlFromSupabase(const QString& bucket, const QString& path);
 // Right to left when the first non-space character is Hebrew, Arabic,
 // Syriac, Thaana or an Arabic presentation form.

@@ -10,7 +10,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
+#include <algorithm>
 #include <exception>
+#include <iterator>
 
 #include "core/config/build_settings.h"
 
@@ -97,7 +99,10 @@ QString SupabaseClient::bearerToken() const {
 }
 
 QCoro::Task<HttpResponse> SupabaseClient::sendOnce(BackendService service,
-                                                   const HttpRequest& request, QString bearer) {
+                                                   const HttpRequest& request, QString bearer,
+                                                   int timeoutMs) {
+    if (timeoutMs <= 0)
+        timeoutMs = m_timeoutMs;
     QUrl url(m_projectUrl + request.path);
     if (!request.query.isEmpty())
         url.setQuery(request.encodedQuery(), QUrl::StrictMode);
@@ -122,7 +127,7 @@ QCoro::Task<HttpResponse> SupabaseClient::sendOnce(BackendService service,
         timedOut = true;
         reply->abort();
     });
-    timer.start(m_timeoutMs);
+    timer.start(timeoutMs);
     co_await reply;
     timer.stop();
     reply->deleteLater();
@@ -130,7 +135,7 @@ QCoro::Task<HttpResponse> SupabaseClient::sendOnce(BackendService service,
     if (timedOut) {
         m_unreached = true;
         throw TimeoutException(
-            QStringLiteral("no answer from %1 within %2 ms").arg(request.path).arg(m_timeoutMs));
+            QStringLiteral("no answer from %1 within %2 ms").arg(request.path).arg(timeoutMs));
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
@@ -178,8 +183,13 @@ QCoro::Task<void> SupabaseClient::settleSession() {
 
 QCoro::Task<HttpResponse> SupabaseClient::send(BackendService service, HttpRequest request) {
     // A request made for a user must never reach the backend as anonymous:
-    // row-level security would answer it with an empty success.
-    const bool forUser = m_session.has_value() && !opensSession(request);
+    // row-level security would answer it with an empty success. That holds
+    // once the session is gone too (refused by the backend, or signed out):
+    // until the next sign-in, the work of its account fails as signed out.
+    const bool opening = opensSession(request);
+    if (!opening && !m_session && m_sessionEnded)
+        throw missingSession();
+    const bool forUser = m_session.has_value() && !opening;
     if (forUser) {
         co_await settleSession();
         if (!m_session)
@@ -213,6 +223,11 @@ QCoro::Task<HttpResponse> SupabaseClient::send(BackendService service, HttpReque
 
 void SupabaseClient::setSession(std::optional<Session> session,
                                 std::optional<AuthChangeEvent> event) {
+    if (session)
+        m_sessionEnded = false;
+    else if (m_session)
+        m_sessionEnded = true;
+    m_refreshRetries = 0;
     m_session = std::move(session);
     persistSession();
     scheduleRefresh();
@@ -241,17 +256,21 @@ void SupabaseClient::scheduleRefresh() {
 }
 
 QCoro::Task<void> SupabaseClient::refreshInBackground() {
-    auto alive = m_alive;
     try {
         co_await refreshSession();
-    } catch (const AuthException&) {
-        // The server refused the refresh token: the session is over (the
-        // refresh already reported the sign-out).
     } catch (const std::exception&) {
-        // Offline or the server did not answer: keep the session, try later.
-        if (*alive && m_session)
-            m_refreshTimer.start(30 * 1000);
+        // Refused: the session is over (the refresh reported the sign-out).
+        // Not answered: the refresh has set its own next try.
     }
+}
+
+void SupabaseClient::retryRefreshSoon() {
+    // The backend may have taken the refresh and its answer got lost: it
+    // hands the rotated token's successor to the old token again only within
+    // its reuse grace, so the first tries come soon enough for that.
+    const int retry = m_refreshRetries++;
+    m_refreshTimer.start(retry < int(std::size(kRefreshRetrySoonMs)) ? kRefreshRetrySoonMs[retry]
+                                                                      : kRefreshRetryLaterMs);
 }
 
 QCoro::Task<Session> SupabaseClient::refreshSession() {
@@ -265,14 +284,28 @@ QCoro::Task<Session> SupabaseClient::refreshSession() {
         co_return current;
     }
     m_refreshing = true;
+    auto alive = m_alive;
     std::exception_ptr failure;
+    bool unanswered = false;
     std::optional<Session> session;
     try {
         session = co_await doRefresh();
-    } catch (...) {
+    } catch (const AuthException& error) {
+        // Refused (the session is over), or the server failed to answer.
         failure = std::current_exception();
+        const int status = error.statusCode.value_or(QString()).toInt();
+        unanswered = status >= 500 || status == 429;
+    } catch (...) {
+        // Offline, or the answer was lost: the session stays for now.
+        failure = std::current_exception();
+        unanswered = true;
     }
+    if (!*alive)
+        std::rethrow_exception(failure ? failure
+                                       : std::make_exception_ptr(missingSession()));
     m_refreshing = false;
+    if (unanswered && m_session)
+        retryRefreshSoon();
     emit refreshFinished(!failure);
     if (failure)
         std::rethrow_exception(failure);
@@ -290,7 +323,10 @@ QCoro::Task<Session> SupabaseClient::doRefresh() {
     request.body = compactJson({{QStringLiteral("refresh_token"), m_session->refreshToken}});
     // Only the refresh itself goes with the anonymous key; the session keeps
     // its token meanwhile, and every other request waits for the new one.
-    const auto response = co_await sendOnce(BackendService::auth, request, m_anonKey);
+    // Its time-out is short enough that a lost answer is tried again within
+    // the backend's reuse grace.
+    const auto response = co_await sendOnce(BackendService::auth, request, m_anonKey,
+                                            std::min(m_timeoutMs, kRefreshTimeoutMs));
     if (response.status >= 400) {
         // A refused refresh token ends the session.
         if (response.status < 500)

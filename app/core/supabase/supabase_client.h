@@ -68,6 +68,8 @@ public:
     // refresh-and-retry on an expired token; a status of 400 or more throws.
     // While a session exists the request always carries the user's token: a
     // refresh under way is waited for, and an expired token refreshed first.
+    // Once a session has ended, nothing but a sign-in goes out until the
+    // next one begins: the request throws "Auth session missing!" instead.
     QCoro::Task<HttpResponse> send(BackendService service, HttpRequest request);
 
     // True while the session's tokens are being exchanged.
@@ -82,8 +84,9 @@ signals:
 private:
     // `bearer` is the token the request carries: the session's access token,
     // or the anonymous key when there is no session (and for the refresh).
+    // `timeoutMs` 0: the client's time-out.
     QCoro::Task<HttpResponse> sendOnce(BackendService service, const HttpRequest& request,
-                                       QString bearer);
+                                       QString bearer, int timeoutMs = 0);
     [[nodiscard]] QString bearerToken() const;
     // Waits for the refresh under way, if any, and refreshes a session that
     // has already expired. Failures are left to the request that follows.
@@ -94,6 +97,7 @@ private:
     void persistSession();
     void scheduleRefresh();
     QCoro::Task<void> refreshInBackground();
+    void retryRefreshSoon();
     AuthResponse readAuthResponse(const QByteArray& body);
 
     QString m_projectUrl;
@@ -101,8 +105,19 @@ private:
     std::unique_ptr<SessionStore> m_store;
     QNetworkAccessManager m_network;
     std::optional<Session> m_session;
+    // A session existed and ended, and no new one began: every request but
+    // those that open a session fails as signed out.
+    bool m_sessionEnded = false;
     int m_timeoutMs;
     int m_refreshMarginSecs = 60;
+    // A refresh token the backend rotated still yields its successor for a
+    // while (10 s, hosted and local alike): a refresh whose answer was lost
+    // is repeated within that time, then less often (the backend may not
+    // have been reached at all).
+    static constexpr int kRefreshTimeoutMs = 5000;
+    static constexpr int kRefreshRetrySoonMs[] = {1000, 2000};
+    static constexpr int kRefreshRetryLaterMs = 30 * 1000;
+    int m_refreshRetries = 0;
     QTimer m_refreshTimer;
     bool m_refreshing = false;
     // The last request found no backend (no answer, or none in time).

@@ -80,7 +80,7 @@ TestCase {
                 is_pinned: i % 7 === 0,
                 tags: i % 3 === 0 ? ["reading", "later"] : (i % 3 === 1 ? ["design"] : []),
                 thumbnail_url: i % 5 === 4 ? null
-                              : TestSupport.makeImage(TestSupport.screenshotDir + "/../screenshot-images/" + i + ".png",
+                              : TestSupport.makeImage(TestSupport.waitingImagesDir + "/" + i + ".png",
                                                       colours[0], colours[1])
             }
             if (platforms[i % platforms.length] !== "")
