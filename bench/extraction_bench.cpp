@@ -221,7 +221,8 @@ int main(int argc, char* argv[]) {
             },
             sink);
         worst = qMax(worst, ns);
-        hostileLines.append(QStringLiteral("  %1: %2").arg(QLatin1String(page.name), milliseconds(ns)));
+        hostileLines.append(
+            QStringLiteral("  %1: %2").arg(QLatin1String(page.name), milliseconds(ns)));
     }
     out << "hostile 5 MB pages: worst " << milliseconds(worst) << " (goal < "
         << milliseconds(kHostileGoalNs) << ")\n"
