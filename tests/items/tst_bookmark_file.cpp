@@ -116,6 +116,8 @@ private slots:
         QTest::newRow("microseconds") << "1690000003123456" << qint64(1690000003123);
         QTest::newRow("zero") << "0" << qint64(-1);
         QTest::newRow("text") << "yesterday" << qint64(-1);
+        // No unit reads it without overflow: taken as microseconds.
+        QTest::newRow("past every unit") << "33800000080000000" << qint64(33800000080000);
     }
 
     void datesInThreeUnits() {

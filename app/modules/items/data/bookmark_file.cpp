@@ -407,12 +407,16 @@ std::optional<QDateTime> dateFromAttribute(const QString& text) {
     if (!ok || value <= 0)
         return std::nullopt;
     // Seconds reach 1e11 only in the year 5138; milliseconds reach 1e14 in 5138.
-    qint64 msecs = value * 1000;
-    if (value >= 100'000'000'000'000LL)
-        msecs = value / 1000;
-    else if (value >= 100'000'000'000LL)
+    // (Seconds are multiplied only below 1e11, so no value overflows.)
+    qint64 msecs = value / 1000;
+    if (value < 100'000'000'000LL)
+        msecs = value * 1000;
+    else if (value < 100'000'000'000'000LL)
         msecs = value;
-    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+    const QDateTime date = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
 }
 
 bool isSkippedScheme(const QString& url) {
