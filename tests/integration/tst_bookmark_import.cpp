@@ -308,6 +308,32 @@ private slots:
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(bookmark_file::parse(written.readAll()).root.linkCount(), 250);
 
+        // A file with bookmarks that cannot be kept as they are: the preview
+        // names each kind of change and how many it touched.
+        QByteArray hostile = "<DL><p><DT><A HREF=\" JaVaScRiPt:x\">J</A>"
+                             "<DT><A HREF=\"https://example.com/long\">" +
+                             QByteArray(3000, 'w') + "</A><DT><A HREF=\"https://example.com/c\">C";
+        hostile += '\0';
+        hostile += "</A>";
+        for (int i = 0; i < 70; ++i)
+            hostile += "<DT><H3>L</H3><DL><p>";
+        hostile += "<DT><A HREF=\"https://example.com/deep\">Deep</A>";
+        QFile hostileFile(device.filePath(QStringLiteral("hostile.html")));
+        QVERIFY(hostileFile.open(QIODevice::WriteOnly));
+        hostileFile.write(hostile);
+        hostileFile.close();
+        settle(page.chooseFileTask(QUrl::fromLocalFile(hostileFile.fileName())));
+        QCOMPARE(page.state(), int(BookmarkTransferController::Ready));
+        QCOMPARE(page.links(), 3);
+        QCOMPARE(page.skipped(), 1);
+        QStringList adjustments;
+        for (const QVariant& entry : page.adjustments()) {
+            const QVariantMap map = entry.toMap();
+            adjustments.append(map.value("key").toString() + ' ' + map.value("count").toString());
+        }
+        QCOMPARE(adjustments, (QStringList{"import_skipped_not_web 1", "import_shortened 1",
+                                           "import_cleaned 1", "import_flattened 6"}));
+
         // A file that is no bookmark file says so.
         settle(page.chooseFileTask(QUrl::fromLocalFile(device.filePath(QStringLiteral("none")))));
         QCOMPARE(page.state(), int(BookmarkTransferController::Failed));
@@ -437,6 +463,9 @@ private slots:
         QCOMPARE(imported.first, 0);
         QVERIFY2(imported.second.contains(QLatin1String(
                      "Imported 2 links (0 already there, 1 skipped, 1 folders made)")),
+                 qPrintable(imported.second));
+        QVERIFY2(imported.second.contains(QLatin1String(
+                     "1 skipped: not web links (only http and https addresses are kept)")),
                  qPrintable(imported.second));
         QCOMPARE(
             run({QStringLiteral("import"), data.filePath(QStringLiteral("missing.html"))}).first,
