@@ -370,6 +370,10 @@ void TestLinkMetadataParser::hostilePages_data() {
         << "<meta " + wall(R"(a="b" )") + R"(property="og:title" content="Last">)" << "Last" << "";
     QTest::newRow("unclosed <title tags") << wall("<title ") + ">Named</title>" << "Named" << "";
     QTest::newRow("titles that never end") << wall("<title>text<") << "" << "";
+    // Every '&' might start a reference; none ends.
+    QTest::newRow("a description of '&'")
+        << R"(<meta name="description" content=")" + wall("&") + R"(">)" << ""
+        << QString(wall("&"));
 }
 
 void TestLinkMetadataParser::hostilePages() {
