@@ -242,6 +242,12 @@ private slots:
         const QString cut = QStringLiteral("word ").repeated(200).trimmed() + QChar(0x2026);
         QTest::newRow("2 MB title") << a("https://example.com/long", words)
                                     << "https://example.com/long" << cut << "shortened";
+        const QByteArray longest =
+            "https://example.com/" + QByteArray(bookmark_file::kMaxUrlLength - 20, 'x');
+        QTest::newRow("the longest address and a long description")
+            << a(longest) + "<DD>" + QByteArray(3 * bookmark_file::kMaxDescriptionLength, 'd')
+            << QString(longest) << "T"
+            << "shortened";
         QByteArray tags;
         for (int i = 0; i < 30000; ++i)
             tags += "tag" + QByteArray::number(i) + ',';

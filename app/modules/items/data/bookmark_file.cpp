@@ -222,9 +222,14 @@ QString decode(const QByteArray& bytes) {
     return utf8.decode(bytes);
 }
 
-// An upper bound of the bytes a text takes in a stored row.
+// The bytes a text takes in a stored row (as UTF-8).
 qsizetype rowBytes(const QString& text) {
-    return text.size() * 3;
+    qsizetype bytes = 0;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        bytes += unit < 0x80 ? 1 : unit < 0x800 || QChar::isSurrogate(unit) ? 2 : 3;
+    }
+    return bytes;
 }
 
 qsizetype rowBytes(const std::optional<QString>& text) {
