@@ -4,6 +4,10 @@
 //
 //   bench extraction: <ours> vs <baseline> = <ratio> (goal ≤ 10×)
 //
+// Then the hostile pages: 5 MB each, written to make a scan that goes back
+// over what it read take quadratic time (many tags that never close, many
+// attributes in one tag). Each is timed once; the goal is well under a second.
+//
 //   extraction_bench [--quick] [--rounds N] [--corpus DIR]
 
 #include "modules/items/extraction/link_metadata_parser.h"
@@ -78,6 +82,35 @@ qsizetype parseAll(const QList<Page>& pages) {
         sink += e.title.size() + e.description.size() + e.platform.size() + e.tags.size();
     }
     return sink;
+}
+
+// A page of `pattern` repeated to 5 MB, then `tail`.
+QByteArray repeated(QByteArrayView pattern, QByteArrayView tail = {}) {
+    constexpr qsizetype kSize = 5 * 1024 * 1024;
+    QByteArray page;
+    page.reserve(kSize + tail.size());
+    while (page.size() + pattern.size() <= kSize)
+        page.append(pattern);
+    page.append(tail);
+    return page;
+}
+
+struct HostilePage {
+    const char* name;
+    QByteArray bytes;
+};
+
+QList<HostilePage> hostilePages() {
+    return {
+        {"unclosed <meta, one '>' at the end", repeated("<meta ", ">")},
+        {"unclosed <meta with attributes", repeated("<meta name=\"x\" a='b' ", ">")},
+        {"unclosed <meta naming fields", repeated("<meta property=\"og:x\" name=\"y\" ", ">")},
+        {"one <meta with every '='", "<meta " + repeated("a=\"b\" ", ">")},
+        {"unclosed <title", repeated("<title ", ">text</title>")},
+        {"<title> without its end", repeated("<title>text<", "x")},
+        {"content=\" that never closes", repeated("<meta name=\"description\" content=\"")},
+        {"only '<'", repeated("<")},
+    };
 }
 
 qsizetype scanAllTitles(const QList<Page>& pages, bool stopAtFirst) {
@@ -175,6 +208,25 @@ int main(int argc, char* argv[]) {
         << milliseconds(*std::min_element(timings.ours.begin(), timings.ours.end())) << " vs "
         << milliseconds(*std::min_element(timings.baseline.begin(), timings.baseline.end()))
         << '\n';
+    constexpr qint64 kHostileGoalNs = 1'000'000'000;
+    qint64 worst = 0;
+    QStringList hostileLines;
+    for (const HostilePage& page : hostilePages()) {
+        const qint64 ns = timed(
+            [&] {
+                const ItemExtraction e =
+                    link_metadata::parsePage(page.bytes, {}, QStringLiteral("https://example.com/"))
+                        .value_or(ItemExtraction());
+                return e.title.size() + e.description.size();
+            },
+            sink);
+        worst = qMax(worst, ns);
+        hostileLines.append(
+            QStringLiteral("  %1: %2").arg(QLatin1String(page.name), milliseconds(ns)));
+    }
+    out << "hostile 5 MB pages: worst " << milliseconds(worst) << " (goal < "
+        << milliseconds(kHostileGoalNs) << ")\n"
+        << hostileLines.join(QLatin1Char('\n')) << '\n';
     out << "checksum: " << sink << '\n';
     return 0;
 }

@@ -311,6 +311,19 @@ struct Cli {
         out(QStringLiteral("Imported %1 links (%2 already there, %3 skipped, %4 folders made)")
                 .arg(locale.toString(summary->added), locale.toString(summary->alreadyThere),
                      locale.toString(summary->skipped), locale.toString(summary->foldersMade)));
+        // What the file held that could not be kept as it was, and why.
+        const ImportAdjustments& adjusted = summary->adjusted;
+        const std::pair<qsizetype, const char*> notes[] = {
+            {adjusted.skipped, "skipped: not web links (only http and https addresses are kept)"},
+            {adjusted.tooLarge, "skipped: too large to store"},
+            {adjusted.shortened, "titles, descriptions or folder names shortened at a word to fit"},
+            {adjusted.cleaned, "links or folders cleaned of control characters"},
+            {adjusted.flattened, "folders nested more than 64 deep: their links are in the 64th"},
+        };
+        for (const auto& [count, note] : notes) {
+            if (count > 0)
+                out(QStringLiteral("  %1 %2").arg(locale.toString(count), QLatin1String(note)));
+        }
         // Without the option the app fetches them at its next start.
         if (parser.isSet(QStringLiteral("fetch-details")))
             co_await fetchDetails();

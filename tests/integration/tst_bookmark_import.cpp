@@ -142,6 +142,107 @@ private slots:
         QCOMPARE(outline(exported), outline(file.root));
     }
 
+    // Files with bookmarks the backend would refuse as they are, each among
+    // good ones: every good link arrives once (cut or cleaned where it must
+    // be), the bad ones are counted, and a second run adds nothing.
+    void hostileFilesImportEveryGoodLinkOnce_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("good");
+        QTest::addColumn<int>("folders");
+        const QByteArray good = "<DT><A HREF=\"https://example.com/good/1\">Good one</A>\n"
+                                "<DT><A HREF=\"https://example.com/good/2\">Good two</A>\n";
+        const auto html = [&](const QByteArray& body) {
+            return "<DL><p>\n" + good + body + "</DL>";
+        };
+
+        QByteArray words;
+        while (words.size() < 2 * 1024 * 1024)
+            words += "word ";
+        QTest::newRow("a 2 MB title")
+            << html("<DT><A HREF=\"https://example.com/long\">" + words + "</A>\n") << 3 << 0;
+
+        QByteArray nul = "<DT><A HREF=\"https://example.com/nul\">Title with a NUL: \"";
+        nul += '\0';
+        nul += "\x01</A>\n<DD>Described\x02 with \x7F controls\n";
+        QTest::newRow("NUL and controls in a title and a description") << html(nul) << 3 << 0;
+
+        QByteArray deep;
+        for (int i = 0; i < 100000; ++i)
+            deep += "<DT><H3>L</H3><DL><p>";
+        deep += "<DT><A HREF=\"https://example.com/deepest\">Deepest</A>";
+        for (int i = 0; i < 100000; ++i)
+            deep += "</DL><p>";
+        QTest::newRow("folders 100,000 deep") << html(deep) << 3 << bookmark_file::kMaxDepth;
+
+        QByteArray unsafe;
+        for (const char* href :
+             {"java&#x09;script:alert(1)", "JaVaScRiPt:alert(1)", " vbscript:msgbox(1)",
+              "&#106;avascript:alert(1)", "data:text/html,x", "file:///etc/passwd"})
+            unsafe += "<DT><A HREF=\"" + QByteArray(href) + "\">Unsafe</A>\n";
+        QTest::newRow("unsafe schemes in any spelling") << html(unsafe) << 2 << 0;
+
+        // More than one request may carry in one batch of rows.
+        QByteArray heavy;
+        for (int i = 0; i < 600; ++i)
+            heavy += "<DT><A HREF=\"https://example.com/heavy/" + QByteArray::number(i) +
+                     "\">Heavy</A>\n<DD>" + QByteArray(9000, 'd') + '\n';
+        QTest::newRow("600 links with long descriptions") << html(heavy) << 602 << 0;
+
+        QByteArray wide;
+        for (int i = 0; i < 1200; ++i)
+            wide += "<DT><H3>Folder " + QByteArray::number(i) +
+                    "</H3><DL><p><DT><A HREF=\"https://example.com/wide/" + QByteArray::number(i) +
+                    "\">W</A></DL><p>\n";
+        QTest::newRow("1,200 folders side by side") << html(wide) << 1202 << 1200;
+
+        QTest::newRow("a JSON export with a NUL and a long description")
+            << "{\"format\": \"brinka-bookmarks\", \"root\": {\"links\": ["
+               "{\"url\": \"https://example.com/good/1\", \"title\": \"Nul\\u0000\"},"
+               "{\"url\": \"javascript:alert(1)\", \"title\": \"Unsafe\"},"
+               "{\"url\": \"https://example.com/good/2\", \"description\": \"" +
+                   QByteArray(20000, 'x') + "\"}]}}"
+            << 2 << 0;
+    }
+
+    void hostileFilesImportEveryGoodLinkOnce() {
+        QFETCH(QByteArray, file);
+        QFETCH(int, good);
+        QFETCH(int, folders);
+        auto device = firstDevice(m_env);
+        BookmarkTransfer transfer(device.test.client, device.database());
+        const BookmarkFile parsed = bookmark_file::parse(file);
+        const auto first = settle(transfer.importFile(parsed));
+        QVERIFY2(first, qPrintable(first ? QString() : first.error().message));
+        QCOMPARE(first->added, good);
+        QCOMPARE(first->foldersMade, folders);
+        QCOMPARE(backendItemCount(device), good);
+
+        const auto again = settle(transfer.importFile(bookmark_file::parse(file)));
+        QVERIFY2(again, qPrintable(again ? QString() : again.error().message));
+        QCOMPARE(again->added, 0);
+        QCOMPARE(again->alreadyThere, good);
+        QCOMPARE(again->foldersMade, 0);
+        QCOMPARE(backendItemCount(device), good);
+
+        // What arrived keeps to the limits and holds no control character.
+        const auto rows = settle(ItemsTable(*device.database()).getItems(std::nullopt));
+        QCOMPARE(rows.size(), good);
+        for (const auto& row : rows) {
+            const ItemModel item = toItemModel(row);
+            const QString title = item.title.value_or(QString());
+            const QString description = item.description.value_or(QString());
+            QVERIFY(title.size() <= bookmark_file::kMaxTitleLength);
+            QVERIFY(description.size() <= bookmark_file::kMaxDescriptionLength);
+            for (const QString& text : {title, description}) {
+                for (const QChar c : text)
+                    QVERIFY2(c.unicode() >= 0x20 || c == QLatin1Char('\n') ||
+                                 c == QLatin1Char('\t'),
+                             qPrintable(text.left(80)));
+            }
+            QVERIFY(item.url->startsWith(QLatin1String("https://")));
+        }
+    }
+
     void anExportImportsIntoAnEmptyAccountAsTheSameLibrary() {
         auto source = firstDevice(m_env);
         const auto& sourceDb = source.database();
@@ -206,6 +307,32 @@ private slots:
         QFile written(out);
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(bookmark_file::parse(written.readAll()).root.linkCount(), 250);
+
+        // A file with bookmarks that cannot be kept as they are: the preview
+        // names each kind of change and how many it touched.
+        QByteArray hostile = "<DL><p><DT><A HREF=\" JaVaScRiPt:x\">J</A>"
+                             "<DT><A HREF=\"https://example.com/long\">" +
+                             QByteArray(3000, 'w') + "</A><DT><A HREF=\"https://example.com/c\">C";
+        hostile += '\0';
+        hostile += "</A>";
+        for (int i = 0; i < 70; ++i)
+            hostile += "<DT><H3>L</H3><DL><p>";
+        hostile += "<DT><A HREF=\"https://example.com/deep\">Deep</A>";
+        QFile hostileFile(device.filePath(QStringLiteral("hostile.html")));
+        QVERIFY(hostileFile.open(QIODevice::WriteOnly));
+        hostileFile.write(hostile);
+        hostileFile.close();
+        settle(page.chooseFileTask(QUrl::fromLocalFile(hostileFile.fileName())));
+        QCOMPARE(page.state(), int(BookmarkTransferController::Ready));
+        QCOMPARE(page.links(), 3);
+        QCOMPARE(page.skipped(), 1);
+        QStringList adjustments;
+        for (const QVariant& entry : page.adjustments()) {
+            const QVariantMap map = entry.toMap();
+            adjustments.append(map.value("key").toString() + ' ' + map.value("count").toString());
+        }
+        QCOMPARE(adjustments, (QStringList{"import_skipped_not_web 1", "import_shortened 1",
+                                           "import_cleaned 1", "import_flattened 6"}));
 
         // A file that is no bookmark file says so.
         settle(page.chooseFileTask(QUrl::fromLocalFile(device.filePath(QStringLiteral("none")))));
@@ -336,6 +463,9 @@ private slots:
         QCOMPARE(imported.first, 0);
         QVERIFY2(imported.second.contains(QLatin1String(
                      "Imported 2 links (0 already there, 1 skipped, 1 folders made)")),
+                 qPrintable(imported.second));
+        QVERIFY2(imported.second.contains(QLatin1String(
+                     "1 skipped: not web links (only http and https addresses are kept)")),
                  qPrintable(imported.second));
         QCOMPARE(
             run({QStringLiteral("import"), data.filePath(QStringLiteral("missing.html"))}).first,

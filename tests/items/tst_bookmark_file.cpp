@@ -4,6 +4,10 @@
 #include "modules/items/data/bookmark_file.h"
 #include "support/test_data.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
 #include <QTest>
 
 using namespace brinka;
@@ -112,6 +116,8 @@ private slots:
         QTest::newRow("microseconds") << "1690000003123456" << qint64(1690000003123);
         QTest::newRow("zero") << "0" << qint64(-1);
         QTest::newRow("text") << "yesterday" << qint64(-1);
+        // No unit reads it without overflow: taken as microseconds.
+        QTest::newRow("past every unit") << "33800000080000000" << qint64(33800000080000);
     }
 
     void datesInThreeUnits() {
@@ -122,20 +128,36 @@ private slots:
     }
 
     void deepAndLongFilesAreRead() {
-        // 64 folders deep: every level is kept.
+        // 100 folders deep: 64 levels are kept, the rest read into the 64th.
         QByteArray deep = "<DL><p>\n";
-        for (int i = 0; i < 64; ++i)
-            deep += "<DT><H3>L" + QByteArray::number(i) + "</H3>\n<DL><p>\n";
-        deep += "<DT><A HREF=\"https://example.com/deep\">Deep</A>\n";
-        for (int i = 0; i < 65; ++i)
+        for (int i = 0; i < 100; ++i)
+            deep += "<DT><H3>L" + QByteArray::number(i) + "</H3>\n<DL><p>\n<DT><A HREF=\"" +
+                    "https://example.com/" + QByteArray::number(i) + "\">" + QByteArray::number(i) +
+                    "</A>\n";
+        for (int i = 0; i < 101; ++i)
             deep += "</DL><p>\n";
-        const BookmarkFile parsed = bookmark_file::parseHtml(deep);
-        QCOMPARE(parsed.root.folderCount(), 64);
-        const BookmarkFolder* folder = &parsed.root;
-        while (!folder->folders.isEmpty())
-            folder = &folder->folders.first();
-        QCOMPARE(folder->name, QStringLiteral("L63"));
-        QCOMPARE(folder->links.size(), 1);
+        QJsonObject json{{"name", "L99"},
+                         {"links", QJsonArray{QJsonObject{{"url", "https://example.com/99"}}}}};
+        for (int i = 98; i >= 0; --i)
+            json = QJsonObject{{"name", "L" + QString::number(i)},
+                               {"folders", QJsonArray{json}},
+                               {"links", QJsonArray{QJsonObject{{"url", "https://example.com/" +
+                                                                            QString::number(i)}}}}};
+        const QByteArray deepJson =
+            QJsonDocument(QJsonObject{{"format", "brinka-bookmarks"},
+                                      {"root", QJsonObject{{"folders", QJsonArray{json}}}}})
+                .toJson();
+        for (const QByteArray& file : {deep, deepJson}) {
+            const BookmarkFile parsed = bookmark_file::parse(file);
+            QCOMPARE(parsed.root.folderCount(), 64);
+            QCOMPARE(parsed.flattened, 36);
+            QCOMPARE(parsed.root.linkCount(), 100);
+            const BookmarkFolder* folder = &parsed.root;
+            while (!folder->folders.isEmpty())
+                folder = &folder->folders.first();
+            QCOMPARE(folder->name, QStringLiteral("L63"));
+            QCOMPARE(folder->links.size(), 37);
+        }
 
         // One line of 10 MB: 100,000 links with no line break between them.
         QByteArray line;
@@ -172,6 +194,104 @@ private slots:
         QCOMPARE(bookmark_file::parse(bookmark_file::writeJson(rich)).root, rich);
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
                                  bookmark_file::parse("{\"format\": \"something else\"}"));
+    }
+
+    // Each file holds one hostile link between two good ones: the good ones
+    // are read as they are, the other is left out or changed, and counted.
+    void hostileLinks_data() {
+        QTest::addColumn<QByteArray>("link");
+        QTest::addColumn<QString>("url");   // empty: left out
+        QTest::addColumn<QString>("title"); // as kept
+        QTest::addColumn<QString>("counted");
+        const auto a = [](QByteArray href, QByteArray title = "T") {
+            return "<DT><A HREF=\"" + href + "\">" + title + "</A>";
+        };
+        for (const char* href :
+             {"java&#x09;script:alert(1)", "java&#9;script:alert(1)", "JaVaScRiPt:alert(1)",
+              " vbscript:msgbox(1)", "&#106;avascript:alert(1)", "java&#x0A;script:x",
+              "data:text/html,<b>x</b>", "file:///etc/passwd", "place:sort=8", "about:blank",
+              "chrome://settings", "ftp://example.com/f", "//example.com/no-scheme",
+              "https:///no-host", "ht&#0;tps://example.com/nul"})
+            QTest::newRow(href) << a(href) << ""
+                                << ""
+                                << "skipped";
+        QTest::newRow("tab inside https")
+            << a("htt&#x09;ps://example.com/tab") << "https://example.com/tab"
+            << "T"
+            << "";
+        QTest::newRow("spaces around")
+            << a(" &#x0A; https://example.com/spaced  ") << "https://example.com/spaced"
+            << "T"
+            << "";
+        QTest::newRow("upper-case scheme")
+            << a("HTTPS://example.com/up") << "HTTPS://example.com/up"
+            << "T"
+            << "";
+        QTest::newRow("NUL and controls in the title")
+            << a("https://example.com/nul", "A&#0;B\x01"
+                                            "C\x7F D")
+            << "https://example.com/nul" << QString::fromUtf8("A\uFFFDBC D") << "cleaned";
+        QTest::newRow("address too long")
+            << a("https://example.com/" + QByteArray(bookmark_file::kMaxUrlLength, 'x')) << ""
+            << ""
+            << "tooLarge";
+        QByteArray words;
+        while (words.size() < 2 * 1024 * 1024)
+            words += "word ";
+        // 200 words fill the first 999 characters: the cut falls on the space after them.
+        const QString cut = QStringLiteral("word ").repeated(200).trimmed() + QChar(0x2026);
+        QTest::newRow("2 MB title") << a("https://example.com/long", words)
+                                    << "https://example.com/long" << cut << "shortened";
+        const QByteArray longest =
+            "https://example.com/" + QByteArray(bookmark_file::kMaxUrlLength - 20, 'x');
+        QTest::newRow("the longest address and a long description")
+            << a(longest) + "<DD>" + QByteArray(3 * bookmark_file::kMaxDescriptionLength, 'd')
+            << QString(longest) << "T"
+            << "shortened";
+        QByteArray tags;
+        for (int i = 0; i < 30000; ++i)
+            tags += "tag" + QByteArray::number(i) + ',';
+        QTest::newRow("30,000 tags")
+            << "<DT><A HREF=\"https://example.com/tags\" TAGS=\"" + tags + "\">T</A>"
+            << ""
+            << ""
+            << "tooLarge";
+    }
+
+    void hostileLinks() {
+        QFETCH(QByteArray, link);
+        QFETCH(QString, url);
+        QFETCH(QString, title);
+        QFETCH(QString, counted);
+        const QByteArray file = "<DL><p><DT><A HREF=\"https://example.com/a\">A</A>\n" + link +
+                                "\n<DT><A HREF=\"https://example.com/b\">B</A></DL>";
+        const BookmarkFile parsed = bookmark_file::parseHtml(file);
+        QStringList expected{": A <https://example.com/a>"};
+        if (!url.isEmpty())
+            expected.append(": " + title + " <" + url + '>');
+        expected.append(": B <https://example.com/b>");
+        QCOMPARE(outline(parsed.root), expected);
+        const QMap<QString, int> counts{{"skipped", parsed.skipped},
+                                        {"tooLarge", parsed.tooLarge},
+                                        {"shortened", parsed.shortened},
+                                        {"cleaned", parsed.cleaned}};
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            QCOMPARE(it.value(), it.key() == counted ? 1 : 0);
+    }
+
+    void jsonTextsKeepTheirLimits() {
+        const QByteArray file =
+            R"({"format": "brinka-bookmarks", "root": {"links": [{"url": "https://example.com/j",
+                "title": "Nul\u0000 here", "description": "line one\r\nline two\u0007\t)" +
+            QByteArray(bookmark_file::kMaxDescriptionLength, 'd') + "\"}]}}";
+        const BookmarkFile parsed = bookmark_file::parse(file);
+        const BookmarkLink& read = parsed.root.links.at(0);
+        QCOMPARE(read.title, QStringLiteral("Nul here"));
+        QCOMPARE(read.description->size(), bookmark_file::kMaxDescriptionLength);
+        QVERIFY(read.description->startsWith("line one\nline two\tddd"));
+        QVERIFY(read.description->endsWith(QChar(0x2026)));
+        QCOMPARE(parsed.cleaned, 1);
+        QCOMPARE(parsed.shortened, 1);
     }
 
     void normalizedAddresses_data() {

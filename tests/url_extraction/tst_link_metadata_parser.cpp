@@ -40,6 +40,8 @@ private slots:
     void entities_data();
     void entities();
     void nonHtmlBody();
+    void hostilePages_data();
+    void hostilePages();
     void itemFromExtraction_data();
     void itemFromExtraction();
     void corpusPagesAllParse();
@@ -97,6 +99,9 @@ void TestLinkMetadataParser::metaTagForms_data() {
     QTest::newRow("empty double-quoted content hides a single-quoted one")
         << R"(<meta property="og:title" content="" content='Hidden'>)" + fallback << "Fallback";
     // The content is not empty, so it is taken; trimming then leaves nothing.
+    // Until its '>', a tag holds what follows, other tags' starts included.
+    QTest::newRow("a tag opened inside an unclosed one")
+        << R"(<meta property="og:title" <meta name="x" content="Inner">)" + fallback << "Inner";
     QTest::newRow("blank content is taken, not a fallback")
         << R"(<meta property="og:title" content="   ">)" + fallback << "";
 }
@@ -342,6 +347,46 @@ void TestLinkMetadataParser::nonHtmlBody() {
     ItemExtraction expected;
     expected.platform = "example.com";
     QCOMPARE(extraction, expected);
+}
+
+// Pages written to make a scan read the same bytes again for every tag: they
+// still give what their one closed tag says (and take a moment, not minutes).
+void TestLinkMetadataParser::hostilePages_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("description");
+    const auto wall = [](QByteArrayView pattern) {
+        QByteArray bytes;
+        while (bytes.size() < 2 * 1024 * 1024)
+            bytes.append(pattern);
+        return bytes;
+    };
+    QTest::newRow("unclosed <meta tags")
+        << wall("<meta ") + R"(property="og:title" content="Found">)" << "Found" << "";
+    QTest::newRow("unclosed tags with attributes")
+        << wall(R"(<meta name="x" a='b' )") + R"(name="description" content="Said">)" << ""
+        << "Said";
+    QTest::newRow("one tag of many attributes")
+        << "<meta " + wall(R"(a="b" )") + R"(property="og:title" content="Last">)" << "Last" << "";
+    QTest::newRow("unclosed <title tags") << wall("<title ") + ">Named</title>" << "Named" << "";
+    QTest::newRow("titles that never end") << wall("<title>text<") << "" << "";
+    // Every '&' might start a reference; none ends.
+    QTest::newRow("a description of '&'")
+        << R"(<meta name="description" content=")" + wall("&") + R"(">)" << ""
+        << QString(wall("&"));
+}
+
+void TestLinkMetadataParser::hostilePages() {
+    QFETCH(QByteArray, body);
+    QFETCH(QString, title);
+    QFETCH(QString, description);
+    const ItemExtraction extraction = link_metadata::parsePage(body, {}, kUrl).value();
+    QCOMPARE(extraction.title, title);
+    QCOMPARE(extraction.description, description);
+    // The same page as text (a page in another charset is scanned decoded).
+    const ItemExtraction decoded = link_metadata::parse(QString::fromUtf8(body), kUrl);
+    QCOMPARE(decoded.title, title);
+    QCOMPARE(decoded.description, description);
 }
 
 void TestLinkMetadataParser::itemFromExtraction_data() {

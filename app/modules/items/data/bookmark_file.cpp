@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QStringDecoder>
 #include <QUrl>
 #include <cctype>
@@ -107,12 +108,14 @@ qsizetype readTag(const QString& text, qsizetype pos, Tag& tag) {
 // A folder while the file is read; pointers stay valid as siblings are added.
 struct Builder {
     QString name;
+    int depth = 0; // the root's folders are 1 deep
     std::vector<std::unique_ptr<Builder>> folders;
     QList<BookmarkLink> links;
 
     Builder* addFolder(QString folderName) {
         folders.push_back(std::make_unique<Builder>());
         folders.back()->name = std::move(folderName);
+        folders.back()->depth = depth + 1;
         return folders.back().get();
     }
     [[nodiscard]] BookmarkFolder build() const {
@@ -182,10 +185,13 @@ QString textUntilClose(const QString& text, qsizetype& pos, QLatin1StringView na
 
 QStringList tagsFrom(const QString& text) {
     QStringList tags;
+    QSet<QString> seen;
     for (const auto& part : decodeEntities(text).split(QLatin1Char(','))) {
         const QString tag = part.trimmed();
-        if (!tag.isEmpty() && !tags.contains(tag))
+        if (!tag.isEmpty() && !seen.contains(tag)) {
+            seen.insert(tag);
             tags.append(tag);
+        }
     }
     return tags;
 }
@@ -216,7 +222,185 @@ QString decode(const QByteArray& bytes) {
     return utf8.decode(bytes);
 }
 
+// The bytes a text takes in a stored row (as UTF-8).
+qsizetype rowBytes(const QString& text) {
+    qsizetype bytes = 0;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        bytes += unit < 0x80 ? 1 : unit < 0x800 || QChar::isSurrogate(unit) ? 2 : 3;
+    }
+    return bytes;
+}
+
+qsizetype rowBytes(const std::optional<QString>& text) {
+    return text ? rowBytes(*text) : 0;
+}
+
+qsizetype rowBytes(const QStringList& texts) {
+    qsizetype bytes = 0;
+    for (const auto& text : texts)
+        bytes += rowBytes(text) + 3;
+    return bytes;
+}
+
+// The limits every link and folder name keeps to, whichever format it came
+// in: control characters dropped, long texts cut, links too large to store
+// left out, each change counted in `file`.
+class Settle {
+public:
+    explicit Settle(BookmarkFile& file) : m_file(file) {}
+
+    void folder(BookmarkFolder& folder) {
+        bool dropped = false;
+        folder.name = text(folder.name, kMaxFolderNameLength, false, dropped);
+        if (folder.icon)
+            folder.icon = withoutControls(*folder.icon, false, &dropped);
+        m_file.cleaned += dropped ? 1 : 0;
+        QList<BookmarkLink> kept;
+        kept.reserve(folder.links.size());
+        for (auto& link : folder.links) {
+            if (this->link(link))
+                kept.append(std::move(link));
+            else
+                ++m_file.tooLarge;
+        }
+        folder.links = std::move(kept);
+        for (auto& child : folder.folders)
+            this->folder(child);
+    }
+
+private:
+    // Whether the link, once settled, is small enough to keep.
+    bool link(BookmarkLink& link) {
+        bool dropped = false;
+        link.title = text(link.title, kMaxTitleLength, false, dropped);
+        if (link.description)
+            link.description = text(*link.description, kMaxDescriptionLength, true, dropped);
+        for (std::optional<QString>* field :
+             {&link.platform, &link.contentType, &link.color, &link.thumbnailUrl}) {
+            if (*field)
+                **field = withoutControls(**field, false, &dropped);
+        }
+        for (QStringList* list : {&link.tags, &link.relatedLinks}) {
+            for (auto& entry : *list)
+                entry = withoutControls(entry, false, &dropped);
+        }
+        m_file.cleaned += dropped ? 1 : 0;
+        const qsizetype bytes =
+            rowBytes(link.url) + rowBytes(link.title) + rowBytes(link.description) +
+            rowBytes(link.tags) + rowBytes(link.relatedLinks) + rowBytes(link.thumbnailUrl) +
+            rowBytes(link.platform) + rowBytes(link.contentType) + rowBytes(link.color);
+        return bytes <= kMaxLinkBytes;
+    }
+
+    QString text(const QString& value, qsizetype limit, bool keepLines, bool& dropped) {
+        QString clean = withoutControls(value, keepLines, &dropped);
+        if (clean.size() > limit) {
+            clean = cutAtWord(clean, limit);
+            ++m_file.shortened;
+        }
+        return clean;
+    }
+
+    BookmarkFile& m_file;
+};
+
+bool isAsciiLetter(QChar c) {
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
 } // namespace
+
+QString withoutControls(const QString& text, bool keepLines, bool* dropped) {
+    const auto isControl = [](char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); };
+    bool any = false;
+    for (const QChar c : text) {
+        if (isControl(c.unicode()) || c.isSurrogate()) {
+            any = true;
+            break;
+        }
+    }
+    if (!any)
+        return text;
+    QString out;
+    out.reserve(text.size());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < size &&
+            QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            out.append(text.at(i));
+            out.append(text.at(++i));
+        } else if (c == '\t' || c == '\n' || c == '\r') {
+            // White space of the text, not a stray byte: a line break stays
+            // one where lines are kept, else it parts words as a space does.
+            if (!keepLines)
+                out.append(QLatin1Char(' '));
+            else if (c == '\t')
+                out.append(QLatin1Char('\t'));
+            else if (c == '\n' || i + 1 >= size || text.at(i + 1) != QLatin1Char('\n'))
+                out.append(QLatin1Char('\n'));
+        } else if (isControl(c) || QChar::isSurrogate(c)) {
+            if (dropped)
+                *dropped = true;
+        } else {
+            out.append(text.at(i));
+        }
+    }
+    return out;
+}
+
+QString cutAtWord(const QString& text, qsizetype limit) {
+    if (text.size() <= limit)
+        return text;
+    qsizetype cut = qMax<qsizetype>(limit - 1, 0); // room for the ellipsis
+    if (cut > 0 && text.at(cut - 1).isHighSurrogate())
+        --cut;
+    for (qsizetype at = cut; at > 0 && at >= cut - limit / 5; --at) {
+        if (text.at(at).isSpace()) {
+            cut = at;
+            break;
+        }
+    }
+    return QStringView(text).first(cut).trimmed().toString() + QChar(0x2026);
+}
+
+std::optional<QString> webAddress(const QString& href) {
+    // As a browser reads an address: spaces and C0 controls at its ends
+    // dropped, tabs and line breaks inside it dropped.
+    qsizetype start = 0;
+    qsizetype end = href.size();
+    while (start < end && href.at(start).unicode() <= 0x20)
+        ++start;
+    while (end > start && href.at(end - 1).unicode() <= 0x20)
+        --end;
+    QString address;
+    address.reserve(end - start);
+    for (qsizetype i = start; i < end; ++i) {
+        const QChar c = href.at(i);
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            continue;
+        // Any other control character: not an address anyone wrote.
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
+            return std::nullopt;
+        address.append(c);
+    }
+    const qsizetype colon = address.indexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return std::nullopt;
+    for (qsizetype i = 0; i < colon; ++i) {
+        if (!isAsciiLetter(address.at(i)))
+            return std::nullopt;
+    }
+    const QString scheme = address.first(colon).toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return std::nullopt;
+    const QUrl url(address);
+    if (!url.isValid() || url.host().isEmpty())
+        return std::nullopt;
+    return address;
+}
 
 QString decodeEntities(const QString& text) {
     return html_entities::decode(text);
@@ -228,19 +412,41 @@ std::optional<QDateTime> dateFromAttribute(const QString& text) {
     if (!ok || value <= 0)
         return std::nullopt;
     // Seconds reach 1e11 only in the year 5138; milliseconds reach 1e14 in 5138.
-    qint64 msecs = value * 1000;
-    if (value >= 100'000'000'000'000LL)
-        msecs = value / 1000;
-    else if (value >= 100'000'000'000LL)
+    // (Seconds are multiplied only below 1e11, so no value overflows.)
+    qint64 msecs = value / 1000;
+    if (value < 100'000'000'000LL)
+        msecs = value * 1000;
+    else if (value < 100'000'000'000'000LL)
         msecs = value;
-    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+    const QDateTime date = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
 }
 
 bool isSkippedScheme(const QString& url) {
-    const QString scheme = url.trimmed().section(QLatin1Char(':'), 0, 0).toLower();
-    return scheme == QLatin1String("javascript") || scheme == QLatin1String("place") ||
-           scheme == QLatin1String("data") || scheme == QLatin1String("file");
+    return !webAddress(url).has_value();
 }
+
+namespace {
+
+// The address a link of the file is kept under, into `url`; false (and
+// counted) when the link is left out.
+bool read(const QString& href, QString& url, BookmarkFile& file) {
+    std::optional<QString> address = webAddress(href);
+    if (!address) {
+        ++file.skipped;
+        return false;
+    }
+    if (address->size() > kMaxUrlLength) {
+        ++file.tooLarge;
+        return false;
+    }
+    url = std::move(*address);
+    return true;
+}
+
+} // namespace
 
 BookmarkFile parseHtml(const QByteArray& bytes) {
     const QString text = decode(bytes);
@@ -267,26 +473,29 @@ BookmarkFile parseHtml(const QByteArray& bytes) {
                 if (open.size() > 1)
                     open.pop_back();
             } else {
-                const bool tooDeep = open.size() >= std::size_t(kMaxDepth);
-                open.push_back(pendingFolder && !tooDeep ? pendingFolder : current);
+                open.push_back(pendingFolder ? pendingFolder : current);
             }
             pendingFolder = nullptr;
             lastLink = nullptr;
         } else if (tag.name == QLatin1String("h3") && !tag.closing) {
-            pendingFolder = current->addFolder(textUntilClose(text, pos, QLatin1String("h3")));
+            QString name = textUntilClose(text, pos, QLatin1String("h3"));
+            if (current->depth >= kMaxDepth) {
+                pendingFolder = nullptr; // its <DL> reads into `current`
+                ++file.flattened;
+            } else {
+                pendingFolder = current->addFolder(std::move(name));
+            }
             lastLink = nullptr;
         } else if (tag.name == QLatin1String("a") && !tag.closing) {
             pendingFolder = nullptr;
             lastLink = nullptr;
             BookmarkLink link;
-            link.url = decodeEntities(tag.attributes.value(QStringLiteral("href"))).trimmed();
+            const QString href = decodeEntities(tag.attributes.value(QStringLiteral("href")));
             link.title = textUntilClose(text, pos, QLatin1String("a"));
-            if (link.url.isEmpty())
+            if (href.trimmed().isEmpty())
                 continue;
-            if (isSkippedScheme(link.url)) {
-                ++file.skipped;
+            if (!read(href, link.url, file))
                 continue;
-            }
             link.addedAt = dateFromAttribute(tag.attributes.value(
                 QStringLiteral("add_date"), tag.attributes.value(QStringLiteral("time_added"))));
             link.modifiedAt =
@@ -304,6 +513,7 @@ BookmarkFile parseHtml(const QByteArray& bytes) {
         }
     }
     file.root = root.build();
+    Settle(file).folder(file.root);
     return file;
 }
 
@@ -368,7 +578,7 @@ QJsonObject folderJson(const BookmarkFolder& folder) {
                        {QStringLiteral("links"), links}};
 }
 
-BookmarkFolder folderFrom(const QJsonObject& object, int depth, int& skipped) {
+BookmarkFolder folderFrom(const QJsonObject& object, int depth, BookmarkFile& file) {
     BookmarkFolder folder;
     folder.name = object.value(QStringLiteral("name")).toString();
     folder.icon = textOf(object, "icon");
@@ -376,13 +586,9 @@ BookmarkFolder folderFrom(const QJsonObject& object, int depth, int& skipped) {
     for (const auto& value : object.value(QStringLiteral("links")).toArray()) {
         const QJsonObject row = value.toObject();
         BookmarkLink link;
-        link.url = row.value(QStringLiteral("url")).toString().trimmed();
-        if (link.url.isEmpty())
+        const QString href = row.value(QStringLiteral("url")).toString();
+        if (href.trimmed().isEmpty() || !read(href, link.url, file))
             continue;
-        if (isSkippedScheme(link.url)) {
-            ++skipped;
-            continue;
-        }
         link.title = row.value(QStringLiteral("title")).toString();
         link.description = textOf(row, "description");
         link.tags = listOf(row, "tags");
@@ -397,12 +603,14 @@ BookmarkFolder folderFrom(const QJsonObject& object, int depth, int& skipped) {
         folder.links.append(std::move(link));
     }
     for (const auto& value : object.value(QStringLiteral("folders")).toArray()) {
-        BookmarkFolder child = folderFrom(value.toObject(), depth + 1, skipped);
-        if (depth + 1 < kMaxDepth) {
+        BookmarkFolder child = folderFrom(value.toObject(), depth + 1, file);
+        if (depth + 1 <= kMaxDepth) {
             folder.folders.append(std::move(child));
         } else {
-            // Too deep: the links stay, in this folder.
+            // Too deep: the links stay, in this folder (the child's own
+            // sub-folders were read into it the same way).
             folder.links.append(child.links);
+            ++file.flattened;
         }
     }
     return folder;
@@ -453,7 +661,8 @@ BookmarkFile parseJson(const QByteArray& bytes) {
     if (top.value(QStringLiteral("format")).toString() != kJsonFormat)
         throw std::invalid_argument("not a Brinka bookmark export");
     BookmarkFile file;
-    file.root = folderFrom(top.value(QStringLiteral("root")).toObject(), 0, file.skipped);
+    file.root = folderFrom(top.value(QStringLiteral("root")).toObject(), 0, file);
+    Settle(file).folder(file.root);
     return file;
 }
 

@@ -139,10 +139,14 @@ public:
              open = find(m_text, '<', open + 1)) {
             if (matchAt(m_text, open + 1, "meta") == open + 5 && open + 5 < m_text.size() &&
                 isSpace(unitAt(m_text, open + 5))) {
-                const qsizetype close = find(m_text, '>', open + 6);
+                const qsizetype close = nextAt(m_close, '>', open + 6);
                 if (close < 0)
                     break; // nothing after this closes a tag, so nothing later matches
-                readMetaTag(open, close);
+                // A tag that opens inside the previous one ends where it ends,
+                // and every attribute it holds was read with that one.
+                if (close != m_lastMetaClose)
+                    readMetaTag(open, close);
+                m_lastMetaClose = close;
             } else if (!m_titleSettled && matchAt(m_text, open + 1, "title") == open + 6) {
                 readTitle(open);
             }
@@ -152,6 +156,22 @@ public:
 
 private:
     bool settled() const { return m_unsettled == 0 && m_titleSettled; }
+
+    // Where the next `unit` at or after `from` stands, or -1. The places asked
+    // for only move forward, so the answer of the last search serves until
+    // `from` passes it: a page of many unclosed tags is read once, not once
+    // per tag.
+    struct Next {
+        qsizetype at = 0;
+        qsizetype from = -1;
+    };
+    qsizetype nextAt(Next& next, char unit, qsizetype from) {
+        if (next.from >= 0 && from >= next.from && (next.at < 0 || next.at >= from))
+            return next.at;
+        next.at = find(m_text, unit, from);
+        next.from = from;
+        return next.at;
+    }
 
     // Every property="og:…" and name="…" of the tag that opens at `open` and
     // closes at `close`; the fields it names that no earlier tag named take its content.
@@ -180,12 +200,12 @@ private:
 
     // <title …>text</title>, where the text holds no '<' and is not empty.
     void readTitle(qsizetype open) {
-        const qsizetype textStart = find(m_text, '>', open + 6) + 1;
+        const qsizetype textStart = nextAt(m_close, '>', open + 6) + 1;
         if (textStart == 0) {
             m_titleSettled = true; // no tag closes after here: no title can follow
             return;
         }
-        const qsizetype textEnd = find(m_text, '<', textStart);
+        const qsizetype textEnd = nextAt(m_open, '<', textStart);
         if (textEnd < 0) {
             m_titleSettled = true;
             return;
@@ -197,6 +217,9 @@ private:
     }
 
     View m_text;
+    Next m_close; // the next '>'
+    Next m_open;  // the next '<' after a title's '>'
+    qsizetype m_lastMetaClose = -1;
     TagScan m_found;
     std::array<bool, kMetaFieldCount> m_settled{};
     std::size_t m_unsettled = kMetaFieldCount;

@@ -14,6 +14,7 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QMap>
 #include <stdexcept>
 
@@ -100,6 +101,11 @@ BookmarkLink linkOf(const ItemModel& item) {
 
 } // namespace
 
+ImportAdjustments ImportAdjustments::of(const BookmarkFile& file) {
+    return ImportAdjustments{file.skipped, file.tooLarge, file.shortened, file.cleaned,
+                             file.flattened};
+}
+
 BookmarkTransfer::BookmarkTransfer(std::shared_ptr<SupabaseClient> client,
                                    std::shared_ptr<AppDatabase> database)
     : m_client(std::move(client)), m_database(std::move(database)),
@@ -181,8 +187,12 @@ BookmarkTransfer::makeFolders(const BookmarkFolder& root,
             fresh.append(collection);
             freshKeys.append(key);
         }
-        const QList<CollectionModel> stored =
-            valueOr(co_await m_collections->addCollections(std::move(fresh)));
+        // In requests of kBatchSize, so a level of many folders stays
+        // within what one request may carry.
+        QList<CollectionModel> stored;
+        for (qsizetype from = 0; from < fresh.size(); from += kBatchSize)
+            stored.append(
+                valueOr(co_await m_collections->addCollections(fresh.mid(from, kBatchSize))));
         QList<CollectionsTableCompanion> rows;
         for (qsizetype i = 0; i < stored.size(); ++i) {
             placed.insert(freshKeys.at(i), stored.at(i));
@@ -211,7 +221,8 @@ QCoro::Task<Either<ImportPreview>> BookmarkTransfer::preview(BookmarkFile file) 
         const auto existing = co_await existingAddresses();
         ImportPreview preview;
         preview.folders = file.root.folderCount();
-        preview.skipped = file.skipped;
+        preview.adjusted = ImportAdjustments::of(file);
+        preview.skipped = file.skipped + file.tooLarge;
         QSet<QString> seen;
         QList<const BookmarkFolder*> pending{&file.root};
         while (!pending.isEmpty()) {
@@ -240,7 +251,8 @@ BookmarkTransfer::importFile(BookmarkFile file, Progress progress,
     try {
         const QString userId = requireUserId();
         ImportSummary summary;
-        summary.skipped = file.skipped;
+        summary.adjusted = ImportAdjustments::of(file);
+        summary.skipped = file.skipped + file.tooLarge;
         auto existing = co_await existingAddresses();
         QList<CollectionModel> known = valueOr(co_await m_collections->getAllCollections());
         QList<std::pair<const BookmarkFolder*, std::optional<qint64>>> folders;
@@ -250,6 +262,7 @@ BookmarkTransfer::importFile(BookmarkFile file, Progress progress,
         const QDateTime now = QDateTime::currentDateTimeUtc();
         qsizetype done = 0;
         QJsonArray batch;
+        qsizetype batchBytes = 0;
         const auto send = [&]() -> QCoro::Task<void> {
             if (batch.isEmpty())
                 co_return;
@@ -267,6 +280,7 @@ BookmarkTransfer::importFile(BookmarkFile file, Progress progress,
             co_await ItemsTable(*database).upsertItems(std::move(stored));
             summary.added += rows.size();
             batch = QJsonArray();
+            batchBytes = 0;
         };
         for (const auto& [folder, parentId] : std::as_const(folders)) {
             for (const auto& link : folder->links) {
@@ -280,7 +294,16 @@ BookmarkTransfer::importFile(BookmarkFile file, Progress progress,
                     ++summary.alreadyThere;
                 } else {
                     existing.insert(address);
-                    batch.append(rowFor(link, parentId, userId, now));
+                    const QJsonObject row = rowFor(link, parentId, userId, now);
+                    const qsizetype rowBytes =
+                        QJsonDocument(row).toJson(QJsonDocument::Compact).size() + 1;
+                    if (!batch.isEmpty() && batchBytes + rowBytes > kBatchBytes) {
+                        co_await send();
+                        if (progress)
+                            progress(done - 1, total);
+                    }
+                    batch.append(row);
+                    batchBytes += rowBytes;
                 }
                 if (batch.size() >= kBatchSize) {
                     co_await send();

@@ -18,11 +18,22 @@ class SupabaseClient;
 struct CollectionModel;
 
 // What an import would do, before it does it.
+// What reading the file left out or changed (BookmarkFile's counts).
+struct ImportAdjustments {
+    qsizetype skipped = 0;   // addresses that are not web links
+    qsizetype tooLarge = 0;  // links too large to store
+    qsizetype shortened = 0; // titles, descriptions and folder names cut
+    qsizetype cleaned = 0;   // links and folders whose control characters were dropped
+    qsizetype flattened = 0; // folders past the depth limit, read into the deepest
+    static ImportAdjustments of(const BookmarkFile& file);
+};
+
 struct ImportPreview {
     qsizetype links = 0;        // web links in the file
     qsizetype folders = 0;      // folders in the file
     qsizetype alreadyThere = 0; // links the library holds already
-    qsizetype skipped = 0;      // addresses that are not web links
+    qsizetype skipped = 0;      // links left out (adjusted.skipped + adjusted.tooLarge)
+    ImportAdjustments adjusted;
 };
 
 // What an import did.
@@ -31,6 +42,7 @@ struct ImportSummary {
     qsizetype alreadyThere = 0;
     qsizetype skipped = 0;
     qsizetype foldersMade = 0;
+    ImportAdjustments adjusted;
     bool cancelled = false;
 };
 
@@ -39,7 +51,8 @@ struct ImportSummary {
 //
 // Import: folders become collections top-down (a folder whose name exists
 // under the same parent is reused), links are inserted in batches of
-// kBatchSize rows (one request each, mirrored in one local transaction), and
+// kBatchSize rows and at most kBatchBytes (one request each, mirrored in one
+// local transaction), and
 // a link the library already holds (by its normalised address) is skipped,
 // so an import cut off and repeated adds every link once. The file's title,
 // description, tags and date of adding are kept; the platform comes from
@@ -47,6 +60,9 @@ struct ImportSummary {
 class BookmarkTransfer {
 public:
     static constexpr int kBatchSize = 500;
+    // The most JSON one insert sends: half the 1 MiB a request may carry, so
+    // a batch of long rows is split, never refused whole.
+    static constexpr qsizetype kBatchBytes = 512 * 1024;
     // Called after each batch with the links handled so far and in all.
     using Progress = std::function<void(qsizetype done, qsizetype total)>;
 

@@ -43,7 +43,25 @@ void BookmarkTransferController::reset() {
     m_fileName.clear();
     m_error.clear();
     m_links = m_folders = m_alreadyThere = m_skipped = m_done = m_total = m_added = 0;
+    m_adjusted = {};
     emit changed();
+}
+
+QVariantList BookmarkTransferController::adjustments() const {
+    const std::pair<const char*, qsizetype> kinds[] = {
+        {"import_skipped_not_web", m_adjusted.skipped},
+        {"import_skipped_too_large", m_adjusted.tooLarge},
+        {"import_shortened", m_adjusted.shortened},
+        {"import_cleaned", m_adjusted.cleaned},
+        {"import_flattened", m_adjusted.flattened},
+    };
+    QVariantList list;
+    for (const auto& [key, count] : kinds) {
+        if (count > 0)
+            list.append(QVariantMap{{QStringLiteral("key"), QLatin1String(key)},
+                                    {QStringLiteral("count"), count}});
+    }
+    return list;
 }
 
 void BookmarkTransferController::cancel() {
@@ -87,6 +105,7 @@ QCoro::Task<void> BookmarkTransferController::chooseFileTask(QUrl file) {
     m_folders = int(preview->folders);
     m_alreadyThere = int(preview->alreadyThere);
     m_skipped = int(preview->skipped);
+    m_adjusted = preview->adjusted;
     m_state = Ready;
     emit changed();
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "modules/items/data/bookmark_file.h"
+#include "modules/items/logic/bookmark_transfer.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QUrl>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <atomic>
 #include <memory>
@@ -24,6 +26,9 @@ class BookmarkTransferController : public QObject {
     Q_PROPERTY(int folders READ folders NOTIFY changed)
     Q_PROPERTY(int alreadyThere READ alreadyThere NOTIFY changed)
     Q_PROPERTY(int skipped READ skipped NOTIFY changed)
+    // What reading the file left out or changed, and why: {key, count} per
+    // kind that happened (the key names its text), in a set order.
+    Q_PROPERTY(QVariantList adjustments READ adjustments NOTIFY changed)
     Q_PROPERTY(int done READ done NOTIFY changed)
     Q_PROPERTY(int total READ total NOTIFY changed)
     Q_PROPERTY(int added READ added NOTIFY changed)
@@ -41,6 +46,7 @@ public:
     [[nodiscard]] int folders() const { return m_folders; }
     [[nodiscard]] int alreadyThere() const { return m_alreadyThere; }
     [[nodiscard]] int skipped() const { return m_skipped; }
+    [[nodiscard]] QVariantList adjustments() const;
     [[nodiscard]] int done() const { return m_done; }
     [[nodiscard]] int total() const { return m_total; }
     [[nodiscard]] int added() const { return m_added; }
@@ -74,6 +80,7 @@ private:
     int m_folders = 0;
     int m_alreadyThere = 0;
     int m_skipped = 0;
+    ImportAdjustments m_adjusted;
     int m_done = 0;
     int m_total = 0;
     int m_added = 0;

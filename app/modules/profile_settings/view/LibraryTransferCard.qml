@@ -82,6 +82,19 @@ ProfileCard {
                   .arg(root.count(transfer.alreadyThere)).arg(root.count(transfer.skipped))
             color: AppColors.strongText
         }
+        // What reading the file left out or changed, one line per kind with its reason.
+        Repeater {
+            model: transfer.state === BookmarkTransferController.Ready
+                   || transfer.state === BookmarkTransferController.Done ? transfer.adjustments : []
+            delegate: AppText {
+                required property var modelData
+                objectName: "importAdjustment"
+                width: parent.width
+                textFormat: Text.PlainText
+                text: Tr.t(modelData.key).arg(root.count(modelData.count))
+                color: AppColors.muted
+            }
+        }
         Column {
             width: parent.width
             spacing: 6
