@@ -242,6 +242,71 @@ private slots:
         QCOMPARE(laptop.localItems().first().color, QStringLiteral("#4ECDC4"));
     }
 
+    // Two devices edit one title offline; the edit made later is the one
+    // shown everywhere, whichever device comes online first and whatever a
+    // device's clock says (each corrects its clock by the backend's), and
+    // the note keeps the other value.
+    void theLaterOfTwoOfflineEditsWins_data() {
+        QTest::addColumn<bool>("laterOnlineFirst");
+        QTest::addColumn<int>("earlierSkewSecs"); // the earlier editor's clock
+        QTest::addColumn<int>("laterSkewSecs");
+        QTest::newRow("later edit online second") << false << 0 << 0;
+        QTest::newRow("later edit online first") << true << 0 << 0;
+        QTest::newRow("earlier editor's clock 2 h ahead") << false << 7200 << 0;
+        QTest::newRow("later editor's clock 2 h behind") << false << 0 << -7200;
+    }
+
+    void theLaterOfTwoOfflineEditsWins() {
+        QFETCH(bool, laterOnlineFirst);
+        QFETCH(int, earlierSkewSecs);
+        QFETCH(int, laterSkewSecs);
+        QString email;
+        auto earlier = firstDevice(m_env, &email);
+        auto later = secondDevice(m_env, email);
+        const auto skew = [](ItemsDevice& device, int secs) {
+            device.test.client->clock().setDeviceClock(
+                [secs] { return QDateTime::currentDateTimeUtc().addSecs(secs); });
+        };
+        skew(earlier, earlierSkewSecs);
+        skew(later, laterSkewSecs);
+        const QString id = *earlier.insertRows(1).first().id;
+        QVERIFY(settle(earlier.cubit->runInitialSync()));
+        QVERIFY(settle(later.cubit->runInitialSync()));
+
+        const auto editOffline = [](ItemsDevice& device, const QString& title) {
+            device.repository->outbox().setOnline(false);
+            ItemModel edit = device.localItems().first();
+            edit.title = title;
+            settle(device.cubit->updateItemTask(edit));
+            QCOMPARE(device.repository->outbox().waiting(), 1);
+        };
+        editOffline(earlier, QStringLiteral("Earlier title"));
+        // Apart by more than a corrected clock may be off (about a second).
+        QTest::qWait(earlierSkewSecs || laterSkewSecs ? 1500 : 20);
+        editOffline(later, QStringLiteral("Later title"));
+
+        const auto comeOnline = [](ItemsDevice& device) {
+            device.repository->outbox().setOnline(true);
+            device.sendWaiting();
+            QCOMPARE(device.repository->outbox().waiting(), 0);
+        };
+        ItemsDevice& first = laterOnlineFirst ? later : earlier;
+        ItemsDevice& second = laterOnlineFirst ? earlier : later;
+        comeOnline(first);
+        comeOnline(second);
+
+        QCOMPARE(earlier.backendRow(id).value(QStringLiteral("title")).toString(),
+                 QStringLiteral("Later title"));
+        settle(first.cubit->syncInBackgroundTask());
+        for (auto* device : {&earlier, &later})
+            QCOMPARE(device->localItems().first().title, QStringLiteral("Later title"));
+        const auto notes = settle(second.local->conflictsOf(id));
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.first().theirs.toString(), laterOnlineFirst
+                                                      ? QStringLiteral("Later title")
+                                                      : QStringLiteral("Earlier title"));
+    }
+
     // With the app left open, a deletion elsewhere shows after the
     // connection returns, after the window is active again following a
     // while away, and after the interval.

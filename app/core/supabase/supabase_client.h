@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/supabase/auth_session.h"
+#include "core/supabase/backend_clock.h"
 #include "core/supabase/http_types.h"
 #include "core/supabase/postgrest_query.h"
 #include "core/supabase/session_store.h"
@@ -73,6 +74,10 @@ public:
     // True while the session's tokens are being exchanged.
     [[nodiscard]] bool isRefreshing() const { return m_refreshing; }
 
+    // The backend's clock, as the answers' Date headers tell it.
+    [[nodiscard]] BackendClock& clock() { return m_clock; }
+    [[nodiscard]] const BackendClock& clock() const { return m_clock; }
+
 signals:
     void authStateChanged(brinka::AuthChangeEvent event);
 
@@ -98,6 +103,7 @@ private:
     std::unique_ptr<SessionStore> m_store;
     QNetworkAccessManager m_network;
     std::optional<Session> m_session;
+    BackendClock m_clock;
     int m_timeoutMs;
     int m_refreshMarginSecs = 60;
     QTimer m_refreshTimer;
