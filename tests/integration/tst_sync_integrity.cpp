@@ -131,15 +131,18 @@ private slots:
         QCOMPARE(cubit.state().getCollections.data()->size(), 1200);
     }
 
-    // A row pinned elsewhere while the full sync pages is not skipped: the
-    // pages follow creation, which no edit changes.
-    void aRowPinnedDuringAFullSyncIsNotSkipped() {
+    // Rows changed elsewhere while the full sync pages are neither skipped
+    // nor left stale: the pages follow creation, which no edit changes, and
+    // the sync ends with a delta from its own start, which brings a row
+    // changed after its page was read.
+    void rowsChangedDuringAFullSyncArriveWithIt() {
         QString email;
         auto laptop = firstDevice(m_env, &email);
         // One insert: the rows share created_at and the id orders them; the
-        // lowest id comes on the second page.
+        // lowest id comes on the second page, the highest on the first.
         const auto rows = laptop.insertRows(1500);
         const QString oldest = *rows.first().id;
+        const QString newest = *rows.last().id;
 
         std::shared_ptr<InterleavingRemote> interleaving;
         const MakeItemRemote makeRemote = [&](std::shared_ptr<SupabaseClient> client,
@@ -148,21 +151,26 @@ private slots:
             return interleaving;
         };
         auto phone = secondDevice(m_env, email, makeRemote);
-        bool pinnedElsewhere = false;
+        bool changedElsewhere = false;
         interleaving->beforeSecondPage = [&]() -> QCoro::Task<void> {
-            pinnedElsewhere = (co_await laptop.remote->updateItem(oldest, true, {})).has_value();
+            ItemUpdate rename;
+            rename.title = QStringLiteral("Renamed while paging");
+            const auto pinned = co_await laptop.remote->updateItem(oldest, true, {});
+            const auto renamed = co_await laptop.remote->updateItem(newest, false, rename);
+            changedElsewhere = pinned.has_value() && renamed.has_value();
         };
 
         QVERIFY(settle(phone.cubit->runInitialSync()));
-        QVERIFY(pinnedElsewhere);
+        QVERIFY(changedElsewhere);
         QCOMPARE(idsOf(phone.localItems()), idsOf(rows));
-        // The pin itself arrives with the next delta.
-        settle(phone.cubit->syncInBackgroundTask());
         ItemsFilterModel pinnedOnly;
         pinnedOnly.itemCategory = ItemCategory::Pinned;
         const auto pinnedHere = phone.localItems(pinnedOnly);
         QCOMPARE(pinnedHere.size(), 1);
         QCOMPARE(pinnedHere.first().id, oldest);
+        const auto renamed = settle(phone.local->getItem(newest));
+        QVERIFY(renamed);
+        QCOMPARE(renamed->title, QStringLiteral("Renamed while paging"));
     }
 
     // An edit made offline against a row another device changed meanwhile
