@@ -5,6 +5,7 @@
 // process or by an account switch.
 
 #include "core/database/app_database.h"
+#include "core/helpers/json_read.h"
 #include "core/services/cache/cache_helper.h"
 #include "core/services/sync/local_mirror_guard.h"
 #include "core/services/sync/sync_scheduler.h"
@@ -313,6 +314,34 @@ private slots:
         QCOMPARE(notes.first().theirs.toString(), laterOnlineFirst
                                                       ? QStringLiteral("Later title")
                                                       : QStringLiteral("Earlier title"));
+    }
+
+    // The backend keeps a row's edit time sound for every device: a time
+    // ahead of its own is taken as now, an older edit leaves the newer time,
+    // and a write that names no edit time keeps it.
+    void theBackendKeepsEditTimesSound() {
+        auto device = firstDevice(m_env);
+        const QString id = *device.insertRows(1).first().id;
+        const auto write = [&](QJsonObject fields) {
+            QString row = id;
+            const auto written = settle(device.remote->patchItem(std::move(row), fields, {}));
+            return written && written->size() == 1 ? written->first() : ItemModel{};
+        };
+        const QDateTime before = QDateTime::currentDateTimeUtc();
+        const ItemModel ahead =
+            write({{QStringLiteral("title"), QStringLiteral("Ahead")},
+                   {QStringLiteral("edited_at"), json::toIsoUtc(before.addDays(1))}});
+        QVERIFY(ahead.editedAt);
+        QVERIFY(*ahead.editedAt < before.addSecs(60));
+
+        const ItemModel older =
+            write({{QStringLiteral("title"), QStringLiteral("Older")},
+                   {QStringLiteral("edited_at"), QStringLiteral("2001-01-01T00:00:00Z")}});
+        QCOMPARE(older.title, QStringLiteral("Older"));
+        QCOMPARE(older.editedAt, ahead.editedAt);
+
+        const ItemModel checked = write({{QStringLiteral("link_status"), QStringLiteral("ok")}});
+        QCOMPARE(checked.editedAt, ahead.editedAt);
     }
 
     // With the app left open, a deletion elsewhere shows after the
