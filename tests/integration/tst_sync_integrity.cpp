@@ -287,7 +287,8 @@ private slots:
             ItemModel edit = device.localItems().first();
             edit.title = title;
             settle(device.cubit->updateItemTask(edit));
-            QCOMPARE(device.repository->outbox().waiting(), 1);
+            // The outbox reads its entries again after the change is stored.
+            QTRY_COMPARE(device.repository->outbox().waiting(), 1);
         };
         editOffline(earlier, QStringLiteral("Earlier title"));
         // Apart by more than a corrected clock may be off (about a second).
