@@ -34,7 +34,8 @@ const QStringList kItemColumns{"id",
                                "updated_at_exact",
                                "url_normalized",
                                "link_status",
-                               "link_checked_at"};
+                               "link_checked_at",
+                               "edited_at"};
 
 const QStringList kCollectionColumns{
     "id",    "created_at",    "name",      "parent_json", "path_json",   "bread_crumb_json",

@@ -5,6 +5,7 @@
 // process or by an account switch.
 
 #include "core/database/app_database.h"
+#include "core/helpers/json_read.h"
 #include "core/services/cache/cache_helper.h"
 #include "core/services/sync/local_mirror_guard.h"
 #include "core/services/sync/sync_scheduler.h"
@@ -131,15 +132,18 @@ private slots:
         QCOMPARE(cubit.state().getCollections.data()->size(), 1200);
     }
 
-    // A row pinned elsewhere while the full sync pages is not skipped: the
-    // pages follow creation, which no edit changes.
-    void aRowPinnedDuringAFullSyncIsNotSkipped() {
+    // Rows changed elsewhere while the full sync pages are neither skipped
+    // nor left stale: the pages follow creation, which no edit changes, and
+    // the sync ends with a delta from its own start, which brings a row
+    // changed after its page was read.
+    void rowsChangedDuringAFullSyncArriveWithIt() {
         QString email;
         auto laptop = firstDevice(m_env, &email);
         // One insert: the rows share created_at and the id orders them; the
-        // lowest id comes on the second page.
+        // lowest id comes on the second page, the highest on the first.
         const auto rows = laptop.insertRows(1500);
         const QString oldest = *rows.first().id;
+        const QString newest = *rows.last().id;
 
         std::shared_ptr<InterleavingRemote> interleaving;
         const MakeItemRemote makeRemote = [&](std::shared_ptr<SupabaseClient> client,
@@ -148,21 +152,26 @@ private slots:
             return interleaving;
         };
         auto phone = secondDevice(m_env, email, makeRemote);
-        bool pinnedElsewhere = false;
+        bool changedElsewhere = false;
         interleaving->beforeSecondPage = [&]() -> QCoro::Task<void> {
-            pinnedElsewhere = (co_await laptop.remote->updateItem(oldest, true, {})).has_value();
+            ItemUpdate rename;
+            rename.title = QStringLiteral("Renamed while paging");
+            const auto pinned = co_await laptop.remote->updateItem(oldest, true, {});
+            const auto renamed = co_await laptop.remote->updateItem(newest, false, rename);
+            changedElsewhere = pinned.has_value() && renamed.has_value();
         };
 
         QVERIFY(settle(phone.cubit->runInitialSync()));
-        QVERIFY(pinnedElsewhere);
+        QVERIFY(changedElsewhere);
         QCOMPARE(idsOf(phone.localItems()), idsOf(rows));
-        // The pin itself arrives with the next delta.
-        settle(phone.cubit->syncInBackgroundTask());
         ItemsFilterModel pinnedOnly;
         pinnedOnly.itemCategory = ItemCategory::Pinned;
         const auto pinnedHere = phone.localItems(pinnedOnly);
         QCOMPARE(pinnedHere.size(), 1);
         QCOMPARE(pinnedHere.first().id, oldest);
+        const auto renamed = settle(phone.local->getItem(newest));
+        QVERIFY(renamed);
+        QCOMPARE(renamed->title, QStringLiteral("Renamed while paging"));
     }
 
     // An edit made offline against a row another device changed meanwhile
@@ -240,6 +249,100 @@ private slots:
         QCOMPARE(laptop.localItems().first().description, std::nullopt);
         QCOMPARE(laptop.localItems().first().title, QStringLiteral("Phone title"));
         QCOMPARE(laptop.localItems().first().color, QStringLiteral("#4ECDC4"));
+    }
+
+    // Two devices edit one title offline; the edit made later is the one
+    // shown everywhere, whichever device comes online first and whatever a
+    // device's clock says (each corrects its clock by the backend's), and
+    // the note keeps the other value.
+    void theLaterOfTwoOfflineEditsWins_data() {
+        QTest::addColumn<bool>("laterOnlineFirst");
+        QTest::addColumn<int>("earlierSkewSecs"); // the earlier editor's clock
+        QTest::addColumn<int>("laterSkewSecs");
+        QTest::newRow("later edit online second") << false << 0 << 0;
+        QTest::newRow("later edit online first") << true << 0 << 0;
+        QTest::newRow("earlier editor's clock 2 h ahead") << false << 7200 << 0;
+        QTest::newRow("later editor's clock 2 h behind") << false << 0 << -7200;
+    }
+
+    void theLaterOfTwoOfflineEditsWins() {
+        QFETCH(bool, laterOnlineFirst);
+        QFETCH(int, earlierSkewSecs);
+        QFETCH(int, laterSkewSecs);
+        QString email;
+        auto earlier = firstDevice(m_env, &email);
+        auto later = secondDevice(m_env, email);
+        const auto skew = [](ItemsDevice& device, int secs) {
+            device.test.client->clock().setDeviceClock(
+                [secs] { return QDateTime::currentDateTimeUtc().addSecs(secs); });
+        };
+        skew(earlier, earlierSkewSecs);
+        skew(later, laterSkewSecs);
+        const QString id = *earlier.insertRows(1).first().id;
+        QVERIFY(settle(earlier.cubit->runInitialSync()));
+        QVERIFY(settle(later.cubit->runInitialSync()));
+
+        const auto editOffline = [](ItemsDevice& device, const QString& title) {
+            device.repository->outbox().setOnline(false);
+            ItemModel edit = device.localItems().first();
+            edit.title = title;
+            settle(device.cubit->updateItemTask(edit));
+            // The outbox reads its entries again after the change is stored.
+            QTRY_COMPARE(device.repository->outbox().waiting(), 1);
+        };
+        editOffline(earlier, QStringLiteral("Earlier title"));
+        // Apart by more than a corrected clock may be off (about a second).
+        QTest::qWait(earlierSkewSecs || laterSkewSecs ? 1500 : 20);
+        editOffline(later, QStringLiteral("Later title"));
+
+        const auto comeOnline = [](ItemsDevice& device) {
+            device.repository->outbox().setOnline(true);
+            device.sendWaiting();
+            QCOMPARE(device.repository->outbox().waiting(), 0);
+        };
+        ItemsDevice& first = laterOnlineFirst ? later : earlier;
+        ItemsDevice& second = laterOnlineFirst ? earlier : later;
+        comeOnline(first);
+        comeOnline(second);
+
+        QCOMPARE(earlier.backendRow(id).value(QStringLiteral("title")).toString(),
+                 QStringLiteral("Later title"));
+        settle(first.cubit->syncInBackgroundTask());
+        for (auto* device : {&earlier, &later})
+            QCOMPARE(device->localItems().first().title, QStringLiteral("Later title"));
+        const auto notes = settle(second.local->conflictsOf(id));
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.first().theirs.toString(), laterOnlineFirst
+                                                      ? QStringLiteral("Later title")
+                                                      : QStringLiteral("Earlier title"));
+    }
+
+    // The backend keeps a row's edit time sound for every device: a time
+    // ahead of its own is taken as now, an older edit leaves the newer time,
+    // and a write that names no edit time keeps it.
+    void theBackendKeepsEditTimesSound() {
+        auto device = firstDevice(m_env);
+        const QString id = *device.insertRows(1).first().id;
+        const auto write = [&](QJsonObject fields) {
+            QString row = id;
+            const auto written = settle(device.remote->patchItem(std::move(row), fields, {}));
+            return written && written->size() == 1 ? written->first() : ItemModel{};
+        };
+        const QDateTime before = QDateTime::currentDateTimeUtc();
+        const ItemModel ahead =
+            write({{QStringLiteral("title"), QStringLiteral("Ahead")},
+                   {QStringLiteral("edited_at"), json::toIsoUtc(before.addDays(1))}});
+        QVERIFY(ahead.editedAt);
+        QVERIFY(*ahead.editedAt < before.addSecs(60));
+
+        const ItemModel older =
+            write({{QStringLiteral("title"), QStringLiteral("Older")},
+                   {QStringLiteral("edited_at"), QStringLiteral("2001-01-01T00:00:00Z")}});
+        QCOMPARE(older.title, QStringLiteral("Older"));
+        QCOMPARE(older.editedAt, ahead.editedAt);
+
+        const ItemModel checked = write({{QStringLiteral("link_status"), QStringLiteral("ok")}});
+        QCOMPARE(checked.editedAt, ahead.editedAt);
     }
 
     // With the app left open, a deletion elsewhere shows after the

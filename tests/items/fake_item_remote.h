@@ -341,8 +341,9 @@ public:
         co_return ids;
     }
 
-    QCoro::Task<Either<QList<ItemModel>>>
-    bulkUpdateCollection(QStringList ids, std::optional<qint64> parentId) override {
+    QCoro::Task<Either<QList<ItemModel>>> bulkUpdateCollection(QStringList ids,
+                                                               std::optional<qint64> parentId,
+                                                               std::optional<QDateTime>) override {
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         if (unreachable)
             co_return std::unexpected(unreachableFailure());

@@ -530,8 +530,10 @@ private slots:
         QTRY_COMPARE(cubit().postItemStatus(), UiStatus::success);
         QVERIFY(localItems().first().isPinned);
         m_flow->sendWaiting();
-        QCOMPARE(remote().patches.first().second,
-                 (QJsonObject{{QStringLiteral("is_pinned"), true}}));
+        // The pin and when it was made, nothing else.
+        QJsonObject sent = remote().patches.first().second;
+        QVERIFY(sent.take(QStringLiteral("edited_at")).isString());
+        QCOMPARE(sent, (QJsonObject{{QStringLiteral("is_pinned"), true}}));
         QVERIFY(remote().rows[0].isPinned);
     }
 

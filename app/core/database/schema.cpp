@@ -188,6 +188,14 @@ void addItemsLinkHealth(SqliteConnection& connection) {
         "(created_order DESC, id DESC) WHERE link_checked_at IS NULL AND deleted_at IS NULL"));
 }
 
+// When each item's newest edit was made (the backend's edited_at), added to
+// the rows kept; a delta brings it for rows edited since. Safe to run again.
+void addItemsEditTime(SqliteConnection& connection) {
+    if (!hasColumn(connection, QStringLiteral("items_table"), QStringLiteral("edited_at")))
+        connection.execute(
+            QStringLiteral("ALTER TABLE items_table ADD COLUMN edited_at INTEGER NULL"));
+}
+
 // Changes made on this device that the backend has not taken yet, in the
 // order they were made; the backend's ids of rows the device made; and, per
 // item and field, the value an edit lost to another device's newer one.
@@ -268,6 +276,8 @@ constexpr UpgradeStep kUpgradeSteps[] = {
     {11, addOutbox, nullptr},
     // A second's rows in the order of their ids as numbers, over the rows kept.
     {12, orderListByIdOrder, nullptr},
+    // Each item's edit time, over the rows kept.
+    {13, addItemsEditTime, nullptr},
 };
 
 } // namespace
@@ -289,6 +299,7 @@ QStringList prepareSchema(SqliteConnection& connection) {
             addItemsIndexes(connection);
             addNormalizedAddresses(connection);
             addItemsLinkHealth(connection);
+            addItemsEditTime(connection);
             connection.execute(QString::fromLatin1(kCreateCollectionsTable));
             addOutbox(connection);
             connection.setUserVersion(kSchemaVersion);

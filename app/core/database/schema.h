@@ -7,7 +7,7 @@ namespace brinka {
 class SqliteConnection;
 
 // The version of the tables this build reads and writes.
-inline constexpr int kSchemaVersion = 12;
+inline constexpr int kSchemaVersion = 13;
 
 // Creates the tables in a new file or upgrades an older one, one transaction
 // per step. Throws DatabaseError for a file written by a newer version.

@@ -118,6 +118,7 @@ QCoro::Task<HttpResponse> SupabaseClient::sendOnce(BackendService service,
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                 QNetworkRequest::NoLessSafeRedirectPolicy);
 
+    const QDateTime sentAt = m_clock.deviceNow();
     QNetworkReply* reply =
         m_network.sendCustomRequest(networkRequest, request.method, request.body);
     bool timedOut = false;
@@ -151,6 +152,7 @@ QCoro::Task<HttpResponse> SupabaseClient::sendOnce(BackendService service,
     response.status = status.toInt();
     response.body = reply->readAll();
     response.serverDate = parseHttpDate(QString::fromLatin1(reply->rawHeader("Date")));
+    m_clock.observe(sentAt, m_clock.deviceNow(), response.serverDate);
     response.contentRange = reply->rawHeader("Content-Range");
     co_return response;
 }

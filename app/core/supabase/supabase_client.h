@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/supabase/auth_session.h"
+#include "core/supabase/backend_clock.h"
 #include "core/supabase/http_types.h"
 #include "core/supabase/postgrest_query.h"
 #include "core/supabase/session_store.h"
@@ -75,6 +76,10 @@ public:
     // True while the session's tokens are being exchanged.
     [[nodiscard]] bool isRefreshing() const { return m_refreshing; }
 
+    // The backend's clock, as the answers' Date headers tell it.
+    [[nodiscard]] BackendClock& clock() { return m_clock; }
+    [[nodiscard]] const BackendClock& clock() const { return m_clock; }
+
 signals:
     void authStateChanged(brinka::AuthChangeEvent event);
     // The backend answered (whatever it said) after a request that could not
@@ -108,6 +113,7 @@ private:
     // A session existed and ended, and no new one began: every request but
     // those that open a session fails as signed out.
     bool m_sessionEnded = false;
+    BackendClock m_clock;
     int m_timeoutMs;
     int m_refreshMarginSecs = 60;
     // A refresh token the backend rotated still yields its successor for a

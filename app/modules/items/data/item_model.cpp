@@ -106,6 +106,7 @@ ItemModel ItemModel::fromJson(const QJsonObject& json) {
     item.linkCheckedAt = json::optDate(json, QStringLiteral("link_checked_at"));
     if (const auto exact = json.value(QStringLiteral("updated_at")); exact.isString())
         item.updatedAtExact = exact.toString();
+    item.editedAt = json::optDate(json, QStringLiteral("edited_at"));
     return item;
 }
 

@@ -58,6 +58,10 @@ struct ItemModel {
     // "updated_at" exactly as the backend wrote it (microseconds and zone):
     // an edit names it to be refused when the row changed since.
     std::optional<QString> updatedAtExact;
+    // When the row's newest edit was made, on the backend's clock (the
+    // editing device's clock corrected by its offset): what "newer" means
+    // when two devices changed one field.
+    std::optional<QDateTime> editedAt;
 
     // Reads a backend row. Throws JsonFormatError for a value of the wrong kind.
     static ItemModel fromJson(const QJsonObject& json);

@@ -129,16 +129,23 @@ ItemRepository::record(QList<ItemModel> rows, QStringList deleted, QList<OutboxE
 
 namespace {
 
-OutboxEntry changeOf(const QString& kind, const QString& target, const ItemModel* item,
-                     QJsonObject payload) {
+OutboxEntry changeOf(const QDateTime& madeAt, const QString& kind, const QString& target,
+                     const ItemModel* item, QJsonObject payload) {
     OutboxEntry entry;
     entry.kind = kind;
     entry.target = target;
     if (item)
         entry.label = item->title && !item->title->isEmpty() ? *item->title : item->titleFallback();
     entry.payload = std::move(payload);
-    entry.createdAt = QDateTime::currentDateTimeUtc();
+    entry.createdAt = madeAt;
     return entry;
+}
+
+// An edit's payload records when the edit was made (see ItemsOutbox).
+void recordEditTime(QJsonObject& payload, const ItemRemoteDataSource::EditTime& time) {
+    payload.insert(QStringLiteral("edited_at"), json::toIsoUtc(time.at));
+    if (!time.corrected)
+        payload.insert(QStringLiteral("edited_on_device_clock"), true);
 }
 
 // The row with the columns of `fields` written over it, as the backend would
@@ -166,6 +173,7 @@ ItemModel withFields(const ItemModel& row, const QJsonObject& fields,
     next.createdAt = row.createdAt;
     next.updatedAt = row.updatedAt;
     next.updatedAtExact = row.updatedAtExact;
+    next.editedAt = row.editedAt;
     next.deletedAt = row.deletedAt;
     if (!fields.contains(QStringLiteral("link_checked_at"))) {
         next.linkStatus = row.linkStatus;
@@ -204,7 +212,7 @@ QCoro::Task<Either<ItemModel>> ItemRepository::add(ItemModel item) {
     QJsonObject row = item.toJson(std::nullopt);
     row.remove(QStringLiteral("id"));
     row.remove(QStringLiteral("user_id"));
-    OutboxEntry entry = changeOf(item_changes::kAdd, id, &item,
+    OutboxEntry entry = changeOf(m_remote->deviceNow(), item_changes::kAdd, id, &item,
                                  {{QStringLiteral("row"), row}, {QStringLiteral("client_id"), id}});
     QList<ItemModel> rows{item};
     QList<OutboxEntry> entries{entry};
@@ -252,8 +260,12 @@ QCoro::Task<Either<ItemEditResult>> ItemRepository::edit(QString id, bool isPinn
         payload.insert(QStringLiteral("base_updated_at"), *basedOn);
     if (changes.removedThumbnail && !changes.removedThumbnail->isEmpty())
         payload.insert(QStringLiteral("removed_thumbnail"), *changes.removedThumbnail);
-    const ItemModel next = withFields(*row, fields, changes.collection);
-    QList<OutboxEntry> entries{changeOf(item_changes::kEdit, id, &next, payload)};
+    const auto editedAt = m_remote->editTimeNow();
+    recordEditTime(payload, editedAt);
+    ItemModel next = withFields(*row, fields, changes.collection);
+    next.editedAt = editedAt.at;
+    QList<OutboxEntry> entries{
+        changeOf(m_remote->deviceNow(), item_changes::kEdit, id, &next, payload)};
     QList<ItemModel> rows{next};
     QStringList kept;
     const auto stored = co_await record(std::move(rows), std::move(kept), std::move(entries));
@@ -274,7 +286,8 @@ QCoro::Task<Either<void>> ItemRepository::remove(QString id, std::optional<QStri
     QJsonObject payload;
     if (thumbnailUrl)
         payload.insert(QStringLiteral("thumbnail_url"), *thumbnailUrl);
-    QList<OutboxEntry> entries{changeOf(item_changes::kDelete, id, row ? &*row : nullptr, payload)};
+    QList<OutboxEntry> entries{
+        changeOf(m_remote->deviceNow(), item_changes::kDelete, id, row ? &*row : nullptr, payload)};
     QList<ItemModel> none;
     QStringList deleted{id};
     co_return co_await record(std::move(none), std::move(deleted), std::move(entries));
@@ -291,7 +304,7 @@ QCoro::Task<Either<QStringList>> ItemRepository::removeAll(QStringList ids) {
         co_return left(QStringLiteral("The change could not be saved on this device."));
     }
     QList<OutboxEntry> entries{
-        changeOf(item_changes::kDeleteMany, QString(), nullptr,
+        changeOf(m_remote->deviceNow(), item_changes::kDeleteMany, QString(), nullptr,
                  {{QStringLiteral("ids"), QJsonArray::fromStringList(ids)}})};
     QStringList deleted = ids;
     QList<ItemModel> none;
@@ -321,7 +334,9 @@ ItemRepository::moveAll(QStringList ids, std::optional<qint64> parentId,
     }
     QJsonObject payload{{QStringLiteral("ids"), QJsonArray::fromStringList(ids)},
                         {QStringLiteral("parent_id"), fields.value(QStringLiteral("parent_id"))}};
-    QList<OutboxEntry> entries{changeOf(item_changes::kMoveMany, QString(), nullptr, payload)};
+    recordEditTime(payload, m_remote->editTimeNow());
+    QList<OutboxEntry> entries{
+        changeOf(m_remote->deviceNow(), item_changes::kMoveMany, QString(), nullptr, payload)};
     QList<ItemModel> rows = moved;
     QStringList kept;
     const auto stored = co_await record(std::move(rows), std::move(kept), std::move(entries));
@@ -362,8 +377,10 @@ QCoro::Task<Either<void>> ItemRepository::resolveConflict(QString id, QString fi
     QJsonObject payload{{QStringLiteral("fields"), fields}, {QStringLiteral("base"), base}};
     if (row->updatedAtExact)
         payload.insert(QStringLiteral("base_updated_at"), *row->updatedAtExact);
+    recordEditTime(payload, m_remote->editTimeNow());
     const ItemModel next = withFields(*row, fields, std::nullopt);
-    QList<OutboxEntry> entries{changeOf(item_changes::kEdit, id, &next, payload)};
+    QList<OutboxEntry> entries{
+        changeOf(m_remote->deviceNow(), item_changes::kEdit, id, &next, payload)};
     QList<ItemModel> rows{next};
     QStringList kept;
     std::optional<std::pair<QString, QString>> ends = std::pair{id, field};

@@ -95,6 +95,16 @@ EditMerge ItemsOutbox::merge(const QString& itemId, const QJsonObject& mine,
     return merged;
 }
 
+QDateTime ItemsOutbox::editTimeOf(const OutboxEntry& entry) const {
+    // A change kept from before edits carried their time: when it was made,
+    // on the device's clock.
+    ItemRemoteDataSource::EditTime time{entry.createdAt, false};
+    const QJsonValue recorded = entry.payload.value(QStringLiteral("edited_at"));
+    if (const QDateTime at = json::parseIsoDate(recorded.toString()); at.isValid())
+        time = {at, !entry.payload.value(QStringLiteral("edited_on_device_clock")).toBool()};
+    return m_remote->onBackendClock(time);
+}
+
 QCoro::Task<QStringList> ItemsOutbox::resolved(QStringList ids) {
     const auto local = m_local;
     // A named job: g++ 12 destroys a temporary in an awaited expression twice.
@@ -236,8 +246,11 @@ QCoro::Task<SendResult> ItemsOutbox::sendEdit(OutboxEntry entry) {
     std::optional<QString> expected =
         baseUpdatedAt.isString() ? std::optional(baseUpdatedAt.toString()) : std::nullopt;
     const qint64 seq = entry.seq;
+    const QDateTime editedAt = editTimeOf(entry);
+    const QString editedAtText = json::toIsoUtc(editedAt);
 
     QJsonObject toSend = fields;
+    toSend.insert(QStringLiteral("edited_at"), editedAtText);
     QList<ItemConflict> notes;
     std::optional<ItemModel> stored;
     // Each round either writes, or finds the row changed and works out what
@@ -261,7 +274,10 @@ QCoro::Task<SendResult> ItemsOutbox::sendEdit(OutboxEntry entry) {
         }
         const QJsonObject theirs = **current;
         const ItemModel now = ItemModel::fromJson(theirs);
-        const bool mineNewer = !now.updatedAt || entry.createdAt >= *now.updatedAt;
+        // The other edit's time; a row written before rows kept one has its
+        // last change.
+        const auto theirTime = now.editedAt ? now.editedAt : now.updatedAt;
+        const bool mineNewer = !theirTime || editedAt >= *theirTime;
         EditMerge merged = merge(id, fields, base, theirs, mineNewer);
         notes = merged.conflicts;
         if (merged.apply.isEmpty()) {
@@ -269,6 +285,7 @@ QCoro::Task<SendResult> ItemsOutbox::sendEdit(OutboxEntry entry) {
             break;
         }
         toSend = merged.apply;
+        toSend.insert(QStringLiteral("edited_at"), editedAtText);
         expected = now.updatedAtExact;
     }
     if (!stored)
@@ -335,7 +352,8 @@ QCoro::Task<SendResult> ItemsOutbox::sendMoveMany(OutboxEntry entry) {
         co_return SendResult{Outcome::Sent, {}, {}};
     const std::optional<qint64> parentId =
         parent.isNull() ? std::nullopt : std::optional(parent.toVariant().toLongLong());
-    const auto moved = co_await remote->bulkUpdateCollection(ids, parentId);
+    const std::optional<QDateTime> editedAt = editTimeOf(entry);
+    const auto moved = co_await remote->bulkUpdateCollection(ids, parentId, editedAt);
     if (!moved)
         co_return failedWith(moved.error());
     SendResult result{Outcome::Sent, {}, {}};

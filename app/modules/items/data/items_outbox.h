@@ -19,6 +19,9 @@ namespace brinka {
 //   edit let go}; a pin or a move is an edit of one column;
 // - delete: {"thumbnail_url"}; deleteMany: {"ids"}; moveMany: {"ids",
 //   "parent_id"}.
+// An edit and a moveMany also carry "edited_at", when the user made it: on
+// the backend's clock, or on the device's own with "edited_on_device_clock"
+// when no answer had told the offset yet (it is corrected when sent).
 namespace item_changes {
 inline const QString kPrefix = QStringLiteral("items.");
 inline const QString kAdd = QStringLiteral("items.add");
@@ -31,7 +34,8 @@ inline const QString kMoveMany = QStringLiteral("items.moveMany");
 // What an edit sends once the row turned out changed on another device
 // since the edit's base: the fields the other device left alone are written;
 // a field both changed takes the newer edit's value, and the note keeps
-// both.
+// both. "Newer" compares when the edits were made (the row's edited_at, the
+// time of its newest edit), never when they reached the backend.
 struct EditMerge {
     QJsonObject apply;
     QList<ItemConflict> conflicts;
@@ -50,6 +54,8 @@ public:
     QCoro::Task<void> discard(OutboxEntry entry);
 
     // `mineNewer`: this device's edit was made after the other's.
+    // (The row's newest edit stands for the other: a field's own edit time is
+    // not kept.)
     [[nodiscard]] static EditMerge merge(const QString& itemId, const QJsonObject& mine,
                                          const QJsonObject& base, const QJsonObject& theirs,
                                          bool mineNewer);
@@ -70,6 +76,8 @@ private:
     // Backend ids for ids the device made (items and collections sent since).
     QCoro::Task<QStringList> resolved(QStringList ids);
     QCoro::Task<QJsonValue> resolvedParent(QJsonValue parentId);
+    // When the entry's change was made, on the backend's clock.
+    [[nodiscard]] QDateTime editTimeOf(const OutboxEntry& entry) const;
 
     std::shared_ptr<ItemRemoteDataSource> m_remote;
     std::shared_ptr<ItemLocalDataSource> m_local;

@@ -36,7 +36,8 @@ const auto kItems = describeTable(
     column("updated_at_exact", &R::updatedAtExact, &W::updatedAtExact),
     column("url_normalized", &R::urlNormalized, &W::urlNormalized),
     column("link_status", &R::linkStatus, &W::linkStatus),
-    column("link_checked_at", &R::linkCheckedAt, &W::linkCheckedAt));
+    column("link_checked_at", &R::linkCheckedAt, &W::linkCheckedAt),
+    column("edited_at", &R::editedAt, &W::editedAt));
 
 // The stretches of a search between its wildcards that are long enough for
 // the trigram index (three characters), as phrases that must all occur.
@@ -458,6 +459,7 @@ ItemsTableCompanion toCompanion(const ItemModel& item) {
         normalized.isEmpty() ? std::nullopt : std::optional<QString>(normalized);
     companion.linkStatus = item.linkStatus;
     companion.linkCheckedAt = item.linkCheckedAt;
+    companion.editedAt = item.editedAt;
     return companion;
 }
 
@@ -485,6 +487,7 @@ ItemModel toItemModel(const ItemRow& row) {
     item.updatedAtExact = row.updatedAtExact;
     item.linkStatus = row.linkStatus;
     item.linkCheckedAt = row.linkCheckedAt;
+    item.editedAt = row.editedAt;
     return item;
 }
 

@@ -34,6 +34,7 @@ struct ItemRow {
     std::optional<QString> urlNormalized;
     std::optional<QString> linkStatus;
     std::optional<QDateTime> linkCheckedAt;
+    std::optional<QDateTime> editedAt;
 
     bool operator==(const ItemRow&) const = default;
 };
@@ -60,6 +61,7 @@ struct ItemsTableCompanion {
     ColumnValue<std::optional<QString>> urlNormalized;
     ColumnValue<std::optional<QString>> linkStatus;
     ColumnValue<std::optional<QDateTime>> linkCheckedAt;
+    ColumnValue<std::optional<QDateTime>> editedAt;
 
     bool operator==(const ItemsTableCompanion&) const = default;
 };

@@ -45,7 +45,13 @@ QCoro::Task<ItemsSync::Result> ItemsSync::full() {
     // A newer run shows its own progress.
     if (self && run == m_fullRuns)
         setProgress({});
-    co_return result;
+    if (!self || !result || token.stopped())
+        co_return result;
+    // Rows changed elsewhere while the pages came, after their page was
+    // read: a delta from the sync's own start brings them now. Should it
+    // fail, the next delta starts from there all the same.
+    co_await delta();
+    co_return token.stopped() ? kStopped : result;
 }
 
 QCoro::Task<ItemsSync::Result> ItemsSync::runFull(StopToken token) {

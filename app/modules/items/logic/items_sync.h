@@ -47,7 +47,9 @@ public:
     // Absent until a full sync has completed.
     [[nodiscard]] std::optional<QDateTime> lastSyncedAt() const;
 
-    // The full sync. A newer full sync stops an older one still running.
+    // The full sync, ended by a delta from its own start (rows changed
+    // elsewhere meanwhile). A newer full sync stops an older one still
+    // running.
     QCoro::Task<Result> full();
     // A delta. Never two at once: a call while one runs makes it run once
     // more afterwards and waits for that. Without a last-sync time there is

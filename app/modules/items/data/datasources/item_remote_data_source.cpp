@@ -225,6 +225,9 @@ QCoro::Task<Either<ItemModel>> ItemRemoteDataSource::updateItem(QString id, bool
 QCoro::Task<Either<ItemEditResult>> ItemRemoteDataSource::editItem(QString id, bool isPinned,
                                                                    ItemUpdate changes) {
     auto client = m_client;
+    // No edit time: what this writes (a link's check, the details it fills
+    // in) is no edit of the user's, so the row's newest edit stays the one
+    // a merge compares with.
     const QJsonObject body = updateBody(isPinned, changes);
     const auto expected = changes.expectedUpdatedAt;
     // No single-row answer here: a row the check (or row-level security)
@@ -314,9 +317,12 @@ QCoro::Task<Either<QStringList>> ItemRemoteDataSource::bulkDeleteItems(QStringLi
 }
 
 QCoro::Task<Either<QList<ItemModel>>>
-ItemRemoteDataSource::bulkUpdateCollection(QStringList ids, std::optional<qint64> parentId) {
+ItemRemoteDataSource::bulkUpdateCollection(QStringList ids, std::optional<qint64> parentId,
+                                           std::optional<QDateTime> editedAt) {
     auto client = m_client;
     QJsonObject body{{QStringLiteral("updated_at"), nowIso()}};
+    body.insert(QStringLiteral("edited_at"),
+                json::toIsoUtc(editedAt ? *editedAt : onBackendClock(editTimeNow())));
     body.insert(QStringLiteral("parent_id"),
                 parentId ? QJsonValue(*parentId) : QJsonValue(QJsonValue::Null));
     co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<QList<ItemModel>> {
@@ -327,6 +333,23 @@ ItemRemoteDataSource::bulkUpdateCollection(QStringList ids, std::optional<qint64
                               .execute();
         co_return itemsFrom(rows);
     });
+}
+
+ItemRemoteDataSource::EditTime ItemRemoteDataSource::editTimeNow() const {
+    if (!m_client)
+        return {QDateTime::currentDateTimeUtc(), false};
+    const BackendClock& clock = m_client->clock();
+    return {clock.now(), clock.offsetMs().has_value()};
+}
+
+QDateTime ItemRemoteDataSource::deviceNow() const {
+    return m_client ? m_client->clock().deviceNow() : QDateTime::currentDateTimeUtc();
+}
+
+QDateTime ItemRemoteDataSource::onBackendClock(const EditTime& time) const {
+    if (time.corrected || !m_client)
+        return time.at.toUTC();
+    return m_client->clock().corrected(time.at);
 }
 
 QCoro::Task<Either<ItemModel>> ItemRemoteDataSource::insertRow(QJsonObject row) {

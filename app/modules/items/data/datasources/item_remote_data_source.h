@@ -114,8 +114,11 @@ public:
     // Soft-deletes several items in one request and removes the stored
     // thumbnails of the rows the backend marked. Returns the ids it marked.
     virtual QCoro::Task<Either<QStringList>> bulkDeleteItems(QStringList ids);
+    // `editedAt`: when the move was made, on the backend's clock (now
+    // when absent).
     virtual QCoro::Task<Either<QList<ItemModel>>>
-    bulkUpdateCollection(QStringList ids, std::optional<qint64> parentId);
+    bulkUpdateCollection(QStringList ids, std::optional<qint64> parentId,
+                         std::optional<QDateTime> editedAt = std::nullopt);
     // ---- what the outbox sends -------------------------------------------
     // Inserts a row the device made (its columns as the backend names them,
     // with the device's "client_id"); returns the row as stored.
@@ -137,6 +140,18 @@ public:
     virtual QCoro::Task<Either<QString>> storeWaitingImage(QString fileUrl);
     // Deletes a stored thumbnail no row refers to any more. Never fails.
     virtual QCoro::Task<void> removeThumbnailFile(QString thumbnailUrl);
+
+    // ---- edit times -------------------------------------------------------
+    // When an edit was made, as the device records it: on the backend's
+    // clock once an answer told the device's offset from it (`corrected`),
+    // on the device's own clock before (put on the backend's when sent).
+    struct EditTime {
+        QDateTime at;
+        bool corrected = false;
+    };
+    [[nodiscard]] EditTime editTimeNow() const;
+    [[nodiscard]] QDateTime deviceNow() const;
+    [[nodiscard]] QDateTime onBackendClock(const EditTime& time) const;
 
     // Re-reads the storage usage into the registered profile. Never fails.
     virtual QCoro::Task<void> refreshUserStorageAfterChange();
