@@ -2,6 +2,7 @@
 // link opening, icon requests, and the sign-in form rules.
 
 #include "core/helpers/helpers.h"
+#include "core/ui/field_scroller.h"
 #include "core/ui/icon_image_provider.h"
 #include "core/ui/image_cache.h"
 #include "core/ui/ui_kit.h"
@@ -19,6 +20,27 @@ class TestUiKit : public QObject {
     Q_OBJECT
 
 private slots:
+    // Where a form's scrolling fields move to show the field that took the
+    // focus: as little as needed, never past their ends.
+    void revealingAField_data() {
+        QTest::addColumn<double>("contentY");
+        QTest::addColumn<QRectF>("field");
+        QTest::addColumn<double>("expected");
+        // A view 300 high over content scrolling from 0 to 500; margin 16.
+        QTest::newRow("in view: stays") << 100.0 << QRectF(0, 150, 100, 40) << 100.0;
+        QTest::newRow("below: its bottom comes up") << 0.0 << QRectF(0, 400, 100, 40) << 156.0;
+        QTest::newRow("above: its top comes down") << 300.0 << QRectF(0, 100, 100, 40) << 84.0;
+        QTest::newRow("taller than the view: its top") << 0.0 << QRectF(0, 200, 100, 400) << 184.0;
+        QTest::newRow("first field: to the start") << 200.0 << QRectF(0, 4, 100, 40) << 0.0;
+        QTest::newRow("last field: to the end") << 0.0 << QRectF(0, 780, 100, 40) << 500.0;
+    }
+    void revealingAField() {
+        QFETCH(double, contentY);
+        QFETCH(QRectF, field);
+        QFETCH(double, expected);
+        QCOMPARE(contentYRevealing(contentY, 300, 0, 500, field, 16), expected);
+    }
+
     void breakpoints_data() {
         QTest::addColumn<double>("width");
         QTest::addColumn<bool>("mobile");

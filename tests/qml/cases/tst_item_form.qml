@@ -327,6 +327,57 @@ Item {
             compare(Account.fileDeletes[0][1], stored)
         }
 
+        // The wheel over the fields scrolls them, down to the pin and back,
+        // and only over them: the wheel over the link field moves nothing.
+        function test_wheelScrollsTheFields() {
+            open()
+            const fields = find("itemFormFields")
+            verify(fields.contentHeight > fields.height)
+            compare(fields.contentY, 0)
+            mouseWheel(urlInput(), 20, 10, 0, -120)
+            compare(fields.contentY, 0)
+            for (let i = 0; i < 40 && !fields.atYEnd; ++i)
+                mouseWheel(fields, fields.width / 2, fields.height - 10, 0, -120)
+                mouseWheel(fields, fields.width / 2, fields.height - 10, 0, -120)
+            verify(fields.atYEnd)
+            const pin = find("pinToggle")
+            const pinY = pin.mapToItem(fields, 0, 0).y
+            verify(pinY >= 0 && pinY + pin.height <= fields.height)
+            for (let i = 0; i < 40 && !fields.atYBeginning; ++i)
+                mouseWheel(fields, fields.width / 2, 10, 0, 120)
+            verify(fields.atYBeginning)
+            closeForm()
+        }
+
+        // Tab walks the fields in order, each one scrolled into view as it
+        // takes the focus (the description passes Tab on rather than typing it).
+        function test_tabScrollsTheFocusedFieldIntoView() {
+            open()
+            const fields = find("itemFormFields")
+            const title = find("itemTitleField")
+            title.field.forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            const description = find("itemDescriptionField")
+            tryVerify(() => description.area.activeFocus)
+            keyClick(Qt.Key_Tab)
+            compare(description.text, "")
+            const platform = find("itemPlatformField")
+            tryVerify(() => platform.field.activeFocus)
+            let focused = root.Window.window.activeFocusItem
+            while (focused && focused.objectName !== "pinSwitch") {
+                keyClick(Qt.Key_Tab)
+                focused = root.Window.window.activeFocusItem
+                const y = focused.mapToItem(fields, 0, 0).y
+                verify(y >= 0 && y + focused.height <= fields.height,
+                       "shown while focused: " + focused + " at " + y)
+                if (focused.objectName === "saveItemButton")
+                    break
+            }
+            compare(focused.objectName, "pinSwitch")
+            verify(fields.contentY > 0)
+            closeForm()
+        }
+
         // Saving never waits on the backend: a save it refuses closes the
         // form like any other, and the change waits with its error.
         function test_aSaveTheBackendRefusesWaitsWithItsError() {
