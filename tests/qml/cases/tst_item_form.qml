@@ -378,6 +378,29 @@ Item {
             closeForm()
         }
 
+        // Escape closes the form as its close button does, from a field or
+        // from the form itself: nothing saved, the image uploaded here removed.
+        function test_escapeClosesLikeTheCloseButton_data() {
+            return [{ tag: "from the link field", itemId: undefined },
+                    { tag: "edit form", itemId: "42" }]
+        }
+        function test_escapeClosesLikeTheCloseButton(data) {
+            Account.answerUploadsAtOnce(true)
+            open(data.itemId)
+            if (data.itemId === undefined)
+                tryVerify(() => urlInput().field.activeFocus)
+            find("thumbnailUpload").controller.pickFile(Account.makeImage("esc.png", "#4D96FF"))
+            tryCompare(find("thumbnailUpload"), "status", FileStatus.Uploaded)
+            const stored = find("thumbnailUpload").controller.data.uploadedUrl
+            keyClick(Qt.Key_Escape)
+            tryCompare(test, "closedWith", undefined)
+            tryVerify(() => find("itemFormTitle") === null)
+            compare(Account.fileDeletes.length, 1)
+            compare(Account.fileDeletes[0][1], stored)
+            compare(JSON.parse(Library.backendRowsJson()).length, 1)
+            compare(Library.updates.length, 0)
+        }
+
         // Saving never waits on the backend: a save it refuses closes the
         // form like any other, and the change waits with its error.
         function test_aSaveTheBackendRefusesWaitsWithItsError() {

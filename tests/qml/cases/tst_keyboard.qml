@@ -61,21 +61,16 @@ Item {
         }
 
         function test_windowKeysOpenTheirDialogs_data() {
-            return [{ tag: "quick add", key: Qt.Key_S, shift: true, shows: "quickAddUrlField", escapeCloses: true },
-                    { tag: "new item", key: Qt.Key_N, shift: false, shows: "itemFormDialog", escapeCloses: false }]
+            return [{ tag: "quick add", key: Qt.Key_S, shift: true, shows: "quickAddUrlField" },
+                    { tag: "new item", key: Qt.Key_N, shift: false, shows: "itemUrlField" }]
         }
+        // Each opens with the keys in its link field; Escape closes it.
         function test_windowKeysOpenTheirDialogs(data) {
             openHome(2)
             ctrl(data.key, data.shift)
-            waitForDialogItem(root.Overlay.overlay, data.shows)
-            if (data.escapeCloses) {
-                keyClick(Qt.Key_Escape)
-            } else {
-                // The item form holds typed work: Escape leaves it open.
-                keyClick(Qt.Key_Escape)
-                verify(findByName(root.Overlay.overlay, data.shows) !== null)
-                mouseClick(findByName(root.Overlay.overlay, "closeItemFormButton"))
-            }
+            const url = waitForDialogItem(root.Overlay.overlay, data.shows)
+            tryVerify(() => url.field.activeFocus)
+            keyClick(Qt.Key_Escape)
             waitForGone(root.Overlay.overlay, data.shows)
         }
 
