@@ -67,15 +67,27 @@ Item {
             find("itemFormFields").reveal(item)
             mouseClick(item)
         }
-        function addEntry(inputName, text) {
+        // Opens the input's field (unless it is open) and returns it.
+        function openEntry(inputName) {
             const input = find(inputName)
+            const open = findByName(input, "entryField")
+            if (open && open.activeFocus)
+                return open
             let pill = null
             tryVerify(() => (pill = findByName(input, "addPill")) !== null && pill.opacity === 1)
             click(pill)
             let field = null
             tryVerify(() => (field = findByName(input, "entryField")) !== null && field.activeFocus)
-            field.text = text
+            return field
+        }
+        function addEntry(inputName, text) {
+            openEntry(inputName).text = text
             keyClick(Qt.Key_Return)
+        }
+        // Key by key, as the user types.
+        function type(text) {
+            for (const c of text)
+                keyClick(c)
         }
         function chips(inputName) {
             const found = []
@@ -231,20 +243,79 @@ Item {
             compare(JSON.parse(Library.backendRowsJson())[1].parent_id, 7)
         }
 
+        // A tag is kept once in any letter case; Enter adds it and leaves
+        // the field open for the next.
         function test_tagsAreKeptOnce() {
             const form = open()
             addEntry("tagsInput", "news")
             compare(chips("tagsInput"), ["news"])
+            const field = findByName(find("tagsInput"), "entryField")
+            verify(field.activeFocus)
             addEntry("tagsInput", " news ")
             addEntry("tagsInput", "News")
-            compare(chips("tagsInput"), ["news", "News"])
-            compare(form.form.tags, ["news", "News"])
+            addEntry("tagsInput", "tech")
+            compare(chips("tagsInput"), ["news", "tech"])
+            compare(form.form.tags, ["news", "tech"])
             // A chip's close icon removes that entry (once the new chips are
             // laid out, on the next frame).
             waitForRendering(find("tagsInput"))
             click(findByName(findByName(find("tagsInput"), "chip_news"), "chipRemove"))
-            compare(form.form.tags, ["News"])
+            compare(form.form.tags, ["tech"])
             closeForm()
+        }
+
+        // Typed key by key: each comma ends a tag and the field stays open;
+        // leaving the field adds what is left in it.
+        function test_commasSplitTags() {
+            const form = open()
+            const field = openEntry("tagsInput")
+            type("a, b,")
+            compare(chips("tagsInput"), ["a", "b"])
+            compare(field.text, "")
+            verify(field.activeFocus)
+            type(" c ,, A, d")
+            compare(chips("tagsInput"), ["a", "b", "c"])
+            compare(field.text, "d")
+            find("itemTitleField").field.forceActiveFocus()
+            compare(form.form.tags, ["a", "b", "c", "d"])
+            urlInput().text = "https://example.com/tagged"
+            save()
+            tryCompare(test, "closedWith", true)
+            const rows = JSON.parse(Library.backendRowsJson())
+            compare(rows[rows.length - 1].tags, ["a", "b", "c", "d"])
+        }
+
+        // The field offers the library's tags (from this device's copy):
+        // the most used first, narrowed by what is typed, none on the item.
+        function test_tagsOfTheLibraryAreOffered() {
+            const other = Object.assign({}, savedItem, {
+                id: "43", url: "https://example.com/other", tags: ["design", "News", "deep"] })
+            const third = Object.assign({}, savedItem, {
+                id: "44", url: "https://example.com/third", tags: ["news", "design"] })
+            Library.setItems([savedItem, other, third])
+            Library.startLibrary()
+            tryVerify(() => Items.items.count === 3)
+            const form = open("42")
+            compare(chips("tagsInput"), ["news"])
+            openEntry("tagsInput")
+            const offered = () => form.form.tagSuggestions
+            tryCompare(form.form, "tagSuggestions", ["design", "deep"])
+            type("DE")
+            tryCompare(form.form, "tagSuggestions", ["design", "deep"])
+            type("s")
+            tryCompare(form.form, "tagSuggestions", ["design"])
+            const suggestion = findByName(find("tagsInput"), "suggestion_design")
+            verify(suggestion !== null && suggestion.visible)
+            click(suggestion)
+            compare(chips("tagsInput"), ["news", "design"])
+            const field = findByName(find("tagsInput"), "entryField")
+            tryVerify(() => field.activeFocus)
+            compare(field.text, "")
+            tryCompare(form.form, "tagSuggestions", ["deep"])
+            save()
+            tryCompare(test, "closedWith", true)
+            Library.send()
+            compare(Library.updates[0].tags, ["news", "design"])
         }
 
         function test_editSendsWhatTheFormShows() {

@@ -104,8 +104,11 @@ Flickable {
             objectName: "tagsInput"
             width: parent.width
             entries: root.form.tags
+            suggestions: root.form.tagSuggestions
             onAdded: (entry, list) => root.form.tags = list
             onRemoved: entry => root.form.tags = root.without(root.form.tags, entry)
+            onTyping: text => root.form.suggestTags(text)
+            onTypingEnded: root.form.clearTagSuggestions()
         }
         LinksInputWidget {
             objectName: "linksInput"
