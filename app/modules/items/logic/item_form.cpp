@@ -127,10 +127,10 @@ QString ItemFormRules::clipboardUrl() const {
     return clipboard ? item_form::clipboardPrefill(clipboard->text()) : QString();
 }
 
-QVariantMap ItemFormRules::takeTags(const QStringList& tags, const QString& text,
-                                    bool finished) const {
+QVariant ItemFormRules::takeTags(const QStringList& tags, const QString& text,
+                                 bool finished) const {
     const item_form::TagInput input = item_form::takeTags(tags, text, finished);
-    return {{QStringLiteral("tags"), input.tags}, {QStringLiteral("rest"), input.rest}};
+    return QVariantMap{{QStringLiteral("tags"), input.tags}, {QStringLiteral("rest"), input.rest}};
 }
 
 ItemFormRules* ItemFormRules::create(QQmlEngine*, QJSEngine*) {

@@ -80,8 +80,8 @@ public:
                                                     const QString& entry) const {
         return item_form::withEntry(list, entry);
     }
-    // takeTags() as {tags, rest}.
-    Q_INVOKABLE [[nodiscard]] QVariantMap takeTags(const QStringList& tags, const QString& text,
+    // takeTags() as an object {tags, rest}.
+    Q_INVOKABLE [[nodiscard]] QVariant takeTags(const QStringList& tags, const QString& text,
                                                    bool finished) const;
 };
 
