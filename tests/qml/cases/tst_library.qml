@@ -333,6 +333,25 @@ BrinkaTestCase {
         compare(findByName(cell, "cardFooter") !== null, data.footer)
     }
 
+    // Grid cards show their tags: the first three, then how many more.
+    function test_gridCardsShowTheirTags_data() {
+        return [{ tag: "none", tags: undefined, shown: [], more: 0 },
+                { tag: "two", tags: ["news", "tech"], shown: ["news", "tech"], more: 0 },
+                { tag: "five", tags: ["a", "b", "c", "d", "e"], shown: ["a", "b", "c"], more: 2 }]
+    }
+    function test_gridCardsShowTheirTags(data) {
+        const home = openHome(1280, [row(1, "One", data.tags ? { tags: data.tags } : {})])
+        const cell = waitForItem(home.win, "gridCell_1")
+        const tags = findAnyByName(cell, "cardTags")
+        tryCompare(tags, "visible", data.shown.length > 0)
+        for (const t of data.shown)
+            verify(findByName(tags, "cardTag_" + t) !== null, t)
+        const more = findAnyByName(tags, "cardTagsMore")
+        compare(more.visible, data.more > 0)
+        if (data.more > 0)
+            compare(more.label, "+" + data.more)
+    }
+
     function test_sideSheetWidthAndClosing_data() {
         return [{ tag: "600", width: 600, sheet: 600 }, { tag: "601", width: 601, sheet: 460 }]
     }
