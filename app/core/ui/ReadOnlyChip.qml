@@ -7,7 +7,7 @@ Rectangle {
 
     property string label
     // A longer label is cut with an ellipsis.
-    property real maxWidth: Number.POSITIVE_INFINITY
+    property real maxWidth: Infinity
 
     implicitWidth: Math.min(text.implicitWidth + 16, maxWidth)
     implicitHeight: 22
