@@ -344,10 +344,11 @@ BrinkaTestCase {
         const cell = waitForItem(home.win, "gridCell_1")
         const tags = findAnyByName(cell, "cardTags")
         tryCompare(tags, "visible", data.shown.length > 0)
+        // The cell may be one the grid reuses: its chips follow the new row.
         for (const t of data.shown)
-            verify(findByName(tags, "cardTag_" + t) !== null, t)
+            tryVerify(() => findByName(tags, "cardTag_" + t) !== null, 1000, t)
         const more = findAnyByName(tags, "cardTagsMore")
-        compare(more.visible, data.more > 0)
+        tryCompare(more, "visible", data.more > 0)
         if (data.more > 0)
             compare(more.label, "+" + data.more)
     }
