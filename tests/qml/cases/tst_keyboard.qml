@@ -138,6 +138,33 @@ Item {
             verify(Items.items.get(id).id === undefined)
         }
 
+        // Delete on the focused card, nothing selected: asks about that
+        // item; no is no, yes deletes it alone.
+        function test_deleteOnTheFocusedCard_data() {
+            return [{ tag: "grid", tab: "gridTab", view: "itemsGrid" },
+                    { tag: "list", tab: "listTab", view: "itemsList" }]
+        }
+        function test_deleteOnTheFocusedCard(data) {
+            const items = openHome(3)
+            mouseClick(waitForItem(shell, data.tab))
+            const view = waitForItem(items, data.view)
+            view.forceActiveFocus()
+            keyClick(data.view === "itemsGrid" ? Qt.Key_Right : Qt.Key_Down)
+            const id = view.currentItem.model.id
+            compare(items.selection.count, 0)
+            keyClick(Qt.Key_Delete)
+            waitForDialogItem(root.Overlay.overlay, "actionButton")
+            keyClick(Qt.Key_Escape)
+            waitForGone(root.Overlay.overlay, "actionButton")
+            flushPromises()
+            compare(Items.items.count, 3)
+            tryVerify(() => view.activeFocus)
+            keyClick(Qt.Key_Delete)
+            mouseClick(waitForDialogItem(root.Overlay.overlay, "actionButton"))
+            tryCompare(Items.items, "count", 2)
+            verify(Items.items.get(id).id === undefined)
+        }
+
         // Escape closes the dialog on top, then the details sheet, then lets
         // go of the selection; Delete in the sheet asks about its item.
         function test_escapeClosesWhatIsOnTopFirst() {
