@@ -23,6 +23,8 @@ Item {
     readonly property Item gridView: grid
     readonly property Item listView: list
     readonly property Item currentView: root.layoutIndex === 0 ? grid : list
+    // The card the keyboard is on in the view shown.
+    readonly property var currentCard: root.layoutIndex === 0 ? grid.currentItem : list.currentItem
     // The details sheet this view opened, while it is open; it takes the
     // keys (Escape, Delete) meanwhile.
     property Item openSheet: null
@@ -73,7 +75,7 @@ Item {
     }
     // Delete on a focused card with nothing selected: asks about that item.
     function confirmDeleteCurrent() {
-        const current = root.currentView.currentItem
+        const current = root.currentCard
         if (!current || !current.model)
             return
         const id = current.model.id
@@ -135,7 +137,7 @@ Item {
         // Qt 6.4's qmllint cannot look up QtQuick's own StandardKey.
         sequence: StandardKey.Delete // qmllint disable unqualified
         enabled: root.visible && !root.openSheet
-                 && (selection.count > 0 || (root.currentView.activeFocus && root.currentView.currentIndex >= 0))
+                 && (selection.count > 0 || (root.currentView.activeFocus && root.currentCard !== null))
         onActivated: selection.count > 0 ? root.confirmBulkDelete() : root.confirmDeleteCurrent()
     }
     Component { id: moveDialog; BulkMoveCollectionDialog {} }
