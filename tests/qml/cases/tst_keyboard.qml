@@ -74,6 +74,21 @@ Item {
             waitForGone(root.Overlay.overlay, data.shows)
         }
 
+        // Ctrl+Q asks to quit from the library and over an open dialog.
+        function test_ctrlQQuits() {
+            openHome(1)
+            const quits = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: 'quitRequested' }", test)
+            quits.target = shell
+            ctrl(Qt.Key_Q)
+            compare(quits.count, 1)
+            ctrl(Qt.Key_N)
+            waitForDialogItem(root.Overlay.overlay, "itemUrlField")
+            ctrl(Qt.Key_Q)
+            compare(quits.count, 2)
+            keyClick(Qt.Key_Escape)
+            waitForGone(root.Overlay.overlay, "itemUrlField")
+        }
+
         function test_quickAddFromTheProfilePage() {
             openHome(1)
             AppRouter.push("/profile")
