@@ -20,6 +20,31 @@ class TestUiKit : public QObject {
     Q_OBJECT
 
 private slots:
+    // The onboarding badge's keys: Ctrl everywhere but on macOS.
+    void shortcutLabels_data() {
+        QTest::addColumn<QString>("sequence");
+        QTest::addColumn<bool>("macOS");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("Linux, Windows") << "Ctrl+Shift+S" << false << "Ctrl + Shift + S";
+        QTest::newRow("macOS") << "Ctrl+Shift+S" << true << QString::fromUtf8("⌘ + Shift + S");
+        QTest::newRow("one key") << "F1" << true << "F1";
+        QTest::newRow("spaces kept out") << " Ctrl + N " << false << "Ctrl + N";
+    }
+    void shortcutLabels() {
+        QFETCH(QString, sequence);
+        QFETCH(bool, macOS);
+        QFETCH(QString, label);
+        QCOMPARE(shortcutLabel(sequence, macOS), label);
+    }
+    void shortcutLabelOfThisPlatform() {
+        UiKit kit;
+#ifdef Q_OS_MACOS
+        QCOMPARE(kit.shortcutLabel("Ctrl+Shift+S"), QString::fromUtf8("⌘ + Shift + S"));
+#else
+        QCOMPARE(kit.shortcutLabel("Ctrl+Shift+S"), QStringLiteral("Ctrl + Shift + S"));
+#endif
+    }
+
     // Where a form's scrolling fields move to show the field that took the
     // focus: as little as needed, never past their ends.
     void revealingAField_data() {
