@@ -4,6 +4,7 @@ import QtTest
 import Brinka.Test
 import "../helpers"
 import Brinka.Core
+import Brinka.Collections
 import Brinka.Items
 import Brinka.App
 
@@ -72,6 +73,42 @@ Item {
             tryVerify(() => url.field.activeFocus)
             keyClick(Qt.Key_Escape)
             waitForGone(root.Overlay.overlay, data.shows)
+        }
+
+        // Tab walks the whole page: the header's buttons, the search box,
+        // the layout tabs, the profile menu, the sidebar's categories and
+        // collections, and the grid; Enter on a reached control presses it.
+        function test_tabReachesThePage() {
+            openHome(2)
+            Library.setCollections([{ id: 7, name: "Reading", icon: "📚", position: 1 }])
+            Collections.getCollections()
+            tryVerify(() => findByName(shell, "collectionName") !== null)
+            const named = item => {
+                while (item && !item.objectName)
+                    item = item.parent
+                return item ? item.objectName : ""
+            }
+            const seen = []
+            for (let i = 0; i < 60; ++i) {
+                keyClick(Qt.Key_Tab)
+                const focused = root.Window.window.activeFocusItem
+                // A collection's row, the grid's current card, else the name.
+                const name = focused.displayName !== undefined ? "collection " + focused.displayName
+                           : named(focused).startsWith("gridCell_") ? "itemsGrid" : named(focused)
+                if (seen.indexOf(name) < 0)
+                    seen.push(name)
+            }
+            for (const name of ["headerQuickAddButton", "headerNewItemButton", "searchField", "gridTab",
+                                "listTab", "profileMenuButton", "categoryTab_all_bookmarks",
+                                "categoryTab_pinned", "collection Reading", "itemsGrid"])
+                verify(seen.indexOf(name) >= 0, name + " in " + seen)
+
+            // Enter on the list tab switches the layout.
+            while (named(root.Window.window.activeFocusItem) !== "listTab")
+                keyClick(Qt.Key_Tab)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => findByName(shell, "itemsList") !== null)
+            mouseClick(waitForItem(shell, "gridTab"))
         }
 
         // Ctrl+Q asks to quit from the library and over an open dialog.
