@@ -312,10 +312,15 @@ Item {
             tryVerify(() => field.activeFocus)
             compare(field.text, "")
             tryCompare(form.form, "tagSuggestions", ["deep"])
+            // By keyboard: Down reaches the suggestion, Enter takes it.
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Return)
+            compare(chips("tagsInput"), ["news", "design", "deep"])
+            tryCompare(form.form, "tagSuggestions", [])
             save()
             tryCompare(test, "closedWith", true)
             Library.send()
-            compare(Library.updates[0].tags, ["news", "design"])
+            compare(Library.updates[0].tags, ["news", "design", "deep"])
         }
 
         function test_editSendsWhatTheFormShows() {

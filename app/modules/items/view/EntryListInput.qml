@@ -19,6 +19,8 @@ Column {
     property bool adding: false
     property bool splitsTags: false
     property var suggestions: []
+    // The suggestion the arrow keys are on, or -1.
+    property int highlighted: -1
 
     signal added(string entry, var list)
     signal removed(string entry)
@@ -56,10 +58,15 @@ Column {
         if (next.length !== entries.length)
             added(text.trim(), next)
     }
-    // Enter: the entry is added; tags keep the field open for the next.
+    // Enter: the entry (or the suggestion the arrows are on) is added; tags
+    // keep the field open for the next.
     function submit() {
         if (!splitsTags) {
             commit()
+            return
+        }
+        if (highlighted >= 0 && highlighted < suggestions.length) {
+            pick(suggestions[highlighted])
             return
         }
         takeTags(input.text, true)
@@ -69,12 +76,14 @@ Column {
     function edit() {
         if (!splitsTags)
             return
+        highlighted = -1
         const rest = takeTags(input.text, false)
         if (rest !== input.text)
             input.text = rest
         typing(rest.trim())
     }
     function pick(tag) {
+        highlighted = -1
         takeTags(tag, true)
         input.text = ""
         input.forceActiveFocus()
@@ -180,6 +189,9 @@ Column {
                 }
                 onAccepted: root.submit()
                 onTextEdited: root.edit()
+                // Down and Up move through the suggestions; Enter takes one.
+                Keys.onDownPressed: root.highlighted = Math.min(root.highlighted + 1, root.suggestions.length - 1)
+                Keys.onUpPressed: root.highlighted = Math.max(root.highlighted - 1, -1)
                 // Escape drops what is typed; in an empty field it closes the form.
                 Keys.onEscapePressed: event => {
                     event.accepted = input.text !== ""
@@ -203,13 +215,15 @@ Column {
             Rectangle {
                 id: suggestion
                 required property string modelData
+                required property int index
                 objectName: "suggestion_" + modelData
                 width: suggestionLabel.implicitWidth + 20
                 height: 26
                 radius: 13
                 color: "transparent"
-                border.width: 1
-                border.color: AppColors.faintBorder
+                readonly property bool highlighted: root.highlighted === index // qmllint disable unqualified
+                border.width: highlighted ? 2 : 1
+                border.color: highlighted ? AppColors.primary : AppColors.faintBorder
                 AppText {
                     id: suggestionLabel
                     anchors.centerIn: parent
