@@ -7,7 +7,8 @@ Row {
     id: root
 
     property var tags: []
-    property int shownAtMost: 3
+    // Narrow cards show two, so that the chips stay readable.
+    property int shownAtMost: width < 240 ? 2 : 3
     readonly property var shown: (root.tags || []).slice(0, root.shownAtMost)
     readonly property int more: Math.max(0, (root.tags || []).length - root.shownAtMost)
 

@@ -38,6 +38,13 @@ Flickable {
         id: scroller
         target: root
     }
+    // The offered tags show under the field: bring them into view too.
+    Connections {
+        target: root.form
+        function onTagSuggestionsChanged() {
+            Qt.callLater(root.reveal, tagsInput) // qmllint disable type
+        }
+    }
 
     Column {
         id: column
@@ -101,6 +108,7 @@ Flickable {
             }
         }
         TagsInputWidget {
+            id: tagsInput
             objectName: "tagsInput"
             width: parent.width
             entries: root.form.tags
