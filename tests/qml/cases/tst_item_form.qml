@@ -306,6 +306,12 @@ Item {
             tryCompare(form.form, "tagSuggestions", ["design"])
             const suggestion = findByName(find("tagsInput"), "suggestion_design")
             verify(suggestion !== null && suggestion.visible)
+            // Scrolled into view under the field.
+            const fields = find("itemFormFields")
+            tryVerify(() => {
+                const y = suggestion.mapToItem(fields, 0, 0).y
+                return y >= 0 && y + suggestion.height <= fields.height
+            })
             click(suggestion)
             compare(chips("tagsInput"), ["news", "design"])
             const field = findByName(find("tagsInput"), "entryField")
