@@ -17,5 +17,6 @@ ApplicationWindow {
     AppShell {
         anchors.fill: parent
         forceUpdateRequired: Configs ? Configs.forceUpdateRequired : false
+        onQuitRequested: window.close()
     }
 }

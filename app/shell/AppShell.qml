@@ -17,6 +17,9 @@ FocusScope {
     // Whether the transition about to run is the sign-in pages' slide-up.
     property bool slideUp: false
 
+    // Ctrl+Q (⌘Q): the window closes as by its own close button.
+    signal quitRequested()
+
     function isSignIn(name) {
         return name === "/login" || name === "/register"
     }
@@ -147,6 +150,13 @@ FocusScope {
         z: 10001
         LayoutMirroring.enabled: LanguageManager.isAr
         LayoutMirroring.childrenInherit: true
+    }
+
+    // Everywhere, over dialogs too.
+    Shortcut {
+        sequence: "Ctrl+Q"
+        context: Qt.ApplicationShortcut
+        onActivated: root.quitRequested()
     }
 
     Component { id: loginPage; LoginPage {} }

@@ -97,6 +97,79 @@ private slots:
                  (QStringList{QStringLiteral("news"), QStringLiteral("News")}));
     }
 
+    // Typing into the tags field: commas split, pieces are trimmed, empty
+    // ones and tags held in any letter case are dropped; the piece after the
+    // last comma waits in the field until the entry is finished.
+    void tagsTyped_data() {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("finished");
+        QTest::addColumn<QStringList>("tags");
+        QTest::addColumn<QString>("rest");
+        const QStringList none;
+        QTest::newRow("no comma yet") << none << "rea" << false << none << "rea";
+        QTest::newRow("spaces before a tag dropped") << none << "  rea d" << false << none
+                                                     << "rea d";
+        QTest::newRow("a comma ends a tag") << none << "a," << false << QStringList{"a"} << "";
+        QTest::newRow("two tags, trimmed") << none << " a , b," << false << QStringList{"a", "b"}
+                                           << "";
+        QTest::newRow("the piece after the last comma waits")
+            << none << "a, b, c" << false << QStringList{"a", "b"} << "c";
+        QTest::newRow("empty pieces dropped") << none << ",, a,,  ,b," << false
+                                              << QStringList{"a", "b"} << "";
+        QTest::newRow("finished takes the rest") << none << "a, b" << true << QStringList{"a", "b"}
+                                                 << "";
+        QTest::newRow("finished, only spaces") << QStringList{"x"} << "   " << true
+                                               << QStringList{"x"} << "";
+        QTest::newRow("held in another case") << QStringList{"News"} << "news, NEWS, tech," << false
+                                              << QStringList{"News", "tech"} << "";
+        QTest::newRow("repeated in one entry") << none << "go, Go, go" << true << QStringList{"go"}
+                                               << "";
+        QTest::newRow("Arabic comma") << none << QString::fromUtf8("تصميم، برمجة،") << false
+                                      << QStringList{QString::fromUtf8("تصميم"),
+                                                     QString::fromUtf8("برمجة")}
+                                      << "";
+    }
+    void tagsTyped() {
+        QFETCH(QStringList, before);
+        QFETCH(QString, text);
+        QFETCH(bool, finished);
+        QFETCH(QStringList, tags);
+        QFETCH(QString, rest);
+        const item_form::TagInput input = item_form::takeTags(before, text, finished);
+        QCOMPARE(input.tags, tags);
+        QCOMPARE(input.rest, rest);
+    }
+
+    // The library's tags offered while typing one.
+    void tagSuggestions_data() {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QStringList>("chosen");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QStringList>("offered");
+        QTest::newRow("nothing typed: the most used") << "" << QStringList{} << 3
+                                                      << QStringList{"news", "design", "dev"};
+        QTest::newRow("prefix in any case") << "DE" << QStringList{} << 6
+                                            << QStringList{"design", "dev", "deep"};
+        QTest::newRow("spaces around the prefix") << " de " << QStringList{} << 2
+                                                  << QStringList{"design", "dev"};
+        QTest::newRow("chosen ones left out, any case") << "de" << QStringList{"DESIGN"} << 6
+                                                        << QStringList{"dev", "deep"};
+        QTest::newRow("no match") << "zz" << QStringList{} << 6 << QStringList{};
+        QTest::newRow("the whole tag typed") << "news" << QStringList{} << 6
+                                             << QStringList{"news"};
+    }
+    void tagSuggestions() {
+        QFETCH(QString, prefix);
+        QFETCH(QStringList, chosen);
+        QFETCH(int, limit);
+        QFETCH(QStringList, offered);
+        // "news" and "News" are one tag (5 items), offered as most write it.
+        const QList<TagUse> library{{"dev", 3}, {"News", 1}, {"design", 3}, {"news", 4},
+                                    {"deep", 1}, {"  ", 2}};
+        QCOMPARE(item_form::suggestTags(library, prefix, chosen, limit), offered);
+    }
+
     // The form backend: what its fields become, and the link checked
     // before anything is sent.
     void formFieldsBecomeTheItem() {

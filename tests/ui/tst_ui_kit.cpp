@@ -2,6 +2,7 @@
 // link opening, icon requests, and the sign-in form rules.
 
 #include "core/helpers/helpers.h"
+#include "core/ui/field_scroller.h"
 #include "core/ui/icon_image_provider.h"
 #include "core/ui/image_cache.h"
 #include "core/ui/ui_kit.h"
@@ -19,6 +20,52 @@ class TestUiKit : public QObject {
     Q_OBJECT
 
 private slots:
+    // The onboarding badge's keys: Ctrl everywhere but on macOS.
+    void shortcutLabels_data() {
+        QTest::addColumn<QString>("sequence");
+        QTest::addColumn<bool>("macOS");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("Linux, Windows") << "Ctrl+Shift+S" << false << "Ctrl + Shift + S";
+        QTest::newRow("macOS") << "Ctrl+Shift+S" << true << QString::fromUtf8("⌘ + Shift + S");
+        QTest::newRow("one key") << "F1" << true << "F1";
+        QTest::newRow("spaces kept out") << " Ctrl + N " << false << "Ctrl + N";
+    }
+    void shortcutLabels() {
+        QFETCH(QString, sequence);
+        QFETCH(bool, macOS);
+        QFETCH(QString, label);
+        QCOMPARE(shortcutLabel(sequence, macOS), label);
+    }
+    void shortcutLabelOfThisPlatform() {
+        UiKit kit;
+#ifdef Q_OS_MACOS
+        QCOMPARE(kit.shortcutLabel("Ctrl+Shift+S"), QString::fromUtf8("⌘ + Shift + S"));
+#else
+        QCOMPARE(kit.shortcutLabel("Ctrl+Shift+S"), QStringLiteral("Ctrl + Shift + S"));
+#endif
+    }
+
+    // Where a form's scrolling fields move to show the field that took the
+    // focus: as little as needed, never past their ends.
+    void revealingAField_data() {
+        QTest::addColumn<double>("contentY");
+        QTest::addColumn<QRectF>("field");
+        QTest::addColumn<double>("expected");
+        // A view 300 high over content scrolling from 0 to 500; margin 16.
+        QTest::newRow("in view: stays") << 100.0 << QRectF(0, 150, 100, 40) << 100.0;
+        QTest::newRow("below: its bottom comes up") << 0.0 << QRectF(0, 400, 100, 40) << 156.0;
+        QTest::newRow("above: its top comes down") << 300.0 << QRectF(0, 100, 100, 40) << 84.0;
+        QTest::newRow("taller than the view: its top") << 0.0 << QRectF(0, 200, 100, 400) << 184.0;
+        QTest::newRow("first field: to the start") << 200.0 << QRectF(0, 4, 100, 40) << 0.0;
+        QTest::newRow("last field: to the end") << 0.0 << QRectF(0, 780, 100, 40) << 500.0;
+    }
+    void revealingAField() {
+        QFETCH(double, contentY);
+        QFETCH(QRectF, field);
+        QFETCH(double, expected);
+        QCOMPARE(contentYRevealing(contentY, 300, 0, 500, field, 16), expected);
+    }
+
     void breakpoints_data() {
         QTest::addColumn<double>("width");
         QTest::addColumn<bool>("mobile");

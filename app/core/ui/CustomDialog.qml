@@ -13,8 +13,8 @@ Popup {
     property var contentComponent: null
     property var contentProperties: ({})
     property bool barrierDismissible: true
-    // Escape closes the dialog unless it holds typed work (a tap on the
-    // barrier can be a slip; a press of Escape is meant).
+    // Escape closes the dialog (a tap on the barrier can be a slip; a press
+    // of Escape is meant); off for content that closes itself on Escape.
     property bool escapeDismissible: true
     property bool blurBarrier: false
     property real borderRadius: 8

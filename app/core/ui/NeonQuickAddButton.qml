@@ -93,4 +93,16 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: root.tapped()
     }
+
+    // Tab reaches it; Enter or Space presses it.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: root.tapped()
+    Keys.onEnterPressed: root.tapped()
+    Keys.onSpacePressed: root.tapped()
+    FocusRing {
+        anchors.fill: parent
+        anchors.margins: -3
+        radius: 16
+        visible: root.activeFocus
+    }
 }

@@ -42,4 +42,16 @@ Rectangle {
         cursorShape: Qt.PointingHandCursor
         onClicked: root.tapped()
     }
+
+    // Tab reaches it; Enter or Space presses it.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: root.tapped()
+    Keys.onEnterPressed: root.tapped()
+    Keys.onSpacePressed: root.tapped()
+    FocusRing {
+        anchors.fill: parent
+        anchors.margins: -3
+        radius: root.radius + 3
+        visible: root.activeFocus
+    }
 }

@@ -42,8 +42,9 @@ Rectangle {
             color: AppColors.background
             Text {
                 id: keys
+                objectName: "quickAddKeys"
                 anchors.centerIn: parent
-                text: "⌘ + Shift + S"
+                text: UiKit.shortcutLabel("Ctrl+Shift+S")
                 color: AppColors.softIcon
                 font.pixelSize: 11
             }

@@ -6,8 +6,10 @@ Rectangle {
     id: root
 
     property string label
+    // A longer label is cut with an ellipsis.
+    property real maxWidth: Infinity
 
-    implicitWidth: text.implicitWidth + 16
+    implicitWidth: Math.min(text.implicitWidth + 16, maxWidth)
     implicitHeight: 22
     radius: height / 2
     color: AppColors.background
@@ -16,6 +18,8 @@ Rectangle {
     AppText {
         id: text
         anchors.centerIn: parent
+        width: Math.min(implicitWidth, root.width - 16)
+        elide: Text.ElideRight
         text: root.label
         textStyle: AppTextStyles.label
         color: AppColors.muted

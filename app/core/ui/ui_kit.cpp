@@ -219,12 +219,31 @@ bool UiKit::launchUrl(const QString& url) {
     return false;
 }
 
+QString shortcutLabel(const QString& sequence, bool macOS) {
+    QStringList keys;
+    for (const QString& part : sequence.split(QLatin1Char('+'), Qt::SkipEmptyParts)) {
+        const QString key = part.trimmed();
+        keys.append(macOS && key.compare(QLatin1String("Ctrl"), Qt::CaseInsensitive) == 0
+                        ? QStringLiteral("\u2318")
+                        : key);
+    }
+    return keys.join(QLatin1String(" + "));
+}
+
 QString UiKit::withShortcut(const QString& label, const QString& sequence) const {
     const QString keys =
         QKeySequence(sequence, QKeySequence::PortableText).toString(QKeySequence::NativeText);
     if (keys.isEmpty())
         return label;
     return label.isEmpty() ? keys : QStringLiteral("%1 (%2)").arg(label, keys);
+}
+
+QString UiKit::shortcutLabel(const QString& sequence) const {
+#ifdef Q_OS_MACOS
+    return brinka::shortcutLabel(sequence, true);
+#else
+    return brinka::shortcutLabel(sequence, false);
+#endif
 }
 
 UiKit* UiKit::create(QQmlEngine*, QJSEngine*) {

@@ -55,6 +55,11 @@ struct ToastLook {
 // a saved page cannot make the app open local files or other programs.
 [[nodiscard]] bool isLaunchableUrl(const QString& url);
 
+// The keys of a shortcut written out for a badge: "Ctrl+Shift+S" reads
+// "Ctrl + Shift + S", and on macOS, where Ctrl stands for the Command key,
+// "⌘ + Shift + S".
+[[nodiscard]] QString shortcutLabel(const QString& sequence, bool macOS);
+
 // Decisions and helpers the views call: breakpoints, dialog and toast looks,
 // text direction, fonts, formats, link opening.
 class UiKit : public QObject {
@@ -97,6 +102,8 @@ public:
     // there is no sequence.
     Q_INVOKABLE [[nodiscard]] QString withShortcut(const QString& label,
                                                    const QString& sequence) const;
+    // shortcutLabel() for the platform the app runs on.
+    Q_INVOKABLE [[nodiscard]] QString shortcutLabel(const QString& sequence) const;
     Q_INVOKABLE [[nodiscard]] QString formatDateTime(const QDateTime& date) const;
     // A storage path as an address; "" when the backend address is unknown.
     Q_INVOKABLE [[nodiscard]] QString fileUrl(const QString& bucket, const QString& path) const;

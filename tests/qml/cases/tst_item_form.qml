@@ -67,15 +67,27 @@ Item {
             find("itemFormFields").reveal(item)
             mouseClick(item)
         }
-        function addEntry(inputName, text) {
+        // Opens the input's field (unless it is open) and returns it.
+        function openEntry(inputName) {
             const input = find(inputName)
+            const open = findByName(input, "entryField")
+            if (open && open.activeFocus)
+                return open
             let pill = null
             tryVerify(() => (pill = findByName(input, "addPill")) !== null && pill.opacity === 1)
             click(pill)
             let field = null
             tryVerify(() => (field = findByName(input, "entryField")) !== null && field.activeFocus)
-            field.text = text
+            return field
+        }
+        function addEntry(inputName, text) {
+            openEntry(inputName).text = text
             keyClick(Qt.Key_Return)
+        }
+        // Key by key, as the user types.
+        function type(text) {
+            for (const c of text)
+                keyClick(c)
         }
         function chips(inputName) {
             const found = []
@@ -231,20 +243,90 @@ Item {
             compare(JSON.parse(Library.backendRowsJson())[1].parent_id, 7)
         }
 
+        // A tag is kept once in any letter case; Enter adds it and leaves
+        // the field open for the next.
         function test_tagsAreKeptOnce() {
             const form = open()
             addEntry("tagsInput", "news")
             compare(chips("tagsInput"), ["news"])
+            const field = findByName(find("tagsInput"), "entryField")
+            verify(field.activeFocus)
             addEntry("tagsInput", " news ")
             addEntry("tagsInput", "News")
-            compare(chips("tagsInput"), ["news", "News"])
-            compare(form.form.tags, ["news", "News"])
+            addEntry("tagsInput", "tech")
+            compare(chips("tagsInput"), ["news", "tech"])
+            compare(form.form.tags, ["news", "tech"])
             // A chip's close icon removes that entry (once the new chips are
             // laid out, on the next frame).
             waitForRendering(find("tagsInput"))
             click(findByName(findByName(find("tagsInput"), "chip_news"), "chipRemove"))
-            compare(form.form.tags, ["News"])
+            compare(form.form.tags, ["tech"])
             closeForm()
+        }
+
+        // Typed key by key: each comma ends a tag and the field stays open;
+        // leaving the field adds what is left in it.
+        function test_commasSplitTags() {
+            const form = open()
+            const field = openEntry("tagsInput")
+            type("a, b,")
+            compare(chips("tagsInput"), ["a", "b"])
+            compare(field.text, "")
+            verify(field.activeFocus)
+            type(" c ,, A, d")
+            compare(chips("tagsInput"), ["a", "b", "c"])
+            compare(field.text, "d")
+            find("itemTitleField").field.forceActiveFocus()
+            compare(form.form.tags, ["a", "b", "c", "d"])
+            urlInput().text = "https://example.com/tagged"
+            save()
+            tryCompare(test, "closedWith", true)
+            const rows = JSON.parse(Library.backendRowsJson())
+            compare(rows[rows.length - 1].tags, ["a", "b", "c", "d"])
+        }
+
+        // The field offers the library's tags (from this device's copy):
+        // the most used first, narrowed by what is typed, none on the item.
+        function test_tagsOfTheLibraryAreOffered() {
+            const other = Object.assign({}, savedItem, {
+                id: "43", url: "https://example.com/other", tags: ["design", "News", "deep"] })
+            const third = Object.assign({}, savedItem, {
+                id: "44", url: "https://example.com/third", tags: ["news", "design"] })
+            Library.setItems([savedItem, other, third])
+            Library.startLibrary()
+            tryVerify(() => Items.items.count === 3)
+            const form = open("42")
+            compare(chips("tagsInput"), ["news"])
+            openEntry("tagsInput")
+            const offered = () => form.form.tagSuggestions
+            tryCompare(form.form, "tagSuggestions", ["design", "deep"])
+            type("DE")
+            tryCompare(form.form, "tagSuggestions", ["design", "deep"])
+            type("s")
+            tryCompare(form.form, "tagSuggestions", ["design"])
+            const suggestion = findByName(find("tagsInput"), "suggestion_design")
+            verify(suggestion !== null && suggestion.visible)
+            // Scrolled into view under the field.
+            const fields = find("itemFormFields")
+            tryVerify(() => {
+                const y = suggestion.mapToItem(fields, 0, 0).y
+                return y >= 0 && y + suggestion.height <= fields.height
+            })
+            click(suggestion)
+            compare(chips("tagsInput"), ["news", "design"])
+            const field = findByName(find("tagsInput"), "entryField")
+            tryVerify(() => field.activeFocus)
+            compare(field.text, "")
+            tryCompare(form.form, "tagSuggestions", ["deep"])
+            // By keyboard: Down reaches the suggestion, Enter takes it.
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Return)
+            compare(chips("tagsInput"), ["news", "design", "deep"])
+            tryCompare(form.form, "tagSuggestions", [])
+            save()
+            tryCompare(test, "closedWith", true)
+            Library.send()
+            compare(Library.updates[0].tags, ["news", "design", "deep"])
         }
 
         function test_editSendsWhatTheFormShows() {
@@ -325,6 +407,80 @@ Item {
             compare(Account.fileDeletes.length, 1)
             compare(Account.fileDeletes[0][0], "items")
             compare(Account.fileDeletes[0][1], stored)
+        }
+
+        // The wheel over the fields scrolls them, down to the pin and back,
+        // and only over them: the wheel over the link field moves nothing.
+        function test_wheelScrollsTheFields() {
+            open()
+            const fields = find("itemFormFields")
+            verify(fields.contentHeight > fields.height)
+            compare(fields.contentY, 0)
+            mouseWheel(urlInput(), 20, 10, 0, -120)
+            compare(fields.contentY, 0)
+            for (let i = 0; i < 40 && !fields.atYEnd; ++i)
+                mouseWheel(fields, fields.width / 2, fields.height - 10, 0, -120)
+                mouseWheel(fields, fields.width / 2, fields.height - 10, 0, -120)
+            verify(fields.atYEnd)
+            const pin = find("pinToggle")
+            const pinY = pin.mapToItem(fields, 0, 0).y
+            verify(pinY >= 0 && pinY + pin.height <= fields.height)
+            for (let i = 0; i < 40 && !fields.atYBeginning; ++i)
+                mouseWheel(fields, fields.width / 2, 10, 0, 120)
+            verify(fields.atYBeginning)
+            closeForm()
+        }
+
+        // Tab walks the fields in order, each one scrolled into view as it
+        // takes the focus (the description passes Tab on rather than typing it).
+        function test_tabScrollsTheFocusedFieldIntoView() {
+            open()
+            const fields = find("itemFormFields")
+            const title = find("itemTitleField")
+            title.field.forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            const description = find("itemDescriptionField")
+            tryVerify(() => description.area.activeFocus)
+            keyClick(Qt.Key_Tab)
+            compare(description.text, "")
+            const platform = find("itemPlatformField")
+            tryVerify(() => platform.field.activeFocus)
+            let focused = root.Window.window.activeFocusItem
+            while (focused && focused.objectName !== "pinSwitch") {
+                keyClick(Qt.Key_Tab)
+                focused = root.Window.window.activeFocusItem
+                const y = focused.mapToItem(fields, 0, 0).y
+                verify(y >= 0 && y + focused.height <= fields.height,
+                       "shown while focused: " + focused + " at " + y)
+                if (focused.objectName === "saveItemButton")
+                    break
+            }
+            compare(focused.objectName, "pinSwitch")
+            verify(fields.contentY > 0)
+            closeForm()
+        }
+
+        // Escape closes the form as its close button does, from a field or
+        // from the form itself: nothing saved, the image uploaded here removed.
+        function test_escapeClosesLikeTheCloseButton_data() {
+            return [{ tag: "from the link field", itemId: undefined },
+                    { tag: "edit form", itemId: "42" }]
+        }
+        function test_escapeClosesLikeTheCloseButton(data) {
+            Account.answerUploadsAtOnce(true)
+            open(data.itemId)
+            if (data.itemId === undefined)
+                tryVerify(() => urlInput().field.activeFocus)
+            find("thumbnailUpload").controller.pickFile(Account.makeImage("esc.png", "#4D96FF"))
+            tryCompare(find("thumbnailUpload"), "status", FileStatus.Uploaded)
+            const stored = find("thumbnailUpload").controller.data.uploadedUrl
+            keyClick(Qt.Key_Escape)
+            tryCompare(test, "closedWith", undefined)
+            tryVerify(() => find("itemFormTitle") === null)
+            compare(Account.fileDeletes.length, 1)
+            compare(Account.fileDeletes[0][1], stored)
+            compare(JSON.parse(Library.backendRowsJson()).length, 1)
+            compare(Library.updates.length, 0)
         }
 
         // Saving never waits on the backend: a save it refuses closes the

@@ -4,6 +4,7 @@ import QtTest
 import Brinka.Test
 import "../helpers"
 import Brinka.Core
+import Brinka.Collections
 import Brinka.Items
 import Brinka.App
 
@@ -61,22 +62,68 @@ Item {
         }
 
         function test_windowKeysOpenTheirDialogs_data() {
-            return [{ tag: "quick add", key: Qt.Key_S, shift: true, shows: "quickAddUrlField", escapeCloses: true },
-                    { tag: "new item", key: Qt.Key_N, shift: false, shows: "itemFormDialog", escapeCloses: false }]
+            return [{ tag: "quick add", key: Qt.Key_S, shift: true, shows: "quickAddUrlField" },
+                    { tag: "new item", key: Qt.Key_N, shift: false, shows: "itemUrlField" }]
         }
+        // Each opens with the keys in its link field; Escape closes it.
         function test_windowKeysOpenTheirDialogs(data) {
             openHome(2)
             ctrl(data.key, data.shift)
-            waitForDialogItem(root.Overlay.overlay, data.shows)
-            if (data.escapeCloses) {
-                keyClick(Qt.Key_Escape)
-            } else {
-                // The item form holds typed work: Escape leaves it open.
-                keyClick(Qt.Key_Escape)
-                verify(findByName(root.Overlay.overlay, data.shows) !== null)
-                mouseClick(findByName(root.Overlay.overlay, "closeItemFormButton"))
-            }
+            const url = waitForDialogItem(root.Overlay.overlay, data.shows)
+            tryVerify(() => url.field.activeFocus)
+            keyClick(Qt.Key_Escape)
             waitForGone(root.Overlay.overlay, data.shows)
+        }
+
+        // Tab walks the whole page: the header's buttons, the search box,
+        // the layout tabs, the profile menu, the sidebar's categories and
+        // collections, and the grid; Enter on a reached control presses it.
+        function test_tabReachesThePage() {
+            openHome(2)
+            Library.setCollections([{ id: 7, name: "Reading", icon: "📚", position: 1 }])
+            Collections.getCollections()
+            tryVerify(() => findByName(shell, "collectionName") !== null)
+            const named = item => {
+                while (item && !item.objectName)
+                    item = item.parent
+                return item ? item.objectName : ""
+            }
+            const seen = []
+            for (let i = 0; i < 60; ++i) {
+                keyClick(Qt.Key_Tab)
+                const focused = root.Window.window.activeFocusItem
+                // A collection's row, the grid's current card, else the name.
+                const name = focused.displayName !== undefined ? "collection " + focused.displayName
+                           : named(focused).startsWith("gridCell_") ? "itemsGrid" : named(focused)
+                if (seen.indexOf(name) < 0)
+                    seen.push(name)
+            }
+            for (const name of ["headerQuickAddButton", "headerNewItemButton", "searchField", "gridTab",
+                                "listTab", "profileMenuButton", "categoryTab_all_bookmarks",
+                                "categoryTab_pinned", "collection Reading", "itemsGrid"])
+                verify(seen.indexOf(name) >= 0, name + " in " + seen)
+
+            // Enter on the list tab switches the layout.
+            while (named(root.Window.window.activeFocusItem) !== "listTab")
+                keyClick(Qt.Key_Tab)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => findByName(shell, "itemsList") !== null)
+            mouseClick(waitForItem(shell, "gridTab"))
+        }
+
+        // Ctrl+Q asks to quit from the library and over an open dialog.
+        function test_ctrlQQuits() {
+            openHome(1)
+            const quits = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: 'quitRequested' }", test)
+            quits.target = shell
+            ctrl(Qt.Key_Q)
+            compare(quits.count, 1)
+            ctrl(Qt.Key_N)
+            waitForDialogItem(root.Overlay.overlay, "itemUrlField")
+            ctrl(Qt.Key_Q)
+            compare(quits.count, 2)
+            keyClick(Qt.Key_Escape)
+            waitForGone(root.Overlay.overlay, "itemUrlField")
         }
 
         function test_quickAddFromTheProfilePage() {
@@ -140,6 +187,33 @@ Item {
             keyClick(Qt.Key_Delete)
             mouseClick(waitForItem(root.Overlay.overlay, "actionButton"))
             tryCompare(Items.items, "count", 8)
+            verify(Items.items.get(id).id === undefined)
+        }
+
+        // Delete on the focused card, nothing selected: asks about that
+        // item; no is no, yes deletes it alone.
+        function test_deleteOnTheFocusedCard_data() {
+            return [{ tag: "grid", tab: "gridTab", view: "itemsGrid" },
+                    { tag: "list", tab: "listTab", view: "itemsList" }]
+        }
+        function test_deleteOnTheFocusedCard(data) {
+            const items = openHome(3)
+            mouseClick(waitForItem(shell, data.tab))
+            const view = waitForItem(items, data.view)
+            view.forceActiveFocus()
+            keyClick(data.view === "itemsGrid" ? Qt.Key_Right : Qt.Key_Down)
+            const id = view.currentItem.model.id
+            compare(items.selection.count, 0)
+            keyClick(Qt.Key_Delete)
+            waitForDialogItem(root.Overlay.overlay, "actionButton")
+            keyClick(Qt.Key_Escape)
+            waitForGone(root.Overlay.overlay, "actionButton")
+            flushPromises()
+            compare(Items.items.count, 3)
+            tryVerify(() => view.activeFocus)
+            keyClick(Qt.Key_Delete)
+            mouseClick(waitForDialogItem(root.Overlay.overlay, "actionButton"))
+            tryCompare(Items.items, "count", 2)
             verify(Items.items.get(id).id === undefined)
         }
 

@@ -333,6 +333,30 @@ BrinkaTestCase {
         compare(findByName(cell, "cardFooter") !== null, data.footer)
     }
 
+    // Grid cards show their tags: the first two or three (as the card's
+    // width allows), then how many more.
+    function test_gridCardsShowTheirTags_data() {
+        return [{ tag: "none", tags: undefined },
+                { tag: "two", tags: ["news", "tech"] },
+                { tag: "five", tags: ["a", "b", "c", "d", "e"] }]
+    }
+    function test_gridCardsShowTheirTags(data) {
+        const home = openHome(1280, [row(1, "One", data.tags ? { tags: data.tags } : {})])
+        const cell = waitForItem(home.win, "gridCell_1")
+        const tags = findAnyByName(cell, "cardTags")
+        const all = data.tags || []
+        tryCompare(tags, "visible", all.length > 0)
+        verify(tags.shownAtMost >= 2)
+        const shown = all.slice(0, tags.shownAtMost)
+        // The cell may be one the grid reuses: its chips follow the new row.
+        for (const t of shown)
+            tryVerify(() => findByName(tags, "cardTag_" + t) !== null, 1000, t)
+        const more = findAnyByName(tags, "cardTagsMore")
+        tryCompare(more, "visible", all.length > shown.length)
+        if (all.length > shown.length)
+            compare(more.label, "+" + (all.length - shown.length))
+    }
+
     function test_sideSheetWidthAndClosing_data() {
         return [{ tag: "600", width: 600, sheet: 600 }, { tag: "601", width: 601, sheet: 460 }]
     }

@@ -48,6 +48,9 @@ Item {
             compare(AppRouter.stack, ["/onboarding"])
             tryCompare(shell.stackView, "depth", 1)
             tryVerify(() => currentRoute() === "/onboarding")
+            // The quick-add badge names this platform's keys.
+            const keys = waitForItem(shell, "quickAddKeys")
+            compare(keys.text, Qt.platform.os === "osx" ? "⌘ + Shift + S" : "Ctrl + Shift + S")
         }
 
         function test_onboardingButtonsLeaveOnboarding_data() {

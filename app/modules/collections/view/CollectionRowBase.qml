@@ -41,12 +41,24 @@ Item {
 
     implicitHeight: root.fixedHeight >= 0 ? root.fixedHeight
                                           : Math.max(content.implicitHeight, 24) + 2 * root.verticalPadding
+    // Tab reaches the row; Enter or Space opens it, as a tap does.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: root.tapped()
+    Keys.onEnterPressed: root.tapped()
+    Keys.onSpacePressed: root.tapped()
 
     Rectangle {
         anchors.fill: parent
         anchors.leftMargin: root.depth * 24
         radius: 8
         color: root.highlighted ? root.highlightColor : (pointer.containsMouse ? root.hoverColor : "transparent")
+    }
+
+    FocusRing {
+        anchors.fill: parent
+        anchors.leftMargin: root.depth * 24
+        radius: 8
+        visible: root.activeFocus
     }
 
     TreeLinePainter {

@@ -83,6 +83,16 @@ Item {
                 }
                 HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
                 TapHandler { onTapped: root.choose(slot.modelData) } // qmllint disable unqualified
+                // Tab reaches each category; Enter or Space chooses it.
+                activeFocusOnTab: true
+                Keys.onReturnPressed: root.choose(slot.modelData) // qmllint disable unqualified
+                Keys.onEnterPressed: root.choose(slot.modelData) // qmllint disable unqualified
+                Keys.onSpacePressed: root.choose(slot.modelData) // qmllint disable unqualified
+                FocusRing {
+                    anchors.fill: parent
+                    radius: 10
+                    visible: slot.activeFocus
+                }
             }
         }
     }

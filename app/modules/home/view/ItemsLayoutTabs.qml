@@ -56,6 +56,16 @@ Rectangle {
                 }
                 TapHandler { onTapped: root.currentIndex = tab.index } // qmllint disable unqualified
                 HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
+                // Tab reaches each layout; Enter or Space picks it.
+                activeFocusOnTab: true
+                Keys.onReturnPressed: root.currentIndex = tab.index // qmllint disable unqualified
+                Keys.onEnterPressed: root.currentIndex = tab.index // qmllint disable unqualified
+                Keys.onSpacePressed: root.currentIndex = tab.index // qmllint disable unqualified
+                FocusRing {
+                    anchors.fill: parent
+                    radius: 8
+                    visible: tab.activeFocus
+                }
             }
         }
     }

@@ -61,6 +61,10 @@ QCoro::Task<QList<ItemModel>> ItemRepository::duplicates() {
     return m_local->getDuplicates();
 }
 
+QCoro::Task<QList<TagUse>> ItemRepository::tagUses() {
+    return m_local->getTagUses();
+}
+
 QCoro::Task<bool> ItemRepository::storeSynced(QList<ItemModel> changed, QStringList deleted,
                                               StopToken token) {
     const auto local = m_local;

@@ -63,6 +63,8 @@ public:
     // ItemsTable).
     QCoro::Task<std::optional<ItemModel>> itemWithAddress(QString url, QString exceptId);
     QCoro::Task<QList<ItemModel>> duplicates();
+    // The tags the library's items carry, with their counts (the mirror's).
+    QCoro::Task<QList<TagUse>> tagUses();
     // Rows the sync brought. Nothing is written once `token` is stopped.
     QCoro::Task<bool> storeSynced(QList<ItemModel> changed, QStringList deleted, StopToken token);
 

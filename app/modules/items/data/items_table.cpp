@@ -348,6 +348,23 @@ QCoro::Task<QList<ItemRow>> ItemsTable::getDuplicates() {
     });
 }
 
+QCoro::Task<QList<TagUse>> ItemsTable::getTagUses() {
+    return m_db.run<QList<TagUse>>([](SqliteConnection& c) {
+        // A row whose tags are not a JSON array of texts gives none.
+        auto& statement = c.prepare(
+            u"SELECT tag.value, count(*) FROM " % kItems.name %
+            u" AS item, json_each(CASE WHEN json_valid(item.tags_json)"
+            u" AND json_type(item.tags_json) = 'array' THEN item.tags_json ELSE '[]' END) AS tag"
+            u" WHERE item.deleted_at IS NULL AND tag.type = 'text'"
+            u" GROUP BY tag.value");
+        QList<TagUse> uses;
+        while (statement.step())
+            uses.append({statement.textAt(0), static_cast<int>(statement.intAt(1))});
+        statement.reset();
+        return uses;
+    });
+}
+
 namespace {
 
 void upsertRows(SqliteConnection& c, const QList<ItemsTableCompanion>& rows) {

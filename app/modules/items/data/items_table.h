@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/column_value.h"
 #include "modules/items/data/item_model.h"
+#include "modules/items/data/tag_use.h"
 #include "modules/items/data/items_filter_model.h"
 
 #include <QList>
@@ -111,6 +112,9 @@ public:
     // The items whose address another item shares, group after group (the
     // group with the newest item first), newest first within a group.
     QCoro::Task<QList<ItemRow>> getDuplicates();
+    // Every tag the items that are not deleted carry, as written, with the
+    // number of items carrying it.
+    QCoro::Task<QList<TagUse>> getTagUses();
     // Items whose link was never checked and that have neither a description
     // nor a thumbnail (what a page fetch can fill): `limit` rows after
     // `after`, newest first; and how many there are in all.

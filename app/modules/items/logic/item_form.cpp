@@ -7,6 +7,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHash>
+#include <QRegularExpression>
 #include <QUrl>
 #include <algorithm>
 
@@ -74,6 +76,70 @@ QStringList withEntry(const QStringList& list, const QString& entry) {
     return next;
 }
 
+namespace {
+
+bool holdsTag(const QStringList& tags, const QString& tag) {
+    return tags.contains(tag, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+TagInput takeTags(const QStringList& tags, const QString& text, bool finished) {
+    static const QRegularExpression commas(QStringLiteral("[,\\x{060C}]"));
+    QStringList pieces = text.split(commas);
+    TagInput input{tags, {}};
+    if (!finished) {
+        // Still being typed; a tag starts at its first letter.
+        input.rest = pieces.takeLast();
+        qsizetype start = 0;
+        while (start < input.rest.size() && input.rest.at(start).isSpace())
+            ++start;
+        input.rest = input.rest.mid(start);
+    }
+    for (const QString& piece : std::as_const(pieces)) {
+        const QString tag = piece.trimmed();
+        if (!tag.isEmpty() && !holdsTag(input.tags, tag))
+            input.tags.append(tag);
+    }
+    return input;
+}
+
+QStringList suggestTags(const QList<TagUse>& library, const QString& prefix,
+                        const QStringList& chosen, int limit) {
+    const QString start = prefix.trimmed();
+    // One entry per tag in any letter case: its most used spelling, all uses.
+    QList<TagUse> merged;
+    QHash<QString, qsizetype> byFolded;
+    for (const TagUse& use : library) {
+        const QString tag = use.tag.trimmed();
+        if (tag.isEmpty() || !tag.startsWith(start, Qt::CaseInsensitive) || holdsTag(chosen, tag))
+            continue;
+        const QString folded = tag.toCaseFolded();
+        const auto found = byFolded.constFind(folded);
+        if (found == byFolded.cend()) {
+            byFolded.insert(folded, merged.size());
+            merged.append({tag, use.uses});
+            continue;
+        }
+        TagUse& kept = merged[*found];
+        if (use.uses > kept.uses)
+            kept.tag = tag;
+        kept.uses += use.uses;
+    }
+    std::stable_sort(merged.begin(), merged.end(), [](const TagUse& a, const TagUse& b) {
+        if (a.uses != b.uses)
+            return a.uses > b.uses;
+        return QString::compare(a.tag, b.tag, Qt::CaseInsensitive) < 0;
+    });
+    QStringList offered;
+    for (const TagUse& use : std::as_const(merged)) {
+        if (offered.size() >= limit)
+            break;
+        offered.append(use.tag);
+    }
+    return offered;
+}
+
 std::optional<QString> removedThumbnail(const std::optional<QString>& saved,
                                         const FileData& image) {
     if (!saved || saved->isEmpty())
@@ -90,6 +156,12 @@ namespace brinka {
 QString ItemFormRules::clipboardUrl() const {
     const auto* clipboard = QGuiApplication::clipboard();
     return clipboard ? item_form::clipboardPrefill(clipboard->text()) : QString();
+}
+
+QVariant ItemFormRules::takeTags(const QStringList& tags, const QString& text,
+                                 bool finished) const {
+    const item_form::TagInput input = item_form::takeTags(tags, text, finished);
+    return QVariantMap{{QStringLiteral("tags"), input.tags}, {QStringLiteral("rest"), input.rest}};
 }
 
 ItemFormRules* ItemFormRules::create(QQmlEngine*, QJSEngine*) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "modules/items/data/item_model.h"
+#include "modules/items/data/tag_use.h"
 
 #include <QObject>
 #include <QStringList>
+#include <QVariantMap>
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
@@ -33,6 +35,25 @@ namespace item_form {
 // The list with `entry` appended, trimmed; unchanged when it is empty or
 // already there (exact comparison).
 [[nodiscard]] QStringList withEntry(const QStringList& list, const QString& entry);
+
+// What typing `text` into the tags field does to `tags`: each piece before a
+// comma (or an Arabic comma) becomes a tag, trimmed; empty pieces, and tags
+// the list holds already in any letter case, are left out. The piece after
+// the last comma stays in the field, unless `finished` (Enter, or leaving
+// the field) makes it a tag too.
+struct TagInput {
+    QStringList tags;
+    QString rest;
+};
+[[nodiscard]] TagInput takeTags(const QStringList& tags, const QString& text, bool finished);
+
+// The tags to offer for what the user is typing: the library's tags that
+// start with `prefix` (trimmed; any letter case; all of them when empty),
+// none already `chosen` (any letter case), the most used first, at most
+// `limit`. Spellings that differ only in letter case are offered once, as
+// most items write it.
+[[nodiscard]] QStringList suggestTags(const QList<TagUse>& library, const QString& prefix,
+                                      const QStringList& chosen, int limit);
 
 // The saved thumbnail that saving `image` in place of `saved` takes away:
 // the form's image was removed or replaced by another uploaded one. An
@@ -66,6 +87,9 @@ public:
                                                     const QString& entry) const {
         return item_form::withEntry(list, entry);
     }
+    // takeTags() as an object {tags, rest}.
+    Q_INVOKABLE [[nodiscard]] QVariant takeTags(const QStringList& tags, const QString& text,
+                                                   bool finished) const;
 };
 
 // QML's singleton "ItemForms": the one instance create() hands out, never

@@ -7,6 +7,8 @@
 #include "modules/items/logic/item_form.h"
 #include "modules/items/logic/items_cubit.h"
 
+#include <QDebug>
+
 namespace brinka {
 
 namespace {
@@ -46,6 +48,40 @@ void ItemFormBackend::setItemId(const QString& id) {
         return;
     m_itemId = id;
     emit itemIdChanged();
+}
+
+void ItemFormBackend::suggestTags(const QString& prefix) {
+    suggestTagsTask(prefix);
+}
+
+void ItemFormBackend::clearTagSuggestions() {
+    ++m_suggestionRound;
+    if (m_tagSuggestions.isEmpty())
+        return;
+    m_tagSuggestions.clear();
+    emit tagSuggestionsChanged();
+}
+
+QCoro::Task<void> ItemFormBackend::suggestTagsTask(QString prefix) {
+    // Enough to choose from without covering the form.
+    constexpr int kOffered = 6;
+    QPointer<ItemFormBackend> self(this);
+    QPointer<ItemsCubit> cubit(items());
+    const quint64 round = ++m_suggestionRound;
+    QStringList offered;
+    if (cubit) {
+        try {
+            offered = co_await cubit->tagSuggestions(std::move(prefix), m_tags, kOffered);
+        } catch (const std::exception& error) {
+            // Without suggestions the user still types the tag.
+            qWarning().noquote() << QStringLiteral("Reading the library's tags failed: ") +
+                                        QString::fromUtf8(error.what());
+        }
+    }
+    if (!self || round != m_suggestionRound || offered == m_tagSuggestions)
+        co_return;
+    m_tagSuggestions = offered;
+    emit tagSuggestionsChanged();
 }
 
 void ItemFormBackend::setSaving(bool saving) {

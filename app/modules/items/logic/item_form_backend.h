@@ -38,6 +38,8 @@ class ItemFormBackend : public QObject {
     // "" or the translation key of the link field's error.
     Q_PROPERTY(QString urlErrorKey READ urlErrorKey NOTIFY urlErrorKeyChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+    // The library's tags offered for the tag being typed (suggestTags()).
+    Q_PROPERTY(QStringList tagSuggestions READ tagSuggestions NOTIFY tagSuggestionsChanged)
     // The item already saved with the link, when the last save stopped on it.
     Q_PROPERTY(brinka::DuplicateCheck* duplicate READ duplicate CONSTANT)
 public:
@@ -56,6 +58,7 @@ public:
     [[nodiscard]] QString urlErrorKey() const { return m_urlErrorKey; }
     [[nodiscard]] bool saving() const { return m_saving; }
     [[nodiscard]] DuplicateCheck* duplicate() const { return m_duplicate; }
+    [[nodiscard]] QStringList tagSuggestions() const { return m_tagSuggestions; }
 
     // The item the fields describe: texts trimmed, empty ones absent; the
     // thumbnail only once uploaded; the version the form was opened on.
@@ -68,6 +71,11 @@ public:
     // empty fields in `startCollection` (a CollectionValue or nothing).
     Q_INVOKABLE void load(const QVariant& startCollection = QVariant());
     Q_INVOKABLE void clearUrlError();
+    // Offers the library's tags that start with `prefix` and are not on the
+    // item yet, from the mirror; a later call wins over one still reading.
+    Q_INVOKABLE void suggestTags(const QString& prefix);
+    Q_INVOKABLE void clearTagSuggestions();
+    QCoro::Task<void> suggestTagsTask(QString prefix);
     // Checks the link and starts saving; false when the link is refused
     // (urlErrorKey tells why) or a save is under way.
     Q_INVOKABLE bool save();
@@ -92,6 +100,7 @@ signals:
     void loaded();
     void urlErrorKeyChanged();
     void savingChanged();
+    void tagSuggestionsChanged();
     void saved();
     void saveFailed();
     // Nothing was saved: the link is in the library already (`duplicate`
@@ -129,6 +138,8 @@ private:
     QString m_savedAddress;
     QString m_acceptedDuplicate;
     DuplicateCheck* m_duplicate;
+    QStringList m_tagSuggestions;
+    quint64 m_suggestionRound = 0;
 };
 
 } // namespace brinka

@@ -14,6 +14,7 @@
 #include "core/di/service_registry.h"
 #include "modules/collections/logic/collection_value.h"
 #include "modules/items/extraction/extraction_provider.h"
+#include "modules/items/logic/item_form.h"
 #include "modules/items/logic/items_sync.h"
 
 #include <QCoroSignal>
@@ -153,6 +154,13 @@ QCoro::Task<std::optional<ItemModel>> ItemsCubit::findSavedAddress(QString url, 
 QCoro::Task<QList<ItemModel>> ItemsCubit::duplicatesTask() {
     const auto repository = m_repository;
     co_return co_await repository->duplicates();
+}
+
+QCoro::Task<QStringList> ItemsCubit::tagSuggestions(QString prefix, QStringList chosen,
+                                                    int limit) {
+    const auto repository = m_repository;
+    const QList<TagUse> uses = co_await repository->tagUses();
+    co_return item_form::suggestTags(uses, prefix, chosen, limit);
 }
 
 void ItemsCubit::resetPostStatus() {

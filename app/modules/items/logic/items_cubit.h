@@ -115,6 +115,9 @@ public:
     // The items saved under an address another item has too (see
     // ItemsTable::getDuplicates).
     QCoro::Task<QList<ItemModel>> duplicatesTask();
+    // The library's tags to offer for `prefix`, none of `chosen` (see
+    // item_form::suggestTags).
+    QCoro::Task<QStringList> tagSuggestions(QString prefix, QStringList chosen, int limit);
 
     // ---- for C++ ---------------------------------------------------------
     // How many rows the list reads at a time.

@@ -9,6 +9,7 @@ ScrollView {
 
     property alias text: area.text
     property alias hint: area.placeholderText
+    readonly property alias area: area
 
     implicitHeight: 3 * area.font.pixelSize * 1.4 + 26
     ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
@@ -26,6 +27,9 @@ ScrollView {
         rightPadding: 20
         topPadding: 13
         bottomPadding: 13
+        // Tab moves on through the form, as in the one-line fields.
+        Keys.onTabPressed: event => area.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+        Keys.onBacktabPressed: event => area.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
         background: Rectangle {
             radius: 12
             color: AppColors.background

@@ -5,7 +5,8 @@ import Brinka.Collections
 import Brinka.Items
 
 // One item in the grid: its image with the pin badge and the collection
-// chip, the platform, the title, and on wider windows the date and actions.
+// chip, the platform, the title, its tags, and on wider windows the date and
+// actions.
 CardFrame {
     id: root
 
@@ -83,6 +84,11 @@ CardFrame {
             ItemTitleRow {
                 item: root.item
                 Layout.fillWidth: true
+            }
+            CardTags {
+                objectName: "cardTags"
+                Layout.fillWidth: true
+                tags: root.item && root.item.tags ? root.item.tags : []
             }
             Rectangle {
                 visible: root.showFooter

@@ -46,6 +46,7 @@ QtObject {
         const props = { itemId: editing ? String(itemId) : "" }
         if (!editing && Collections && Collections.collectionOfInterest.valid)
             props.startCollection = Collections.collectionOfInterest
+        // Escape reaches the form, which closes as its close button does.
         return Dialogs.showCustomDialog(component("ManualAddItemSheet"), props,
                                         { blurBarrier: true, borderRadius: 8, barrierDismissible: false,
                                           escapeDismissible: false })

@@ -20,8 +20,7 @@ Flickable {
 
     // Scrolls so that `item` (inside the fields) is in view.
     function reveal(item) {
-        const y = item.mapToItem(column, 0, 0).y
-        root.contentY = Math.max(0, Math.min(y - 16, root.contentHeight - root.height))
+        scroller.reveal(item)
     }
     function without(list, entry) {
         return list.filter(e => e !== entry)
@@ -32,6 +31,20 @@ Flickable {
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar { policy: root.contentHeight > root.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+
+    // The wheel scrolls the fields inside the dialog, and Tab brings the
+    // field it reaches into view.
+    FieldScroller {
+        id: scroller
+        target: root
+    }
+    // The offered tags show under the field: bring them into view too.
+    Connections {
+        target: root.form
+        function onTagSuggestionsChanged() {
+            Qt.callLater(root.reveal, tagsInput) // qmllint disable type
+        }
+    }
 
     Column {
         id: column
@@ -95,11 +108,15 @@ Flickable {
             }
         }
         TagsInputWidget {
+            id: tagsInput
             objectName: "tagsInput"
             width: parent.width
             entries: root.form.tags
+            suggestions: root.form.tagSuggestions
             onAdded: (entry, list) => root.form.tags = list
             onRemoved: entry => root.form.tags = root.without(root.form.tags, entry)
+            onTyping: text => root.form.suggestTags(text)
+            onTypingEnded: root.form.clearTagSuggestions()
         }
         LinksInputWidget {
             objectName: "linksInput"

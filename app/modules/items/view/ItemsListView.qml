@@ -23,6 +23,8 @@ Item {
     readonly property Item gridView: grid
     readonly property Item listView: list
     readonly property Item currentView: root.layoutIndex === 0 ? grid : list
+    // The card the keyboard is on in the view shown.
+    readonly property var currentCard: root.layoutIndex === 0 ? grid.currentItem : list.currentItem
     // The details sheet this view opened, while it is open; it takes the
     // keys (Escape, Delete) meanwhile.
     property Item openSheet: null
@@ -71,6 +73,20 @@ Item {
             root.showItemDetailsSideSheet(current.model.id)
         event.accepted = true
     }
+    // Delete on a focused card with nothing selected: asks about that item.
+    function confirmDeleteCurrent() {
+        const current = root.currentCard
+        if (!current || !current.model)
+            return
+        const id = current.model.id
+        const view = root.currentView
+        Dialogs.showAlertDialog(DialogType.Delete).then(function(confirmed) {
+            // The keys come back to the grid or the list.
+            view.forceActiveFocus()
+            if (confirmed === true)
+                Items.deleteItem(id)
+        })
+    }
     function confirmBulkDelete() {
         Dialogs.showAlertDialog(DialogType.Delete).then(function(confirmed) {
             if (confirmed === true)
@@ -111,7 +127,7 @@ Item {
 
     // Window-wide while the library shows and no dialog or sheet is open
     // (open dialogs block them): Escape lets go of the selection, Delete
-    // asks to delete it.
+    // asks to delete it, or, with nothing selected, the focused card.
     Shortcut {
         sequence: "Esc"
         enabled: root.visible && selection.selectMode && !root.openSheet
@@ -120,8 +136,9 @@ Item {
     Shortcut {
         // Qt 6.4's qmllint cannot look up QtQuick's own StandardKey.
         sequence: StandardKey.Delete // qmllint disable unqualified
-        enabled: root.visible && selection.count > 0 && !root.openSheet
-        onActivated: root.confirmBulkDelete()
+        enabled: root.visible && !root.openSheet
+                 && (selection.count > 0 || (root.currentView.activeFocus && root.currentCard !== null))
+        onActivated: selection.count > 0 ? root.confirmBulkDelete() : root.confirmDeleteCurrent()
     }
     Component { id: moveDialog; BulkMoveCollectionDialog {} }
     Component { id: sheetComponent; ItemDetailsSideSheet {} }

@@ -31,6 +31,12 @@ Item {
         // The title follows whether the link field held text when drawn.
         header.editTitle = form.url !== ""
         loaded = true
+        // A new item starts at its link; an edit takes the keys (Escape) on
+        // the form itself.
+        if (root.editing)
+            root.forceActiveFocus()
+        else
+            urlField.field.forceActiveFocus()
     }
     function save() {
         form.save()
@@ -63,6 +69,9 @@ Item {
                              Math.min(screenHeight * 0.85, fixedHeight + fields.contentHeight + 48))
 
     Component.onCompleted: Qt.callLater(root.load) // qmllint disable type
+
+    // Escape is the close button's, once no field took it for itself.
+    Keys.onEscapePressed: root.close()
 
     // A tap outside a field takes its focus (a tag being typed is added).
     TapHandler {

@@ -47,6 +47,17 @@ Item {
             cursorShape: Qt.PointingHandCursor
             onClicked: menu.opened ? menu.close() : menu.open()
         }
+        // Tab reaches it; Enter or Space opens the menu.
+        activeFocusOnTab: true
+        Keys.onReturnPressed: menu.open()
+        Keys.onEnterPressed: menu.open()
+        Keys.onSpacePressed: menu.open()
+        FocusRing {
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: width / 2
+            visible: parent.activeFocus
+        }
     }
 
     Popup {

@@ -77,6 +77,11 @@ QCoro::Task<QList<ItemModel>> ItemLocalDataSource::getDuplicates() {
     co_return toItemModels(co_await ItemsTable(*database).getDuplicates());
 }
 
+QCoro::Task<QList<TagUse>> ItemLocalDataSource::getTagUses() {
+    const auto database = m_database;
+    co_return co_await ItemsTable(*database).getTagUses();
+}
+
 QCoro::Task<QList<ItemModel>>
 ItemLocalDataSource::getUncheckedWithoutDetails(std::optional<UncheckedKey> after, int limit) {
     const auto database = m_database;

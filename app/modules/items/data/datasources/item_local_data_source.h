@@ -47,6 +47,8 @@ public:
     // See ItemsTable::findByAddress and getDuplicates.
     QCoro::Task<std::optional<ItemModel>> findByAddress(QString url, QString exceptId);
     QCoro::Task<QList<ItemModel>> getDuplicates();
+    // See ItemsTable::getTagUses.
+    QCoro::Task<QList<TagUse>> getTagUses();
     // The items a page fetch may fill, a page at a time (see ItemsTable).
     QCoro::Task<QList<ItemModel>> getUncheckedWithoutDetails(std::optional<UncheckedKey> after,
                                                              int limit);
