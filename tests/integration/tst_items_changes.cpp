@@ -257,9 +257,8 @@ private slots:
         settle(device.cubit->initTask());
         ItemModel edited = rows.first();
         edited.title = QStringLiteral("Never saved");
-        CollectionModel foreign;
-        foreign.id = 999999999; // not the user's: the backend refuses
-        edited.collection = foreign;
+        // Past the backend's limit of a request body: it refuses.
+        edited.description = QString(2 * 1024 * 1024, QLatin1Char('x'));
         settle(device.cubit->updateItemTask(edited));
         QCOMPARE(device.cubit->postItemStatus(), UiStatus::success);
         QCOMPARE(device.localItems().first().title, QStringLiteral("Never saved"));

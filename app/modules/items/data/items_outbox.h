@@ -19,6 +19,9 @@ namespace brinka {
 //   edit let go}; a pin or a move is an edit of one column;
 // - delete: {"thumbnail_url"}; deleteMany: {"ids"}; moveMany: {"ids",
 //   "parent_id"}.
+// A change whose collection turned out deleted on another device carries
+// "lost_collection": {"name", "links"} once it is rewritten to Unsorted
+// (what to tell the user when it is sent).
 namespace item_changes {
 inline const QString kPrefix = QStringLiteral("items.");
 inline const QString kAdd = QStringLiteral("items.add");
@@ -70,6 +73,13 @@ private:
     // Backend ids for ids the device made (items and collections sent since).
     QCoro::Task<QStringList> resolved(QStringList ids);
     QCoro::Task<QJsonValue> resolvedParent(QJsonValue parentId);
+    // Whether `refusal` of the entry `seq`, which puts links in the
+    // collection `parent`, is because the backend no longer has it (deleted
+    // on another device). Then every change waiting to put links there puts
+    // them in Unsorted instead, as the backend did with the links already in
+    // it, and the answer is what to tell the user once `seq` is sent.
+    QCoro::Task<Either<std::optional<Outbox::Notice>>>
+    lostCollection(Failure refusal, QJsonValue parent, qint64 seq);
 
     std::shared_ptr<ItemRemoteDataSource> m_remote;
     std::shared_ptr<ItemLocalDataSource> m_local;

@@ -378,6 +378,17 @@ QCoro::Task<Either<std::optional<QJsonObject>>> ItemRemoteDataSource::itemRow(QS
     });
 }
 
+QCoro::Task<Either<bool>> ItemRemoteDataSource::hasCollection(qint64 id) {
+    auto client = m_client;
+    co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<bool> {
+        const auto rows = co_await client->from(QStringLiteral("collections"))
+                              .select(QStringLiteral("id"))
+                              .eq(QStringLiteral("id"), QString::number(id))
+                              .execute();
+        co_return !rows.toArray().isEmpty();
+    });
+}
+
 QCoro::Task<Either<QList<ItemModel>>>
 ItemRemoteDataSource::patchItem(QString id, QJsonObject fields,
                                 std::optional<QString> expectedUpdatedAt) {

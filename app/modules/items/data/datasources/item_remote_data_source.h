@@ -126,6 +126,9 @@ public:
     // The row as the backend has it now, as it sent it; absent when there
     // is none (or it is not the user's).
     virtual QCoro::Task<Either<std::optional<QJsonObject>>> itemRow(QString id);
+    // Whether the user still has the collection `id` (a change into one
+    // deleted on another device is refused).
+    virtual QCoro::Task<Either<bool>> hasCollection(qint64 id);
     // Writes `fields` to the row; with `expectedUpdatedAt`, only when the row
     // still has that "updated_at". Returns the rows written (none when the
     // row changed since, or is gone).
