@@ -156,6 +156,9 @@ public:
 
 private:
     QCoro::Task<void> removeStoredThumbnail(QString thumbnailUrl);
+    // Deletes the stored file an item's own thumbnail names, unless another
+    // item not deleted still names it; whether it did.
+    QCoro::Task<bool> removeIfUnused(QString thumbnailUrl);
     [[nodiscard]] FilesService* files();
 
     std::shared_ptr<SupabaseClient> m_client;
