@@ -304,8 +304,8 @@ QCoro::Task<SendResult> ItemsOutbox::sendAdd(OutboxEntry entry) {
     std::optional<Outbox::Notice> notice = noticeOf(entry.payload);
     auto inserted = co_await remote->insertRow(row);
     if (!inserted) {
-        QJsonValue parent = row.value(kParentId);
-        const auto lost = co_await lostCollection(inserted.error(), std::move(parent), entry.seq);
+        QJsonValue into = row.value(kParentId);
+        const auto lost = co_await lostCollection(inserted.error(), std::move(into), entry.seq);
         if (!lost)
             co_return failedWith(lost.error());
         if (*lost) {
@@ -376,8 +376,8 @@ QCoro::Task<SendResult> ItemsOutbox::sendEdit(OutboxEntry entry) {
     for (int round = 0; round < 4 && !stored; ++round) {
         const auto written = co_await remote->patchItem(id, toSend, expected);
         if (!written) {
-            QJsonValue parent = toSend.value(kParentId);
-            const auto lost = co_await lostCollection(written.error(), std::move(parent), seq);
+            QJsonValue into = toSend.value(kParentId);
+            const auto lost = co_await lostCollection(written.error(), std::move(into), seq);
             if (!lost)
                 co_return failedWith(lost.error());
             if (!*lost)
