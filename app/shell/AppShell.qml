@@ -119,6 +119,13 @@ FocusScope {
             if (message !== "")
                 Dialogs.showCustomToast(message, ToastType.Warning)
         }
+        // A change that reached the backend otherwise than it was made (its
+        // collection was deleted on another device).
+        function onNotice(key, args, count) {
+            const list = Array.from(args)
+            Dialogs.showCustomToast(count < 0 ? Tr.t(key, list) : Tr.plural(key, count, list),
+                                    ToastType.Warning)
+        }
     }
 
     Component.onCompleted: {

@@ -161,35 +161,54 @@ private slots:
         QCOMPARE(currentProfile()->storageUsage->fileCount, 0);
     }
 
-    // A page may name one of the user's own stored files as its image; the
-    // file belongs to the item that uploaded it and stays when the page's
-    // item goes, alone or in bulk.
-    void aPageImageNamingAStoredFileNeverDeletesIt() {
+    // A page may name one of the user's own stored files as its image, in
+    // any spelling, and another item may show the same stored file: the file
+    // stays while an item not deleted names it by its own path, whether the
+    // others go alone or in bulk; it goes with the last of them.
+    void aStoredFileGoesOnlyWithTheLastItemThatStoredIt() {
         auto device = firstDevice(m_env);
         const QString stored = device.uploadImage();
         ItemModel owner;
         owner.url = QStringLiteral("https://example.com/owner");
         owner.thumbnailUrl = stored;
-        QVERIFY(settle(device.remote->addItem(owner)));
+        const QString ownerId = *settle(device.remote->addItem(owner))->id;
         const QString publicAddress =
             device.test.client->publicUrl(QStringLiteral("items"), stored);
-        QStringList pageItems;
-        for (int i = 0; i < 2; ++i) {
-            ItemModel page;
-            page.url = QStringLiteral("https://evil.example/%1").arg(i);
-            page.thumbnailUrl = publicAddress;
-            pageItems.append(*settle(device.remote->addItem(page))->id);
+        const QString afterScheme = publicAddress.mid(publicAddress.indexOf(QLatin1Char(':')));
+        const QStringList named{
+            publicAddress,
+            QStringLiteral("HTTP") + afterScheme,
+            QStringLiteral("ftp") + afterScheme,
+            afterScheme.mid(1), // "//host/...": no scheme at all
+            stored,             // another item showing the same stored file
+        };
+        QStringList others;
+        for (const auto& thumbnail : named) {
+            ItemModel other;
+            other.url = QStringLiteral("https://other.example/%1").arg(others.size());
+            other.thumbnailUrl = thumbnail;
+            others.append(*settle(device.remote->addItem(other))->id);
         }
         settle(device.cubit->initTask());
         QCOMPARE(device.fileCount(), 1);
 
-        settle(device.cubit->deleteItemTask(pageItems.first(), publicAddress));
-        device.sendWaiting();
-        QCOMPARE(device.cubit->postItemStatus(), UiStatus::success);
-        settle(device.cubit->bulkDeleteItemsTask(pageItems.mid(1)));
+        for (int i = 0; i < others.size(); i += 2) {
+            settle(device.cubit->deleteItemTask(others.at(i), named.at(i)));
+            device.sendWaiting();
+            QCOMPARE(device.cubit->postItemStatus(), UiStatus::success);
+            QVERIFY2(device.fileCount() == 1, qPrintable(named.at(i)));
+        }
+        QStringList rest;
+        for (int i = 1; i < others.size(); i += 2)
+            rest.append(others.at(i));
+        settle(device.cubit->bulkDeleteItemsTask(rest));
         device.sendWaiting();
         QCOMPARE(device.cubit->postItemStatus(), UiStatus::success);
         QCOMPARE(device.fileCount(), 1);
+
+        settle(device.cubit->deleteItemTask(ownerId, stored));
+        device.sendWaiting();
+        QTRY_COMPARE(device.fileCount(), 0);
     }
 
     void bulkMoveFilesItemsInACollection() {
@@ -257,9 +276,8 @@ private slots:
         settle(device.cubit->initTask());
         ItemModel edited = rows.first();
         edited.title = QStringLiteral("Never saved");
-        CollectionModel foreign;
-        foreign.id = 999999999; // not the user's: the backend refuses
-        edited.collection = foreign;
+        // Past the backend's limit of a request body: it refuses.
+        edited.description = QString(2 * 1024 * 1024, QLatin1Char('x'));
         settle(device.cubit->updateItemTask(edited));
         QCOMPARE(device.cubit->postItemStatus(), UiStatus::success);
         QCOMPARE(device.localItems().first().title, QStringLiteral("Never saved"));

@@ -4,6 +4,8 @@
 
 #include "core/helpers/json_read.h"
 #include "core/services/cache/cache_helper.h"
+#include "modules/collections/data/collections_repo.h"
+#include "modules/collections/logic/collection_cubit.h"
 #include "support/backend_fixture.h"
 
 #include <QSet>
@@ -127,6 +129,66 @@ private slots:
         phone.cubit->setCategory(static_cast<int>(ItemCategory::All));
         settle(phone.cubit->syncInBackgroundTask());
         QCOMPARE(phone.cubit->items()->count(), 3);
+    }
+
+    // The links of a renamed collection show its new name and icon in the
+    // mirror, every one of them: at once after a rename on this device (and
+    // once it was sent), and after a rename on another device reached this
+    // one by the load of the collections, with no change to the links.
+    void aRenamedCollectionShowsItsNewNameOnEveryLink() {
+        QString email;
+        auto phone = firstDevice(m_env, &email);
+        const auto reading = CollectionModel::fromJson(
+            settle(phone.test.client->from(QStringLiteral("collections"))
+                       .insert(QJsonObject{{QStringLiteral("user_id"), phone.userId()},
+                                           {QStringLiteral("name"), QStringLiteral("Reading")}})
+                       .select(QStringLiteral("*"))
+                       .single()
+                       .execute())
+                .toObject());
+        QVERIFY(reading.id);
+        const auto rows = phone.insertRows(3);
+        QStringList ids;
+        for (const auto& row : rows)
+            ids.append(*row.id);
+        settle(phone.test.client->from(QStringLiteral("items"))
+                   .update(QJsonObject{{QStringLiteral("parent_id"), *reading.id}})
+                   .in(QStringLiteral("id"), ids)
+                   .execute());
+        QVERIFY(settle(phone.cubit->runInitialSync()));
+        CollectionCubit collections(std::make_shared<CollectionsRepo>(phone.test.client),
+                                    phone.database(), phone.repository->sharedOutbox());
+        settle(collections.getCollectionsTask());
+        // Every link in the collection, under `name` (and `icon`, when given).
+        const auto shown = [&](const QString& name, std::optional<QString> icon = std::nullopt) {
+            const auto items = phone.localItems();
+            if (items.size() != 3)
+                return false;
+            for (const auto& item : items) {
+                if (!item.collection || item.collection->id != reading.id ||
+                    item.collection->name != name || (icon && item.collection->icon != icon))
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(shown(QStringLiteral("Reading")));
+
+        settle(collections.editCollectionTask(*reading.id, QStringLiteral("Books"),
+                                              QStringLiteral("📚")));
+        QVERIFY(shown(QStringLiteral("Books"), QStringLiteral("📚")));
+        phone.sendWaiting();
+        QCOMPARE(phone.repository->outbox().waiting(), 0);
+        QVERIFY(shown(QStringLiteral("Books"), QStringLiteral("📚")));
+
+        auto laptop = secondDevice(m_env, email);
+        settle(laptop.test.client->from(QStringLiteral("collections"))
+                   .update(QJsonObject{{QStringLiteral("name"), QStringLiteral("Shelf")},
+                                       {QStringLiteral("icon"), QStringLiteral("🗂")}})
+                   .eq(QStringLiteral("id"), *reading.id)
+                   .execute());
+        QVERIFY(settle(phone.sync->delta()));
+        settle(collections.getCollectionsTask());
+        QVERIFY(shown(QStringLiteral("Shelf"), QStringLiteral("🗂")));
     }
 
     void aNewerFullSyncCancelsTheOlder() {

@@ -6,6 +6,7 @@
 #include "core/di/service_registry.h"
 #include "core/services/files_service/data/waiting_uploads.h"
 #include "core/services/files_service/ui/image_upload_controller.h"
+#include "core/theme/translations.h"
 #include "modules/collections/data/collection_repository.h"
 #include "modules/collections/data/collections_repo.h"
 #include "modules/collections/logic/collection_cubit.h"
@@ -14,6 +15,7 @@
 #include "support/flaky_proxy.h"
 
 #include <QProcess>
+#include <QSignalSpy>
 
 using namespace brinka;
 using namespace brinka::testing;
@@ -148,6 +150,100 @@ private slots:
         }
         QVERIFY(found);
         QCOMPARE(backendRows(phone).size(), 4); // no row made twice
+    }
+
+    // Links moved into a collection offline, one added into it and one
+    // edited into it, while another device deletes it: the backend refuses
+    // them (the collection is not the user's any more); they go to Unsorted,
+    // as the backend did with the links already in it, each once, and the
+    // user is told once. Whichever change goes first finds it gone.
+    void changesIntoACollectionDeletedElsewhereGoToUnsorted_data() {
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("move first") << QStringList{"move", "add", "edit"};
+        QTest::newRow("add first") << QStringList{"add", "edit", "move"};
+        QTest::newRow("edit first") << QStringList{"edit", "move", "add"};
+    }
+    void changesIntoACollectionDeletedElsewhereGoToUnsorted() {
+        QFETCH(QStringList, order);
+        FlakyProxy proxy(m_env.url);
+        BackendEnv relayed = m_env;
+        relayed.url = proxy.url();
+        QString email;
+        auto phone = firstDevice(relayed, &email);
+        const auto rows = phone.insertRows(2);
+        const CollectionModel reading = CollectionModel::fromJson(
+            settle(phone.test.client->from(QStringLiteral("collections"))
+                       .insert(QJsonObject{{QStringLiteral("user_id"), phone.userId()},
+                                           {QStringLiteral("name"), QStringLiteral("Reading")}})
+                       .select(QStringLiteral("*"))
+                       .single()
+                       .execute())
+                .toObject());
+        QVERIFY(reading.id);
+        QVERIFY(settle(phone.cubit->runInitialSync()));
+        CollectionRepository collections(std::make_shared<CollectionsRepo>(phone.test.client),
+                                         phone.database(), phone.repository->sharedOutbox());
+        settle(collections.store(QList<CollectionModel>{reading}, {}));
+        Outbox& outbox = phone.repository->outbox();
+        QSignalSpy told(&outbox, &Outbox::notice);
+
+        proxy.setMode(FlakyProxy::Mode::Down);
+        const QString added = QStringLiteral("https://example.com/added-offline");
+        for (const auto& change : order) {
+            if (change == QLatin1String("move")) {
+                QCOMPARE(settle(phone.cubit->bulkUpdateCollectionTask({*rows.at(0).id}, reading)),
+                         ItemsCubit::ChangeOutcome::Saved);
+            } else if (change == QLatin1String("add")) {
+                ItemModel item;
+                item.url = added;
+                item.title = QStringLiteral("Added offline");
+                item.collection = reading;
+                QCOMPARE(settle(phone.cubit->addItemTask(item)), ItemsCubit::ChangeOutcome::Saved);
+            } else {
+                ItemModel edited = *settle(phone.repository->item(*rows.at(1).id));
+                edited.collection = reading;
+                settle(phone.cubit->updateItemTask(edited));
+            }
+        }
+        QCOMPARE(outbox.waiting(), 3);
+        for (const auto& item : phone.localItems())
+            QCOMPARE(item.collection ? item.collection->name : std::nullopt,
+                     std::optional(QStringLiteral("Reading")));
+
+        auto laptop = secondDevice(m_env, email);
+        settle(laptop.test.client->from(QStringLiteral("collections"))
+                   .remove()
+                   .eq(QStringLiteral("id"), *reading.id)
+                   .execute());
+
+        proxy.setMode(FlakyProxy::Mode::Pass);
+        QTRY_COMPARE_WITH_TIMEOUT(outbox.waiting(), 0, 60000);
+        QVERIFY(outbox.refused().isEmpty());
+        const auto live = liveRows(phone);
+        QCOMPARE(live.size(), 3);
+        QCOMPARE(backendRows(phone).size(), 3); // the added link once
+        QStringList urls;
+        for (const auto& row : live) {
+            QVERIFY(row.value(QStringLiteral("parent_id")).isNull());
+            urls.append(row.value(QStringLiteral("url")).toString());
+        }
+        QVERIFY(urls.contains(added));
+        for (const auto& item : phone.localItems())
+            QVERIFY2(!item.collection, qPrintable(item.title.value_or(QString())));
+
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().at(0).toString(), QStringLiteral("collection_gone_links_unsorted"));
+        QCOMPARE(told.first().at(1).toStringList(), QStringList{QStringLiteral("Reading")});
+        QCOMPARE(told.first().at(2).toInt(), 3);
+        Translations texts;
+        QVERIFY(
+            texts.loadFolder(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../app/assets/translations"))
+                .isEmpty());
+        QCOMPARE(texts.lookup(QStringLiteral("en"),
+                              QStringLiteral("collection_gone_links_unsorted_other"),
+                              {QStringLiteral("Reading"), 3}),
+                 QStringLiteral("\u201cReading\u201d was deleted on another device; 3 links moved "
+                                "to Unsorted"));
     }
 
     // The backend applied a change but its answer was lost: the change is

@@ -43,11 +43,17 @@ QtObject {
         return "other"
     }
     // The text of "<key>_<form>" for the count `n`, its "{}" taking the count
-    // in the language's digits; a form a language does not list falls back
-    // to "<key>_other".
-    function plural(key, n) {
+    // in the language's digits (after `args`, when given); a form a language
+    // does not list falls back to "<key>_other".
+    function plural(key, n, args) {
+        const list = []
+        if (args !== undefined) {
+            for (let i = 0; i < args.length; ++i)
+                list.push(args[i])
+        }
+        list.push(number(n))
         const exact = key + "_" + pluralForm(n)
-        const text = Translations.lookup(lang, exact, [number(n)])
-        return text !== exact ? text : Translations.lookup(lang, key + "_other", [number(n)])
+        const text = Translations.lookup(lang, exact, list)
+        return text !== exact ? text : Translations.lookup(lang, key + "_other", list)
     }
 }

@@ -220,10 +220,14 @@ QCoro::Task<void> Outbox::runFlush(StopToken token) {
                 co_await database->run<void>(done);
                 if (stopped())
                     co_return;
-                if (result.outcome == Outcome::Dropped)
+                if (result.outcome == Outcome::Dropped) {
                     emit dropped(result.error);
-                else
+                } else {
                     emit sent(next->kind, next->target);
+                    if (result.notice)
+                        emit notice(result.notice->key, result.notice->args,
+                                    result.notice->count.value_or(-1));
+                }
                 break;
             }
             case Outcome::Retry:

@@ -14,6 +14,7 @@
 #include <coroutine>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QQmlEngine;
 class QJSEngine;
@@ -58,12 +59,24 @@ public:
         Retry,   // the backend could not be reached; try again later
         Refused, // the backend said no; the user decides
     };
+    // What the user is told besides (a change sent otherwise than made):
+    // the translation key, and its arguments; with a count, the key is the
+    // stem of a plural ("<key>_one", "<key>_other", ...) and the count its
+    // last argument.
+    struct Notice {
+        QString key;
+        QStringList args;
+        std::optional<int> count;
+        bool operator==(const Notice&) const = default;
+    };
     struct SendResult {
         Outcome outcome = Outcome::Sent;
         QString error; // Retry, Refused: why; Dropped: what to tell the user
         // Sent or Dropped: written to the mirror in the transaction that
         // removes the entry.
         std::function<void(SqliteConnection&)> write;
+        // Sent: told once the entry is gone.
+        std::optional<Notice> notice = std::nullopt;
     };
     using Sender = std::function<QCoro::Task<SendResult>(OutboxEntry)>;
     // What a feature does when the user discards one of its refused changes
@@ -130,6 +143,9 @@ signals:
     void changed();
     // A change could no longer apply and was dropped; `message` says which.
     void dropped(const QString& message);
+    // A change reached the backend otherwise than it was made (see Notice);
+    // `count` is -1 without one.
+    void notice(const QString& key, const QStringList& args, int count);
     // A change reached the backend (its kind and the row it changed).
     void sent(const QString& kind, const QString& target);
     void retryingChanged();

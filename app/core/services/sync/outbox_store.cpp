@@ -69,6 +69,14 @@ void remove(SqliteConnection& connection, qint64 seq) {
     statement.run();
 }
 
+void setPayload(SqliteConnection& connection, qint64 seq, const QJsonObject& payload) {
+    auto& statement =
+        connection.prepare(QStringLiteral("UPDATE outbox SET payload_json = ? WHERE seq = ?"));
+    statement.bindText(1, QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)));
+    statement.bindInt(2, seq);
+    statement.run();
+}
+
 void removeTarget(SqliteConnection& connection, const QString& target) {
     auto& statement = connection.prepare(QStringLiteral("DELETE FROM outbox WHERE target = ?"));
     statement.bindText(1, target);

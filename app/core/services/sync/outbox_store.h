@@ -46,6 +46,8 @@ qint64 append(SqliteConnection& connection, const OutboxEntry& entry);
 // Every entry, in order.
 QList<OutboxEntry> entries(SqliteConnection& connection);
 void remove(SqliteConnection& connection, qint64 seq);
+// The entry is to send `payload` from now on (what it named is gone).
+void setPayload(SqliteConnection& connection, qint64 seq, const QJsonObject& payload);
 // Every entry that changes `target` (a row discarded with its changes).
 void removeTarget(SqliteConnection& connection, const QString& target);
 void recordAttempt(SqliteConnection& connection, qint64 seq, const QString& error, bool refused);

@@ -60,13 +60,24 @@ QCoro::Task<QList<CollectionRow>> CollectionsTable::getPinnedCollections() {
     });
 }
 
+namespace {
+
+// Writes the row, and the copies its items keep of it, in the caller's
+// transaction.
+void upsertRow(SqliteConnection& c, const CollectionsTableCompanion& row) {
+    kCollections.upsert(c, row);
+    collections_mirror::refreshItemCopies(c, row.id.value());
+}
+
+} // namespace
+
 QCoro::Task<> CollectionsTable::upsertCollections(QList<CollectionsTableCompanion> rows) {
     if (rows.isEmpty())
         return AppDatabase::nothingToDo();
     return m_db.run<void>([rows = std::move(rows)](SqliteConnection& c) {
         c.transaction([&] {
             for (const auto& row : rows)
-                kCollections.upsert(c, row);
+                upsertRow(c, row);
         });
     });
 }
@@ -141,7 +152,7 @@ QCoro::Task<> CollectionsTable::storeFromBackend(QList<CollectionsTableCompanion
             const auto skip = heldBack(c, unsentAtRequest);
             for (const auto& row : rows) {
                 if (!skip.contains(row.id.value()))
-                    kCollections.upsert(c, row);
+                    upsertRow(c, row);
             }
         });
     });
@@ -173,7 +184,22 @@ std::optional<CollectionRow> read(SqliteConnection& c, qint64 id) {
 }
 
 void write(SqliteConnection& c, const CollectionsTableCompanion& row) {
-    kCollections.upsert(c, row);
+    upsertRow(c, row);
+}
+
+void refreshItemCopies(SqliteConnection& c, qint64 id) {
+    // Only the copies that differ are written: a load that changed nothing
+    // touches no item.
+    auto& statement = c.prepare(QStringLiteral(
+        "UPDATE items_table SET collection_json = json_set(CASE WHEN "
+        "json_valid(items_table.collection_json) THEN items_table.collection_json ELSE "
+        "json_object('id', ?1) END, '$.name', shown.name, '$.icon', shown.icon) "
+        "FROM (SELECT name, icon FROM collections_table WHERE id = ?1) AS shown "
+        "WHERE items_table.collection_id = ?1 AND (NOT json_valid(items_table.collection_json) "
+        "OR json_extract(items_table.collection_json, '$.name') IS NOT shown.name "
+        "OR json_extract(items_table.collection_json, '$.icon') IS NOT shown.icon)"));
+    statement.bindInt(1, id);
+    statement.run();
 }
 
 void removeWithDescendants(SqliteConnection& c, qint64 id) {

@@ -100,6 +100,9 @@ void removeWithDescendants(SqliteConnection& c, qint64 id);
 // The backend numbered the row the device made as `from`: the row, its
 // children's parent, and the items in it are named by `to` from now on.
 void rekey(SqliteConnection& c, qint64 from, qint64 to);
+// The items in `id` show it as the mirror has it now: the copy each item row
+// keeps of its collection takes the row's name and icon.
+void refreshItemCopies(SqliteConnection& c, qint64 id);
 // The row `id` is gone for good: its children become roots and its items
 // belong to no collection.
 void forget(SqliteConnection& c, qint64 id);

@@ -3,6 +3,7 @@
 #include "core/database/sqlite_connection.h"
 #include "core/helpers/json_read.h"
 #include "core/services/files_service/data/waiting_uploads.h"
+#include "modules/collections/data/collections_table.h"
 #include "modules/items/data/items_table.h"
 
 #include <QJsonArray>
@@ -51,6 +52,97 @@ std::function<void(SqliteConnection&)> storeAnswer(QList<ItemModel> rows, qint64
         }
         ItemsTable::writeRows(c, kept);
     };
+}
+
+const QString kParentId = QStringLiteral("parent_id");
+const QString kLostCollection = QStringLiteral("lost_collection");
+
+// Where the change puts its links: the object of its payload holding
+// "parent_id" (none for a change that puts no link anywhere).
+QString parentHolder(const QString& kind) {
+    if (kind == item_changes::kAdd)
+        return QStringLiteral("row");
+    if (kind == item_changes::kEdit)
+        return QStringLiteral("fields");
+    return {};
+}
+
+// The user is told of a change sent to Unsorted once it is sent.
+std::optional<Outbox::Notice> noticeOf(const QJsonObject& payload) {
+    const QJsonObject lost = payload.value(kLostCollection).toObject();
+    if (lost.isEmpty())
+        return std::nullopt;
+    const QString name = lost.value(QStringLiteral("name")).toString();
+    const int links = lost.value(QStringLiteral("links")).toInt();
+    if (name.isEmpty())
+        return Outbox::Notice{QStringLiteral("unnamed_collection_gone_links_unsorted"), {}, links};
+    return Outbox::Notice{QStringLiteral("collection_gone_links_unsorted"), {name}, links};
+}
+
+// The collection `id` is no longer on the backend (deleted on another
+// device): every item change waiting to put links in it puts them in
+// Unsorted, and the mirror's links in it are in Unsorted, as the backend's
+// are. The entry `seq` keeps what to tell: the collection's name as the
+// device knew it and how many links the waiting changes put there.
+QJsonObject moveOutOfLostCollection(SqliteConnection& c, qint64 id, qint64 seq) {
+    QString name;
+    if (const auto row = collections_mirror::read(c, id))
+        name = row->name.value_or(QString());
+    if (name.isEmpty()) {
+        // A load of the collections removed it already; the links' copies
+        // still name it.
+        auto& named = c.prepare(
+            QStringLiteral("SELECT json_extract(collection_json, '$.name') FROM items_table WHERE "
+                           "collection_id = ? AND json_valid(collection_json) AND "
+                           "json_extract(collection_json, '$.name') IS NOT NULL LIMIT 1"));
+        named.bindInt(1, id);
+        if (named.step())
+            name = named.textAt(0);
+        named.reset();
+    }
+    const auto namesLost = [&](const QJsonValue& parent) {
+        return parent.isDouble() &&
+               outbox_store::remoteIdOf(c, QString::number(parent.toVariant().toLongLong()))
+                       .toLongLong() == id;
+    };
+    QSet<QString> links;
+    std::optional<QJsonObject> ownPayload;
+    for (auto entry : outbox_store::entries(c)) {
+        const QString holder = parentHolder(entry.kind);
+        QStringList moved;
+        if (!holder.isEmpty()) {
+            QJsonObject part = entry.payload.value(holder).toObject();
+            if (namesLost(part.value(kParentId))) {
+                part.insert(kParentId, QJsonValue::Null);
+                entry.payload.insert(holder, part);
+                moved.append(entry.target);
+            }
+        } else if (entry.kind == item_changes::kMoveMany &&
+                   namesLost(entry.payload.value(kParentId))) {
+            entry.payload.insert(kParentId, QJsonValue::Null);
+            moved =
+                json::optStringList(entry.payload, QStringLiteral("ids")).value_or(QStringList());
+        }
+        for (const auto& link : moved)
+            links.insert(outbox_store::remoteIdOf(c, link));
+        if (entry.seq == seq)
+            ownPayload = entry.payload;
+        else if (!moved.isEmpty())
+            outbox_store::setPayload(c, entry.seq, entry.payload);
+    }
+    if (!ownPayload)
+        return {}; // discarded meanwhile
+    QJsonObject lost{{QStringLiteral("links"), int(links.size())}};
+    if (!name.isEmpty())
+        lost.insert(QStringLiteral("name"), name);
+    ownPayload->insert(kLostCollection, lost);
+    outbox_store::setPayload(c, seq, *ownPayload);
+    auto& unsorted = c.prepare(
+        QStringLiteral("UPDATE items_table SET collection_id = NULL, collection_json = NULL WHERE "
+                       "collection_id = ?"));
+    unsorted.bindInt(1, id);
+    unsorted.run();
+    return *ownPayload;
 }
 
 bool isEmptyValue(const QJsonValue& value) {
@@ -132,6 +224,31 @@ QCoro::Task<QJsonValue> ItemsOutbox::resolvedParent(QJsonValue parentId) {
     co_return QJsonValue(found.first().toLongLong());
 }
 
+QCoro::Task<Either<std::optional<Outbox::Notice>>>
+ItemsOutbox::lostCollection(Failure refusal, QJsonValue parent, qint64 seq) {
+    // Row-level security turns away a collection that is not the user's;
+    // one deleted between the check and the write breaks the reference.
+    const bool refusedCollection =
+        refusal.code == QLatin1String("42501") || refusal.code == QLatin1String("23503");
+    if (!refusedCollection || !parent.isDouble())
+        co_return std::nullopt;
+    const qint64 id = parent.toVariant().toLongLong();
+    const auto remote = m_remote;
+    const auto local = m_local;
+    const auto kept = co_await remote->hasCollection(id);
+    if (!kept)
+        co_return std::unexpected(kept.error());
+    if (*kept)
+        co_return std::nullopt; // refused for another reason
+    const std::function<QJsonObject(SqliteConnection&)> rewrite = [id, seq](SqliteConnection& c) {
+        QJsonObject payload;
+        c.transaction([&] { payload = moveOutOfLostCollection(c, id, seq); });
+        return payload;
+    };
+    const QJsonObject payload = co_await local->database()->run<QJsonObject>(rewrite);
+    co_return noticeOf(payload);
+}
+
 QCoro::Task<bool> ItemsOutbox::storeWaitingImage(QJsonObject& row,
                                                  std::optional<Failure>& failure) {
     const QString key = QStringLiteral("thumbnail_url");
@@ -194,8 +311,20 @@ QCoro::Task<SendResult> ItemsOutbox::sendAdd(OutboxEntry entry) {
     if (!co_await storeWaitingImage(row, imageFailure))
         co_return failedWith(*imageFailure);
 
+    std::optional<Outbox::Notice> notice = noticeOf(entry.payload);
+    auto inserted = co_await remote->insertRow(row);
+    if (!inserted) {
+        QJsonValue into = row.value(kParentId);
+        const auto lost = co_await lostCollection(inserted.error(), std::move(into), entry.seq);
+        if (!lost)
+            co_return failedWith(lost.error());
+        if (*lost) {
+            notice = *lost;
+            row.insert(kParentId, QJsonValue::Null);
+            inserted = co_await remote->insertRow(row);
+        }
+    }
     std::optional<ItemModel> stored;
-    const auto inserted = co_await remote->insertRow(row);
     if (inserted) {
         stored = *inserted;
     } else if (inserted.error().code == QLatin1String("23505")) {
@@ -215,7 +344,7 @@ QCoro::Task<SendResult> ItemsOutbox::sendAdd(OutboxEntry entry) {
     const QString remoteId = *stored->id;
     const qint64 seq = entry.seq;
     auto storeRow = storeAnswer({*stored}, seq);
-    SendResult result{Outcome::Sent, {}, {}};
+    SendResult result{Outcome::Sent, {}, {}, notice};
     result.write = [localId, remoteId, seq, storeRow, waitingImage](SqliteConnection& c) {
         waiting_uploads::forget(waitingImage);
         outbox_store::mapId(c, localId, remoteId);
@@ -249,6 +378,7 @@ QCoro::Task<SendResult> ItemsOutbox::sendEdit(OutboxEntry entry) {
     const QDateTime editedAt = editTimeOf(entry);
     const QString editedAtText = json::toIsoUtc(editedAt);
 
+    std::optional<Outbox::Notice> notice = noticeOf(entry.payload);
     QJsonObject toSend = fields;
     toSend.insert(QStringLiteral("edited_at"), editedAtText);
     QList<ItemConflict> notes;
@@ -258,8 +388,18 @@ QCoro::Task<SendResult> ItemsOutbox::sendEdit(OutboxEntry entry) {
     // waits for the next send.
     for (int round = 0; round < 4 && !stored; ++round) {
         const auto written = co_await remote->patchItem(id, toSend, expected);
-        if (!written)
-            co_return failedWith(written.error());
+        if (!written) {
+            QJsonValue into = toSend.value(kParentId);
+            const auto lost = co_await lostCollection(written.error(), std::move(into), seq);
+            if (!lost)
+                co_return failedWith(lost.error());
+            if (!*lost)
+                co_return failedWith(written.error());
+            notice = *lost;
+            fields.insert(kParentId, QJsonValue::Null);
+            toSend.insert(kParentId, QJsonValue::Null);
+            continue;
+        }
         if (written->size() == 1) {
             stored = written->first();
             break;
@@ -300,7 +440,7 @@ QCoro::Task<SendResult> ItemsOutbox::sendEdit(OutboxEntry entry) {
     }
 
     auto storeRow = storeAnswer({*stored}, seq);
-    SendResult result{Outcome::Sent, {}, {}};
+    SendResult result{Outcome::Sent, {}, {}, notice};
     result.write = [storeRow, notes, waitingImage](SqliteConnection& c) {
         waiting_uploads::forget(waitingImage);
         storeRow(c);
@@ -353,10 +493,21 @@ QCoro::Task<SendResult> ItemsOutbox::sendMoveMany(OutboxEntry entry) {
     const std::optional<qint64> parentId =
         parent.isNull() ? std::nullopt : std::optional(parent.toVariant().toLongLong());
     const std::optional<QDateTime> editedAt = editTimeOf(entry);
-    const auto moved = co_await remote->bulkUpdateCollection(ids, parentId, editedAt);
-    if (!moved)
-        co_return failedWith(moved.error());
-    SendResult result{Outcome::Sent, {}, {}};
+    std::optional<Outbox::Notice> notice = noticeOf(entry.payload);
+    auto moved = co_await remote->bulkUpdateCollection(ids, parentId, editedAt);
+    if (!moved) {
+        QJsonValue askedInto = parent;
+        const auto lost = co_await lostCollection(moved.error(), std::move(askedInto), entry.seq);
+        if (!lost)
+            co_return failedWith(lost.error());
+        if (!*lost)
+            co_return failedWith(moved.error());
+        notice = *lost;
+        moved = co_await remote->bulkUpdateCollection(ids, std::nullopt, editedAt);
+        if (!moved)
+            co_return failedWith(moved.error());
+    }
+    SendResult result{Outcome::Sent, {}, {}, notice};
     result.write = storeAnswer(*moved, entry.seq);
     co_return result;
 }

@@ -22,6 +22,9 @@ namespace brinka {
 // An edit and a moveMany also carry "edited_at", when the user made it: on
 // the backend's clock, or on the device's own with "edited_on_device_clock"
 // when no answer had told the offset yet (it is corrected when sent).
+// A change whose collection turned out deleted on another device carries
+// "lost_collection": {"name", "links"} once it is rewritten to Unsorted
+// (what to tell the user when it is sent).
 namespace item_changes {
 inline const QString kPrefix = QStringLiteral("items.");
 inline const QString kAdd = QStringLiteral("items.add");
@@ -78,6 +81,13 @@ private:
     QCoro::Task<QJsonValue> resolvedParent(QJsonValue parentId);
     // When the entry's change was made, on the backend's clock.
     [[nodiscard]] QDateTime editTimeOf(const OutboxEntry& entry) const;
+    // Whether `refusal` of the entry `seq`, which puts links in the
+    // collection `parent`, is because the backend no longer has it (deleted
+    // on another device). Then every change waiting to put links there puts
+    // them in Unsorted instead, as the backend did with the links already in
+    // it, and the answer is what to tell the user once `seq` is sent.
+    QCoro::Task<Either<std::optional<Outbox::Notice>>>
+    lostCollection(Failure refusal, QJsonValue parent, qint64 seq);
 
     std::shared_ptr<ItemRemoteDataSource> m_remote;
     std::shared_ptr<ItemLocalDataSource> m_local;

@@ -1,6 +1,7 @@
 #include "modules/items/data/items_table.h"
 
 #include "core/services/sync/outbox_store.h"
+#include "modules/collections/data/collections_table.h"
 
 #include "core/database/sqlite_connection.h"
 #include "core/database/sqlite_statement.h"
@@ -369,6 +370,16 @@ namespace {
 
 void upsertRows(SqliteConnection& c, const QList<ItemsTableCompanion>& rows) {
     kItems.upsertAll(c, rows);
+    // A row keeps a copy of its collection as the answer had it; the list
+    // shows the collection as the mirror has it (renamed here since, or by
+    // the load of the collections).
+    QSet<qint64> collections;
+    for (const auto& row : rows) {
+        if (row.collectionId.isPresent() && row.collectionId.value())
+            collections.insert(*row.collectionId.value());
+    }
+    for (qint64 id : std::as_const(collections))
+        collections_mirror::refreshItemCopies(c, id);
 }
 
 void deleteRows(SqliteConnection& c, const QStringList& ids) {

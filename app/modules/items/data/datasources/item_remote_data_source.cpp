@@ -48,6 +48,21 @@ bool isStoredPath(const std::optional<QString>& thumbnail) {
     return thumbnail && !thumbnail->isEmpty() && !thumbnail->startsWith(QLatin1String("http"));
 }
 
+// A file the user stored as an item's thumbnail: a path in the bucket under
+// the user's own folder, as an upload names it. Anything else (an address
+// of any scheme or spelling, a path elsewhere, a step up) is never deleted.
+bool isOwnStoredPath(const QString& thumbnail) {
+    const auto userId = currentUserId();
+    if (!userId || userId->isEmpty() || !thumbnail.startsWith(*userId + QLatin1Char('/')))
+        return false;
+    const QString name = thumbnail.mid(userId->size() + 1);
+    return !name.isEmpty() && !thumbnail.contains(QLatin1Char(':')) &&
+           !thumbnail.contains(QLatin1Char('\\')) && !thumbnail.contains(QLatin1Char('?')) &&
+           !thumbnail.contains(QLatin1Char('#')) &&
+           !name.split(QLatin1Char('/')).contains(QStringLiteral("..")) &&
+           !name.split(QLatin1Char('/')).contains(QString());
+}
+
 } // namespace
 
 ItemRemoteDataSource::ItemRemoteDataSource(std::shared_ptr<SupabaseClient> client,
@@ -260,10 +275,30 @@ QCoro::Task<Either<ItemEditResult>> ItemRemoteDataSource::editItem(QString id, b
     co_return ItemEditResult{stored, false};
 }
 
-QCoro::Task<void> ItemRemoteDataSource::removeStoredThumbnail(QString thumbnailUrl) {
+QCoro::Task<bool> ItemRemoteDataSource::removeIfUnused(QString thumbnailUrl) {
+    if (!isOwnStoredPath(thumbnailUrl))
+        co_return false;
+    // Another item may show the same file (a copy of a link, an import): it
+    // stays while any item not deleted names it, and when that is unknown.
+    auto client = m_client;
+    const auto users = co_await resolveSupabaseAsync([&]() -> QCoro::Task<QJsonArray> {
+        const auto rows = co_await client->from(kTable)
+                              .select(QStringLiteral("id"))
+                              .eq(QStringLiteral("thumbnail_url"), thumbnailUrl)
+                              .isNull(QStringLiteral("deleted_at"))
+                              .limit(1)
+                              .execute();
+        co_return rows.toArray();
+    });
+    if (!users || !users->isEmpty())
+        co_return false;
     // deleteFile never throws.
-    if (isStoredPath(thumbnailUrl))
-        co_await files()->deleteFile(QStringLiteral("items"), thumbnailUrl);
+    co_await files()->deleteFile(QStringLiteral("items"), thumbnailUrl);
+    co_return true;
+}
+
+QCoro::Task<void> ItemRemoteDataSource::removeStoredThumbnail(QString thumbnailUrl) {
+    co_await removeIfUnused(std::move(thumbnailUrl));
     co_await refreshUserStorageAfterChange();
 }
 
@@ -305,11 +340,9 @@ QCoro::Task<Either<QStringList>> ItemRemoteDataSource::bulkDeleteItems(QStringLi
     for (const auto& value : *marked) {
         const QJsonObject row = value.toObject();
         markedIds.append(json::optScalarText(row, QStringLiteral("id")).value_or(QString()));
-        const auto thumbnail = row.value(QStringLiteral("thumbnail_url"));
-        if (thumbnail.isString() && isStoredPath(thumbnail.toString())) {
-            co_await files()->deleteFile(QStringLiteral("items"), thumbnail.toString());
+        QString thumbnail = row.value(QStringLiteral("thumbnail_url")).toString();
+        if (co_await removeIfUnused(std::move(thumbnail)))
             removedAny = true;
-        }
     }
     if (removedAny)
         co_await refreshUserStorageAfterChange();
@@ -398,6 +431,17 @@ QCoro::Task<Either<std::optional<QJsonObject>>> ItemRemoteDataSource::itemRow(QS
         if (array.isEmpty())
             co_return std::nullopt;
         co_return array.first().toObject();
+    });
+}
+
+QCoro::Task<Either<bool>> ItemRemoteDataSource::hasCollection(qint64 id) {
+    auto client = m_client;
+    co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<bool> {
+        const auto rows = co_await client->from(QStringLiteral("collections"))
+                              .select(QStringLiteral("id"))
+                              .eq(QStringLiteral("id"), QString::number(id))
+                              .execute();
+        co_return !rows.toArray().isEmpty();
     });
 }
 

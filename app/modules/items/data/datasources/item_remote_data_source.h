@@ -129,6 +129,9 @@ public:
     // The row as the backend has it now, as it sent it; absent when there
     // is none (or it is not the user's).
     virtual QCoro::Task<Either<std::optional<QJsonObject>>> itemRow(QString id);
+    // Whether the user still has the collection `id` (a change into one
+    // deleted on another device is refused).
+    virtual QCoro::Task<Either<bool>> hasCollection(qint64 id);
     // Writes `fields` to the row; with `expectedUpdatedAt`, only when the row
     // still has that "updated_at". Returns the rows written (none when the
     // row changed since, or is gone).
@@ -168,6 +171,9 @@ public:
 
 private:
     QCoro::Task<void> removeStoredThumbnail(QString thumbnailUrl);
+    // Deletes the stored file an item's own thumbnail names, unless another
+    // item not deleted still names it; whether it did.
+    QCoro::Task<bool> removeIfUnused(QString thumbnailUrl);
     [[nodiscard]] FilesService* files();
 
     std::shared_ptr<SupabaseClient> m_client;
