@@ -51,9 +51,14 @@ QString Helpers::toddMMMyy(const QDateTime& date, const QLocale& locale) {
     return locale.toString(date, QStringLiteral("dd MMM yyyy"));
 }
 
-QString Helpers::dateAtTime(const QDateTime& date, const QLocale& locale) {
-    return toddMMMyy(date, locale) + QStringLiteral(" at ") +
-           locale.toString(date.time(), QLocale::ShortFormat);
+QString Helpers::dateAtTime(const QDateTime& date, const QLocale& locale, const QString& pattern) {
+    // One pass over the pattern, so a "{}" inside the date is left alone.
+    const QStringList parts = pattern.split(QStringLiteral("{}"));
+    const QStringList values{toddMMMyy(date, locale),
+                             locale.toString(date.time(), QLocale::ShortFormat)};
+    if (parts.size() != 3)
+        return values.join(u' ');
+    return parts[0] + values[0] + parts[1] + values[1] + parts[2];
 }
 
 bool AppRegex::isEmailValid(const QString& text) {

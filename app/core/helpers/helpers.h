@@ -54,7 +54,10 @@ namespace Helpers {
 // "dd MMM yyyy" in the given locale (default: the app's current one).
 [[nodiscard]] QString toddMMMyy(const QDateTime& date, const QLocale& locale = QLocale());
 // "dd MMM yyyy at <time of day>", the time in the locale's short format.
-[[nodiscard]] QString dateAtTime(const QDateTime& date, const QLocale& locale = QLocale());
+// `pattern` joins the two: its first "{}" takes the date, the second the
+// time ("{} at {}" in English).
+[[nodiscard]] QString dateAtTime(const QDateTime& date, const QLocale& locale = QLocale(),
+                                 const QString& pattern = QStringLiteral("{} at {}"));
 } // namespace Helpers
 
 namespace AppRegex {

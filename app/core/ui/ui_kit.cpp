@@ -186,8 +186,8 @@ void UiKit::copyToClipboard(const QString& text) const {
         clipboard->setText(text);
 }
 
-QString UiKit::formatDateTime(const QDateTime& date) const {
-    return Helpers::dateAtTime(date.toLocalTime());
+QString UiKit::formatDateTime(const QDateTime& date, const QString& pattern) const {
+    return Helpers::dateAtTime(date.toLocalTime(), QLocale(), pattern);
 }
 
 QString UiKit::fileUrl(const QString& bucket, const QString& path) const {

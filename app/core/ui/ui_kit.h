@@ -94,7 +94,10 @@ public:
     // there is no sequence.
     Q_INVOKABLE [[nodiscard]] QString withShortcut(const QString& label,
                                                    const QString& sequence) const;
-    Q_INVOKABLE [[nodiscard]] QString formatDateTime(const QDateTime& date) const;
+    // The date and time of day joined by the language's `pattern` (its
+    // first "{}" takes the date, the second the time).
+    Q_INVOKABLE [[nodiscard]] QString formatDateTime(const QDateTime& date,
+                                                     const QString& pattern = QStringLiteral("{} at {}")) const;
     // A storage path as an address; "" when the backend address is unknown.
     Q_INVOKABLE [[nodiscard]] QString fileUrl(const QString& bucket, const QString& path) const;
     // The tinted-icon address of an SVG asset ("assets/icons/x.svg").

@@ -173,10 +173,10 @@ ColumnLayout {
         objectName: "addedOnRow"
         Layout.fillWidth: true
         visible: !!root.item.createdAt
-        AppText { text: "Added on"; color: AppColors.muted; wrapMode: Text.NoWrap }
+        AppText { text: Tr.t("added_on"); color: AppColors.muted; wrapMode: Text.NoWrap }
         Item { Layout.fillWidth: true }
         AppText {
-            text: root.item.createdAt ? UiKit.formatDateTime(root.item.createdAt) : ""
+            text: root.item.createdAt ? UiKit.formatDateTime(root.item.createdAt, Tr.t("date_at_time")) : ""
             wrapMode: Text.NoWrap
         }
     }
@@ -185,10 +185,10 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: !!root.item.updatedAt
                  && !(root.item.createdAt && root.item.createdAt.getTime() === root.item.updatedAt.getTime())
-        AppText { text: "Last modified"; color: AppColors.muted; wrapMode: Text.NoWrap }
+        AppText { text: Tr.t("last_modified"); color: AppColors.muted; wrapMode: Text.NoWrap }
         Item { Layout.fillWidth: true }
         AppText {
-            text: root.item.updatedAt ? UiKit.formatDateTime(root.item.updatedAt) : ""
+            text: root.item.updatedAt ? UiKit.formatDateTime(root.item.updatedAt, Tr.t("date_at_time")) : ""
             wrapMode: Text.NoWrap
         }
     }
