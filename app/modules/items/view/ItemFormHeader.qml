@@ -14,6 +14,7 @@ Item {
 
     Rectangle {
         id: tile
+        objectName: "itemFormIcon"
         width: 40
         height: 40
         radius: 10
