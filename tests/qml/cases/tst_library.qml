@@ -319,6 +319,27 @@ BrinkaTestCase {
         tryVerify(() => !pill.parent.visible, 3000)
     }
 
+    // A toast rests where it hides no card of the first row (where a new
+    // item appears) and, on a phone, not the navigation bar either.
+    function test_toastsLeaveTheFirstRowInSight_data() {
+        return [{ tag: "desktop", width: 1280 }, { tag: "phone", width: 390 }]
+    }
+    function test_toastsLeaveTheFirstRowInSight(data) {
+        const home = openHome(data.width, [row(1, "One"), row(2, "Two"), row(3, "Three")])
+        itemsView(home.win)
+        const cells = [1, 2, 3].map(id => waitForItem(home.win, "gridCell_" + id))
+        Dialogs.showCustomToast("Saved to your library")
+        let toast = null
+        tryVerify(() => (toast = home.win.shell.toastHost.toasts.find(t => t.message === "Saved to your library")))
+        tryCompare(toast, "progress", 1)
+        for (const cell of cells)
+            verify(!overlap(toast, cell), "the toast covers " + cell.objectName)
+        const bar = findByName(home.win.contentItem, "mobileNavBar")
+        if (bar)
+            verify(!overlap(toast, bar), "the toast covers the navigation bar")
+        verify(rectIn(toast, home.win.contentItem).y + toast.height <= home.win.height)
+    }
+
     function test_gridColumnsAndFooterByWidth_data() {
         return [{ tag: "799", width: 799, columns: 3, ratio: 1.0, footer: false },
                 { tag: "1349", width: 1349, columns: 4, ratio: 0.85, footer: true },
