@@ -61,6 +61,25 @@ QString Helpers::dateAtTime(const QDateTime& date, const QLocale& locale, const 
     return parts[0] + values[0] + parts[1] + values[1] + parts[2];
 }
 
+QString Helpers::highlightMatches(const QString& text, const QString& query, const QColor& color) {
+    const QString needle = query.trimmed();
+    if (needle.isEmpty())
+        return text.toHtmlEscaped();
+    const QString open = QStringLiteral("<b><font color=\"%1\">").arg(color.name());
+    const QString close = QStringLiteral("</font></b>");
+    QString out;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = text.indexOf(needle, from, Qt::CaseInsensitive);
+        if (at < 0)
+            break;
+        out += text.mid(from, at - from).toHtmlEscaped() + open +
+               text.mid(at, needle.size()).toHtmlEscaped() + close;
+        from = at + needle.size();
+    }
+    return out + text.mid(from).toHtmlEscaped();
+}
+
 bool AppRegex::isEmailValid(const QString& text) {
     // The whole text must match: PCRE's "$" also matches before a final line
     // break, so the pattern is anchored at the very end as well.
