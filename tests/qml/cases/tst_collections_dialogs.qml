@@ -189,8 +189,10 @@ Item {
         function test_chooserTakesThePickedCollection() {
             const chooser = createTemporaryObject(chooserComponent, shell)
             waitForRendering(chooser) // a press before the first frame can go astray
-            compare(findByName(chooser, "selectedCollectionName").text, Tr.t("inbox"))
-            compare(findByName(chooser, "selectedCollectionIcon").text, "📥")
+            // No collection: Unsorted, as the category tabs call it, with their icon.
+            compare(findByName(chooser, "selectedCollectionName").text, "Unsorted")
+            compare(findByName(chooser, "selectedCollectionIcon"), null)
+            compare(findByName(chooser, "selectedCollectionMark").path, "assets/icons/random.svg")
             mouseClick(findByName(chooser, "selectCollectionArea"))
             const rows = overlayItem("pickerRows")
             tryCompare(rows, "count", 2)
@@ -206,6 +208,8 @@ Item {
             tryVerify(() => chooser.reported.length === 1)
             compare(chooser.reported, ["Soups"])
             compare(findByName(chooser, "selectedCollectionName").text, "Soups")
+            // A collection without an emoji is a folder, not Unsorted's mark.
+            compare(findByName(chooser, "selectedCollectionMark").path, "assets/icons/folder.svg")
             // Closing the picker without a choice changes nothing.
             mouseClick(findByName(chooser, "selectCollectionArea"))
             mouseClick(settled("pickerCloseButton"))

@@ -67,9 +67,19 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 8
         DetailsChip {
+            readonly property bool filed: root.item.collectionId !== undefined && root.item.collectionId !== null
+            readonly property var mark: UiKit.collectionMark(filed, root.item.collectionIcon ? root.item.collectionIcon : "")
             objectName: "collectionChip"
-            emoji: root.item.collectionIcon ? root.item.collectionIcon : "📥"
-            label: root.item.collectionName ? root.item.collectionName : Tr.t("inbox")
+            emoji: mark.emoji
+            iconPath: mark.icon
+            label: filed && root.item.collectionName ? root.item.collectionName : Tr.t("unsorted")
+        }
+        DetailsChip {
+            objectName: "colorChip"
+            readonly property string nameKey: UiKit.colorNameKey(root.item.color ? root.item.color : "")
+            visible: nameKey !== ""
+            swatch: visible ? root.item.color : "transparent"
+            label: visible ? Tr.t(nameKey) : ""
         }
         DetailsChip {
             objectName: "platformChip"
