@@ -148,6 +148,38 @@ BrinkaTestCase {
         verify(field.activeFocus)
     }
 
+    // A card's title takes two lines before it is cut, its description shows
+    // under it, and while searching the matches are marked (the text escaped:
+    // a title holding markup shows as written) with the number of results.
+    function test_cardsShowTitleDescriptionAndMatches() {
+        const longTitle = "Slow bread baking at home, notes"
+        const home = openHome(1280, [row(1, longTitle, { description: "Soft bread & butter", color: "#6BCB77" }),
+                                     row(2, "<b>Bread</b> board"), row(3, "Cherry tart")])
+        const first = waitForItem(home.win, "gridCell_1")
+        const title = findByName(first, "itemTitle")
+        tryCompare(title, "lineCount", 2)
+        verify(!title.truncated, "the title is cut at " + title.width)
+        compare(findByName(first, "cardDescription").text, "Soft bread &amp; butter")
+        compare(findByName(first, "itemColorDot").color, Qt.color("#6BCB77"))
+        compare(findByName(waitForItem(home.win, "gridCell_3"), "itemColorDot"), null)
+        compare(findByName(home.win.contentItem, "searchResultCount"), null)
+
+        Items.setSearchText("bread")
+        tryCompare(Items.items, "count", 2)
+        const mark = text => "<b><font color=\"" + AppColors.accentText.toString() + "\">" + text + "</font></b>"
+        const second = waitForItem(home.win, "gridCell_2")
+        tryCompare(findByName(second, "itemTitle"), "text", "&lt;b&gt;" + mark("Bread") + "&lt;/b&gt; board")
+        compare(findByName(first, "cardDescription").text, "Soft " + mark("bread") + " &amp; butter")
+        compare(waitForItem(home.win, "searchResultCount").text, "2 results")
+        LanguageManager.changeAppLang("ar")
+        compare(waitForItem(home.win, "searchResultCount").text, "نتيجتان")
+        LanguageManager.changeAppLang("en")
+        Items.setSearchText("")
+        tryCompare(Items.items, "count", 3)
+        tryCompare(findByName(waitForItem(home.win, "gridCell_2"), "itemTitle"), "text",
+                   "&lt;b&gt;Bread&lt;/b&gt; board")
+    }
+
     function test_searchWithoutMatchHasItsOwnEmptyState_data() {
         return [{ tag: "desktop", width: 1280, field: "searchField" },
                 { tag: "mobile", width: 390, open: "librarySearchButton", field: "librarySearchField" }]
@@ -386,15 +418,20 @@ BrinkaTestCase {
     }
 
     function test_sideSheetRows() {
-        const home = openHome(1280, [row(1, "مرحبا بالعالم", { description: "English text" }),
+        const home = openHome(1280, [row(1, "مرحبا بالعالم", { description: "English text", color: "#4D96FF" }),
                                      row(2, "", { url: "https://two.test" })])
         itemsView(home.win).showItemDetailsSideSheet("1")
         const title = waitForItem(home.win, "detailsTitle")
         compare(title.font.family, "IBMPlexSansArabic")
         compare(waitForItem(home.win, "detailsDescription").font.family, "IBMPlexSansArabic")
         const chip = waitForItem(home.win, "collectionChip")
-        compare(chip.emoji, "📥")
-        compare(chip.label, "Inbox")
+        compare(chip.emoji, "")
+        compare(chip.iconPath, "assets/icons/random.svg")
+        compare(chip.label, "Unsorted")
+        // The item's colour, by its name too.
+        const colour = waitForItem(home.win, "colorChip")
+        compare(colour.label, "Blue")
+        compare(String(findByName(colour, "chipSwatch").color), "#4d96ff")
         verify(waitForItem(home.win, "addedOnRow"))
         compare(findByName(home.win.contentItem, "modifiedRow"), null)
     }
@@ -626,7 +663,7 @@ BrinkaTestCase {
     property int notesLeft: -1
 
     // A conflict over the item's collection names the collections, and the
-    // Inbox for none.
+    // Unsorted for none.
     function test_conflictOverTheCollectionNamesIt() {
         const home = openHome(1280, [row(1, "One")])
         Library.setCollections([{ id: 5, name: "Reading", position: 1 }])
@@ -641,7 +678,7 @@ BrinkaTestCase {
         itemsView(home.win).showItemDetailsSideSheet("1")
         const note = waitForItem(waitForItem(home.win, "conflictSection"), "conflict_parent_id")
         tryCompare(findByName(note, "conflictMine"), "text", "This device: Reading")
-        compare(findByName(note, "conflictTheirs").text, "Other device: Inbox")
+        compare(findByName(note, "conflictTheirs").text, "Other device: Unsorted")
         Items.resolveConflict("1", "parent_id", false)
         Library.setCollections([])
     }
