@@ -351,6 +351,32 @@ BrinkaTestCase {
         tryVerify(() => !pill.parent.visible, 3000)
     }
 
+    // On a 390-pixel phone the category chips keep clear of the search
+    // button, in both directions; what does not fit scrolls into view, the
+    // first chip showing first.
+    function test_mobileChipsClearOfTheSearchButton_data() {
+        return [{ tag: "en", lang: "en" }, { tag: "ar", lang: "ar" }]
+    }
+    function test_mobileChipsClearOfTheSearchButton(data) {
+        LanguageManager.changeAppLang(data.lang)
+        const home = openHome(390, [row(1, "One")])
+        itemsView(home.win)
+        const area = waitForItem(home.win, "libraryChipsArea")
+        const chips = findByName(area, "libraryChips")
+        const button = waitForItem(home.win, "librarySearchButton")
+        tryVerify(() => area.width > 0 && chips.width > 0)
+        verify(!overlap(area, button), "the chips run under the search button")
+        compare(area.contentWidth, chips.width)
+        // The chip seen first is the first one: at the start edge of the area.
+        const areaRect = rectIn(area, home.win.contentItem)
+        const firstRect = rectIn(findByName(chips, "categoryTab_all_bookmarks"), home.win.contentItem)
+        if (data.lang === "ar")
+            verify(Math.abs(firstRect.x + firstRect.width - (areaRect.x + areaRect.width)) < 1)
+        else
+            verify(Math.abs(firstRect.x - areaRect.x) < 1)
+        LanguageManager.changeAppLang("en")
+    }
+
     // A toast rests where it hides no card of the first row (where a new
     // item appears) and, on a phone, not the navigation bar either.
     function test_toastsLeaveTheFirstRowInSight_data() {
@@ -386,15 +412,22 @@ BrinkaTestCase {
         compare(findByName(cell, "cardFooter") !== null, data.footer)
     }
 
+    // The sheet comes in from the end edge: the right, the left in Arabic.
     function test_sideSheetWidthAndClosing_data() {
-        return [{ tag: "600", width: 600, sheet: 600 }, { tag: "601", width: 601, sheet: 460 }]
+        return [{ tag: "600", width: 600, sheet: 600, restX: 0 },
+                { tag: "601", width: 601, sheet: 460, restX: 141 },
+                { tag: "1280 ar", width: 1280, sheet: 460, restX: 0, lang: "ar" }]
     }
     function test_sideSheetWidthAndClosing(data) {
+        LanguageManager.changeAppLang(data.lang || "en")
         const home = openHome(data.width, [row(1, "One"), row(2, "Two")])
         const sheet = itemsView(home.win).showItemDetailsSideSheet("1")
         const panel = waitForItem(home.win, "sideSheetPanel")
         compare(panel.width, data.sheet)
-        tryCompare(panel, "x", data.width - data.sheet)
+        // It slides from out of sight on its own side.
+        verify(data.lang ? sheet.hiddenX + data.sheet <= 0 : sheet.hiddenX >= data.width)
+        tryCompare(panel, "x", data.restX)
+        LanguageManager.changeAppLang("en")
         waitForRendering(home.win.contentItem)
         // Pinning shows at once.
         mouseClick(waitForItem(home.win, "sideSheetPin"))
