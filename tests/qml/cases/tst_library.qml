@@ -178,6 +178,20 @@ BrinkaTestCase {
         tryCompare(Items.items, "count", 3)
         tryCompare(findByName(waitForItem(home.win, "gridCell_2"), "itemTitle"), "text",
                    "&lt;b&gt;Bread&lt;/b&gt; board")
+        // In both directions each title stays on its own card.
+        for (const lang of ["en", "ar"]) {
+            LanguageManager.changeAppLang(lang)
+            for (const id of [1, 2, 3]) {
+                const cell = waitForItem(home.win, "gridCell_" + id)
+                const inside = () => {
+                    const c = rectIn(cell, home.win.contentItem)
+                    const t = rectIn(findByName(cell, "itemTitle"), home.win.contentItem)
+                    return t.width > 0 && t.x >= c.x && t.x + t.width <= c.x + c.width
+                }
+                tryVerify(inside, 3000, lang + ": title " + id + " leaves its card")
+            }
+        }
+        LanguageManager.changeAppLang("en")
     }
 
     function test_searchWithoutMatchHasItsOwnEmptyState_data() {

@@ -16,6 +16,9 @@ Item {
     readonly property string colorKey: root.item && root.item.color ? root.item.color : ""
     readonly property string colorNameKey: UiKit.colorNameKey(root.colorKey)
     readonly property real lineHeight: Math.max(22, title.implicitHeight / Math.max(1, title.lineCount))
+    // What the dot and the icons take beside the title (never read from the
+    // title's own position: that moves with its width in Arabic).
+    readonly property real besideTitle: (dot.visible ? 16 : 0) + 20
 
     implicitHeight: Math.max(22, title.implicitHeight)
 
@@ -48,7 +51,7 @@ Item {
         objectName: "itemTitle"
         anchors.left: root.iconFirst ? leadingIcon.right : dot.right
         anchors.leftMargin: root.iconFirst || dot.visible ? 6 : 0
-        width: Math.min(implicitWidth, root.width - x - (root.iconFirst ? 0 : 20))
+        width: Math.max(0, Math.min(implicitWidth, root.width - root.besideTitle))
         text: UiKit.highlightMatches(root.item ? root.item.displayTitle : "",
                                      Items ? Items.searchQ : "", AppColors.accentText)
         // Escaped by highlightMatches: the only markup is the marks.
