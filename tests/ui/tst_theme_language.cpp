@@ -23,11 +23,14 @@
 using namespace brinka;
 
 namespace {
-// The shipped files, beside this test in the source tree.
+// The source tree's app folder, found from the test data folder the build
+// names (absolute, unlike __FILE__ under a compiler cache's base_dir).
+QString appDir() {
+    return QDir(QStringLiteral(BRINKA_TEST_DATA_DIR)).absoluteFilePath(QStringLiteral("../../app"));
+}
+// The shipped files.
 QString translationsDir() {
-    return QFileInfo(QStringLiteral(__FILE__))
-        .dir()
-        .absoluteFilePath(QStringLiteral("../../app/assets/translations"));
+    return QDir(appDir()).absoluteFilePath(QStringLiteral("assets/translations"));
 }
 
 // Every translation key the description names, in every part of the app.
@@ -435,8 +438,7 @@ private slots:
     // writes English into a text, title, label, tooltip or hint, or into a
     // dialog or toast it opens, shows English in the Arabic app too.
     void viewTextsAreTranslated() {
-        const QDir app(QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(
-            QStringLiteral("../../app")));
+        const QDir app(appDir());
         static const QRegularExpression property(QStringLiteral(
             "\\b(text|title|subtitle|label|tooltip|placeholderText|actionText|message|hint)\\s*:\\s*\"([^\"]*)\""));
         static const QRegularExpression opened(QStringLiteral(
@@ -454,10 +456,12 @@ private slots:
                    file.endsWith(QLatin1String("OverlapedCards.qml"));
         };
         QStringList found;
+        int scanned = 0;
         QDirIterator files(app.path(), {QStringLiteral("*.qml")}, QDir::Files,
                            QDirIterator::Subdirectories);
         while (files.hasNext()) {
             const QString path = files.next();
+            ++scanned;
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadOnly));
             const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
@@ -483,6 +487,7 @@ private slots:
                 }
             }
         }
+        QVERIFY2(scanned > 100, qPrintable(app.path())); // the views were read
         QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
     }
 
