@@ -270,6 +270,13 @@ void TestHelpers::dateAtTime() {
     const QLocale german(QLocale::German, QLocale::Germany);
     QCOMPARE(Helpers::dateAtTime(date, german).section(QStringLiteral(" at "), 1),
              QStringLiteral("14:07"));
+    // The language's own joining words, in their order.
+    const QString time = german.toString(QTime(14, 7), QLocale::ShortFormat);
+    QCOMPARE(Helpers::dateAtTime(date, german, QStringLiteral("{}، الساعة {}")),
+             Helpers::toddMMMyy(date, german) + QStringLiteral("، الساعة ") + time);
+    // A pattern without its two places still shows both.
+    QCOMPARE(Helpers::dateAtTime(date, german, QStringLiteral("at")),
+             Helpers::toddMMMyy(date, german) + u' ' + time);
 }
 
 void TestHelpers::shortDateUsesDefaultLocale() {

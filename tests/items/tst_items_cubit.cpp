@@ -328,12 +328,19 @@ private slots:
         ItemModel added;
         added.title = QStringLiteral("New");
         remote().unreachable = true;
+        Outbox& outbox = m_flow->repository->outbox();
+        QSignalSpy holding(&outbox, &Outbox::holdingChanged);
+        QVERIFY(!outbox.holding());
+        QCOMPARE(cubit().savedMessageKey(), QStringLiteral("item_saved"));
         settle(cubit().addItemTask(added));
         m_flow->sendWaiting();
-        Outbox& outbox = m_flow->repository->outbox();
         QCOMPARE(outbox.waiting(), 1);
         QVERIFY(outbox.refused().isEmpty());
         QVERIFY(outbox.retryScheduled());
+        // What is saved now stays on the device: the save says so.
+        QVERIFY(outbox.holding());
+        QCOMPARE(holding.count(), 1);
+        QCOMPARE(cubit().savedMessageKey(), QStringLiteral("item_saved_offline"));
         QVERIFY(outbox.entries().first().attempts >= 1);
         QCOMPARE(outbox.entries().first().lastError, FakeItemRemote::unreachableFailure().message);
 
@@ -341,6 +348,14 @@ private slots:
         remote().failChanges = true;
         m_flow->sendWaiting();
         QCOMPARE(outbox.refused().size(), 1);
+        // A refusal is an answer: the backend is there.
+        QVERIFY(!outbox.holding());
+        QCOMPARE(holding.count(), 2);
+        // No connection at all holds every change too.
+        outbox.setOnline(false);
+        QVERIFY(outbox.holding());
+        outbox.setOnline(true);
+        QVERIFY(!outbox.holding());
         QVariantMap refused = outbox.refused().first().toMap();
         QCOMPARE(refused.value(QStringLiteral("error")).toString(),
                  QStringLiteral("Database error: scripted"));

@@ -9,6 +9,7 @@
 #include "core/services/cache/cache_helper.h"
 #include "core/services/configs/logic/configs_cubit.h"
 #include "core/services/files_service/data/waiting_uploads.h"
+#include "core/services/sync/outbox.h"
 #include "modules/auth/data/auth_repo.h"
 #include "modules/auth/data/profile_store.h"
 #include "modules/auth/logic/auth_cubit.h"
@@ -130,7 +131,13 @@ public:
     }
 
     // Drives the network the app sees (TestSupport.configs follows).
-    Q_INVOKABLE void setConnected(bool online) { m_monitor->setOnline(online); }
+    // The connection as the device sees it; the outbox hears of it as in
+    // the app (start-up wires the two together).
+    Q_INVOKABLE void setConnected(bool online) {
+        m_monitor->setOnline(online);
+        if (sl().isCreated<Outbox>())
+            sl().get<Outbox>().setOnline(online);
+    }
 
     [[nodiscard]] bool signedIn() const { return m_signedIn; }
     [[nodiscard]] bool profileRegistered() const { return currentProfile().has_value(); }

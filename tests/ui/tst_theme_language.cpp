@@ -10,6 +10,9 @@
 #include "core/theme/translations.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -24,12 +27,14 @@
 using namespace brinka;
 
 namespace {
-// The shipped files, beside this test in the source tree.
+// The source tree's app folder, found from the test data folder the build
+// names (absolute, unlike __FILE__ under a compiler cache's base_dir).
+QString appDir() {
+    return QDir(QStringLiteral(BRINKA_TEST_DATA_DIR)).absoluteFilePath(QStringLiteral("../../app"));
+}
+// The shipped files.
 QString translationsDir() {
-    // From the test data folder's absolute path: __FILE__ may be relative
-    // to the build (ccache's base_dir rewrites it).
-    return QDir(QStringLiteral(BRINKA_TEST_DATA_DIR))
-        .absoluteFilePath(QStringLiteral("../../app/assets/translations"));
+    return QDir(appDir()).absoluteFilePath(QStringLiteral("assets/translations"));
 }
 
 // Every translation key the description names, in every part of the app.
@@ -313,6 +318,59 @@ private slots:
         QCOMPARE(half.highlight, light.highlight); // the same in both themes
     }
 
+    // Text and the colour behind it, in both themes: WCAG's 4.5:1 for normal
+    // text. A pair is named "text on background".
+    void textIsReadable_data() {
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("background");
+        for (const bool dark : {false, true}) {
+            const AppColors& c = dark ? AppColorScheme::dark() : AppColorScheme::light();
+            const QString theme = dark ? QStringLiteral("dark ") : QStringLiteral("light ");
+            const QColor accent = AppPalette::accentTextOf(c, dark);
+            // The selected settings tile: the primary colour at 6 % over the page.
+            QColor tint = c.primary;
+            tint.setAlphaF(0.06f);
+            const QColor selectedTile = QColor::fromRgb(
+                QColor::fromRgbF(c.background.redF() * 0.94f + tint.redF() * 0.06f,
+                                 c.background.greenF() * 0.94f + tint.greenF() * 0.06f,
+                                 c.background.blueF() * 0.94f + tint.blueF() * 0.06f)
+                    .rgb());
+            const QList<std::tuple<const char*, QColor, QColor>> pairs = {
+                {"strong text on page", c.strongText, c.background},
+                {"strong text on card", c.strongText, c.surface},
+                {"soft text on page", c.softIcon, c.background},
+                {"soft text on card", c.softIcon, c.surface},
+                {"muted text on page", c.muted, c.background},
+                {"muted text on card", c.muted, c.surface},
+                {"accent text on page", accent, c.background},
+                {"accent text on card", accent, c.surface},
+                {"selected tile label", accent, selectedTile},
+                {"sidebar label", AppPalette::sidebarMuted(), c.sidebar},
+                {"sidebar title", c.onHighlight, c.sidebar},
+                {"selected category", c.onHighlight, c.highlight},
+            };
+            for (const auto& [name, text, background] : pairs)
+                QTest::newRow(qPrintable(theme + QLatin1String(name))) << text << background;
+        }
+    }
+    void textIsReadable() {
+        QFETCH(QColor, text);
+        QFETCH(QColor, background);
+        const double ratio = contrastRatio(text, background);
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3:1")
+                                              .arg(text.name(), background.name())
+                                              .arg(ratio, 0, 'f', 2)));
+    }
+
+    void contrastRatios() {
+        QCOMPARE(contrastRatio(Qt::black, Qt::white), 21.0);
+        QCOMPARE(contrastRatio(Qt::white, Qt::white), 1.0);
+        // The order does not matter; a translucent text is laid over its page.
+        QVERIFY(qAbs(contrastRatio(QColor("#767676"), Qt::white) - 4.54) < 0.01);
+        QVERIFY(qAbs(contrastRatio(Qt::white, QColor("#767676")) - 4.54) < 0.01);
+        QCOMPARE(contrastRatio(QColor(0, 0, 0, 0), Qt::white), 1.0);
+    }
+
     void paletteBlendsToTheNewTheme() {
         AppPalette palette;
         QCOMPARE(palette.current(), AppColorScheme::light());
@@ -378,6 +436,63 @@ private slots:
         for (const auto& key : describedKeys)
             arabic += hasArabicLetter(translations.lookup("ar", key)) ? 1 : 0;
         QVERIFY2(arabic >= describedKeys.size() - 3, qPrintable(QString::number(arabic)));
+    }
+
+    // Words the views show come from the translation files: a view that
+    // writes English into a text, title, label, tooltip or hint, or into a
+    // dialog or toast it opens, shows English in the Arabic app too.
+    void viewTextsAreTranslated() {
+        const QDir app(appDir());
+        static const QRegularExpression property(QStringLiteral(
+            "\\b(text|title|subtitle|label|tooltip|placeholderText|actionText|message|hint)\\s*:\\s*\"([^\"]*)\""));
+        static const QRegularExpression opened(QStringLiteral(
+            "\\b(showAlertDialog|showCustomToast|showToast)\\s*\\(([^)]*)"));
+        static const QRegularExpression literal(QStringLiteral("\"([^\"]*)\""));
+        static const QRegularExpression translated(QStringLiteral("\\bTr\\.\\w+\\(\\s*\"[^\"]*\""));
+        static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+        // A translation key or another identifier compared in passing.
+        static const QRegularExpression key(QStringLiteral("^[a-z][a-z0-9_.]*$"));
+        // Not words of the interface: the product's name, an address prefix,
+        // a key sequence, and the sample links of the onboarding cards.
+        const auto allowed = [](const QString& file, const QString& text) {
+            return text == QLatin1String("Brinka") || text.startsWith(QLatin1String("https://")) ||
+                   text.contains(QStringLiteral("Shift +")) ||
+                   file.endsWith(QLatin1String("OverlapedCards.qml"));
+        };
+        QStringList found;
+        int scanned = 0;
+        QDirIterator files(app.path(), {QStringLiteral("*.qml")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            ++scanned;
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+            for (qsizetype n = 0; n < lines.size(); ++n) {
+                const QString line = lines[n].trimmed();
+                if (line.startsWith(QLatin1String("//")) || line.contains(QLatin1String("objectName")))
+                    continue;
+                QStringList texts;
+                for (auto m = property.globalMatch(line); m.hasNext();)
+                    texts << m.next().captured(2);
+                for (auto m = opened.globalMatch(line); m.hasNext();) {
+                    // Keys given to Tr are not texts.
+                    const QString arguments =
+                        QString(m.next().captured(2)).remove(translated);
+                    for (auto l = literal.globalMatch(arguments); l.hasNext();)
+                        texts << l.next().captured(1);
+                }
+                for (const QString& text : texts) {
+                    if (word.match(text).hasMatch() && !key.match(text).hasMatch() &&
+                        !allowed(path, text))
+                        found << app.relativeFilePath(path) + u':' + QString::number(n + 1) +
+                                     QStringLiteral(": ") + text;
+                }
+            }
+        }
+        QVERIFY2(scanned > 100, qPrintable(app.path())); // the views were read
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
     }
 
     void lookup() {

@@ -191,6 +191,54 @@ private slots:
                  QStringLiteral("Warning"));
     }
 
+    // The search's matches marked in what a card shows; the text is always
+    // escaped, so a title holding markup shows as written.
+    void highlightMatches_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("styled");
+        const QString b = QStringLiteral("<b><font color=\"#3f1754\">");
+        const QString e = QStringLiteral("</font></b>");
+        QTest::newRow("no query") << "Tom & <Jerry>" << "  " << "Tom &amp; &lt;Jerry&gt;";
+        QTest::newRow("no match") << "Slow travel" << "rust" << "Slow travel";
+        QTest::newRow("any case, every time")
+            << "Rust and rUST" << "rust" << b + "Rust" + e + " and " + b + "rUST" + e;
+        QTest::newRow("trimmed query") << "Async Rust" << " rust " << "Async " + b + "Rust" + e;
+        QTest::newRow("markup in the text")
+            << "<b>bold</b> <img src=x>" << "b>" << "&lt;" + b + "b&gt;" + e + "bold&lt;/" + b +
+                                                       "b&gt;" + e + " &lt;img src=x&gt;";
+        QTest::newRow("markup in the query")
+            << "a <i> b" << "<i>" << "a " + b + "&lt;i&gt;" + e + " b";
+        QTest::newRow("Arabic") << "رحلة إلى جبال الأطلس" << "جبال"
+                                << "رحلة إلى " + b + "جبال" + e + " الأطلس";
+    }
+    void highlightMatches() {
+        QFETCH(QString, text);
+        QFETCH(QString, query);
+        QFETCH(QString, styled);
+        QCOMPARE(UiKit().highlightMatches(text, query, QColor("#3F1754")), styled);
+    }
+
+    void collectionMarksAndColourNames() {
+        UiKit kit;
+        const auto mark = [&kit](bool filed, const QString& emoji) {
+            const auto m = kit.collectionMark(filed, emoji);
+            return m.value("emoji").toString() + u'|' + m.value("icon").toString();
+        };
+        QCOMPARE(mark(true, QStringLiteral("📚")), QStringLiteral("📚|"));
+        // A collection without an emoji is a folder, never the Unsorted mark.
+        QCOMPARE(mark(true, QStringLiteral(" ")), QStringLiteral("|assets/icons/folder.svg"));
+        QCOMPARE(mark(false, QString()), QStringLiteral("|assets/icons/random.svg"));
+        QCOMPARE(mark(false, QStringLiteral("📚")), QStringLiteral("|assets/icons/random.svg"));
+
+        QCOMPARE(UiKit::colorPalette().size(), 8);
+        for (const QString& key : UiKit::colorPalette())
+            QCOMPARE(kit.colorNameKey(key), QStringLiteral("color_") + key);
+        QCOMPARE(kit.colorNameKey(QStringLiteral("#4d96ff")), QStringLiteral("color_#4D96FF"));
+        QCOMPARE(kit.colorNameKey(QStringLiteral("#123456")), QString());
+        QCOMPARE(kit.colorNameKey(QString()), QString());
+    }
+
     void launchable_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("opens");

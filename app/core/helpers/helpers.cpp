@@ -62,9 +62,33 @@ QString Helpers::toddMMMyy(const QDateTime& date, const QLocale& locale) {
     return locale.toString(date, QStringLiteral("dd MMM yyyy"));
 }
 
-QString Helpers::dateAtTime(const QDateTime& date, const QLocale& locale) {
-    return toddMMMyy(date, locale) + QStringLiteral(" at ") +
-           locale.toString(date.time(), QLocale::ShortFormat);
+QString Helpers::dateAtTime(const QDateTime& date, const QLocale& locale, const QString& pattern) {
+    // One pass over the pattern, so a "{}" inside the date is left alone.
+    const QStringList parts = pattern.split(QStringLiteral("{}"));
+    const QStringList values{toddMMMyy(date, locale),
+                             locale.toString(date.time(), QLocale::ShortFormat)};
+    if (parts.size() != 3)
+        return values.join(u' ');
+    return parts[0] + values[0] + parts[1] + values[1] + parts[2];
+}
+
+QString Helpers::highlightMatches(const QString& text, const QString& query, const QColor& color) {
+    const QString needle = query.trimmed();
+    if (needle.isEmpty())
+        return text.toHtmlEscaped();
+    const QString open = QStringLiteral("<b><font color=\"%1\">").arg(color.name());
+    const QString close = QStringLiteral("</font></b>");
+    QString out;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = text.indexOf(needle, from, Qt::CaseInsensitive);
+        if (at < 0)
+            break;
+        out += text.mid(from, at - from).toHtmlEscaped() + open +
+               text.mid(at, needle.size()).toHtmlEscaped() + close;
+        from = at + needle.size();
+    }
+    return out + text.mid(from).toHtmlEscaped();
 }
 
 bool AppRegex::isEmailValid(const QString& text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDateTime>
 #include <QLocale>
 #include <QObject>
@@ -55,7 +56,15 @@ namespace Helpers {
 // "dd MMM yyyy" in the given locale (default: the app's current one).
 [[nodiscard]] QString toddMMMyy(const QDateTime& date, const QLocale& locale = QLocale());
 // "dd MMM yyyy at <time of day>", the time in the locale's short format.
-[[nodiscard]] QString dateAtTime(const QDateTime& date, const QLocale& locale = QLocale());
+// `pattern` joins the two: its first "{}" takes the date, the second the
+// time ("{} at {}" in English).
+[[nodiscard]] QString dateAtTime(const QDateTime& date, const QLocale& locale = QLocale(),
+                                 const QString& pattern = QStringLiteral("{} at {}"));
+// `text` as styled text (Qt's HTML subset) with every occurrence of `query`
+// (trimmed, any case) in bold and `color`. Everything of `text` is escaped,
+// so what a page or a user wrote is shown, never read as markup.
+[[nodiscard]] QString highlightMatches(const QString& text, const QString& query,
+                                       const QColor& color);
 } // namespace Helpers
 
 namespace AppRegex {

@@ -1,9 +1,13 @@
 import QtQuick
 import Brinka.Core
 
-// The delete confirmation shared by items and collections.
+// The delete confirmation shared by items and collections; a caller may say
+// what goes and what stays in its own title and message.
 Item {
     id: root
+
+    property string title: ""
+    property string message: ""
 
     signal closeRequested(var result)
 
@@ -26,14 +30,14 @@ Item {
             objectName: "dialogTitle"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: Tr.t("delete_item_title")
+            text: root.title !== "" ? root.title : Tr.t("delete_item_title")
             textStyle: AppTextStyles.title
         }
         AppText {
             objectName: "dialogMessage"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: Tr.t("delete_item_message")
+            text: root.message !== "" ? root.message : Tr.t("delete_item_message")
             color: AppColors.muted
         }
         Item { width: 1; height: 4 }

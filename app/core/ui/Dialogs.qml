@@ -46,10 +46,15 @@ QtObject {
 
     // `title`, `message` and `actionText` are already translated and replace
     // the type's defaults; the delete confirmation ignores them.
+    // The delete confirmation; `title` and `message` replace its own texts
+    // when given (what goes and what stays, for a collection).
+    function showDeleteConfirmation(title, message) {
+        return showCustomDialog(component("DeleteConfirmContent"), { title: title || "", message: message || "" },
+                                { blurBarrier: true, borderRadius: 16, barrierDismissible: true })
+    }
     function showAlertDialog(type, title, message, actionText) {
         if (type === DialogType.Delete)
-            return showCustomDialog(component("DeleteConfirmContent"), {},
-                                    { blurBarrier: true, borderRadius: 16, barrierDismissible: true })
+            return showDeleteConfirmation()
         return showCustomDialog(component("AlertDialogContent"), {
             dialogType: type,
             title: title || "",

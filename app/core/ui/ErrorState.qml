@@ -21,7 +21,7 @@ Column {
     AppText {
         width: root.width
         horizontalAlignment: Text.AlignHCenter
-        text: "Extraction Failed"
+        text: Tr.t("extraction_failed")
         textStyle: AppTextStyles.title
     }
     AppText {
@@ -35,7 +35,7 @@ Column {
     MainButton {
         objectName: "retryButton"
         width: root.width
-        actionText: "Try Again"
+        actionText: Tr.t("try_again")
         onClicked: root.retry()
     }
 }

@@ -76,7 +76,7 @@ Item {
                 width: parent.width
                 visible: !root.avatar
                 horizontalAlignment: Text.AlignHCenter
-                text: "Error uploading image \n Try again please"
+                text: Tr.t("upload_failed_retry")
                 color: "white"
                 textStyle: AppTextStyles.body
             }

@@ -24,7 +24,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             size: 18
             path: root.iconPath
-            color: AppColors.primary
+            color: AppColors.accentText
             rotation: mouse.containsMouse ? 90 : 0
             Behavior on rotation { NumberAnimation { duration: 300 } }
         }

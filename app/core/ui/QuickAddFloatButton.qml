@@ -27,9 +27,9 @@ Rectangle {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            text: "QUICK ADD"
+            text: Tr.t("quick_add").toUpperCase()
             color: AppColors.strongText
-            font.family: "FrauncesRegular"
+            font.family: LanguageManager.fontFamily
             font.pixelSize: 12
             font.weight: Font.DemiBold
             font.letterSpacing: 1

@@ -1,9 +1,11 @@
 import QtQuick
 import Brinka.Core
 
-// One toast: slides down into place 80 px below the top (500 ms, slight
-// overshoot), stays until 3 s after it appeared, then slides back up and
-// leaves.
+// One toast: slides up into place near the bottom of the window (500 ms,
+// slight overshoot), stays until 3 s after it appeared, then slides back down
+// and leaves. At the bottom it leaves the first row of the library, where a
+// new item appears, in sight; on narrow windows it rests above the floating
+// navigation bar.
 Item {
     id: root
 
@@ -17,7 +19,9 @@ Item {
     anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
     width: Math.min(400, (parent ? parent.width : 400) - 32)
     height: card.height
-    y: 80 - (1 - progress) * 1.5 * height
+    readonly property real restingY: (parent ? parent.height : 0) - height
+                                     - UiKit.toastBottomInset(parent ? parent.width : 0)
+    y: restingY + (1 - progress) * 1.5 * height
 
     LayoutMirroring.enabled: LanguageManager.isAr
     LayoutMirroring.childrenInherit: true
@@ -81,7 +85,7 @@ Item {
                     textFormat: Text.PlainText
                     objectName: "toastHeading"
                     width: parent.width
-                    text: root.look.heading
+                    text: Tr.t("toast_heading_" + String(root.look.heading).toLowerCase())
                     color: root.look.headingColor
                     font.family: LanguageManager.fontFamily
                     font.pixelSize: 14

@@ -25,8 +25,7 @@ Item {
     function quotaAllows() {
         if (!upload.quotaExceeded())
             return true
-        Dialogs.showAlertDialog(DialogType.Error, "Storage Limit Exceeded",
-                                "You have used 100% of your storage quota. Please free up some space by deleting older items or files before uploading new ones.")
+        Dialogs.showAlertDialog(DialogType.Error, Tr.t("storage_limit_title"), Tr.t("storage_limit_message"))
         return false
     }
     function openPicker() {

@@ -152,6 +152,10 @@ QVariantMap UiKit::dialogLook(int type) const {
             {QStringLiteral("actionKey"), look.actionKey}};
 }
 
+double UiKit::toastBottomInset(double width) const {
+    return AppResponsive::showsDesktopLayout(width) ? 24 : 104;
+}
+
 QVariantMap UiKit::toastLook(int type, bool dark) const {
     if (type < 0 || type > static_cast<int>(ToastType::error))
         type = static_cast<int>(ToastType::error);
@@ -191,8 +195,36 @@ void UiKit::copyToClipboard(const QString& text) const {
         clipboard->setText(text);
 }
 
-QString UiKit::formatDateTime(const QDateTime& date) const {
-    return Helpers::dateAtTime(date.toLocalTime());
+QString UiKit::formatDateTime(const QDateTime& date, const QString& pattern) const {
+    return Helpers::dateAtTime(date.toLocalTime(), QLocale(), pattern);
+}
+
+QString UiKit::highlightMatches(const QString& text, const QString& query,
+                                const QColor& color) const {
+    return Helpers::highlightMatches(text, query, color);
+}
+
+QVariantMap UiKit::collectionMark(bool filed, const QString& emoji) const {
+    QString icon;
+    if (!filed)
+        icon = QStringLiteral("assets/icons/random.svg");
+    else if (emoji.trimmed().isEmpty())
+        icon = QStringLiteral("assets/icons/folder.svg");
+    return {{QStringLiteral("emoji"), filed ? emoji.trimmed() : QString()},
+            {QStringLiteral("icon"), icon}};
+}
+
+const QStringList& UiKit::colorPalette() {
+    static const QStringList palette{
+        QStringLiteral("#FF6B6B"), QStringLiteral("#FFB347"), QStringLiteral("#FFD93D"),
+        QStringLiteral("#6BCB77"), QStringLiteral("#4D96FF"), QStringLiteral("#9B59B6"),
+        QStringLiteral("#E84393"), QStringLiteral("#00CEC9")};
+    return palette;
+}
+
+QString UiKit::colorNameKey(const QString& key) const {
+    const QString upper = key.trimmed().toUpper();
+    return colorPalette().contains(upper) ? QStringLiteral("color_") + upper : QString();
 }
 
 QString UiKit::fileUrl(const QString& bucket, const QString& path) const {

@@ -89,6 +89,9 @@ public:
     Q_INVOKABLE [[nodiscard]] int gridItemsCount(double width) const;
     Q_INVOKABLE [[nodiscard]] double gridChildAspectRatio(double width) const;
     Q_INVOKABLE [[nodiscard]] double alertDialogWidth(double screenWidth) const;
+    // The space below a toast at rest, for a window `width` wide: above the
+    // mobile layout's floating navigation bar, near the edge otherwise.
+    Q_INVOKABLE [[nodiscard]] double toastBottomInset(double width) const;
 
     Q_INVOKABLE [[nodiscard]] QVariantMap dialogLook(int type) const;
     Q_INVOKABLE [[nodiscard]] QVariantMap toastLook(int type, bool dark) const;
@@ -104,7 +107,24 @@ public:
                                                    const QString& sequence) const;
     // shortcutLabel() for the platform the app runs on.
     Q_INVOKABLE [[nodiscard]] QString shortcutLabel(const QString& sequence) const;
-    Q_INVOKABLE [[nodiscard]] QString formatDateTime(const QDateTime& date) const;
+    // The date and time of day joined by the language's `pattern` (its
+    // first "{}" takes the date, the second the time).
+    Q_INVOKABLE [[nodiscard]] QString formatDateTime(const QDateTime& date,
+                                                     const QString& pattern = QStringLiteral("{} at {}")) const;
+    // Styled text of `text` with the matches of the search `query` marked
+    // (Helpers::highlightMatches): escaped, never the text's own markup.
+    Q_INVOKABLE [[nodiscard]] QString highlightMatches(const QString& text, const QString& query,
+                                                       const QColor& color) const;
+    // How a collection chip shows where an item is filed: {"emoji", "icon"},
+    // one of them empty. A collection's own emoji; a collection without one
+    // gets the folder icon; an item in no collection the Unsorted icon, so
+    // no real collection looks like Unsorted.
+    Q_INVOKABLE [[nodiscard]] QVariantMap collectionMark(bool filed, const QString& emoji) const;
+    // The colours an item can be given, as palette keys ("#FF6B6B").
+    [[nodiscard]] static const QStringList& colorPalette();
+    // The translation key naming a palette colour ("color_#FF6B6B"); "" for
+    // a key outside the palette.
+    Q_INVOKABLE [[nodiscard]] QString colorNameKey(const QString& key) const;
     // A storage path as an address; "" when the backend address is unknown.
     Q_INVOKABLE [[nodiscard]] QString fileUrl(const QString& bucket, const QString& path) const;
     // The tinted-icon address of an SVG asset ("assets/icons/x.svg").

@@ -155,6 +155,17 @@ Item {
             compare(actions.addChildCalls, 1)
         }
 
+        // Checking a collection's links says that it started.
+        function test_checkLinksSaysSo() {
+            const actions = createTemporaryObject(actionsComponent, shell, { collection: valueOf(1) })
+            const before = shell.toastHost.count
+            actions.runAction("check_links")
+            tryCompare(shell.toastHost, "count", before + 1)
+            const toast = shell.toastHost.toasts[shell.toastHost.toasts.length - 1]
+            compare(toast.message, "Checking the links of “" + valueOf(1).displayName
+                    + "”. A link found broken gets a mark on its card.")
+        }
+
         function test_pinTogglesThroughTheStateHolder() {
             Library.answerEdit({ id: 1, name: "Trips", position: 1, icon: "✈️", pinned: true })
             const actions = createTemporaryObject(actionsComponent, shell, { collection: valueOf(1) })
@@ -173,6 +184,10 @@ Item {
         function test_deleteAsksFirst(data) {
             const actions = createTemporaryObject(actionsComponent, shell, { collection: valueOf(1) })
             actions.runAction("delete")
+            // It says what becomes of the collection's links.
+            compare(settled("dialogTitle").text, "Delete “" + valueOf(1).displayName + "”?")
+            compare(findByName(root.Overlay.overlay, "dialogMessage").text,
+                    "Its sub-collections are deleted with it. The links saved in them stay in your library, under Unsorted.")
             mouseClick(settled(data.press))
             if (data.deleted) {
                 tryCompare(Collections.rootCollections, "count", 1)
@@ -189,8 +204,10 @@ Item {
         function test_chooserTakesThePickedCollection() {
             const chooser = createTemporaryObject(chooserComponent, shell)
             waitForRendering(chooser) // a press before the first frame can go astray
-            compare(findByName(chooser, "selectedCollectionName").text, Tr.t("inbox"))
-            compare(findByName(chooser, "selectedCollectionIcon").text, "📥")
+            // No collection: Unsorted, as the category tabs call it, with their icon.
+            compare(findByName(chooser, "selectedCollectionName").text, "Unsorted")
+            compare(findByName(chooser, "selectedCollectionIcon"), null)
+            compare(findByName(chooser, "selectedCollectionMark").path, "assets/icons/random.svg")
             mouseClick(findByName(chooser, "selectCollectionArea"))
             const rows = overlayItem("pickerRows")
             tryCompare(rows, "count", 2)
@@ -206,6 +223,8 @@ Item {
             tryVerify(() => chooser.reported.length === 1)
             compare(chooser.reported, ["Soups"])
             compare(findByName(chooser, "selectedCollectionName").text, "Soups")
+            // A collection without an emoji is a folder, not Unsorted's mark.
+            compare(findByName(chooser, "selectedCollectionMark").path, "assets/icons/folder.svg")
             // Closing the picker without a choice changes nothing.
             mouseClick(findByName(chooser, "selectCollectionArea"))
             mouseClick(settled("pickerCloseButton"))

@@ -112,7 +112,10 @@ Item {
             tryCompare(first, "progress", 1)
             // The same place, the later one on top (the slide may leave a
             // fraction of a pixel when the animation's last frame lands).
-            tryVerify(() => Math.abs(first.y - 80) < 0.5 && Math.abs(second.y - 80) < 0.5)
+            tryVerify(() => Math.abs(first.y - first.restingY) < 0.5
+                            && Math.abs(second.y - first.restingY) < 0.5)
+            // At the bottom of the window, clear of its edge.
+            compare(first.restingY + first.height, root.height - 24)
             let firstAt = -1, secondAt = -1
             for (let i = 0; i < host.children.length; ++i) {
                 if (host.children[i] === first) firstAt = i
@@ -128,6 +131,10 @@ Item {
             tryCompare(host, "count", 1, 3000)
             compare(host.toasts[0].message, "later")
             compare(host.toasts[0].look.heading, "Warning")
+            compare(findByName(host.toasts[0], "toastHeading").text, "Warning")
+            LanguageManager.changeAppLang("ar")
+            compare(findByName(host.toasts[0], "toastHeading").text, "تنبيه")
+            LanguageManager.changeAppLang("en")
             tryCompare(host, "count", 0, 3000)
         }
 

@@ -140,14 +140,18 @@ Item {
             Library.setUnreachable(true)
             open("42")
             find("itemTitleField").text = "Edited offline"
+            const before = toastsWith(Tr.t("item_saved_offline"))
             save()
             tryCompare(test, "closedWith", true)
+            // The toast says where the change is: on this device, for now.
+            tryVerify(() => toastsWith(Tr.t("item_saved_offline")) === before + 1)
             tryVerify(() => Items.items.get("42").title === "Edited offline")
             verify(Items.items.get("42").waiting)
             compare(Outbox.waiting, 1)
             Library.send()
             compare(Outbox.waiting, 1)
             compare(JSON.parse(Library.backendRowsJson())[0].title, "Stored title")
+            TestSupport.setConnected(true)
             Library.setUnreachable(false)
             Library.send()
             compare(Outbox.waiting, 0)

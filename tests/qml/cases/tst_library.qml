@@ -148,6 +148,52 @@ BrinkaTestCase {
         verify(field.activeFocus)
     }
 
+    // A card's title takes two lines before it is cut, its description shows
+    // under it, and while searching the matches are marked (the text escaped:
+    // a title holding markup shows as written) with the number of results.
+    function test_cardsShowTitleDescriptionAndMatches() {
+        const longTitle = "Slow bread baking at home, notes"
+        const home = openHome(1280, [row(1, longTitle, { description: "Soft bread & butter", color: "#6BCB77" }),
+                                     row(2, "<b>Bread</b> board"), row(3, "Cherry tart")])
+        const first = waitForItem(home.win, "gridCell_1")
+        const title = findByName(first, "itemTitle")
+        tryCompare(title, "lineCount", 2)
+        verify(!title.truncated, "the title is cut at " + title.width)
+        compare(findByName(first, "cardDescription").text, "Soft bread &amp; butter")
+        compare(findByName(first, "itemColorDot").color, Qt.color("#6BCB77"))
+        compare(findByName(waitForItem(home.win, "gridCell_3"), "itemColorDot"), null)
+        compare(findByName(home.win.contentItem, "searchResultCount"), null)
+
+        Items.setSearchText("bread")
+        tryCompare(Items.items, "count", 2)
+        const mark = text => "<b><font color=\"" + AppColors.accentText.toString() + "\">" + text + "</font></b>"
+        const second = waitForItem(home.win, "gridCell_2")
+        tryCompare(findByName(second, "itemTitle"), "text", "&lt;b&gt;" + mark("Bread") + "&lt;/b&gt; board")
+        compare(findByName(first, "cardDescription").text, "Soft " + mark("bread") + " &amp; butter")
+        compare(waitForItem(home.win, "searchResultCount").text, "2 results")
+        LanguageManager.changeAppLang("ar")
+        compare(waitForItem(home.win, "searchResultCount").text, "نتيجتان")
+        LanguageManager.changeAppLang("en")
+        Items.setSearchText("")
+        tryCompare(Items.items, "count", 3)
+        tryCompare(findByName(waitForItem(home.win, "gridCell_2"), "itemTitle"), "text",
+                   "&lt;b&gt;Bread&lt;/b&gt; board")
+        // In both directions each title stays on its own card.
+        for (const lang of ["en", "ar"]) {
+            LanguageManager.changeAppLang(lang)
+            for (const id of [1, 2, 3]) {
+                const cell = waitForItem(home.win, "gridCell_" + id)
+                const inside = () => {
+                    const c = rectIn(cell, home.win.contentItem)
+                    const t = rectIn(findByName(cell, "itemTitle"), home.win.contentItem)
+                    return t.width > 0 && t.x >= c.x && t.x + t.width <= c.x + c.width
+                }
+                tryVerify(inside, 3000, lang + ": title " + id + " leaves its card")
+            }
+        }
+        LanguageManager.changeAppLang("en")
+    }
+
     function test_searchWithoutMatchHasItsOwnEmptyState_data() {
         return [{ tag: "desktop", width: 1280, field: "searchField" },
                 { tag: "mobile", width: 390, open: "librarySearchButton", field: "librarySearchField" }]
@@ -319,6 +365,53 @@ BrinkaTestCase {
         tryVerify(() => !pill.parent.visible, 3000)
     }
 
+    // On a 390-pixel phone the category chips keep clear of the search
+    // button, in both directions; what does not fit scrolls into view, the
+    // first chip showing first.
+    function test_mobileChipsClearOfTheSearchButton_data() {
+        return [{ tag: "en", lang: "en" }, { tag: "ar", lang: "ar" }]
+    }
+    function test_mobileChipsClearOfTheSearchButton(data) {
+        LanguageManager.changeAppLang(data.lang)
+        const home = openHome(390, [row(1, "One")])
+        itemsView(home.win)
+        const area = waitForItem(home.win, "libraryChipsArea")
+        const chips = findByName(area, "libraryChips")
+        const button = waitForItem(home.win, "librarySearchButton")
+        tryVerify(() => area.width > 0 && chips.width > 0)
+        verify(!overlap(area, button), "the chips run under the search button")
+        compare(area.contentWidth, chips.width)
+        // The chip seen first is the first one: at the start edge of the area.
+        const areaRect = rectIn(area, home.win.contentItem)
+        const firstRect = rectIn(findByName(chips, "categoryTab_all_bookmarks"), home.win.contentItem)
+        if (data.lang === "ar")
+            verify(Math.abs(firstRect.x + firstRect.width - (areaRect.x + areaRect.width)) < 1)
+        else
+            verify(Math.abs(firstRect.x - areaRect.x) < 1)
+        LanguageManager.changeAppLang("en")
+    }
+
+    // A toast rests where it hides no card of the first row (where a new
+    // item appears) and, on a phone, not the navigation bar either.
+    function test_toastsLeaveTheFirstRowInSight_data() {
+        return [{ tag: "desktop", width: 1280 }, { tag: "phone", width: 390 }]
+    }
+    function test_toastsLeaveTheFirstRowInSight(data) {
+        const home = openHome(data.width, [row(1, "One"), row(2, "Two"), row(3, "Three")])
+        itemsView(home.win)
+        const cells = [1, 2, 3].map(id => waitForItem(home.win, "gridCell_" + id))
+        Dialogs.showCustomToast("Saved to your library")
+        let toast = null
+        tryVerify(() => (toast = home.win.shell.toastHost.toasts.find(t => t.message === "Saved to your library")))
+        tryCompare(toast, "progress", 1)
+        for (const cell of cells)
+            verify(!overlap(toast, cell), "the toast covers " + cell.objectName)
+        const bar = findByName(home.win.contentItem, "mobileNavBar")
+        if (bar)
+            verify(!overlap(toast, bar), "the toast covers the navigation bar")
+        verify(rectIn(toast, home.win.contentItem).y + toast.height <= home.win.height)
+    }
+
     function test_gridColumnsAndFooterByWidth_data() {
         return [{ tag: "799", width: 799, columns: 3, ratio: 1.0, footer: false },
                 { tag: "1349", width: 1349, columns: 4, ratio: 0.85, footer: true },
@@ -357,15 +450,22 @@ BrinkaTestCase {
             compare(more.label, "+" + (all.length - shown.length))
     }
 
+    // The sheet comes in from the end edge: the right, the left in Arabic.
     function test_sideSheetWidthAndClosing_data() {
-        return [{ tag: "600", width: 600, sheet: 600 }, { tag: "601", width: 601, sheet: 460 }]
+        return [{ tag: "600", width: 600, sheet: 600, restX: 0 },
+                { tag: "601", width: 601, sheet: 460, restX: 141 },
+                { tag: "1280 ar", width: 1280, sheet: 460, restX: 0, lang: "ar" }]
     }
     function test_sideSheetWidthAndClosing(data) {
+        LanguageManager.changeAppLang(data.lang || "en")
         const home = openHome(data.width, [row(1, "One"), row(2, "Two")])
         const sheet = itemsView(home.win).showItemDetailsSideSheet("1")
         const panel = waitForItem(home.win, "sideSheetPanel")
         compare(panel.width, data.sheet)
-        tryCompare(panel, "x", data.width - data.sheet)
+        // It slides from out of sight on its own side.
+        verify(data.lang ? sheet.hiddenX + data.sheet <= 0 : sheet.hiddenX >= data.width)
+        tryCompare(panel, "x", data.restX)
+        LanguageManager.changeAppLang("en")
         waitForRendering(home.win.contentItem)
         // Pinning shows at once.
         mouseClick(waitForItem(home.win, "sideSheetPin"))
@@ -389,15 +489,20 @@ BrinkaTestCase {
     }
 
     function test_sideSheetRows() {
-        const home = openHome(1280, [row(1, "مرحبا بالعالم", { description: "English text" }),
+        const home = openHome(1280, [row(1, "مرحبا بالعالم", { description: "English text", color: "#4D96FF" }),
                                      row(2, "", { url: "https://two.test" })])
         itemsView(home.win).showItemDetailsSideSheet("1")
         const title = waitForItem(home.win, "detailsTitle")
         compare(title.font.family, "IBMPlexSansArabic")
         compare(waitForItem(home.win, "detailsDescription").font.family, "IBMPlexSansArabic")
         const chip = waitForItem(home.win, "collectionChip")
-        compare(chip.emoji, "📥")
-        compare(chip.label, "Inbox")
+        compare(chip.emoji, "")
+        compare(chip.iconPath, "assets/icons/random.svg")
+        compare(chip.label, "Unsorted")
+        // The item's colour, by its name too.
+        const colour = waitForItem(home.win, "colorChip")
+        compare(colour.label, "Blue")
+        compare(String(findByName(colour, "chipSwatch").color), "#4d96ff")
         verify(waitForItem(home.win, "addedOnRow"))
         compare(findByName(home.win.contentItem, "modifiedRow"), null)
     }
@@ -629,7 +734,7 @@ BrinkaTestCase {
     property int notesLeft: -1
 
     // A conflict over the item's collection names the collections, and the
-    // Inbox for none.
+    // Unsorted for none.
     function test_conflictOverTheCollectionNamesIt() {
         const home = openHome(1280, [row(1, "One")])
         Library.setCollections([{ id: 5, name: "Reading", position: 1 }])
@@ -644,7 +749,7 @@ BrinkaTestCase {
         itemsView(home.win).showItemDetailsSideSheet("1")
         const note = waitForItem(waitForItem(home.win, "conflictSection"), "conflict_parent_id")
         tryCompare(findByName(note, "conflictMine"), "text", "This device: Reading")
-        compare(findByName(note, "conflictTheirs").text, "Other device: Inbox")
+        compare(findByName(note, "conflictTheirs").text, "Other device: Unsorted")
         Items.resolveConflict("1", "parent_id", false)
         Library.setCollections([])
     }

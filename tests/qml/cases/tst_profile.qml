@@ -36,6 +36,14 @@ Item {
         y: root.height - 90
         width: 260
     }
+    StorageUsageIndicator {
+        id: rtlIndicator
+        x: 300
+        y: root.height - 90
+        width: 260
+        LayoutMirroring.enabled: true
+        LayoutMirroring.childrenInherit: true
+    }
 
     BrinkaTestCase {
         id: test
@@ -191,6 +199,25 @@ Item {
             compare(String(bar.color), data.band === "danger" ? String(AppColors.danger) : data.band)
             tryCompare(bar, "value", data.value)
             shoot("storage_" + data.tag.replace(" %", ""))
+        }
+
+        // Icon, label and figures side by side in either direction: the
+        // figures at the end (the left in Arabic), nothing drawn over another.
+        function test_indicatorRowInBothDirections_data() {
+            return [{ tag: "en", lang: "en", view: indicator }, { tag: "ar", lang: "ar", view: rtlIndicator }]
+        }
+        function test_indicatorRowInBothDirections(data) {
+            LanguageManager.changeAppLang(data.lang)
+            const icon = findByName(data.view, "storageIcon")
+            const label = findByName(data.view, "storageLabel")
+            const figures = findByName(data.view, "storageFigures")
+            verify(label.width >= label.implicitWidth, "the label is cut: " + label.width)
+            verify(!overlap(icon, label) && !overlap(label, figures) && !overlap(icon, figures))
+            const rtl = data.lang === "ar"
+            const iconX = rectIn(icon, data.view).x
+            const figuresX = rectIn(figures, data.view).x
+            verify(rtl ? figuresX < iconX : iconX < figuresX)
+            LanguageManager.changeAppLang("en")
         }
 
         function test_arabicTileTurnsTheAppRightToLeft() {

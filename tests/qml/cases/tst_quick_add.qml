@@ -160,10 +160,11 @@ Item {
             Library.setUnreachable(true)
             open(null)
             urlField().text = "https://example.com/later"
-            const toastsBefore = toastsWith(Tr.t("item_saved"))
+            // The toast says where the link is: on this device, for now.
+            const toastsBefore = toastsWith(Tr.t("item_saved_offline"))
             press("extractSaveButton")
             tryCompare(test, "closedWith", true)
-            tryVerify(() => toastsWith(Tr.t("item_saved")) === toastsBefore + 1)
+            tryVerify(() => toastsWith(Tr.t("item_saved_offline")) === toastsBefore + 1)
             tryCompare(Items.items, "count", 1)
             compare(Outbox.waiting, 1)
             compare(JSON.parse(Library.backendRowsJson()), [])

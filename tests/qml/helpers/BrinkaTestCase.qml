@@ -121,6 +121,19 @@ TestCase {
             tryCompare(stagger, "progress", 1, 6000)
     }
 
+    // Where `item` is drawn, in `root`'s coordinates.
+    function rectIn(item, root) {
+        const p = item.mapToItem(root, 0, 0)
+        return Qt.rect(p.x, p.y, item.width, item.height)
+    }
+    // Whether the drawn areas of two items meet (touching edges do not).
+    function overlap(a, b) {
+        const root = a.Window.window ? a.Window.window.contentItem : a.parent
+        const r = rectIn(a, root)
+        const s = rectIn(b, root)
+        return r.x < s.x + s.width && s.x < r.x + r.width && r.y < s.y + s.height && s.y < r.y + r.height
+    }
+
     // Saves the window as `fileName` in the screenshot folder, when one is
     // given (the suite's own runs take no screenshots).
     function saveScreenshot(window, fileName) {

@@ -106,10 +106,20 @@ QCoro::Task<void> Outbox::appended() {
         co_await flush();
 }
 
+void Outbox::setReachable(bool reachable) {
+    const bool before = holding();
+    m_unreachable = !reachable;
+    if (holding() != before)
+        emit holdingChanged();
+}
+
 void Outbox::setOnline(bool online) {
     if (m_online == online)
         return;
+    const bool before = holding();
     m_online = online;
+    if (holding() != before)
+        emit holdingChanged();
     if (online) {
         m_retryDelay = kFirstRetry;
         flush();
@@ -128,6 +138,7 @@ void Outbox::scheduleRetry() {
 }
 
 void Outbox::reset() {
+    setReachable(true);
     m_runs.stop();
     m_retry.stop();
     m_retryDelay = kFirstRetry;
@@ -205,6 +216,7 @@ QCoro::Task<void> Outbox::runFlush(StopToken token) {
             if (stopped())
                 co_return;
             const qint64 seq = next->seq;
+            setReachable(result.outcome != Outcome::Retry);
             switch (result.outcome) {
             case Outcome::Sent:
             case Outcome::Dropped: {

@@ -52,6 +52,10 @@ class Outbox : public QObject {
     Q_PROPERTY(int revision READ revision NOTIFY changed)
     // The refused changes are being sent once more ("Try again").
     Q_PROPERTY(bool retrying READ retrying NOTIFY retryingChanged)
+    // Changes cannot be sent now: the device has no connection, or the last
+    // send could not reach the backend (until a send reaches it again). A
+    // change saved meanwhile stays on the device until then.
+    Q_PROPERTY(bool holding READ holding NOTIFY holdingChanged)
 public:
     enum class Outcome {
         Sent,    // the backend has it
@@ -99,6 +103,7 @@ public:
     [[nodiscard]] const QList<OutboxEntry>& entries() const { return m_entries; }
     [[nodiscard]] int revision() const { return m_revision; }
     [[nodiscard]] bool retrying() const { return m_retrying > 0; }
+    [[nodiscard]] bool holding() const { return !m_online || m_unreachable; }
     // Whether a change of `row` waits, among the kinds that start with
     // `kindPrefix` ("collections.").
     Q_INVOKABLE bool isWaiting(const QString& kindPrefix, const QString& row) const;
@@ -149,6 +154,7 @@ signals:
     // A change reached the backend (its kind and the row it changed).
     void sent(const QString& kind, const QString& target);
     void retryingChanged();
+    void holdingChanged();
     void flushSettled();
 
 private:
@@ -162,6 +168,8 @@ private:
 
     QCoro::Task<void> runFlush(StopToken token);
     void scheduleRetry();
+    // Records whether the last send reached the backend.
+    void setReachable(bool reachable);
     void setEntries(QList<OutboxEntry> entries);
     const std::pair<Sender, Discarder>* senderFor(const QString& kind) const;
 
@@ -175,6 +183,7 @@ private:
     std::chrono::milliseconds m_retryDelay{kFirstRetry};
     std::function<bool()> m_ready;
     bool m_online = true;
+    bool m_unreachable = false; // the last send found no backend
     bool m_running = false;
     bool m_again = false;
     QList<std::coroutine_handle<>> m_settleWaiters;

@@ -44,6 +44,13 @@ class AppPalette : public QObject {
     Q_PROPERTY(QColor onHighlight READ onHighlight NOTIFY colorsChanged)
     Q_PROPERTY(QColor faintBorder READ faintBorder NOTIFY colorsChanged)
     Q_PROPERTY(QColor strongBorder READ strongBorder NOTIFY colorsChanged)
+    // Accent-coloured text and small icons on the page or a card (a selected
+    // tile's label, a link): the primary colour in the light theme, its
+    // lighter partner in the dark one, where the primary itself is too dark
+    // to read on the dark page.
+    Q_PROPERTY(QColor accentText READ accentText NOTIFY colorsChanged)
+    // Secondary text on the sidebar, which is dark in both themes.
+    Q_PROPERTY(QColor sidebarMuted READ sidebarMuted CONSTANT)
     // Colours of the toolkit theme around the palette.
     Q_PROPERTY(QColor onPrimary READ onPrimary CONSTANT)
     Q_PROPERTY(QColor error READ error CONSTANT)
@@ -86,6 +93,11 @@ public:
     [[nodiscard]] QColor onHighlight() const { return m_current.onHighlight; }
     [[nodiscard]] QColor faintBorder() const { return m_current.faintBorder; }
     [[nodiscard]] QColor strongBorder() const { return m_current.strongBorder; }
+    [[nodiscard]] QColor accentText() const { return accentTextOf(m_current, m_dark); }
+    [[nodiscard]] static QColor accentTextOf(const AppColors& colors, bool dark) {
+        return dark ? colors.hoverBorder : colors.primary;
+    }
+    [[nodiscard]] static QColor sidebarMuted() { return QColor(0xA8, 0x94, 0xB8); }
     [[nodiscard]] QColor onPrimary() const { return QColor(Qt::white); }
     [[nodiscard]] QColor error() const { return QColor(0xB3, 0x26, 0x1E); }
 

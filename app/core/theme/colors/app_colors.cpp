@@ -1,5 +1,8 @@
 #include "core/theme/colors/app_colors.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace brinka {
 
 std::array<QColor, AppColors::roleCount> AppColors::roles() const {
@@ -35,6 +38,23 @@ QColor rgb(const char* hex) {
     return QColor::fromString(QLatin1String(hex));
 }
 } // namespace
+
+namespace {
+double relativeLuminance(const QColor& color) {
+    const auto channel = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+           0.0722 * channel(color.blueF());
+}
+} // namespace
+
+double contrastRatio(const QColor& foreground, const QColor& background) {
+    const QColor shown = blend(background, QColor(foreground.rgb()), foreground.alphaF());
+    const double a = relativeLuminance(shown);
+    const double b = relativeLuminance(background);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
 
 AppColors AppColors::lerp(const AppColors& from, const AppColors& to, double t) {
     if (t <= 0)
@@ -72,7 +92,9 @@ const AppColors& AppColorScheme::light() {
                                   rgb("#FFC400"),
                                   rgb("#1A0D24"),
                                   rgb("#6B5878"),
-                                  rgb("#A894B8"),
+                                  // Hints and secondary lines stay readable (4.5:1) on the
+                                  // page and on cards.
+                                  rgb("#756283"),
                                   rgb("#F0E8F7"),
                                   withOpacity("#3F1754", 0.10),
                                   withOpacity("#3F1754", 0.18)};
@@ -102,7 +124,7 @@ const AppColors& AppColorScheme::dark() {
                                   rgb("#FFEA00"),
                                   rgb("#F0E8F7"),
                                   rgb("#B89CC8"),
-                                  rgb("#7A6088"),
+                                  rgb("#9E86AE"),
                                   rgb("#F0E8F7"),
                                   rgb("#BCA7C7"),
                                   withOpacity("#3F1754", 0.18)};

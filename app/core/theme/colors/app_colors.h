@@ -22,6 +22,11 @@ struct AppColors {
     bool operator==(const AppColors&) const = default;
 };
 
+// The WCAG 2 contrast ratio of text in `foreground` over `background`, from
+// 1 (none) to 21 (black on white). A translucent foreground is first laid
+// over the (opaque) background.
+[[nodiscard]] double contrastRatio(const QColor& foreground, const QColor& background);
+
 // The two fixed palettes.
 namespace AppColorScheme {
 [[nodiscard]] const AppColors& light();

@@ -39,8 +39,12 @@ Item {
                                            !root.collection.pinned)
             break
         case "check_links":
-            if (root.hasId)
+            if (root.hasId) {
                 Collections.checkLinks(root.collection.collectionId)
+                // The check runs in the background; its marks land on the cards.
+                Dialogs.showCustomToast(Tr.t("checking_links", [root.collection.displayName]),
+                                        ToastType.Success)
+            }
             break
         case "delete":
             root.confirmDelete()
@@ -58,10 +62,14 @@ Item {
     }
     function confirmDelete() {
         const id = root.hasId ? root.collection.collectionId : -1
-        Dialogs.showAlertDialog(DialogType.Delete).then(function(confirmed) {
-            if (confirmed === true && id !== -1)
-                Collections.deleteCollection(id)
-        })
+        // Says what goes and what stays: the sub-collections go, the links
+        // stay in the library, unsorted.
+        const title = root.hasId ? Tr.t("delete_collection_title", [root.collection.displayName]) : ""
+        Dialogs.showDeleteConfirmation(title, Tr.t("delete_collection_message"))
+            .then(function(confirmed) {
+                if (confirmed === true && id !== -1)
+                    Collections.deleteCollection(id)
+            })
     }
 
     implicitWidth: triggerLoader.implicitWidth

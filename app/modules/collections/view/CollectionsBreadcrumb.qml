@@ -42,7 +42,7 @@ Item {
                     text: entry.modelData
                     wrapMode: Text.NoWrap
                     textStyle: entry.last ? AppTextStyles.labelStrong : AppTextStyles.label
-                    color: root.nameOnly ? AppColors.primary : (entry.last ? AppColors.strongText : AppColors.muted) // qmllint disable unqualified
+                    color: root.nameOnly ? AppColors.accentText : (entry.last ? AppColors.strongText : AppColors.muted) // qmllint disable unqualified
                 }
                 SvgIcon {
                     anchors.verticalCenter: parent.verticalCenter

@@ -13,6 +13,7 @@ Item {
     // The chooser's own copy: `selected` when it changes, else the last choice.
     property var current: root.selected
     readonly property bool hasCurrent: root.current !== null && root.current !== undefined && root.current.valid
+    readonly property var mark: UiKit.collectionMark(root.hasCurrent, root.hasCurrent ? root.current.icon : "")
 
     signal chosen(var collection)
 
@@ -49,15 +50,24 @@ Item {
             textFormat: Text.PlainText
             objectName: "selectedCollectionIcon"
             anchors.verticalCenter: parent.verticalCenter
-            text: root.hasCurrent && root.current.icon !== "" ? root.current.icon : "📥"
+            visible: root.mark.emoji !== ""
+            text: root.mark.emoji
             font.pixelSize: 18
             font.family: "Noto Color Emoji"
+        }
+        SvgIcon {
+            objectName: "selectedCollectionMark"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.mark.icon !== ""
+            size: 18
+            path: root.mark.icon
+            color: AppColors.softIcon
         }
         AppText {
             objectName: "selectedCollectionName"
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 40
-            text: root.hasCurrent ? root.current.displayName : Tr.t("inbox")
+            text: root.hasCurrent ? root.current.displayName : Tr.t("unsorted")
             elide: Text.ElideRight
             wrapMode: Text.NoWrap
         }

@@ -78,7 +78,7 @@ Item {
                         iconPath: slot.modelData.icon
                         label: Tr.t(slot.modelData.titleKey)
                         size: 18
-                        color: slot.selected ? AppColors.onHighlight : AppColors.muted
+                        color: slot.selected ? AppColors.onHighlight : AppColors.sidebarMuted
                     }
                 }
                 HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }

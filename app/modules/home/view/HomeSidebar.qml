@@ -36,7 +36,7 @@ Rectangle {
             Layout.leftMargin: 4
             text: Tr.t("library")
             textStyle: AppTextStyles.labelStrong
-            color: AppColors.muted
+            color: AppColors.sidebarMuted
         }
         CategoryTabs {
             Layout.fillWidth: true
@@ -56,6 +56,7 @@ Rectangle {
         }
         StorageUsageIndicator {
             Layout.fillWidth: true
+            textColor: AppColors.sidebarMuted
         }
     }
 }

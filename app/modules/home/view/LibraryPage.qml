@@ -70,45 +70,70 @@ Item {
             Layout.leftMargin: 12
             Layout.rightMargin: 12
 
-            CategoryTabs {
-                id: chips
-                objectName: "libraryChips"
+            // The chips keep clear of the search button: on a narrow phone
+            // the last of them scrolls into view rather than under it.
+            Flickable {
+                id: chipsArea
+                objectName: "libraryChipsArea"
+                readonly property bool mirrored: LanguageManager.isAr
                 anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.rightMargin: 40 + 8 // the folded search box and a gap
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.verticalCenterOffset: root.searchActive ? -12 : 0
-                vertical: false
-                spacing: 6
-                controller: libraryController
+                height: chips.height
+                contentWidth: chips.width
+                contentHeight: height
+                flickableDirection: Flickable.HorizontalFlick
+                boundsBehavior: Flickable.StopAtBounds
+                interactive: contentWidth > width
+                clip: true
                 opacity: root.searchActive ? 0 : 1
                 visible: opacity > 0
                 Behavior on opacity { NumberAnimation { duration: 200 } }
                 Behavior on anchors.verticalCenterOffset { NumberAnimation { duration: 200 } }
-                entryDelegate: Component {
-                    Rectangle {
-                        id: chip
-                        property var entry: ({})
-                        property bool selected: false
-                        implicitWidth: chipRow.implicitWidth + 20
-                        implicitHeight: 34
-                        radius: 17
-                        color: selected ? AppColors.primary : AppColors.surface
-                        border.color: selected ? AppColors.primary : AppColors.faintBorder
-                        Row {
-                            id: chipRow
-                            anchors.centerIn: parent
-                            spacing: 6
-                            SvgIcon {
-                                anchors.verticalCenter: parent.verticalCenter
-                                size: 14
-                                path: chip.entry.icon || ""
-                                color: chip.selected ? AppColors.onPrimary : AppColors.muted
-                            }
-                            AppText {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: Tr.t(chip.entry.titleKey || "")
-                                textStyle: AppTextStyles.labelStrong
-                                color: chip.selected ? AppColors.onPrimary : AppColors.strongText
-                                wrapMode: Text.NoWrap
+                // In Arabic the first chip stands at the right.
+                function startAtFirst() {
+                    contentX = mirrored ? Math.max(0, contentWidth - width) : 0
+                }
+                onWidthChanged: startAtFirst()
+                onContentWidthChanged: startAtFirst()
+                onMirroredChanged: startAtFirst()
+
+                CategoryTabs {
+                    id: chips
+                    objectName: "libraryChips"
+                    x: chipsArea.mirrored ? Math.max(0, chipsArea.width - width) : 0
+                    vertical: false
+                    spacing: 6
+                    controller: libraryController
+                    entryDelegate: Component {
+                        Rectangle {
+                            id: chip
+                            property var entry: ({})
+                            property bool selected: false
+                            implicitWidth: chipRow.implicitWidth + 20
+                            implicitHeight: 34
+                            radius: 17
+                            color: selected ? AppColors.primary : AppColors.surface
+                            border.color: selected ? AppColors.primary : AppColors.faintBorder
+                            Row {
+                                id: chipRow
+                                anchors.centerIn: parent
+                                spacing: 6
+                                SvgIcon {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    size: 14
+                                    path: chip.entry.icon || ""
+                                    color: chip.selected ? AppColors.onPrimary : AppColors.muted
+                                }
+                                AppText {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: Tr.t(chip.entry.titleKey || "")
+                                    textStyle: AppTextStyles.labelStrong
+                                    color: chip.selected ? AppColors.onPrimary : AppColors.strongText
+                                    wrapMode: Text.NoWrap
+                                }
                             }
                         }
                     }

@@ -139,6 +139,11 @@ std::optional<ItemModel> ItemsCubit::shownItem(const QString& id) const {
     return std::nullopt;
 }
 
+QString ItemsCubit::savedMessageKey() const {
+    return m_repository->outbox().holding() ? QStringLiteral("item_saved_offline")
+                                            : QStringLiteral("item_saved");
+}
+
 QCoro::Task<std::optional<ItemModel>> ItemsCubit::findItem(QString id) {
     if (auto shown = shownItem(id))
         co_return shown;

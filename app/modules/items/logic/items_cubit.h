@@ -79,6 +79,10 @@ public:
     Q_INVOKABLE void refresh() { refreshTask(); }
     Q_INVOKABLE void syncInBackground() { syncInBackgroundTask(); }
     Q_INVOKABLE void resetPostStatus();
+    // The key of the message a saved change gets: "item_saved" when it can
+    // go to the backend now, "item_saved_offline" when it stays on the
+    // device until the connection is back (Outbox::holding).
+    Q_INVOKABLE [[nodiscard]] QString savedMessageKey() const;
     // The filters the views build: a typed search (empty means none), a
     // category tab, opening and leaving a collection, the start-up filter.
     Q_INVOKABLE void setSearchText(const QString& text);

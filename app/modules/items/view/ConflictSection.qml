@@ -38,7 +38,7 @@ ColumnLayout {
         if (field === "is_pinned")
             return value === "true" ? Tr.t("yes") : Tr.t("no")
         if (value === undefined || value === null || value === "")
-            return field === "parent_id" ? Tr.t("inbox") : Tr.t("conflict_empty_value")
+            return field === "parent_id" ? Tr.t("unsorted") : Tr.t("conflict_empty_value")
         return value
     }
     function fieldName(field) {

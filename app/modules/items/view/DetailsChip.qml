@@ -2,13 +2,15 @@ import QtQuick
 import Brinka.Core
 import Brinka.Items
 
-// A chip of the details sheet: an emoji or an icon, then a label.
+// A chip of the details sheet: an emoji, an icon or a colour swatch, then a
+// label.
 Rectangle {
     id: root
 
     property string emoji: ""
     property string iconPath: ""
     property string label: ""
+    property color swatch: "transparent"
 
     implicitWidth: row.implicitWidth + 20
     implicitHeight: 28
@@ -26,6 +28,16 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: root.emoji
             font.pixelSize: 13
+        }
+        Rectangle {
+            objectName: "chipSwatch"
+            visible: root.swatch.a > 0
+            anchors.verticalCenter: parent.verticalCenter
+            width: 12
+            height: 12
+            radius: 6
+            color: root.swatch
+            border.color: AppColors.faintBorder
         }
         SvgIcon {
             visible: root.iconPath !== ""

@@ -90,7 +90,7 @@ Item {
                 text: section
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
-                color: AppColors.primary
+                color: AppColors.accentText
                 font.weight: Font.Medium
             }
 

@@ -5,8 +5,9 @@ import Brinka.Collections
 import Brinka.Items
 
 // One item in the grid: its image with the pin badge and the collection
-// chip, the platform, the title, its tags, and on wider windows the date and
-// actions.
+// chip, the platform, the title on up to two lines, its tags, and on wider
+// windows the description's first line, the date and actions. The search's
+// matches are marked in the title and the description.
 CardFrame {
     id: root
 
@@ -84,6 +85,23 @@ CardFrame {
             ItemTitleRow {
                 item: root.item
                 Layout.fillWidth: true
+            }
+            AppText {
+                objectName: "cardDescription"
+                visible: root.showFooter && text !== ""
+                Layout.fillWidth: true
+                text: root.item && root.item.description
+                      ? UiKit.highlightMatches(root.item.description, Items ? Items.searchQ : "",
+                                               AppColors.accentText)
+                      : ""
+                // Escaped by highlightMatches: the only markup is the marks.
+                textFormat: Text.StyledText
+                textStyle: AppTextStyles.label
+                color: AppColors.softIcon
+                font.family: UiKit.fontFamilyForText(root.item && root.item.description ? root.item.description : "")
+                wrapMode: Text.NoWrap
+                elide: Text.ElideRight
+                maximumLineCount: 1
             }
             CardTags {
                 objectName: "cardTags"

@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Brinka.Core
 import Brinka.Items
 
-// Everything about one item, in a panel that slides in from the right edge.
+// Everything about one item, in a panel that slides in from the end edge:
+// the right, or the left in Arabic, as the whole layout mirrors.
 // It follows the items list: it shows the list's current version of the item
 // and closes itself when the item leaves the list.
 FocusScope {
@@ -18,6 +19,10 @@ FocusScope {
     property bool closing: false
     readonly property bool wide: root.width > 600
     readonly property real panelWidth: root.wide ? 460 : root.width
+    readonly property bool fromLeft: LanguageManager.isAr
+    // Where the panel rests and where it is out of sight.
+    readonly property real shownX: root.fromLeft ? 0 : root.width - root.panelWidth
+    readonly property real hiddenX: root.fromLeft ? -root.panelWidth : root.width
     readonly property bool titleRtl: !!(root.shown && root.shown.titleIsRtl)
     readonly property string bodyFont: root.titleRtl ? "IBMPlexSansArabic" : "FrauncesRegular"
 
@@ -54,7 +59,7 @@ FocusScope {
     anchors.fill: parent
     z: 50
     focus: true
-    // The panel keeps to the right edge in both writing directions.
+    // The panel's side is chosen by fromLeft; its content mirrors itself.
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
     Keys.onEscapePressed: root.close()
@@ -89,7 +94,7 @@ FocusScope {
         objectName: "sideSheetPanel"
         width: root.panelWidth
         height: root.height
-        x: root.width
+        x: root.hiddenX
         // Swallows presses so they do not reach the barrier.
         MouseArea { anchors.fill: parent }
 
@@ -98,9 +103,9 @@ FocusScope {
             radius: root.wide ? 16 : 0
             color: AppColors.surface
         }
-        // Square right corners: only the left ones are rounded.
+        // Square corners at the window's edge: only the inner ones are rounded.
         Rectangle {
-            anchors.right: parent.right
+            x: root.fromLeft ? 0 : parent.width / 2
             width: parent.width / 2
             height: parent.height
             color: AppColors.surface
@@ -179,13 +184,13 @@ FocusScope {
 
     ParallelAnimation {
         id: slideIn
-        NumberAnimation { target: panel; property: "x"; from: root.width; to: root.width - root.panelWidth; duration: 250; easing.type: Easing.InOutQuad }
+        NumberAnimation { target: panel; property: "x"; from: root.hiddenX; to: root.shownX; duration: 250; easing.type: Easing.InOutQuad }
         NumberAnimation { target: barrier; property: "opacity"; from: 0; to: 1; duration: 250 }
     }
     SequentialAnimation {
         id: slideOut
         ParallelAnimation {
-            NumberAnimation { target: panel; property: "x"; to: root.width; duration: 250; easing.type: Easing.InOutQuad }
+            NumberAnimation { target: panel; property: "x"; to: root.hiddenX; duration: 250; easing.type: Easing.InOutQuad }
             NumberAnimation { target: barrier; property: "opacity"; to: 0; duration: 250 }
         }
         ScriptAction {
@@ -195,8 +200,8 @@ FocusScope {
             }
         }
     }
-    onWidthChanged: {
+    onShownXChanged: {
         if (!slideIn.running && !root.closing)
-            panel.x = root.width - root.panelWidth
+            panel.x = root.shownX
     }
 }

@@ -58,8 +58,8 @@ Flickable {
                 id: thumbnailUpload
                 objectName: "thumbnailUpload"
                 width: parent.width
-                title: "Drag & drop or click to upload"
-                subtitle: "Images, up to 5 MB"
+                title: Tr.t("upload_drop_title")
+                subtitle: Tr.t("upload_drop_subtitle")
                 bucket: "items"
                 size: 160
                 avatar: false

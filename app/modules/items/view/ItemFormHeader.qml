@@ -14,16 +14,19 @@ Item {
 
     Rectangle {
         id: tile
+        objectName: "itemFormIcon"
         width: 40
         height: 40
         radius: 10
+        // Anchored, so the row mirrors in Arabic.
+        anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         color: Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.1)
         SvgIcon {
             anchors.centerIn: parent
             size: 20
             path: "assets/icons/edit-note.svg"
-            color: AppColors.primary
+            color: AppColors.accentText
         }
     }
     AppText {

@@ -174,6 +174,20 @@ Item {
         spacing: 0
         visible: root.showsContent
 
+        // How many items the search found, all of them, not only those read.
+        AppText {
+            objectName: "searchResultCount"
+            visible: Items !== null && Items.searchQ !== ""
+            Layout.fillWidth: true
+            Layout.leftMargin: root.padding
+            Layout.rightMargin: root.padding
+            Layout.topMargin: 4
+            text: visible ? Tr.plural("search_results", Items.items.total) : ""
+            textStyle: AppTextStyles.labelStrong
+            color: AppColors.softIcon
+            wrapMode: Text.NoWrap
+            elide: Text.ElideRight
+        }
         Item {
             id: barSlot
             readonly property bool open: selection.selectMode && selection.count > 0

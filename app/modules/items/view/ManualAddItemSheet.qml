@@ -84,7 +84,7 @@ Item {
         onSaved: {
             root.uploadedHere = []
             root.closeRequested(true)
-            Dialogs.showCustomToast(Tr.t("item_saved"), ToastType.Success)
+            Dialogs.showCustomToast(Tr.t(Items.savedMessageKey()), ToastType.Success)
         }
         onSaveFailed: Dialogs.showCustomToast(Tr.t("failed_to_save"), ToastType.Error)
         // Saved over a version changed elsewhere: nothing was written; the

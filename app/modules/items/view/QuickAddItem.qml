@@ -84,7 +84,7 @@ Item {
                 return
             root.done = true
             root.closeRequested(true)
-            Dialogs.showCustomToast(Tr.t("item_saved"), ToastType.Success)
+            Dialogs.showCustomToast(Tr.t(Items.savedMessageKey()), ToastType.Success)
         }
     }
 

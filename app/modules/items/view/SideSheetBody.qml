@@ -67,9 +67,19 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 8
         DetailsChip {
+            readonly property bool filed: root.item.collectionId !== undefined && root.item.collectionId !== null
+            readonly property var mark: UiKit.collectionMark(filed, root.item.collectionIcon ? root.item.collectionIcon : "")
             objectName: "collectionChip"
-            emoji: root.item.collectionIcon ? root.item.collectionIcon : "📥"
-            label: root.item.collectionName ? root.item.collectionName : Tr.t("inbox")
+            emoji: mark.emoji
+            iconPath: mark.icon
+            label: filed && root.item.collectionName ? root.item.collectionName : Tr.t("unsorted")
+        }
+        DetailsChip {
+            objectName: "colorChip"
+            readonly property string nameKey: UiKit.colorNameKey(root.item.color ? root.item.color : "")
+            visible: nameKey !== ""
+            swatch: visible ? root.item.color : "transparent"
+            label: visible ? Tr.t(nameKey) : ""
         }
         DetailsChip {
             objectName: "platformChip"
@@ -173,10 +183,10 @@ ColumnLayout {
         objectName: "addedOnRow"
         Layout.fillWidth: true
         visible: !!root.item.createdAt
-        AppText { text: "Added on"; color: AppColors.muted; wrapMode: Text.NoWrap }
+        AppText { text: Tr.t("added_on"); color: AppColors.muted; wrapMode: Text.NoWrap }
         Item { Layout.fillWidth: true }
         AppText {
-            text: root.item.createdAt ? UiKit.formatDateTime(root.item.createdAt) : ""
+            text: root.item.createdAt ? UiKit.formatDateTime(root.item.createdAt, Tr.t("date_at_time")) : ""
             wrapMode: Text.NoWrap
         }
     }
@@ -185,10 +195,10 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: !!root.item.updatedAt
                  && !(root.item.createdAt && root.item.createdAt.getTime() === root.item.updatedAt.getTime())
-        AppText { text: "Last modified"; color: AppColors.muted; wrapMode: Text.NoWrap }
+        AppText { text: Tr.t("last_modified"); color: AppColors.muted; wrapMode: Text.NoWrap }
         Item { Layout.fillWidth: true }
         AppText {
-            text: root.item.updatedAt ? UiKit.formatDateTime(root.item.updatedAt) : ""
+            text: root.item.updatedAt ? UiKit.formatDateTime(root.item.updatedAt, Tr.t("date_at_time")) : ""
             wrapMode: Text.NoWrap
         }
     }

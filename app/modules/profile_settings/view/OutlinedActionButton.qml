@@ -7,7 +7,7 @@ Rectangle {
     id: root
 
     property string actionText
-    property color accent: AppColors.primary
+    property color accent: AppColors.accentText
     property bool isLoading: false
 
     signal clicked()

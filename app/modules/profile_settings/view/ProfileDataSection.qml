@@ -135,7 +135,7 @@ Column {
         OutlinedActionButton {
             objectName: "passwordResetButton"
             actionText: Tr.t("request_password_reset")
-            accent: AppColors.primary
+            accent: AppColors.accentText
             isLoading: root.cubit.resetPasswordStatus === UiStatus.Loading
             onClicked: root.cubit.resetPassword()
         }

@@ -3,7 +3,7 @@ import Brinka.Core
 import Brinka.Profile
 
 // A choice tile of the settings tab: a glyph or icon over a label; the
-// selected tile has a primary border and bold primary text.
+// selected tile has a primary border and bold text in the accent text colour.
 Rectangle {
     id: root
 
@@ -39,14 +39,14 @@ Rectangle {
             visible: root.iconPath !== ""
             size: 24
             path: root.iconPath
-            color: root.selected ? AppColors.primary : AppColors.softIcon
+            color: root.selected ? AppColors.accentText : AppColors.softIcon
         }
         AppText {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: root.label
             textStyle: AppTextStyles.body
-            color: root.selected ? AppColors.primary : AppColors.strongText
+            color: root.selected ? AppColors.accentText : AppColors.strongText
             font.weight: root.selected ? Font.Bold : Font.Normal
             wrapMode: Text.NoWrap
             elide: Text.ElideRight

@@ -37,6 +37,7 @@ Rectangle {
             height: Math.max(label.implicitHeight, 18)
             SvgIcon {
                 id: cloud
+                objectName: "storageIcon"
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 size: 16
@@ -45,6 +46,7 @@ Rectangle {
             }
             AppText {
                 id: label
+                objectName: "storageLabel"
                 anchors.left: cloud.right
                 anchors.leftMargin: 6
                 anchors.right: figures.left
@@ -59,10 +61,10 @@ Rectangle {
             AppText {
                 id: figures
                 objectName: "storageFigures"
+                // At the end of the row (the left in Arabic); the figures
+                // themselves read left to right in both languages.
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                // Figures read left to right in both languages.
-                LayoutMirroring.enabled: false
                 text: info.usageText
                 textStyle: AppTextStyles.label
                 color: root.textColor

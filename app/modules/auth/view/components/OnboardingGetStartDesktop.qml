@@ -192,9 +192,9 @@ Rectangle {
             Text {
                 id: pillText
                 anchors.centerIn: parent
-                text: "124 things you saved"
+                text: Tr.plural("things_saved", 124)
                 color: "#2A0E38"
-                font.family: "FrauncesRegular"
+                font.family: LanguageManager.fontFamily
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
             }

@@ -17,9 +17,9 @@ Rectangle {
         width: parent.width - 24
         spacing: 4
         Text {
-            text: "LIBRARY"
+            text: Tr.t("library").toUpperCase()
             color: AppColors.muted
-            font.family: "FrauncesRegular"
+            font.family: LanguageManager.fontFamily
             font.pixelSize: 10
             font.letterSpacing: 1.5
             bottomPadding: 4
@@ -27,9 +27,9 @@ Rectangle {
         // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
         Repeater {
             model: [
-                { label: "All bookmarks", icon: "assets/icons/bookmark.svg", on: true },
-                { label: "Unsorted", icon: "assets/icons/random.svg", on: false },
-                { label: "Pinned", icon: "assets/icons/pin.svg", on: false }
+                { key: "all_bookmarks", icon: "assets/icons/bookmark.svg", on: true },
+                { key: "unsorted", icon: "assets/icons/random.svg", on: false },
+                { key: "pinned", icon: "assets/icons/pin.svg", on: false }
             ]
             Rectangle {
                 id: option
@@ -50,9 +50,9 @@ Rectangle {
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: option.modelData.label
+                        text: Tr.t(option.modelData.key)
                         color: option.modelData.on ? AppColors.onHighlight : AppColors.strongText
-                        font.family: "FrauncesRegular"
+                        font.family: LanguageManager.fontFamily
                         font.pixelSize: 12
                     }
                 }
