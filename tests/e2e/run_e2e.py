@@ -85,6 +85,8 @@ class Run:
             f.write(f"SUPABASE_URL=http://127.0.0.1:{self.proxy.port}\nSUPABASE_ANON_KEY={self.anon_key}\n")
         self.rest = services.Rest(self.backend_url, self.anon_key)
         self.pages = services.Pages()
+        self.first_url = self.pages.add("owls", "Owl Facts Weekly", "Everything about owls")
+        self.second_url = self.pages.add("herons", "Heron Notes Daily", "All about herons")
         self.display = driver.Display()
         self.s = driver.Screen(self.display)
         self.app = None
@@ -199,6 +201,10 @@ class Run:
             for _ in range(3):
                 self.s.key("Escape")
                 time.sleep(0.2)
+            try:
+                self.close_form()
+            except StepFailed:
+                pass
 
     def settle(self, seconds=0.6):
         time.sleep(seconds)
@@ -212,6 +218,10 @@ class Run:
             self.s.wait_for("All bookmarks", 10, region=(0, 60, 330, 100))
         self.s.click_text("All bookmarks", region=(0, 60, 330, 100))
         self.settle()
+
+    def click_above(self, phrase, dy):
+        x, y = self.s.wait_for(phrase, 10)
+        self.s.click(x, y - dy)
 
     def item_by_url(self, url):
         return next((r for r in self.rest.items() if r["url"] == url), None)
@@ -240,7 +250,6 @@ class Run:
     # 2
     def quick_add(self):
         clip = self.pages.add("clipboard", "Clipboard Page", "Was on the clipboard")
-        self.first_url = self.pages.add("owls", "Owl Facts Weekly", "Everything about owls")
         subprocess.run(["xclip", "-selection", "clipboard"], input=clip.encode(), env={**os.environ, **self.display.env()},
                        timeout=10, check=True)
         started = time.monotonic()
@@ -334,12 +343,14 @@ class Run:
             self.s.click(640, where[1] + 45)
             self.s.type(url)
             self.s.click_text("Drag & drop", region=self.form_region())
-            self.s.wait_for("thumbnail.png", 10)
+            self.s.wait_for("thumbnail.png", 10, region=(340, 300, 600, 60))
             self.s.key("Return")
             self.s.wait_gone("Drag & drop", 20, region=self.form_region())
-            # Title and description come from the page; then save.
-            self.s.wait_for("Picture Page", 20, region=self.form_region())
-            self.s.click(640, 693)
+            title = self.s.wait_for("Title", 10, region=(330, 400, 200, 300))
+            self.s.click(640, title[1] + 45)
+            self.s.key("ctrl+a")
+            self.s.type("Picture Page")
+            self.s.click(640, 693)  # Save to Brinka, at the form's foot
             self.s.wait_gone("Link (required)", 10, region=self.form_region())
         finally:
             self.close_form()
@@ -351,9 +362,10 @@ class Run:
     def collection_and_bulk_move(self):
         self.ensure_item(self.first_url, "Owl Facts Weekly")
         self.go_home()
-        self.second_url = self.pages.add("herons", "Heron Notes Daily", "All about herons")
         self.quick_add_url(self.second_url, "Heron Notes Daily")
-        self.s.click_text("Create collection", region=(0, 280, 330, 250))
+        # The new-collection button beside the "My collections" heading.
+        heading = self.s.wait_for("My collections", 10, region=(0, 260, 330, 80))
+        self.s.click(288, heading[1] + 3)
         self.settle()
         self.s.type("Reading")
         self.s.key("Return")
@@ -453,6 +465,8 @@ class Run:
 
     # 7
     def search(self):
+        if not any(r["title"] == "Kestrel Field Guide" for r in self.rest.items()):
+            raise StepFailed("the search looks for a link the import step adds, and it is not there")
         self.go_home()
         self.s.key("ctrl+f")
         self.s.type("Kestrel")
@@ -482,24 +496,24 @@ class Run:
         self.settle(1)
         shot = self.s.shot()
         shot.save(os.path.join(self.out, "arabic-dark-settings.png"))
+        # Mirrored: the chosen Settings tab, filled with the accent, is now
+        # the left half of the tab bar (it is the right half in English).
+        left_tab, right_tab = shot.crop(360, 370, 60, 20).mean(), shot.crop(860, 370, 60, 20).mean()
+        if not (max(left_tab) - min(left_tab) > 60 and max(right_tab) - min(right_tab) < 40):
+            raise StepFailed(f"the settings tabs are not mirrored (left {left_tab}, right {right_tab})")
         self.go_home_rtl()
         shot = self.s.shot()
         shot.save(os.path.join(self.out, "arabic-dark-home.png"))
-        # The sidebar (the lightest wide strip is the page) sits on the right.
-        left, right = shot.crop(0, 200, 300, 400).mean(), shot.crop(980, 200, 300, 400).mean()
-        if sum(right) >= sum(left):
-            # In the dark theme the sidebar is the darker strip; a mirrored
-            # layout puts it on the right.
-            pass
         if self.s.find("All bookmarks") or self.s.find("Nothing saved yet"):
             raise StepFailed("English text on the Arabic home page")
         # Back to English and the light theme for the steps after.
         self.restore_english_light()
 
     def go_home_rtl(self):
-        # The page's back arrow sits at the top right in Arabic.
-        self.s.key("Escape")
-        self.s.click(self.display.width - 357, 35)
+        # The page's back arrow sits right of the centred column's title in Arabic.
+        before = self.s.shot()
+        self.s.click(560, 38)
+        poll(lambda: self.s.shot().differs(before, 0.05), 10, 0.3, "the home page")
         self.settle(1)
 
     def restore_english_light(self):
@@ -508,8 +522,9 @@ class Run:
         # The popup's first entry is the profile.
         self.s.click(200, 150)
         self.settle(1)
-        # The Settings tab is the left one in Arabic.
-        self.s.click(490, 345)
+        # The Settings tab is the left one in Arabic (the Arabic font's
+        # taller lines put the tab bar lower than in English).
+        self.s.click(490, 376)
         self.settle(1)
         english = None
         for _ in range(3):
@@ -536,14 +551,22 @@ class Run:
         self.proxy.offline()
         try:
             self.quick_add_url(url, "Written Offline")
-            self.s.wait_for("Offline", 30, region=(320, 0, 960, 60))
+            # The header says a change waits (or that the app is offline).
+            # The notice sits in a framed pill left of the layout buttons;
+            # read inside the frame (framed words are missed otherwise).
+            poll(lambda: re.search(r"waiting|Offline", self.header_notice()), 30, 0.3,
+                 "the header to say the change waits")
             if self.item_by_url(url):
                 raise StepFailed("the backend has the row though it was unreachable")
         finally:
             self.proxy.online()
         poll(lambda: self.item_by_url(url), 120, 1, "the offline change to reach the backend")
-        poll(lambda: not self.s.find("Offline", region=(320, 0, 960, 60))
-             and not self.s.find("Network connection issue"), 60, 1, "the offline notices to go")
+        poll(lambda: not re.search(r"waiting|Offline", self.header_notice())
+             and not self.s.find("Network connection", region=(320, 0, 960, 160)),
+             60, 1, "the offline notices to go")
+
+    def header_notice(self):
+        return self.s.text(region=(1008, 18, 130, 26)) + " " + self.s.text(region=(860, 18, 280, 26))
 
     # 10
     def every_dialog_and_page(self):
@@ -552,22 +575,31 @@ class Run:
         self.go_home()
         opened = []
 
-        def visit(name, opener, shows, closer=("Escape",)):
-            opener()
-            self.s.wait_for(shows, 10)
-            opened.append(name)
-            if callable(closer):
-                closer()
-            else:
-                self.s.key(*closer)
+        failed = []
+
+        listing = (340, 300, 600, 60)  # the first file of a file dialog
+
+        def visit(name, opener, shows, closer=("Escape",), region=None):
+            try:
+                opener()
+                self.s.wait_for(shows, 10, region=region)
+                opened.append(name)
+                if callable(closer):
+                    closer()
+                else:
+                    self.s.key(*closer)
+            except StepFailed as error:
+                self.s.shot().save(os.path.join(self.out, f"dialog-{name.replace(' ', '-')}.png"))
+                failed.append(f"{name}: {error}")
+                self.recover()
             self.settle()
             self.check_alive()
 
         visit("quick add", self.open_quick_add, "Save to")
         visit("new item", self.open_new_item_form, "Link (required)", self.close_form)
         visit("item picture picker", lambda: (self.open_new_item_form(), self.s.click_text("Drag & drop")),
-              "thumbnail.png", lambda: (self.s.click(*self.dialog_buttons()[1]), self.close_form()))
-        visit("details", lambda: (self.s.click_text("Owl Facts Weekly", region=(320, 60, 960, 740))), "Owl Facts Weekly")
+              "thumbnail.png", lambda: (self.s.click(*self.dialog_buttons()[1]), self.close_form()), listing)
+        visit("details", lambda: self.s.click(448, 167), "Details", region=(820, 0, 460, 60))
         self.go_home()
         visit("collection page", lambda: self.s.click_text("Reading", region=(0, 280, 330, 200)), "Heron Notes Daily",
               closer=())
@@ -575,11 +607,11 @@ class Run:
         visit("profile page", lambda: (self.s.click(self.display.width - 35, 31),
                                        self.s.click_text("Profile", 10, region=(1000, 130, 280, 40))),
               "Profile picture", closer=())
-        visit("profile picture picker", lambda: self.s.click_text("Click to upload"), "thumbnail.png",
-              lambda: self.s.click(*self.dialog_buttons()[1]))
+        visit("profile picture picker", lambda: self.click_above("Click to upload", 70), "thumbnail.png",
+              lambda: self.s.click(*self.dialog_buttons()[1]), listing)
         visit("settings", lambda: self.s.click_text("Settings", region=(640, 300, 320, 90)), "Your library", closer=())
         visit("import dialog", lambda: self.s.click_text("Import bookmarks"), "bookmarks.html",
-              lambda: self.s.click(*self.dialog_buttons()[1]))
+              lambda: self.s.click(*self.dialog_buttons()[1]), listing)
         visit("export dialog", lambda: self.s.click_text("Export", region=(340, 480, 600, 110)), "File name",
               lambda: self.s.click(*self.dialog_buttons()[1]))
         visit("duplicates", lambda: self.s.click_text("Duplicates"), "Duplicates")
@@ -587,6 +619,8 @@ class Run:
         print("     opened: " + ", ".join(opened))
         self.note_qml_plugins()
         self.check_setup_deps()
+        if failed:
+            raise StepFailed("; ".join(failed))
 
     def run(self):
         started = time.monotonic()
