@@ -363,16 +363,7 @@ class Run:
         self.ensure_item(self.first_url, "Owl Facts Weekly")
         self.go_home()
         self.quick_add_url(self.second_url, "Heron Notes Daily")
-        # The new-collection button beside the "My collections" heading.
-        heading = self.s.wait_for("My collections", 10, region=(0, 260, 330, 80))
-        self.s.click(288, heading[1] + 3)
-        self.settle()
-        self.s.type("Reading")
-        self.s.key("Return")
-        collection = poll(lambda: next((c for c in self.rest.collections() if c["name"] == "Reading"), None), 15, 0.5,
-                          "the backend's collection 'Reading'")
-        self.collection_id = collection["id"]
-        self.s.wait_for("Reading", 10, region=(0, 280, 330, 120))
+        self.collection_id = self.create_collection("Reading")["id"]
         # Keyboard selection: the search box, Tab into the grid, Space, Right, Space.
         self.s.key("ctrl+f", "Tab")
         self.settle(0.3)
@@ -396,6 +387,18 @@ class Run:
         self.s.wait_for("Owl Facts Weekly", 5)
         if self.s.find("Nothing saved yet"):
             raise StepFailed("the collection's page says 'Nothing saved yet'")
+
+    def create_collection(self, name):
+        # The new-collection button beside the "My collections" heading.
+        heading = self.s.wait_for("My collections", 10, region=(0, 260, 330, 80))
+        self.s.click(288, heading[1] + 3)
+        self.settle()
+        self.s.type(name)
+        self.s.key("Return")
+        collection = poll(lambda: next((c for c in self.rest.collections() if c["name"] == name), None), 15, 0.5,
+                          f"the backend's collection {name!r}")
+        self.s.wait_for(name, 10, region=(0, 280, 330, 120))
+        return collection
 
     def open_settings(self):
         self.s.click(self.display.width - 35, 31)
@@ -572,6 +575,12 @@ class Run:
     def every_dialog_and_page(self):
         """Opens each dialog and page once; a missing QML module shows as an
         error in the log or a crash."""
+        # Run alone (the installed app), it makes the link and the
+        # collection it opens.
+        self.ensure_item(self.first_url, "Owl Facts Weekly")
+        if not any(c["name"] == "Reading" for c in self.rest.collections()):
+            self.go_home()
+            self.create_collection("Reading")
         self.go_home()
         opened = []
 
@@ -582,7 +591,8 @@ class Run:
         def visit(name, opener, shows, closer=("Escape",), region=None):
             try:
                 opener()
-                self.s.wait_for(shows, 10, region=region)
+                alternatives = [shows] if isinstance(shows, str) else shows
+                poll(lambda: any(self.s.find(a, region) for a in alternatives), 10, 0.3, f"{' or '.join(alternatives)}")
                 opened.append(name)
                 if callable(closer):
                     closer()
@@ -601,8 +611,8 @@ class Run:
               "thumbnail.png", lambda: (self.s.click(*self.dialog_buttons()[1]), self.close_form()), listing)
         visit("details", lambda: self.s.click(448, 167), "Details", region=(820, 0, 460, 60))
         self.go_home()
-        visit("collection page", lambda: self.s.click_text("Reading", region=(0, 280, 330, 200)), "Heron Notes Daily",
-              closer=())
+        visit("collection page", lambda: self.s.click_text("Reading", region=(0, 280, 330, 200)),
+              ["Owl Facts Weekly", "Heron Notes Daily", "Nothing saved yet"], closer=(), region=(320, 60, 960, 700))
         self.go_home()
         visit("profile page", lambda: (self.s.click(self.display.width - 35, 31),
                                        self.s.click_text("Profile", 10, region=(1000, 130, 280, 40))),
