@@ -55,6 +55,9 @@ ProfileCard {
         }
         onLoaded: (item as FileDialog).open()
     }
+    // Made anew for each export, so the fallback dialog (Qt Quick's own,
+    // where the platform has none) offers the default name again rather
+    // than the text left in its name field last time.
     Loader {
         id: saveDialog
         active: false
@@ -62,11 +65,18 @@ ProfileCard {
         sourceComponent: FileDialog {
             title: Tr.t("export_library")
             fileMode: FileDialog.SaveFile
+            acceptLabel: Tr.t("save")
             defaultSuffix: "html"
             nameFilters: [Tr.t("bookmark_files") + " (*.html)", "JSON (*.json)"]
             onAccepted: transfer.exportTo(selectedFile, String(selectedFile).endsWith(".json") ? "json" : "html") // qmllint disable unqualified
+            // Qt 6.4's type information declares Qt.callLater a property, not a method.
+            onVisibleChanged: if (!visible) Qt.callLater(() => saveDialog.active = false) // qmllint disable unqualified type
         }
-        onLoaded: (item as FileDialog).open()
+        onLoaded: {
+            const dialog = item as FileDialog
+            dialog.selectedFile = String(dialog.currentFolder).replace(/\/$/, "") + "/brinka-library.html"
+            dialog.open()
+        }
     }
 
     Column {
@@ -170,7 +180,7 @@ ProfileCard {
                 visible: transfer.state !== BookmarkTransferController.Importing
                 actionText: Tr.t("export_library")
                 isLoading: transfer.state === BookmarkTransferController.Exporting
-                onClicked: saveDialog.active ? (saveDialog.item as FileDialog).open() : saveDialog.active = true
+                onClicked: saveDialog.active = true
             }
             OutlinedActionButton {
                 objectName: "duplicatesButton"
