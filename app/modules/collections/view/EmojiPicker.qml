@@ -92,6 +92,8 @@ Item {
             text: Tr.t("no_emoji_found")
             color: AppColors.muted
         }
+        // Qt 6.4's modal popups hand the wheel to none of their items.
+        FieldScroller { target: grid }
         GridView {
             id: grid
             objectName: "emojiGrid"

@@ -70,7 +70,10 @@ Item {
         }
     }
 
+    // Qt 6.4's modal popups hand the wheel to none of their items.
+    FieldScroller { target: collectionsFlick }
     Flickable {
+        id: collectionsFlick
         anchors.top: header.bottom
         anchors.topMargin: 8
         anchors.bottom: parent.bottom

@@ -68,6 +68,8 @@ Item {
             text: Tr.t("refused_changes_message")
             color: AppColors.muted
         }
+        // Qt 6.4's modal popups hand the wheel to none of their items.
+        FieldScroller { target: refusedFlick }
         Flickable {
             id: refusedFlick
             objectName: "refusedList"

@@ -71,6 +71,8 @@ Item {
             color: AppColors.muted
         }
 
+        // Qt 6.4's modal popups hand the wheel to none of their items.
+        FieldScroller { target: list }
         ListView {
             id: list
             objectName: "duplicatesList"
