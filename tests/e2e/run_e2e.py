@@ -145,12 +145,15 @@ class Run:
             return
         owners = subprocess.run(["dpkg", "-S", *system], capture_output=True, text=True).stdout
         packages = sorted({line.split(":")[0] for line in owners.splitlines() if ":" in line})
-        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "setup-deps")) as f:
-            named = set(re.findall(r"[a-z0-9][a-z0-9.+-]+", f.read()))
+        # scripts/setup-deps installs this list, and the app's package
+        # depends on it.
+        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "desktop",
+                               "runtime-packages")) as f:
+            named = {line.strip() for line in f if line.strip() and not line.startswith("#")}
         missing = [p for p in packages if p not in named]
         print("     QML plugins loaded from: " + ", ".join(packages))
         if missing:
-            raise StepFailed("scripts/setup-deps does not install " + ", ".join(missing))
+            raise StepFailed("app/desktop/runtime-packages does not name " + ", ".join(missing))
 
     def check_alive(self):
         if self.app.poll() is not None:
@@ -301,15 +304,15 @@ class Run:
     def item_form_wheel(self):
         self.open_new_item_form()
         try:
-            if self.s.find("Platform", region=self.form_region()):
-                raise StepFailed("the form's lower fields show before scrolling: the window is too tall for this check")
+            if self.s.find("Pin this item", region=self.form_region()):
+                raise StepFailed("the form's lowest field shows before scrolling: the window is too tall for this check")
             before = self.s.shot().crop(*self.form_region())
             self.s.wheel(640, 450, down=True, clicks=10)
             self.settle()
             after = self.s.shot().crop(*self.form_region())
             if not before.differs(after):
                 raise StepFailed("the mouse wheel did not scroll the item form")
-            self.s.wait_for("Platform", 5, region=self.form_region())
+            self.s.wait_for("Pin this item", 5, region=self.form_region())
         finally:
             self.close_form()
 
@@ -318,11 +321,14 @@ class Run:
         try:
             where = self.s.find("Link (required)", region=self.form_region())
             self.s.click(640, where[1] + 45)
-            # Link, Save to, Title, Description, then Platform below the fold.
-            for _ in range(6):
+            # Tab walks down the fields; the lowest comes into view when
+            # the focus reaches it, with no wheel or drag.
+            for _ in range(20):
                 self.s.key("Tab")
-            self.settle()
-            self.s.wait_for("Platform", 5, region=self.form_region())
+                self.settle(0.2)
+                if self.s.find("Pin this item", region=self.form_region()):
+                    return
+            raise StepFailed("Tab never brought the form's lowest field into view")
         finally:
             self.close_form()
 
@@ -364,15 +370,18 @@ class Run:
         self.go_home()
         self.quick_add_url(self.second_url, "Heron Notes Daily")
         self.collection_id = self.create_collection("Reading")["id"]
-        # Keyboard selection: the search box, Tab into the grid, Space, Right, Space.
-        self.s.key("ctrl+f", "Tab")
-        self.settle(0.3)
-        self.s.key("space", "Right", "space")
-        bar = self.s.wait_for("2 selected", 10)
+        # A long press on the first card selects it; a click adds the second.
+        self.s.move(448, 150)
+        self.s.xdotool("mousedown", 1)
+        self.settle(1.2)
+        self.s.xdotool("mouseup", 1)
+        self.settle(0.4)
+        self.s.click(683, 150)
+        bar = self.s.wait_for("selected", 10, region=(900, 60, 380, 70))
         self.s.click(397, bar[1] + 2)
         self.s.wait_for("Move items", 10)
         dialog = self.s.find("Move items")
-        self.s.click_text("Inbox", region=(415, dialog[1] + 60, 450, 120))
+        self.s.click_text("Unsorted", region=(415, dialog[1] + 60, 450, 120))
         self.s.wait_for("Choose a collection", 10)
         self.s.click_text("Reading", region=(415, 150, 450, 200))
         self.settle()
