@@ -370,13 +370,16 @@ class Run:
         self.go_home()
         self.quick_add_url(self.second_url, "Heron Notes Daily")
         self.collection_id = self.create_collection("Reading")["id"]
-        # A long press on the first card selects it; a click adds the second.
-        self.s.move(448, 150)
+        # A long press on one card selects it; a click adds the other.
+        grid = (320, 60, 960, 740)
+        heron = self.s.wait_for("Heron Notes Daily", 10, region=grid)
+        owl = self.s.wait_for("Owl Facts Weekly", 10, region=grid)
+        self.s.move(heron[0], heron[1] - 90)
         self.s.xdotool("mousedown", 1)
         self.settle(1.2)
         self.s.xdotool("mouseup", 1)
         self.settle(0.4)
-        self.s.click(683, 150)
+        self.s.click(owl[0], owl[1] - 90)
         bar = self.s.wait_for("selected", 10, region=(900, 60, 380, 70))
         self.s.click(397, bar[1] + 2)
         self.s.wait_for("Move items", 10)
