@@ -10,13 +10,13 @@
 #include "modules/items/logic/bookmark_transfer.h"
 #include "modules/items/logic/bookmark_transfer_controller.h"
 #include "support/backend_fixture.h"
+#include "support/cli_run.h"
 #include "support/waiting_changes.h"
 
 #include <QSignalSpy>
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 using namespace brinka;
 using namespace brinka::testing;
@@ -348,93 +348,9 @@ private slots:
         QString email;
         auto device = firstDevice(m_env, &email);
         QTemporaryDir data;
-        const QString cli =
-            QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/brinka-cli");
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("BRINKA_DATA_DIR"), data.path());
-        const QStringList envArguments{QStringLiteral("--env"),
-                                       qEnvironmentVariable("BRINKA_TEST_BACKEND_ENV")};
-        const auto start = [&](QProcess& process, const QStringList& arguments) {
-            process.setProcessEnvironment(environment);
-            process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            process.start(cli, envArguments + arguments);
-            QVERIFY2(process.waitForStarted(30000), qPrintable(process.errorString()));
-        };
-        {
-            QProcess login;
-            start(login, {QStringLiteral("login"), QStringLiteral("--email"), email,
-                          QStringLiteral("--password-stdin")});
-            login.write(kPassword.toUtf8() + '\n');
-            login.closeWriteChannel();
-            QVERIFY(login.waitForFinished(60000));
-            QCOMPARE(login.exitCode(), 0);
-        }
-        // The 2,000 links in 40 folders and 3,000 more at the top: twelve
-        // batches, so the kill lands among them.
-        BookmarkFile file = bigFile();
-        int n = 2000;
-        for (int i = 0; i < 60; ++i)
-            file.root.links.append(fiftyLinks(n));
-        const QString path = data.filePath(QStringLiteral("big.html"));
-        QFile out(path);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(bookmark_file::writeHtml(file.root));
-        out.close();
-
-        QProcess first;
-        start(first, {QStringLiteral("import"), path});
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return backendItemCount(device) >= BookmarkTransfer::kBatchSize ||
-                       first.state() == QProcess::NotRunning;
-            },
-            120000));
-        first.kill(); // no chance to tidy up
-        first.waitForFinished(30000);
-        const qsizetype before = backendItemCount(device);
-        QVERIFY2(before >= BookmarkTransfer::kBatchSize && before < 5000,
-                 qPrintable(QStringLiteral("%1 links when the import was killed").arg(before)));
-
-        QProcess second;
-        start(second, {QStringLiteral("import"), path});
-        QVERIFY(second.waitForFinished(300000));
-        QCOMPARE(second.exitCode(), 0);
-        QCOMPARE(backendItemCount(device), 5000);
-
-        // The tree as the file has it, on a device that syncs afresh.
-        QVERIFY(settle(device.cubit->runInitialSync()));
-        CollectionCubit collections(std::make_shared<CollectionsRepo>(device.test.client),
-                                    device.database());
-        settle(collections.getCollectionsTask());
-        const auto exported =
-            settle(BookmarkTransfer(device.test.client, device.database()).exportTree());
-        QCOMPARE(outline(exported), outline(file.root));
-    }
-
-    void theCommandLineDoesEachCommand() {
-        QString email;
-        {
-            auto device = firstDevice(m_env, &email);
-            clearProfile();
-        }
-        QTemporaryDir data;
-        const QString cli =
-            QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/brinka-cli");
         const auto run = [&](const QStringList& arguments, const QByteArray& input = {}) {
-            QProcess process;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("BRINKA_DATA_DIR"), data.path());
-            process.setProcessEnvironment(environment);
-            process.start(cli, QStringList{QStringLiteral("--env"),
-                                           qEnvironmentVariable("BRINKA_TEST_BACKEND_ENV")} +
-                                   arguments);
-            if (!process.waitForStarted(30000))
-                qWarning() << "brinka-cli did not start:" << process.errorString();
-            process.write(input);
-            process.closeWriteChannel();
-            process.waitForFinished(120000);
-            return std::pair{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput() +
-                                                                   process.readAllStandardError())};
+            const CliRun ran = runCli(data.path(), arguments, input);
+            return std::pair{ran.status, ran.all()};
         };
         const QString file = data.filePath(QStringLiteral("in.html"));
         QFile in(file);

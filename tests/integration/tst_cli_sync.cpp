@@ -9,48 +9,24 @@
 #include "modules/collections/data/collections_table.h"
 #include "modules/items/data/items_table.h"
 #include "support/backend_fixture.h"
+#include "support/cli_run.h"
 #include "support/waiting_changes.h"
 
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 using namespace brinka;
 using namespace brinka::testing;
 
 namespace {
 
-struct CliRun {
-    int status = -1;
-    QString out;
-    QStringList errorLines;
-};
-
 // brinka-cli over a data folder of its own, as a user runs it.
 struct CliDevice {
     QTemporaryDir data;
 
     CliRun run(const QStringList& arguments, const QByteArray& input = {}) {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("BRINKA_DATA_DIR"), data.path());
-        environment.insert(QStringLiteral("BRINKA_SESSION_STORE"), QStringLiteral("file"));
-        // The tests' own logging rules would add the app's diagnostic lines.
-        environment.remove(QStringLiteral("QT_LOGGING_RULES"));
-        process.setProcessEnvironment(environment);
-        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/brinka-cli"),
-                      QStringList{QStringLiteral("--env"),
-                                  qEnvironmentVariable("BRINKA_TEST_BACKEND_ENV")} +
-                          arguments);
-        if (!process.waitForStarted(30000))
-            qWarning() << "brinka-cli did not start:" << process.errorString();
-        process.write(input);
-        process.closeWriteChannel();
-        process.waitForFinished(120000);
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())
-                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts)};
+        return runCli(data.path(), arguments, input);
     }
 
     CliRun login(const QString& email) {

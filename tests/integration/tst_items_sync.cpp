@@ -138,14 +138,7 @@ private slots:
     void aRenamedCollectionShowsItsNewNameOnEveryLink() {
         QString email;
         auto phone = firstDevice(m_env, &email);
-        const auto reading = CollectionModel::fromJson(
-            settle(phone.test.client->from(QStringLiteral("collections"))
-                       .insert(QJsonObject{{QStringLiteral("user_id"), phone.userId()},
-                                           {QStringLiteral("name"), QStringLiteral("Reading")}})
-                       .select(QStringLiteral("*"))
-                       .single()
-                       .execute())
-                .toObject());
+        const auto reading = phone.insertCollection(QStringLiteral("Reading"));
         QVERIFY(reading.id);
         const auto rows = phone.insertRows(3);
         QStringList ids;

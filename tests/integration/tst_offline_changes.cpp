@@ -171,14 +171,7 @@ private slots:
         QString email;
         auto phone = firstDevice(relayed, &email);
         const auto rows = phone.insertRows(2);
-        const CollectionModel reading = CollectionModel::fromJson(
-            settle(phone.test.client->from(QStringLiteral("collections"))
-                       .insert(QJsonObject{{QStringLiteral("user_id"), phone.userId()},
-                                           {QStringLiteral("name"), QStringLiteral("Reading")}})
-                       .select(QStringLiteral("*"))
-                       .single()
-                       .execute())
-                .toObject());
+        const CollectionModel reading = phone.insertCollection(QStringLiteral("Reading"));
         QVERIFY(reading.id);
         QVERIFY(settle(phone.cubit->runInitialSync()));
         CollectionRepository collections(std::make_shared<CollectionsRepo>(phone.test.client),

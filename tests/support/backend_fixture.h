@@ -11,6 +11,7 @@
 #include "core/supabase/supabase_client.h"
 #include "modules/auth/data/auth_repo.h"
 #include "modules/auth/data/profile_store.h"
+#include "modules/collections/data/collection_model.h"
 #include "support/items_flow.h"
 #include "support/settle_task.h"
 #include "support/temp_storage.h"
@@ -151,6 +152,18 @@ struct ItemsDevice : BackendDevice, ItemsFlow<ItemRemoteDataSource> {
                           .single()
                           .execute())
             .toObject();
+    }
+
+    // A collection written straight to the backend, as another client would.
+    CollectionModel insertCollection(const QString& name) {
+        return CollectionModel::fromJson(
+            settle(test.client->from(QStringLiteral("collections"))
+                       .insert(QJsonObject{{QStringLiteral("user_id"), userId()},
+                                           {QStringLiteral("name"), name}})
+                       .select(QStringLiteral("*"))
+                       .single()
+                       .execute())
+                .toObject());
     }
 
     // Rows written straight to the backend, as another client would.
