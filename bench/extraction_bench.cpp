@@ -10,7 +10,7 @@
 //
 //   extraction_bench [--quick] [--rounds N] [--corpus DIR]
 
-#include "modules/items/extraction/link_metadata_parser.h"
+#include "modules/capture/extraction/link_metadata_parser.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

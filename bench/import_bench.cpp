@@ -15,7 +15,7 @@
 #include "core/startup/env_loader.h"
 #include "core/supabase/session_store.h"
 #include "core/supabase/supabase_client.h"
-#include "modules/items/data/bookmark_file.h"
+#include "modules/transfer/data/bookmark_file.h"
 #include "support/settle_task.h"
 
 #include <QCommandLineParser>

@@ -9,7 +9,7 @@
 // that cannot be read is reported on stderr, the rest still run, and the exit
 // status is then 1.
 
-#include "modules/items/extraction/link_metadata_parser.h"
+#include "modules/capture/extraction/link_metadata_parser.h"
 #include "modules/items/extraction/providers/link_metadata_extraction_provider.h"
 
 #include <QCommandLineParser>

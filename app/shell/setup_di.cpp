@@ -15,7 +15,8 @@
 #include "modules/auth/data/auth_repo.h"
 #include "modules/auth/data/profile_store.h"
 #include "modules/auth/logic/auth_cubit.h"
-#include "modules/collections/data/collections_repo.h"
+#include "modules/collections/data/datasources/collection_remote_data_source.h"
+#include "modules/collections/data/collection_repository.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/data/datasources/item_local_data_source.h"
 #include "modules/items/data/datasources/item_remote_data_source.h"
@@ -24,7 +25,7 @@
 #include "modules/items/extraction/providers/link_metadata_extraction_provider.h"
 #include "modules/items/logic/items_cubit.h"
 #include "modules/items/logic/items_sync.h"
-#include "modules/items/logic/link_enrichment.h"
+#include "modules/transfer/logic/link_enrichment.h"
 
 #include <QCoroTask>
 
@@ -53,8 +54,8 @@ void setupDI(std::shared_ptr<SupabaseClient> client) {
     registry.registerLazySingleton<FilesService>(
         [] { return std::make_shared<SupabaseFileService>(sl().getShared<SupabaseClient>()); });
     registry.registerLazySingleton<AuthRepo>([] { return std::make_shared<AuthRepo>(); });
-    registry.registerLazySingleton<CollectionsRepo>(
-        [] { return std::make_shared<CollectionsRepo>(sl().getShared<SupabaseClient>()); });
+    registry.registerLazySingleton<CollectionRemoteDataSource>(
+        [] { return std::make_shared<CollectionRemoteDataSource>(sl().getShared<SupabaseClient>()); });
     registry.registerLazySingleton<AppDatabase>([] { return std::make_shared<AppDatabase>(); });
     registry.registerLazySingleton<Outbox>([] {
         auto outbox = std::make_shared<Outbox>(sl().getShared<AppDatabase>());
@@ -97,8 +98,14 @@ void setupDI(std::shared_ptr<SupabaseClient> client) {
         items->followCollections(sl().getShared<CollectionCubit>().get());
         return items;
     });
+    registry.registerLazySingleton<CollectionRepository>([] {
+        return std::make_shared<CollectionRepository>(
+            sl().getShared<CollectionRemoteDataSource>(), sl().getShared<AppDatabase>(),
+            sl().getShared<Outbox>());
+    });
     registry.registerLazySingleton<CollectionCubit>([] {
-        auto collections = std::make_shared<CollectionCubit>();
+        auto collections =
+            std::make_shared<CollectionCubit>(sl().getShared<CollectionRepository>());
         // A list that failed for want of a connection, and so shows that
         // failure, loads again as soon as the backend answers (the start-up
         // does the same when the connection is reported back).
@@ -162,7 +169,7 @@ std::shared_ptr<SupabaseClient> startServices() {
     (void)sl().get<LocalMirrorGuard>();
     // The features register their senders on the outbox, which may hold
     // changes of an earlier run.
-    (void)sl().get<CollectionCubit>();
+    (void)sl().get<CollectionRepository>();
     (void)sl().get<ItemRepository>();
     return client;
 }

@@ -4,7 +4,7 @@
 
 #include "core/database/app_database.h"
 #include "modules/collections/data/collection_model.h"
-#include "modules/collections/data/collections_repo.h"
+#include "modules/collections/data/datasources/collection_remote_data_source.h"
 #include "modules/collections/data/collections_table.h"
 #include "support/gate.h"
 #include "support/settle_task.h"
@@ -56,9 +56,9 @@ inline QStringList localNames(AppDatabase& database,
 // A repository whose answers the test sets. While `gate` is closed, every
 // call waits there, so a test can look at the state while a request is in
 // flight.
-class ScriptedRepo : public CollectionsRepo {
+class ScriptedRepo : public CollectionRemoteDataSource {
 public:
-    ScriptedRepo() : CollectionsRepo(nullptr) {}
+    ScriptedRepo() : CollectionRemoteDataSource(nullptr) {}
 
     Either<QList<CollectionModel>> all = QList<CollectionModel>{};
     Either<QList<CollectionModel>> pinned = QList<CollectionModel>{};

@@ -4,6 +4,7 @@
 
 #include "collection_fixtures.h"
 #include "core/services/sync/outbox.h"
+#include "modules/collections/data/collection_repository.h"
 #include "modules/collections/logic/collection_children_model.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/collections/logic/nested_collections_controller.h"
@@ -75,7 +76,8 @@ private slots:
         m_storage = std::make_unique<TempDatabase>();
         m_repo = std::make_shared<ScriptedRepo>();
         m_outbox = std::make_shared<Outbox>(m_storage->database());
-        m_cubit = std::make_unique<CollectionCubit>(m_repo, m_storage->database(), m_outbox);
+        m_cubit = std::make_unique<CollectionCubit>(
+            std::make_shared<CollectionRepository>(m_repo, m_storage->database(), m_outbox));
     }
 
     void cleanup() {

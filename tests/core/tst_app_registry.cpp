@@ -7,7 +7,7 @@
 #include "core/supabase/supabase_client.h"
 #include "modules/auth/data/auth_repo.h"
 #include "modules/auth/data/profile_store.h"
-#include "modules/collections/data/collections_repo.h"
+#include "modules/collections/data/datasources/collection_remote_data_source.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/data/datasources/item_local_data_source.h"
 #include "modules/items/data/datasources/item_remote_data_source.h"
@@ -32,7 +32,7 @@ private:
     static QList<bool> created() {
         auto& r = sl();
         return {r.isCreated<FilesService>(),         r.isCreated<AuthRepo>(),
-                r.isCreated<CollectionsRepo>(),      r.isCreated<AppDatabase>(),
+                r.isCreated<CollectionRemoteDataSource>(),      r.isCreated<AppDatabase>(),
                 r.isCreated<ItemRemoteDataSource>(), r.isCreated<ItemLocalDataSource>(),
                 r.isCreated<ItemRepository>(),       r.isCreated<ItemsSync>(),
                 r.isCreated<ExtractionProvider>(),   r.isCreated<ItemsCubit>(),
@@ -74,7 +74,7 @@ private slots:
     void everyEntryResolves() {
         (void)sl().get<FilesService>();
         (void)sl().get<AuthRepo>();
-        (void)sl().get<CollectionsRepo>();
+        (void)sl().get<CollectionRemoteDataSource>();
         (void)sl().get<ExtractionProvider>();
         (void)sl().get<CollectionCubit>();
         (void)sl().get<ConfigsCubit>();

@@ -3,7 +3,7 @@
 // or https address, texts within their limits and free of control
 // characters, folders no deeper than the limit. What it read writes out and
 // reads back.
-#include "modules/items/data/bookmark_file.h"
+#include "modules/transfer/data/bookmark_file.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Any bytes as a fetched page: the parser returns, and what it returns keeps
 // its promises (an image only as an http or https address).
-#include "modules/items/extraction/link_metadata_parser.h"
+#include "modules/capture/extraction/link_metadata_parser.h"
 
 #include <cstdint>
 #include <cstdlib>

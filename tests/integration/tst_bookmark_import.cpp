@@ -4,11 +4,12 @@
 #include "core/database/app_database.h"
 #include "core/di/service_registry.h"
 #include "core/services/cache/cache_helper.h"
-#include "modules/collections/data/collections_repo.h"
+#include "modules/collections/data/datasources/collection_remote_data_source.h"
+#include "modules/collections/data/collection_repository.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/data/items_table.h"
-#include "modules/items/logic/bookmark_transfer.h"
-#include "modules/items/logic/bookmark_transfer_controller.h"
+#include "modules/transfer/logic/bookmark_transfer.h"
+#include "modules/transfer/logic/bookmark_transfer_controller.h"
 #include "support/backend_fixture.h"
 #include "support/cli_run.h"
 #include "support/waiting_changes.h"
@@ -134,8 +135,8 @@ private slots:
 
         // The tree as the file has it, also on a device that syncs afresh.
         QVERIFY(settle(device.cubit->runInitialSync()));
-        CollectionCubit collections(std::make_shared<CollectionsRepo>(device.test.client),
-                                    device.database());
+        CollectionCubit collections(std::make_shared<CollectionRepository>(
+            std::make_shared<CollectionRemoteDataSource>(device.test.client), device.database()));
         settle(collections.getCollectionsTask());
         const auto exported =
             settle(BookmarkTransfer(device.test.client, device.database()).exportTree());

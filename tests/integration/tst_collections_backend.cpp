@@ -5,7 +5,8 @@
 #include "core/database/sqlite_connection.h"
 #include "core/services/sync/outbox.h"
 #include "modules/auth/data/profile_store.h"
-#include "modules/collections/data/collections_repo.h"
+#include "modules/collections/data/collection_repository.h"
+#include "modules/collections/data/datasources/collection_remote_data_source.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/collections/logic/nested_collections_controller.h"
 #include "support/backend_fixture.h"
@@ -14,6 +15,43 @@ using namespace brinka;
 using namespace brinka::testing;
 
 namespace {
+
+// Every call goes to `current` when a test set one, else to `normal`.
+struct SwitchedRemote : CollectionRemoteDataSource {
+    using CollectionRemoteDataSource::CollectionRemoteDataSource;
+    CollectionRemoteDataSource& now() { return current ? *current : *normal; }
+    QCoro::Task<Either<QList<CollectionModel>>> getAllCollections() override {
+        return now().getAllCollections();
+    }
+    QCoro::Task<Either<QList<CollectionModel>>> getPinnedCollections() override {
+        return now().getPinnedCollections();
+    }
+    QCoro::Task<Either<CollectionModel>> addCollection(CollectionModel collection,
+                                                       std::optional<QString> clientId) override {
+        return now().addCollection(std::move(collection), std::move(clientId));
+    }
+    QCoro::Task<Either<std::optional<CollectionModel>>> getCollection(qint64 id) override {
+        return now().getCollection(id);
+    }
+    QCoro::Task<Either<std::optional<CollectionModel>>>
+    getCollectionByClientId(QString clientId) override {
+        return now().getCollectionByClientId(std::move(clientId));
+    }
+    QCoro::Task<Either<CollectionModel>> editCollection(qint64 id, std::optional<QString> name,
+                                                        std::optional<QString> icon,
+                                                        std::optional<bool> pinned) override {
+        return now().editCollection(id, std::move(name), std::move(icon), pinned);
+    }
+    QCoro::Task<Either<void>> deleteCollection(qint64 id) override {
+        return now().deleteCollection(id);
+    }
+    QCoro::Task<Either<void>> reorderCollection(qint64 id, std::optional<qint64> nextId,
+                                                std::optional<qint64> prevId) override {
+        return now().reorderCollection(id, nextId, prevId);
+    }
+    std::shared_ptr<CollectionRemoteDataSource> normal;
+    std::shared_ptr<CollectionRemoteDataSource> current;
+};
 
 // A device of a new user with a collections repository and a state holder
 // over its local database.
@@ -24,13 +62,14 @@ struct Account : BackendDevice {
         profile.id = test.client->currentUser()->id;
         profile.email = test.client->currentUser()->email;
         registerProfile(profile);
-        repo = std::make_shared<CollectionsRepo>(test.client);
-        // The state holder asks for its repository on every call, so a test
-        // can swap in one that cannot reach the backend.
+        repo = std::make_shared<CollectionRemoteDataSource>(test.client);
+        // The repository and the outbox's sender talk to the backend through
+        // `switched`, so a test can swap in a source that cannot reach it.
+        switched = std::make_shared<SwitchedRemote>(test.client);
+        switched->normal = repo;
         outbox = std::make_shared<Outbox>(database());
-        cubit =
-            std::make_unique<CollectionCubit>([this] { return currentRepo ? currentRepo : repo; },
-                                              [this] { return database(); }, outbox);
+        cubit = std::make_unique<CollectionCubit>(
+            std::make_shared<CollectionRepository>(switched, database(), outbox));
     }
 
     // Sends every change waiting (and waits for a send under way).
@@ -62,19 +101,19 @@ struct Account : BackendDevice {
         return std::nullopt;
     }
 
-    std::shared_ptr<CollectionsRepo> repo;
-    std::shared_ptr<CollectionsRepo> currentRepo;
+    std::shared_ptr<CollectionRemoteDataSource> repo;
+    std::shared_ptr<SwitchedRemote> switched;
     std::shared_ptr<Outbox> outbox;
     std::unique_ptr<CollectionCubit> cubit;
 };
 
 // The backend's rows, but the answer of the first insert is lost after the
 // backend applied it.
-struct LosingRepo : CollectionsRepo {
-    using CollectionsRepo::CollectionsRepo;
+struct LosingRepo : CollectionRemoteDataSource {
+    using CollectionRemoteDataSource::CollectionRemoteDataSource;
     QCoro::Task<Either<CollectionModel>> addCollection(CollectionModel collection,
                                                        std::optional<QString> clientId) override {
-        auto inserting = CollectionsRepo::addCollection(collection, clientId);
+        auto inserting = CollectionRemoteDataSource::addCollection(collection, clientId);
         auto added = co_await std::move(inserting);
         if (added && lose) {
             lose = false;
@@ -154,7 +193,7 @@ private slots:
 
         auto nowhere = std::make_shared<SupabaseClient>(QStringLiteral("http://127.0.0.1:1"),
                                                         m_env.anonKey, nullptr);
-        CollectionsRepo unreachable(nowhere);
+        CollectionRemoteDataSource unreachable(nowhere);
         QVERIFY(!settle(unreachable.getAllCollections()));
         QVERIFY(!settle(unreachable.reorderCollection(1, 2, 3)));
         QCOMPARE(nowhere.use_count(), 2);
@@ -285,7 +324,7 @@ private slots:
         auto nowhere = std::make_shared<SupabaseClient>(QStringLiteral("http://127.0.0.1:1"),
                                                         m_env.anonKey, nullptr);
         nowhere->setRequestTimeout(5000);
-        account.currentRepo = std::make_shared<CollectionsRepo>(nowhere);
+        account.switched->current = std::make_shared<CollectionRemoteDataSource>(nowhere);
         settle(account.cubit->reorderCollectionTask(*roots.at(2).id, roots.at(0).id, std::nullopt));
         QCOMPARE(account.cubit->reorderStatus(), UiStatus::success);
         QCOMPARE(rootNames(*account.cubit), (QStringList{"C", "A", "B"}));
@@ -299,7 +338,7 @@ private slots:
         QCOMPARE(rootNames(*account.cubit), (QStringList{"C", "A", "B"}));
 
         // Reachable again: a load before the send keeps the change.
-        account.currentRepo.reset();
+        account.switched->current.reset();
         settle(account.cubit->getCollectionsTask());
         QCOMPARE(rootNames(*account.cubit), (QStringList{"C", "A", "B"}));
         account.sendAll();
@@ -349,7 +388,7 @@ private slots:
     void addWhoseAnswerIsLostIsNotMadeTwice() {
         Account account(m_env);
         auto losing = std::make_shared<LosingRepo>(account.test.client);
-        account.currentRepo = losing;
+        account.switched->current = losing;
         settle(account.cubit->addCollectionTask(
             CollectionCubit::newCollectionTemplate("Once", std::nullopt)));
         QTRY_VERIFY(!losing->lose);
@@ -392,7 +431,7 @@ private slots:
         QCOMPARE(localNames(*account.database()), (QStringList{"Keep", "Gone"}));
 
         const auto other = signedInClient(m_env, *account.test.client->currentUser()->email);
-        QVERIFY(settle(CollectionsRepo(other.client).deleteCollection(*gone.id)));
+        QVERIFY(settle(CollectionRemoteDataSource(other.client).deleteCollection(*gone.id)));
 
         settle(account.cubit->getCollectionsTask());
         QCOMPARE(rootNames(*account.cubit), QStringList{"Keep"});

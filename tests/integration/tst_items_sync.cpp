@@ -4,7 +4,8 @@
 
 #include "core/helpers/json_read.h"
 #include "core/services/cache/cache_helper.h"
-#include "modules/collections/data/collections_repo.h"
+#include "modules/collections/data/datasources/collection_remote_data_source.h"
+#include "modules/collections/data/collection_repository.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "support/backend_fixture.h"
 
@@ -149,8 +150,9 @@ private slots:
                    .in(QStringLiteral("id"), ids)
                    .execute());
         QVERIFY(settle(phone.cubit->runInitialSync()));
-        CollectionCubit collections(std::make_shared<CollectionsRepo>(phone.test.client),
-                                    phone.database(), phone.repository->sharedOutbox());
+        CollectionCubit collections(std::make_shared<CollectionRepository>(
+            std::make_shared<CollectionRemoteDataSource>(phone.test.client), phone.database(),
+            phone.repository->sharedOutbox()));
         settle(collections.getCollectionsTask());
         // Every link in the collection, under `name` (and `icon`, when given).
         const auto shown = [&](const QString& name, std::optional<QString> icon = std::nullopt) {

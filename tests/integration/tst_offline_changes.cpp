@@ -8,7 +8,7 @@
 #include "core/services/files_service/ui/image_upload_controller.h"
 #include "core/theme/translations.h"
 #include "modules/collections/data/collection_repository.h"
-#include "modules/collections/data/collections_repo.h"
+#include "modules/collections/data/datasources/collection_remote_data_source.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/extraction/providers/link_metadata_extraction_provider.h"
 #include "support/backend_fixture.h"
@@ -81,7 +81,7 @@ private slots:
         sl().registerSingleton<ExtractionProvider>(
             std::make_shared<LinkMetadataExtractionProvider>());
         Outbox& outbox = phone.repository->outbox();
-        CollectionRepository collections(std::make_shared<CollectionsRepo>(phone.test.client),
+        CollectionRepository collections(std::make_shared<CollectionRemoteDataSource>(phone.test.client),
                                          phone.database(), phone.repository->sharedOutbox());
         StopSource account;
 
@@ -174,7 +174,7 @@ private slots:
         const CollectionModel reading = phone.insertCollection(QStringLiteral("Reading"));
         QVERIFY(reading.id);
         QVERIFY(settle(phone.cubit->runInitialSync()));
-        CollectionRepository collections(std::make_shared<CollectionsRepo>(phone.test.client),
+        CollectionRepository collections(std::make_shared<CollectionRemoteDataSource>(phone.test.client),
                                          phone.database(), phone.repository->sharedOutbox());
         settle(collections.store(QList<CollectionModel>{reading}, {}));
         Outbox& outbox = phone.repository->outbox();

@@ -9,8 +9,9 @@
 #include "core/services/cache/cache_helper.h"
 #include "core/services/sync/local_mirror_guard.h"
 #include "core/services/sync/sync_scheduler.h"
-#include "modules/collections/data/collections_repo.h"
+#include "modules/collections/data/datasources/collection_remote_data_source.h"
 #include "modules/collections/data/collections_table.h"
+#include "modules/collections/data/collection_repository.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/data/items_table.h"
 #include "modules/items/logic/item_form_backend.h"
@@ -80,9 +81,9 @@ private slots:
     void requestsDuringARefreshWaitAndGoOutAsTheUser() {
         QString email;
         auto device = firstDevice(m_env, &email);
-        auto collections = std::make_shared<CollectionsRepo>(device.test.client);
+        auto collections = std::make_shared<CollectionRemoteDataSource>(device.test.client);
         const auto& database = device.database();
-        CollectionCubit collectionCubit(collections, database);
+        CollectionCubit collectionCubit(std::make_shared<CollectionRepository>(collections, database));
         const auto first = device.insertRows(2);
         QVERIFY(settle(device.cubit->runInitialSync()));
         settle(collections->addCollection(
@@ -125,7 +126,8 @@ private slots:
         QCOMPARE(phone.localItems().size(), 2500);
 
         const auto& database = phone.database();
-        CollectionCubit cubit(std::make_shared<CollectionsRepo>(phone.test.client), database);
+        CollectionCubit cubit(std::make_shared<CollectionRepository>(
+            std::make_shared<CollectionRemoteDataSource>(phone.test.client), database));
         settle(cubit.getCollectionsTask());
         // All of them stay in the mirror: none is pruned as gone elsewhere.
         QCOMPARE(settle(CollectionsTable(*database).getCollections(std::nullopt)).size(), 1200);
@@ -434,7 +436,7 @@ private slots:
         QString firstEmail;
         auto first = firstDevice(m_env, &firstEmail);
         const QString firstUser = first.userId();
-        auto repo = std::make_shared<CollectionsRepo>(first.test.client);
+        auto repo = std::make_shared<CollectionRemoteDataSource>(first.test.client);
         for (const char* name : {"Mine A", "Mine B"})
             QVERIFY(settle(repo->addCollection(
                 CollectionCubit::newCollectionTemplate(QString::fromLatin1(name), std::nullopt))));
@@ -443,7 +445,7 @@ private slots:
         const QString secondUser = second.client->currentUser()->id;
 
         const auto& database = first.database();
-        CollectionCubit cubit(repo, database);
+        CollectionCubit cubit(std::make_shared<CollectionRepository>(repo, database));
         LocalMirrorGuard guard(database);
         guard.setOnCleared([&] { cubit.reset(); });
         guard.watch(first.test.client.get());

@@ -1,7 +1,7 @@
 // Bookmark files as browsers and services write them, Brinka's own export,
 // and the address form that finds the same link twice.
 
-#include "modules/items/data/bookmark_file.h"
+#include "modules/transfer/data/bookmark_file.h"
 #include "support/test_data.h"
 
 #include <QJsonArray>

@@ -4,8 +4,8 @@
 
 #include "items/fake_item_remote.h"
 #include "modules/items/extraction/providers/link_metadata_extraction_provider.h"
-#include "modules/items/logic/link_enrichment.h"
-#include "modules/items/logic/link_health.h"
+#include "modules/transfer/logic/link_enrichment.h"
+#include "modules/transfer/logic/link_health.h"
 #include "support/event_loop.h"
 #include "support/items_flow.h"
 #include "support/temp_storage.h"

@@ -11,6 +11,7 @@
 #include "core/database/sqlite_connection.h"
 #include "core/di/service_registry.h"
 #include "items/fake_item_remote.h"
+#include "modules/collections/data/collection_repository.h"
 #include "modules/collections/data/collections_table.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "support/gate.h"
@@ -66,11 +67,11 @@ public:
           flow(std::make_shared<testing::FakeItemRemote>(), database), remote(flow.remote),
           local(flow.local), items(flow.cubit) {
         collectionsRepo = std::make_shared<testing::ScriptedRepo>();
-        collections = std::make_shared<CollectionCubit>(collectionsRepo, database,
-                                                        flow.repository->sharedOutbox());
+        collections = std::make_shared<CollectionCubit>(std::make_shared<CollectionRepository>(
+            collectionsRepo, database, flow.repository->sharedOutbox()));
         items->followCollections(collections.get());
         sl().registerSingleton<AppDatabase>(database);
-        sl().registerSingleton<CollectionsRepo>(collectionsRepo);
+        sl().registerSingleton<CollectionRemoteDataSource>(collectionsRepo);
         sl().registerSingleton<ItemsCubit>(items);
         sl().registerSingleton<Outbox>(flow.repository->sharedOutbox());
         sl().registerSingleton<CollectionCubit>(collections);

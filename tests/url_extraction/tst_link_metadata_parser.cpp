@@ -1,7 +1,7 @@
 // What the page parser makes of tag variants, missing tags and real saved pages.
 
 #include "modules/items/extraction/item_extraction.h"
-#include "modules/items/extraction/link_metadata_parser.h"
+#include "modules/capture/extraction/link_metadata_parser.h"
 
 #include <QFile>
 #include <QTest>

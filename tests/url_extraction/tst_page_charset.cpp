@@ -2,8 +2,8 @@
 // other charsets show their real text, and that scanning UTF-8 bytes directly
 // finds exactly what scanning the decoded text finds.
 
-#include "modules/items/extraction/link_metadata_parser.h"
-#include "modules/items/extraction/page_charset.h"
+#include "modules/capture/extraction/link_metadata_parser.h"
+#include "modules/capture/extraction/page_charset.h"
 
 #include <QFile>
 #include <QStringDecoder>

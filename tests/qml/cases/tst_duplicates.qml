@@ -6,6 +6,7 @@ import "../helpers"
 import Brinka.Core
 import Brinka.Collections
 import Brinka.Items
+import Brinka.Transfer
 import Brinka.App
 
 // The Duplicates dialog: the groups of links saved more than once, and
@@ -29,7 +30,7 @@ Item {
             return findByName(root.Overlay.overlay, name)
         }
         function open() {
-            ItemDialogs.showDuplicatesDialog()
+            TransferDialogs.showDuplicatesDialog()
             const list = waitFor(() => find("duplicatesList"))
             waitForRest(list)
             return list

@@ -6,8 +6,9 @@
 #include "core/database/sqlite_connection.h"
 #include "core/services/sync/outbox.h"
 #include "modules/collections/data/collections_outbox.h"
-#include "modules/collections/data/collections_repo.h"
+#include "modules/collections/data/datasources/collection_remote_data_source.h"
 #include "modules/collections/data/collections_table.h"
+#include "modules/collections/data/collection_ordering.h"
 
 #include <QDebug>
 #include <QUuid>
@@ -48,14 +49,31 @@ QCoro::Task<qint64> mirrorId(AppDatabase& database, qint64 id) {
 
 } // namespace
 
-CollectionRepository::CollectionRepository(std::shared_ptr<CollectionsRepo> remote,
+CollectionRepository::CollectionRepository(std::shared_ptr<CollectionRemoteDataSource> remote,
                                            std::shared_ptr<AppDatabase> database,
-                                           std::shared_ptr<Outbox> outbox,
-                                           std::shared_ptr<quint64> changes)
-    : m_remote(std::move(remote)), m_changes(std::move(changes)), m_database(std::move(database)),
-      m_outbox(std::move(outbox)) {
-    if (m_outbox)
-        CollectionsOutbox::registerOn(*m_outbox, m_remote, m_database);
+                                           std::shared_ptr<Outbox> outbox, QObject* parent)
+    : QObject(parent), m_remote(std::move(remote)), m_database(std::move(database)),
+      m_outbox(outbox ? std::move(outbox) : std::make_shared<Outbox>(m_database)) {
+    // The outbox may hold collection changes of an earlier run: the sender
+    // is there before it sends.
+    CollectionsOutbox::registerOn(*m_outbox, m_remote, m_database);
+    connect(m_outbox.get(), &Outbox::changed, this, &CollectionRepository::outboxChanged);
+}
+
+CollectionRepository::~CollectionRepository() = default;
+
+void CollectionRepository::outboxChanged() {
+    QSet<qint64> waiting;
+    for (const auto& entry : m_outbox->entries()) {
+        if (entry.kind.startsWith(CollectionsOutbox::kKinds))
+            waiting.insert(entry.seq);
+    }
+    const bool finished = !(m_waiting - waiting).isEmpty();
+    m_waiting = std::move(waiting);
+    if (!finished)
+        return;
+    ++m_changes;
+    emit changed();
 }
 
 QCoro::Task<std::optional<QList<CollectionModel>>> CollectionRepository::localRoots() {
@@ -129,12 +147,69 @@ QCoro::Task<void> CollectionRepository::keepOnly(QList<qint64> ids, QSet<qint64>
     }
 }
 
-QCoro::Task<Either<QList<CollectionModel>>> CollectionRepository::fetchAll() {
-    return m_remote->getAllCollections();
+// Callers hand in named lambdas: g++ 12 destroys the captures of a lambda
+// passed as a temporary into an awaited coroutine twice.
+template <class Fetch, class Stored>
+QCoro::Task<Either<QList<CollectionModel>>>
+CollectionRepository::refresh(Fetch fetch, Stored stored, StopToken account) {
+    const auto signedOut = [] { return left(QStringLiteral("Signed out: the list was not read.")); };
+    // A change sent after the request may be missing from the answer: its
+    // row, unsent as the request began, is held back from the answer (the
+    // next load brings the backend's row).
+    for (;;) {
+        const quint64 startedAt = m_changes;
+        auto reading = unsentRows();
+        const auto unsentAtRequest = co_await std::move(reading);
+        if (account.stopped())
+            co_return signedOut();
+        auto answer = co_await fetch();
+        if (account.stopped())
+            co_return signedOut();
+        if (!answer)
+            co_return std::unexpected(answer.error());
+        // Which rows the answer may undo is unknown: the mirror stays.
+        if (!unsentAtRequest)
+            co_return left(QStringLiteral("The collections could not be read on this device."));
+        if (m_changes != startedAt)
+            continue;
+        QList<CollectionModel> answered = *answer;
+        co_await store(std::move(answered), *unsentAtRequest);
+        if (account.stopped())
+            co_return signedOut();
+        auto shown = co_await stored(*answer, *unsentAtRequest);
+        if (account.stopped())
+            co_return signedOut();
+        if (m_changes != startedAt)
+            continue;
+        co_return shown;
+    }
 }
 
-QCoro::Task<Either<QList<CollectionModel>>> CollectionRepository::fetchPinned() {
-    return m_remote->getPinnedCollections();
+QCoro::Task<Either<QList<CollectionModel>>> CollectionRepository::refreshRoots(StopToken account) {
+    auto fetch = [this] { return m_remote->getAllCollections(); };
+    // Collections deleted elsewhere must not linger in the mirror.
+    auto prune = [this](const QList<CollectionModel>& all,
+                        QSet<qint64> unsentAtRequest) -> QCoro::Task<QList<CollectionModel>> {
+        QList<qint64> keep;
+        for (const auto& collection : all) {
+            if (collection.id)
+                keep.append(*collection.id);
+        }
+        co_await keepOnly(std::move(keep), std::move(unsentAtRequest));
+        const auto mirrored = co_await localRoots();
+        co_return mirrored ? *mirrored : collection_ordering::sortedForDisplay(collection_ordering::rootsOf(all));
+    };
+    co_return co_await refresh(std::move(fetch), std::move(prune), account);
+}
+
+QCoro::Task<Either<QList<CollectionModel>>> CollectionRepository::refreshPinned(StopToken account) {
+    auto fetch = [this] { return m_remote->getPinnedCollections(); };
+    auto mirrored = [this](const QList<CollectionModel>& pinned,
+                           QSet<qint64>) -> QCoro::Task<QList<CollectionModel>> {
+        const auto local = co_await localPinned();
+        co_return local ? *local : pinned;
+    };
+    co_return co_await refresh(std::move(fetch), std::move(mirrored), account);
 }
 
 template <class T>
@@ -142,12 +217,10 @@ QCoro::Task<Either<T>> CollectionRepository::change(std::function<T(SqliteConnec
                                                     StopToken account) {
     const auto database = m_database;
     const auto outbox = m_outbox;
-    const auto changes = m_changes;
     if (account.stopped())
         co_return left(QStringLiteral("Signed out: the change was not saved."));
     // Before the write is queued: a mirror read queued earlier lacks it.
-    if (changes)
-        ++*changes;
+    ++m_changes;
     try {
         auto run = [body](SqliteConnection& c) {
             std::optional<T> result;
@@ -155,8 +228,7 @@ QCoro::Task<Either<T>> CollectionRepository::change(std::function<T(SqliteConnec
             return std::move(*result);
         };
         T result = co_await database->run<T>(std::move(run));
-        if (outbox)
-            outbox->appended(); // sent in the background
+        outbox->appended(); // sent in the background
         co_return result;
     } catch (const std::exception& error) {
         logLocalError("change", error);
@@ -189,7 +261,7 @@ QCoro::Task<Either<CollectionModel>> CollectionRepository::add(CollectionModel c
             parent.children = std::nullopt;
             row.parent = parent;
         }
-        row.breadCrumb = CollectionsRepo::breadCrumbFor(row);
+        row.breadCrumb = CollectionRemoteDataSource::breadCrumbFor(row);
         row.position = collections_mirror::nextPosition(c, parentId);
         row.createdAt = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
         collections_mirror::write(c, toCompanion(row));

@@ -4,7 +4,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/sqlite_connection.h"
-#include "modules/collections/data/collections_repo.h"
+#include "modules/collections/data/datasources/collection_remote_data_source.h"
 #include "modules/collections/data/collections_table.h"
 
 #include <QDebug>
@@ -66,11 +66,11 @@ const QString CollectionsOutbox::kEdit = QStringLiteral("collections.edit");
 const QString CollectionsOutbox::kDelete = QStringLiteral("collections.delete");
 const QString CollectionsOutbox::kReorder = QStringLiteral("collections.reorder");
 
-CollectionsOutbox::CollectionsOutbox(std::shared_ptr<CollectionsRepo> remote,
+CollectionsOutbox::CollectionsOutbox(std::shared_ptr<CollectionRemoteDataSource> remote,
                                      std::shared_ptr<AppDatabase> database)
     : m_remote(std::move(remote)), m_database(std::move(database)) {}
 
-void CollectionsOutbox::registerOn(Outbox& outbox, std::shared_ptr<CollectionsRepo> remote,
+void CollectionsOutbox::registerOn(Outbox& outbox, std::shared_ptr<CollectionRemoteDataSource> remote,
                                    std::shared_ptr<AppDatabase> database) {
     auto sender = std::make_shared<CollectionsOutbox>(std::move(remote), std::move(database));
     outbox.setSender(

@@ -10,7 +10,7 @@
 namespace brinka {
 
 class AppDatabase;
-class CollectionsRepo;
+class CollectionRemoteDataSource;
 
 // Sends the collection changes of the outbox to the backend, and puts a row
 // back as the backend has it when the user discards a refused change.
@@ -28,7 +28,7 @@ public:
     static const QString kDelete;
     static const QString kReorder;
 
-    CollectionsOutbox(std::shared_ptr<CollectionsRepo> remote,
+    CollectionsOutbox(std::shared_ptr<CollectionRemoteDataSource> remote,
                       std::shared_ptr<AppDatabase> database);
 
     QCoro::Task<Outbox::SendResult> send(OutboxEntry entry);
@@ -36,7 +36,7 @@ public:
 
     // Makes `outbox` send and discard collection changes through a
     // CollectionsOutbox over `remote` and `database`.
-    static void registerOn(Outbox& outbox, std::shared_ptr<CollectionsRepo> remote,
+    static void registerOn(Outbox& outbox, std::shared_ptr<CollectionRemoteDataSource> remote,
                            std::shared_ptr<AppDatabase> database);
 
     // A new id for a row the device makes: negative, random within 52 bits,
@@ -51,7 +51,7 @@ private:
     // The backend's ids of `ids` (a row not numbered yet keeps its own).
     QCoro::Task<QList<qint64>> resolve(QList<qint64> ids);
 
-    std::shared_ptr<CollectionsRepo> m_remote;
+    std::shared_ptr<CollectionRemoteDataSource> m_remote;
     std::shared_ptr<AppDatabase> m_database;
 };
 

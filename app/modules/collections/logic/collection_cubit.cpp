@@ -4,13 +4,9 @@
 
 #include "core/ui/qml_singleton.h"
 
-#include "core/database/app_database.h"
 #include "core/di/service_registry.h"
-#include "core/services/sync/outbox.h"
 #include "modules/collections/data/collection_repository.h"
-#include "modules/collections/data/collections_outbox.h"
-#include "modules/collections/data/collections_repo.h"
-#include "modules/collections/logic/collection_ordering.h"
+#include "modules/collections/data/collection_ordering.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -57,25 +53,11 @@ std::optional<CollectionModel> optionalCollection(const QVariant& value) {
 
 } // namespace
 
-CollectionCubit::CollectionCubit(QObject* parent)
-    : CollectionCubit([] { return sl().getShared<CollectionsRepo>(); },
-                      [] { return sl().getShared<AppDatabase>(); }, sl().getShared<Outbox>(),
-                      parent) {}
-
-CollectionCubit::CollectionCubit(std::shared_ptr<CollectionsRepo> repo,
-                                 std::shared_ptr<AppDatabase> database,
-                                 std::shared_ptr<Outbox> outbox, QObject* parent)
-    : CollectionCubit([repo] { return repo; }, [database] { return database; },
-                      outbox ? std::move(outbox) : std::make_shared<Outbox>(database), parent) {}
-
-CollectionCubit::CollectionCubit(RepoSource repo, DatabaseSource database,
-                                 std::shared_ptr<Outbox> outbox, QObject* parent)
-    : QObject(parent), m_repo(std::move(repo)), m_database(std::move(database)),
-      m_outbox(std::move(outbox)) {
-    // The outbox may hold collection changes of an earlier run: its sender
-    // is there before it sends.
-    (void)repository();
-    connect(m_outbox.get(), &Outbox::changed, this, &CollectionCubit::outboxChanged);
+CollectionCubit::CollectionCubit(std::shared_ptr<CollectionRepository> repository,
+                                 QObject* parent)
+    : QObject(parent), m_repository(std::move(repository)) {
+    connect(m_repository.get(), &CollectionRepository::changed, this,
+            [this] { runLogged(showMirror()); });
     m_retry.setSingleShot(true);
     m_retry.setInterval(kRetryOfflineMs);
     connect(&m_retry, &QTimer::timeout, this, &CollectionCubit::reloadFailed);
@@ -129,10 +111,6 @@ void CollectionCubit::publish(CollectionState next) {
         emit stateChanged();
 }
 
-std::shared_ptr<CollectionRepository> CollectionCubit::repository() const {
-    return std::make_shared<CollectionRepository>(m_repo(), m_database(), m_outbox, m_changes);
-}
-
 void CollectionCubit::reset() {
     m_account.stop();
     m_retry.stop();
@@ -143,25 +121,11 @@ QList<CollectionModel> CollectionCubit::currentRoots() const {
     return m_state.getCollections.data().value_or(QList<CollectionModel>());
 }
 
-void CollectionCubit::outboxChanged() {
-    QSet<qint64> waiting;
-    for (const auto& entry : m_outbox->entries()) {
-        if (entry.kind.startsWith(CollectionsOutbox::kKinds))
-            waiting.insert(entry.seq);
-    }
-    const bool finished = !(m_waiting - waiting).isEmpty();
-    m_waiting = std::move(waiting);
-    if (!finished)
-        return;
-    ++*m_changes;
-    runLogged(showMirror());
-}
-
 QCoro::Task<void> CollectionCubit::showMirror() {
     QPointer<CollectionCubit> self(this);
     const StopToken account = m_account.token();
     const auto live = [&] { return self && !account.stopped(); };
-    const auto repository = this->repository();
+    const auto repository = m_repository;
     if (m_state.getCollections.data()) {
         const auto roots = co_await repository->localRoots();
         if (!live())
@@ -195,15 +159,14 @@ QCoro::Task<void> CollectionCubit::showMirror() {
 
 // Callers hand in named lambdas: g++ 12 destroys the captures of a lambda
 // passed as a temporary into an awaited coroutine twice.
-template <class ReadLocal, class ReadRemote, class Stored>
+template <class ReadLocal, class Refresh>
 QCoro::Task<void> CollectionCubit::load(CollectionsStatus CollectionState::*list,
-                                        ReadLocal readLocal, ReadRemote readRemote, Stored stored,
-                                        bool showLoading) {
+                                        ReadLocal readLocal, Refresh refresh, bool showLoading) {
     QPointer<CollectionCubit> self(this);
     // Work begun for an account that has since signed out stops unseen.
     const StopToken account = m_account.token();
     const auto live = [&] { return self && !account.stopped(); };
-    const auto repository = this->repository();
+    const auto repository = m_repository;
     const auto show = [&](CollectionsStatus status) {
         auto next = m_state;
         next.*list = std::move(status);
@@ -212,92 +175,47 @@ QCoro::Task<void> CollectionCubit::load(CollectionsStatus CollectionState::*list
 
     if (showLoading)
         show(CollectionsStatus::loading());
-    const quint64 readAt = *m_changes;
+    const quint64 readAt = repository->changeCount();
     const auto local = co_await readLocal(*repository);
     if (!live())
         co_return;
     // A change begun during the read shows already; the read lacks it.
-    const bool showsLocal = local && !local->isEmpty() && *m_changes == readAt;
+    const bool showsLocal = local && !local->isEmpty() && repository->changeCount() == readAt;
     if (showsLocal)
         show(CollectionsStatus::success(*local));
 
-    // A change begun since `startedAt` may be missing from the answer, and
-    // from a read of the mirror queued before it: neither is stored or
-    // shown over it; the backend is asked again. A change sent after the
-    // request may be missing too: its row, unsent as the request began, is
-    // held back from the answer (the next load brings the backend's row).
-    for (;;) {
-        const quint64 startedAt = *m_changes;
-        auto reading = repository->unsentRows();
-        const auto unsentAtRequest = co_await std::move(reading);
-        if (!live())
-            co_return;
-        const auto remote = co_await readRemote(*repository);
-        if (!live())
-            co_return;
-        if (!remote) {
-            // Local data stays on screen; the failure is only shown without it.
-            if (!showsLocal) {
-                show(CollectionsStatus::error(remote.error().message));
-                // No connection: it is shown only until the backend answers.
-                if (remote.error().retryable)
-                    m_retry.start();
-            }
-            co_return;
-        }
-        if (!unsentAtRequest) {
-            // Which rows the answer may undo is unknown: the mirror stays.
-            if (!showsLocal)
-                show(CollectionsStatus::error(
-                    QStringLiteral("The collections could not be read on this device.")));
-            co_return;
-        }
-        if (*m_changes != startedAt)
-            continue;
-        QList<CollectionModel> answered = *remote;
-        co_await repository->store(std::move(answered), *unsentAtRequest);
-        if (!live())
-            co_return;
-        auto shown = co_await stored(*repository, *remote, *unsentAtRequest);
-        if (!live())
-            co_return;
-        if (*m_changes != startedAt)
-            continue;
-        show(CollectionsStatus::success(std::move(shown)));
+    auto refreshed = co_await refresh(*repository, account);
+    if (!live())
+        co_return;
+    if (refreshed) {
+        show(CollectionsStatus::success(std::move(*refreshed)));
         co_return;
     }
+    // Local data stays on screen; the failure is only shown without it.
+    if (showsLocal)
+        co_return;
+    show(CollectionsStatus::error(refreshed.error().message));
+    // No connection: it is shown only until the backend answers.
+    if (refreshed.error().retryable)
+        m_retry.start();
 }
 
 QCoro::Task<void> CollectionCubit::getCollectionsTask(bool showLoading) {
     auto readLocal = [](CollectionRepository& repository) { return repository.localRoots(); };
-    auto readRemote = [](CollectionRepository& repository) { return repository.fetchAll(); };
-    // Collections deleted elsewhere must not linger in the mirror.
-    // What shows is the mirror: the answer with the changes not yet sent.
-    auto prune = [](CollectionRepository& repository, const QList<CollectionModel>& all,
-                    QSet<qint64> unsentAtRequest) -> QCoro::Task<QList<CollectionModel>> {
-        QList<qint64> keep;
-        for (const auto& collection : all) {
-            if (collection.id)
-                keep.append(*collection.id);
-        }
-        co_await repository.keepOnly(std::move(keep), std::move(unsentAtRequest));
-        const auto mirrored = co_await repository.localRoots();
-        co_return mirrored ? *mirrored : sortedForDisplay(rootsOf(all));
+    auto refresh = [](CollectionRepository& repository, StopToken account) {
+        return repository.refreshRoots(account);
     };
-    co_await load(&CollectionState::getCollections, std::move(readLocal), std::move(readRemote),
-                  std::move(prune), showLoading);
+    co_await load(&CollectionState::getCollections, std::move(readLocal), std::move(refresh),
+                  showLoading);
 }
 
 QCoro::Task<void> CollectionCubit::getPinnedCollectionsTask(bool showLoading) {
     auto readLocal = [](CollectionRepository& repository) { return repository.localPinned(); };
-    auto readRemote = [](CollectionRepository& repository) { return repository.fetchPinned(); };
-    auto mirrored = [](CollectionRepository& repository, const QList<CollectionModel>& pinned,
-                       QSet<qint64>) -> QCoro::Task<QList<CollectionModel>> {
-        const auto local = co_await repository.localPinned();
-        co_return local ? *local : pinned;
+    auto refresh = [](CollectionRepository& repository, StopToken account) {
+        return repository.refreshPinned(account);
     };
     co_await load(&CollectionState::getPinnedCollections, std::move(readLocal),
-                  std::move(readRemote), std::move(mirrored), showLoading);
+                  std::move(refresh), showLoading);
 }
 
 QCoro::Task<void> CollectionCubit::reloadFailedTask() {
@@ -314,7 +232,7 @@ QCoro::Task<void> CollectionCubit::addCollectionTask(CollectionModel collection)
     // Work begun for an account that has since signed out stops unseen.
     const StopToken account = m_account.token();
     const auto live = [&] { return self && !account.stopped(); };
-    const auto repository = this->repository();
+    const auto repository = m_repository;
 
     auto next = m_state;
     next.addCollectionStatus = UiStatus::loading;
@@ -354,7 +272,7 @@ QCoro::Task<void> CollectionCubit::editCollectionTask(qint64 id, std::optional<Q
     // Work begun for an account that has since signed out stops unseen.
     const StopToken account = m_account.token();
     const auto live = [&] { return self && !account.stopped(); };
-    const auto repository = this->repository();
+    const auto repository = m_repository;
 
     const auto edited =
         co_await repository->edit(id, std::move(name), std::move(icon), pinned, account);
@@ -387,7 +305,7 @@ QCoro::Task<void> CollectionCubit::deleteCollectionTask(qint64 id) {
     // Work begun for an account that has since signed out stops unseen.
     const StopToken account = m_account.token();
     const auto live = [&] { return self && !account.stopped(); };
-    const auto repository = this->repository();
+    const auto repository = m_repository;
 
     const auto deleted = co_await repository->remove(id, account);
     if (!live())
@@ -419,7 +337,7 @@ QCoro::Task<void> CollectionCubit::reorderCollectionTask(qint64 id, std::optiona
     // Work begun for an account that has since signed out stops unseen.
     const StopToken account = m_account.token();
     const auto live = [&] { return self && !account.stopped(); };
-    const auto repository = this->repository();
+    const auto repository = m_repository;
     const CollectionsStatus snapshot = m_state.getCollections;
 
     auto next = m_state;
@@ -448,7 +366,7 @@ QCoro::Task<void> CollectionCubit::getCollectionByIdTask(qint64 id) {
     // Work begun for an account that has since signed out stops unseen.
     const StopToken account = m_account.token();
     const auto live = [&] { return self && !account.stopped(); };
-    const auto repository = this->repository();
+    const auto repository = m_repository;
     auto collection = co_await repository->localCollection(id);
     if (!collection && live()) {
         // Not on this device yet (another device made it, or a link names
@@ -472,7 +390,7 @@ QCoro::Task<void> CollectionCubit::getCollectionByIdTask(qint64 id) {
 }
 
 QCoro::Task<QList<CollectionModel>> CollectionCubit::localChildren(qint64 parentId) {
-    const auto repository = this->repository();
+    const auto repository = m_repository;
     const auto children = co_await repository->localChildren(parentId);
     co_return children.value_or(QList<CollectionModel>());
 }

@@ -21,10 +21,7 @@ class QJSEngine;
 
 namespace brinka {
 
-class AppDatabase;
 class CollectionRepository;
-class CollectionsRepo;
-class Outbox;
 
 // The one state holder of collections. Lists are shown from the local
 // database first and then as the mirror has them once the backend's answer
@@ -67,21 +64,12 @@ class CollectionCubit : public QObject {
 public:
     // The instance QML sees as its singleton.
     static CollectionCubit* create(QQmlEngine*, QJSEngine*);
-    using RepoSource = std::function<std::shared_ptr<CollectionsRepo>()>;
-    using DatabaseSource = std::function<std::shared_ptr<AppDatabase>()>;
-
-    // Looks the repository and the local database up in the registry at the
-    // time of each call; the outbox is the registry's.
-    explicit CollectionCubit(QObject* parent = nullptr);
-    // Without an outbox, one of its own over `database`.
-    CollectionCubit(std::shared_ptr<CollectionsRepo> repo, std::shared_ptr<AppDatabase> database,
-                    std::shared_ptr<Outbox> outbox = nullptr, QObject* parent = nullptr);
-    CollectionCubit(RepoSource repo, DatabaseSource database, std::shared_ptr<Outbox> outbox,
-                    QObject* parent = nullptr);
+    explicit CollectionCubit(std::shared_ptr<CollectionRepository> repository,
+                             QObject* parent = nullptr);
     ~CollectionCubit() override;
 
     [[nodiscard]] const CollectionState& state() const { return m_state; }
-    [[nodiscard]] Outbox& outbox() const { return *m_outbox; }
+    [[nodiscard]] CollectionRepository& repository() const { return *m_repository; }
 
     [[nodiscard]] UiStatus getCollectionsStatus() const { return m_state.getCollections.status(); }
     [[nodiscard]] QString getCollectionsError() const {
@@ -197,32 +185,20 @@ signals:
 private:
     void publish(CollectionState next);
     // A list's load, written once: the mirror's rows shown at once, then
-    // the backend's answer stored and shown as `stored` makes it.
-    template <class ReadLocal, class ReadRemote, class Stored>
+    // the backend's answer, stored, as the repository's refresh reads it.
+    template <class ReadLocal, class Refresh>
     QCoro::Task<void> load(CollectionsStatus CollectionState::*list, ReadLocal readLocal,
-                           ReadRemote readRemote, Stored stored, bool showLoading);
+                           Refresh refresh, bool showLoading);
     [[nodiscard]] QList<CollectionModel> currentRoots() const;
-    // The outbox finished with some collection change: the lists shown (and
-    // the collection of interest) are read again from the mirror.
-    void outboxChanged();
+    // The lists shown (and the collection of interest) read again from the
+    // mirror, after the outbox finished with some collection change.
     QCoro::Task<void> showMirror();
-    // The repository over the backend and the mirror of this moment.
-    [[nodiscard]] std::shared_ptr<CollectionRepository> repository() const;
 
-    RepoSource m_repo;
-    DatabaseSource m_database;
-    std::shared_ptr<Outbox> m_outbox;
-    // The collection entries of the outbox last seen.
-    QSet<qint64> m_waiting;
+    std::shared_ptr<CollectionRepository> m_repository;
     CollectionState m_state;
     CollectionListModel m_rootModel;
     CollectionListModel m_pinnedModel;
     CollectionListModel m_interestChildren;
-    // Moves on at every change begun (before its write is queued) and every
-    // change the outbox finished with: a load that began before asks again
-    // rather than show or store an answer, or a read of the mirror, without
-    // it.
-    std::shared_ptr<quint64> m_changes = std::make_shared<quint64>(0);
     // Stopped at every account switch; a task started before stops.
     StopSource m_account;
     // Tries the failed lists again (see kRetryOfflineMs).

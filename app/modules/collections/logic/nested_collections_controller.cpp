@@ -2,7 +2,7 @@
 
 #include "core/di/service_registry.h"
 #include "modules/collections/logic/collection_cubit.h"
-#include "modules/collections/logic/collection_ordering.h"
+#include "modules/collections/data/collection_ordering.h"
 
 namespace brinka {
 

@@ -7,7 +7,7 @@
 #include "modules/auth/logic/auth_cubit.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/logic/items_cubit.h"
-#include "modules/items/logic/link_enrichment.h"
+#include "modules/transfer/logic/link_enrichment.h"
 
 namespace brinka {
 

@@ -33,11 +33,6 @@ QtObject {
         return component("ItemDetailsSideSheet").createObject(Dialogs.host,
                                                               { itemId: String(itemId), openedWith: item })
     }
-    // The links saved more than once, with a way to keep one of each.
-    function showDuplicatesDialog() {
-        return Dialogs.showCustomDialog(component("DuplicatesDialog"), {},
-                                        { blurBarrier: true, borderRadius: 8, barrierDismissible: true })
-    }
     // The item form: a new item when `itemId` is empty or undefined, else the
     // edit form of the item with that id in the items list. Works offline:
     // the change waits on this device until it can be sent.

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import Brinka.Core
 import Brinka.Items
+import Brinka.Transfer
 import Brinka.Profile
 
 // The library in and out: import a browser's or a service's bookmark file
@@ -186,7 +187,7 @@ ProfileCard {
                 objectName: "duplicatesButton"
                 visible: transfer.state !== BookmarkTransferController.Importing
                 actionText: Tr.t("duplicates_count").arg(root.count(duplicates.groupCount))
-                onClicked: ItemDialogs.showDuplicatesDialog().then(function() { duplicates.reload() })
+                onClicked: TransferDialogs.showDuplicatesDialog().then(function() { duplicates.reload() })
             }
         }
     }

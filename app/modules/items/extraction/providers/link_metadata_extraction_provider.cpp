@@ -2,8 +2,8 @@
 
 #include "core/logging/log_categories.h"
 
-#include "modules/items/extraction/link_metadata_parser.h"
-#include "modules/items/extraction/page_charset.h"
+#include "modules/capture/extraction/link_metadata_parser.h"
+#include "modules/capture/extraction/page_charset.h"
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>

@@ -1,4 +1,4 @@
-#include "modules/items/extraction/page_charset.h"
+#include "modules/capture/extraction/page_charset.h"
 
 #include <QStringDecoder>
 

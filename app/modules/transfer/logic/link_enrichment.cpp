@@ -1,10 +1,10 @@
-#include "modules/items/logic/link_enrichment.h"
+#include "modules/transfer/logic/link_enrichment.h"
 
 #include "core/ui/qml_singleton.h"
 #include "modules/items/data/item_repository.h"
-#include "modules/items/extraction/link_metadata_parser.h"
+#include "modules/capture/extraction/link_metadata_parser.h"
 #include "modules/items/extraction/providers/link_metadata_extraction_provider.h"
-#include "modules/items/logic/link_health.h"
+#include "modules/transfer/logic/link_health.h"
 
 #include <QCoroFuture>
 #include <QDateTime>

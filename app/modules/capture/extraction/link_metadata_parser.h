@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modules/items/extraction/item_extraction.h"
+#include "modules/capture/extraction/page_extraction.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,12 +1,12 @@
-#include "modules/items/logic/bookmark_transfer_controller.h"
+#include "modules/transfer/logic/bookmark_transfer_controller.h"
 
 #include "core/database/app_database.h"
 #include "core/di/service_registry.h"
 #include "core/supabase/supabase_client.h"
 #include "modules/collections/logic/collection_cubit.h"
-#include "modules/items/logic/bookmark_transfer.h"
+#include "modules/transfer/logic/bookmark_transfer.h"
 #include "modules/items/logic/items_cubit.h"
-#include "modules/items/logic/link_enrichment.h"
+#include "modules/transfer/logic/link_enrichment.h"
 
 #include <QCoroFuture>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "modules/items/logic/link_health.h"
+#include "modules/transfer/logic/link_health.h"
 
 #include <QUrl>
 

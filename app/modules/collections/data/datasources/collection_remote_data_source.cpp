@@ -1,4 +1,4 @@
-#include "modules/collections/data/collections_repo.h"
+#include "modules/collections/data/datasources/collection_remote_data_source.h"
 
 #include "core/di/service_registry.h"
 #include "core/helpers/json_read.h"
@@ -50,16 +50,16 @@ QJsonValue idOrNull(std::optional<qint64> id) {
 
 } // namespace
 
-const QString CollectionsRepo::selectWithParent = QStringLiteral("*, parent: parent_id(*)");
+const QString CollectionRemoteDataSource::selectWithParent = QStringLiteral("*, parent: parent_id(*)");
 
-CollectionsRepo::CollectionsRepo() : m_client(sl().getShared<SupabaseClient>()) {}
+CollectionRemoteDataSource::CollectionRemoteDataSource() : m_client(sl().getShared<SupabaseClient>()) {}
 
-CollectionsRepo::CollectionsRepo(std::shared_ptr<SupabaseClient> client)
+CollectionRemoteDataSource::CollectionRemoteDataSource(std::shared_ptr<SupabaseClient> client)
     : m_client(std::move(client)) {}
 
-CollectionsRepo::~CollectionsRepo() = default;
+CollectionRemoteDataSource::~CollectionRemoteDataSource() = default;
 
-std::optional<QStringList> CollectionsRepo::breadCrumbFor(const CollectionModel& collection) {
+std::optional<QStringList> CollectionRemoteDataSource::breadCrumbFor(const CollectionModel& collection) {
     if (!collection.parent)
         return collection.breadCrumb;
     const auto& parent = *collection.parent;
@@ -69,7 +69,7 @@ std::optional<QStringList> CollectionsRepo::breadCrumbFor(const CollectionModel&
     return crumbs;
 }
 
-QCoro::Task<QList<CollectionModel>> CollectionsRepo::readAllPages(bool pinnedOnly) {
+QCoro::Task<QList<CollectionModel>> CollectionRemoteDataSource::readAllPages(bool pinnedOnly) {
     // A backend caps the rows of one answer, so the rows are read in pages
     // by id until the backend has no more; the caller orders them.
     QList<CollectionModel> collections;
@@ -97,14 +97,14 @@ QCoro::Task<QList<CollectionModel>> CollectionsRepo::readAllPages(bool pinnedOnl
     co_return collections;
 }
 
-QCoro::Task<Either<QList<CollectionModel>>> CollectionsRepo::getAllCollections() {
+QCoro::Task<Either<QList<CollectionModel>>> CollectionRemoteDataSource::getAllCollections() {
     co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<QList<CollectionModel>> {
         // In the order of their ids: the state holder orders what it shows.
         co_return co_await readAllPages(false);
     });
 }
 
-QCoro::Task<Either<QList<CollectionModel>>> CollectionsRepo::getPinnedCollections() {
+QCoro::Task<Either<QList<CollectionModel>>> CollectionRemoteDataSource::getPinnedCollections() {
     co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<QList<CollectionModel>> {
         auto collections = co_await readAllPages(true);
         std::stable_sort(collections.begin(), collections.end(),
@@ -116,7 +116,7 @@ QCoro::Task<Either<QList<CollectionModel>>> CollectionsRepo::getPinnedCollection
 }
 
 QCoro::Task<Either<CollectionModel>>
-CollectionsRepo::addCollection(CollectionModel collection, std::optional<QString> clientId) {
+CollectionRemoteDataSource::addCollection(CollectionModel collection, std::optional<QString> clientId) {
     if (!collection.name || collection.name->isEmpty())
         co_return left(QStringLiteral("A collection needs a name."));
     co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<CollectionModel> {
@@ -131,7 +131,7 @@ CollectionsRepo::addCollection(CollectionModel collection, std::optional<QString
     });
 }
 
-QCoro::Task<Either<std::optional<CollectionModel>>> CollectionsRepo::findOne(QString column,
+QCoro::Task<Either<std::optional<CollectionModel>>> CollectionRemoteDataSource::findOne(QString column,
                                                                              QString value) {
     co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<std::optional<CollectionModel>> {
         auto query = m_client->from(kTable);
@@ -144,17 +144,17 @@ QCoro::Task<Either<std::optional<CollectionModel>>> CollectionsRepo::findOne(QSt
     });
 }
 
-QCoro::Task<Either<std::optional<CollectionModel>>> CollectionsRepo::getCollection(qint64 id) {
+QCoro::Task<Either<std::optional<CollectionModel>>> CollectionRemoteDataSource::getCollection(qint64 id) {
     return findOne(QStringLiteral("id"), QString::number(id));
 }
 
 QCoro::Task<Either<std::optional<CollectionModel>>>
-CollectionsRepo::getCollectionByClientId(QString clientId) {
+CollectionRemoteDataSource::getCollectionByClientId(QString clientId) {
     return findOne(QStringLiteral("client_id"), std::move(clientId));
 }
 
 QCoro::Task<Either<QList<CollectionModel>>>
-CollectionsRepo::addCollections(QList<CollectionModel> collections) {
+CollectionRemoteDataSource::addCollections(QList<CollectionModel> collections) {
     for (const auto& collection : std::as_const(collections)) {
         if (!collection.name || collection.name->isEmpty())
             co_return left(QStringLiteral("A collection needs a name."));
@@ -181,7 +181,7 @@ CollectionsRepo::addCollections(QList<CollectionModel> collections) {
     });
 }
 
-QCoro::Task<Either<CollectionModel>> CollectionsRepo::editCollection(qint64 id,
+QCoro::Task<Either<CollectionModel>> CollectionRemoteDataSource::editCollection(qint64 id,
                                                                      std::optional<QString> name,
                                                                      std::optional<QString> icon,
                                                                      std::optional<bool> pinned) {
@@ -206,14 +206,14 @@ QCoro::Task<Either<CollectionModel>> CollectionsRepo::editCollection(qint64 id,
     });
 }
 
-QCoro::Task<Either<void>> CollectionsRepo::deleteCollection(qint64 id) {
+QCoro::Task<Either<void>> CollectionRemoteDataSource::deleteCollection(qint64 id) {
     co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<void> {
         const auto query = m_client->from(kTable).remove().eq(QStringLiteral("id"), id);
         co_await query.execute();
     });
 }
 
-QCoro::Task<Either<void>> CollectionsRepo::reorderCollection(qint64 id,
+QCoro::Task<Either<void>> CollectionRemoteDataSource::reorderCollection(qint64 id,
                                                              std::optional<qint64> nextId,
                                                              std::optional<qint64> prevId) {
     QJsonObject params;

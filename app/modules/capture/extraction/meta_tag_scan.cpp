@@ -1,4 +1,4 @@
-#include "modules/items/extraction/meta_tag_scan.h"
+#include "modules/capture/extraction/meta_tag_scan.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "modules/items/extraction/html_entities.h"
+#include "modules/capture/extraction/html_entities.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Brinka.Core
 import Brinka.Items
+import Brinka.Transfer
 
 // The links saved more than once, one group per address, newest first in a
 // group. "Keep this one" deletes the others of its group.

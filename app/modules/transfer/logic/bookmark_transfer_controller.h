@@ -1,7 +1,7 @@
 #pragma once
 
-#include "modules/items/data/bookmark_file.h"
-#include "modules/items/logic/bookmark_transfer.h"
+#include "modules/transfer/data/bookmark_file.h"
+#include "modules/transfer/logic/bookmark_transfer.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,16 +1,16 @@
-#include "modules/items/logic/bookmark_transfer.h"
+#include "modules/transfer/logic/bookmark_transfer.h"
 
 #include "core/database/app_database.h"
 #include "core/helpers/json_read.h"
 #include "core/networking/resolve_async.h"
 #include "core/supabase/supabase_client.h"
 #include "modules/auth/data/profile_store.h"
-#include "modules/collections/data/collections_repo.h"
+#include "modules/collections/data/datasources/collection_remote_data_source.h"
 #include "modules/collections/data/collections_table.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/data/datasources/item_remote_data_source.h"
 #include "modules/items/data/items_table.h"
-#include "modules/items/extraction/link_metadata_parser.h"
+#include "modules/capture/extraction/link_metadata_parser.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -109,7 +109,7 @@ ImportAdjustments ImportAdjustments::of(const BookmarkFile& file) {
 BookmarkTransfer::BookmarkTransfer(std::shared_ptr<SupabaseClient> client,
                                    std::shared_ptr<AppDatabase> database)
     : m_client(std::move(client)), m_database(std::move(database)),
-      m_collections(std::make_shared<CollectionsRepo>(m_client)) {}
+      m_collections(std::make_shared<CollectionRemoteDataSource>(m_client)) {}
 
 BookmarkTransfer::~BookmarkTransfer() = default;
 

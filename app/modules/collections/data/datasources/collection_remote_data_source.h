@@ -15,14 +15,14 @@ class SupabaseClient;
 // The only code that talks to the backend's "collections" table and its
 // reorder procedure. Every operation returns a Failure instead of throwing.
 // The operations are virtual so that tests of the state holder can script them.
-class CollectionsRepo {
+class CollectionRemoteDataSource {
 public:
     // Looks the backend client up in the registry.
-    CollectionsRepo();
-    explicit CollectionsRepo(std::shared_ptr<SupabaseClient> client);
-    virtual ~CollectionsRepo();
-    CollectionsRepo(const CollectionsRepo&) = delete;
-    CollectionsRepo& operator=(const CollectionsRepo&) = delete;
+    CollectionRemoteDataSource();
+    explicit CollectionRemoteDataSource(std::shared_ptr<SupabaseClient> client);
+    virtual ~CollectionRemoteDataSource();
+    CollectionRemoteDataSource(const CollectionRemoteDataSource&) = delete;
+    CollectionRemoteDataSource& operator=(const CollectionRemoteDataSource&) = delete;
 
     // All of the signed-in user's collections, pinned first, then by position.
     virtual QCoro::Task<Either<QList<CollectionModel>>> getAllCollections();

@@ -1,8 +1,8 @@
-#include "modules/items/extraction/link_metadata_parser.h"
+#include "modules/capture/extraction/link_metadata_parser.h"
 
-#include "modules/items/extraction/html_entities.h"
-#include "modules/items/extraction/meta_tag_scan.h"
-#include "modules/items/extraction/page_charset.h"
+#include "modules/capture/extraction/html_entities.h"
+#include "modules/capture/extraction/meta_tag_scan.h"
+#include "modules/capture/extraction/page_charset.h"
 
 #include <QUrl>
 

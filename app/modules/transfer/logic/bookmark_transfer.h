@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/networking/failure_model.h"
-#include "modules/items/data/bookmark_file.h"
+#include "modules/transfer/data/bookmark_file.h"
 
 #include <QCoroTask>
 #include <QSet>
@@ -13,7 +13,7 @@
 namespace brinka {
 
 class AppDatabase;
-class CollectionsRepo;
+class CollectionRemoteDataSource;
 class SupabaseClient;
 struct CollectionModel;
 
@@ -91,7 +91,7 @@ private:
 
     std::shared_ptr<SupabaseClient> m_client;
     std::shared_ptr<AppDatabase> m_database;
-    std::shared_ptr<CollectionsRepo> m_collections;
+    std::shared_ptr<CollectionRemoteDataSource> m_collections;
 };
 
 } // namespace brinka

@@ -1,4 +1,4 @@
-#include "modules/collections/logic/collection_ordering.h"
+#include "modules/collections/data/collection_ordering.h"
 
 #include <algorithm>
 

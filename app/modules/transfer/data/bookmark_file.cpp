@@ -1,6 +1,6 @@
-#include "modules/items/data/bookmark_file.h"
+#include "modules/transfer/data/bookmark_file.h"
 
-#include "modules/items/extraction/html_entities.h"
+#include "modules/capture/extraction/html_entities.h"
 
 #include <QHash>
 #include <QJsonArray>

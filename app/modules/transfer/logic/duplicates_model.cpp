@@ -1,4 +1,4 @@
-#include "modules/items/logic/duplicates_model.h"
+#include "modules/transfer/logic/duplicates_model.h"
 
 #include "core/di/service_registry.h"
 #include "core/helpers/helpers.h"
