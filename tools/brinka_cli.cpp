@@ -293,7 +293,7 @@ struct Cli {
             co_return fail(QStringLiteral("%1 is not a bookmark file: %2")
                                .arg(file.fileName(), QString::fromUtf8(error.what())));
         }
-        BookmarkTransfer transfer(client, sl().getShared<AppDatabase>());
+        BookmarkTransfer& transfer = sl().get<BookmarkTransfer>();
         const bool showProgress = stderrIsTerminal();
         // A named action: g++ 12 destroys the captures of a lambda handed to
         // a coroutine as a temporary twice.
@@ -365,7 +365,7 @@ struct Cli {
             co_return signedOutFailure();
         if (!synced)
             co_return fail(QStringLiteral("The sync failed: the export would miss changes."));
-        BookmarkTransfer transfer(client, sl().getShared<AppDatabase>());
+        BookmarkTransfer& transfer = sl().get<BookmarkTransfer>();
         const BookmarkFolder tree = co_await transfer.exportTree(collectionId);
         if (collectionId && tree.folders.isEmpty())
             co_return fail(QStringLiteral("No collection %1 on this device.").arg(*collectionId));

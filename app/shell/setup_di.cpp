@@ -25,6 +25,7 @@
 #include "modules/items/extraction/providers/link_metadata_extraction_provider.h"
 #include "modules/items/logic/items_cubit.h"
 #include "modules/items/logic/items_sync.h"
+#include "modules/transfer/logic/bookmark_transfer.h"
 #include "modules/transfer/logic/link_enrichment.h"
 
 #include <QCoroTask>
@@ -127,12 +128,11 @@ void setupDI(std::shared_ptr<SupabaseClient> client) {
                              if (kind == item_changes::kAdd)
                                  checks->start();
                          });
-        // A checked item shows its details and health in the list at once.
-        QObject::connect(checks.get(), &LinkEnrichment::itemChecked, checks.get(), [] {
-            if (sl().isCreated<ItemsCubit>())
-                sl().get<ItemsCubit>().refreshShown();
-        });
         return checks;
+    });
+    registry.registerLazySingleton<BookmarkTransfer>([] {
+        return std::make_shared<BookmarkTransfer>(sl().getShared<ItemRepository>(),
+                                                  sl().getShared<CollectionRepository>());
     });
     registry.registerLazySingleton<ConfigsCubit>([] { return std::make_shared<ConfigsCubit>(); });
 

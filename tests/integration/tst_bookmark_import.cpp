@@ -7,7 +7,12 @@
 #include "modules/collections/data/datasources/collection_remote_data_source.h"
 #include "modules/collections/data/collection_repository.h"
 #include "modules/collections/logic/collection_cubit.h"
+#include "modules/items/data/datasources/item_local_data_source.h"
+#include "modules/items/data/datasources/item_remote_data_source.h"
+#include "modules/items/data/item_repository.h"
 #include "modules/items/data/items_table.h"
+#include "modules/items/logic/items_cubit.h"
+#include "modules/items/logic/items_sync.h"
 #include "modules/transfer/logic/bookmark_transfer.h"
 #include "modules/transfer/logic/bookmark_transfer_controller.h"
 #include "support/backend_fixture.h"
@@ -23,6 +28,17 @@ using namespace brinka;
 using namespace brinka::testing;
 
 namespace {
+
+// The import and export of a device over `database`, talking to the backend
+// through `client`, through the repositories the app uses.
+BookmarkTransfer transferOf(std::shared_ptr<SupabaseClient> client,
+                            std::shared_ptr<AppDatabase> database) {
+    auto items = std::make_shared<ItemRepository>(std::make_shared<ItemRemoteDataSource>(client),
+                                                  std::make_shared<ItemLocalDataSource>(database));
+    auto collections = std::make_shared<CollectionRepository>(
+        std::make_shared<CollectionRemoteDataSource>(client), database, items->sharedOutbox());
+    return BookmarkTransfer(std::move(items), std::move(collections));
+}
 
 // 50 links of a folder, numbered on from `n`.
 QList<BookmarkLink> fiftyLinks(int& n) {
@@ -99,7 +115,7 @@ private slots:
     void anImportArrivesOnceEvenWhenRepeated() {
         auto device = firstDevice(m_env);
         TempDatabase importing; // the mirror of the device that imports
-        BookmarkTransfer transfer(device.test.client, importing.database());
+        BookmarkTransfer transfer = transferOf(device.test.client, importing.database());
         const BookmarkFile file = bigFile();
 
         const auto preview = settle(transfer.preview(file));
@@ -139,7 +155,7 @@ private slots:
             std::make_shared<CollectionRemoteDataSource>(device.test.client), device.database()));
         settle(collections.getCollectionsTask());
         const auto exported =
-            settle(BookmarkTransfer(device.test.client, device.database()).exportTree());
+            settle(transferOf(device.test.client, device.database()).exportTree());
         QCOMPARE(outline(exported), outline(file.root));
     }
 
@@ -210,7 +226,7 @@ private slots:
         QFETCH(int, good);
         QFETCH(int, folders);
         auto device = firstDevice(m_env);
-        BookmarkTransfer transfer(device.test.client, device.database());
+        BookmarkTransfer transfer = transferOf(device.test.client, device.database());
         const BookmarkFile parsed = bookmark_file::parse(file);
         const auto first = settle(transfer.importFile(parsed));
         QVERIFY2(first, qPrintable(first ? QString() : first.error().message));
@@ -253,8 +269,8 @@ private slots:
             "<DD>About A<DT><H3>Deeper</H3><DL><p>"
             "<DT><A HREF=\"https://example.com/b\">B</A></DL><p></DL><p>"
             "<DT><A HREF=\"https://example.com/root\">Root link</A></DL>");
-        QVERIFY(settle(BookmarkTransfer(source.test.client, sourceDb).importFile(file)));
-        const auto tree = settle(BookmarkTransfer(source.test.client, sourceDb).exportTree());
+        QVERIFY(settle(transferOf(source.test.client, sourceDb).importFile(file)));
+        const auto tree = settle(transferOf(source.test.client, sourceDb).exportTree());
         QCOMPARE(outline(tree), outline(file.root));
 
         for (const bool json : {true, false}) {
@@ -263,9 +279,9 @@ private slots:
             const auto& targetDb = target.database();
             const QByteArray written =
                 json ? bookmark_file::writeJson(tree) : bookmark_file::writeHtml(tree);
-            QVERIFY(settle(BookmarkTransfer(target.test.client, targetDb)
+            QVERIFY(settle(transferOf(target.test.client, targetDb)
                                .importFile(bookmark_file::parse(written))));
-            const auto copied = settle(BookmarkTransfer(target.test.client, targetDb).exportTree());
+            const auto copied = settle(transferOf(target.test.client, targetDb).exportTree());
             QCOMPARE(outline(copied), outline(tree));
             QCOMPARE(copied.folders.first().links.first().description, QStringLiteral("About A"));
             QCOMPARE(copied.folders.first().links.first().addedAt,
@@ -276,8 +292,21 @@ private slots:
     // The profile page's import and export: a preview, the import, the file written.
     void thePageImportsWithAPreviewAndExports() {
         auto device = firstDevice(m_env);
-        sl().registerSingleton<SupabaseClient>(device.test.client);
-        sl().registerSingleton<AppDatabase>(device.database());
+        // The lists shown beside the page hear of what the import wrote from
+        // the repositories it wrote through; nobody asks them to load again.
+        auto items =
+            std::make_shared<ItemRepository>(std::make_shared<ItemRemoteDataSource>(device.test.client),
+                                             std::make_shared<ItemLocalDataSource>(device.database()));
+        auto collections = std::make_shared<CollectionRepository>(
+            std::make_shared<CollectionRemoteDataSource>(device.test.client), device.database(),
+            items->sharedOutbox());
+        ItemsCubit list(items, std::make_shared<ItemsSync>(items));
+        CollectionCubit tree(collections);
+        settle(tree.getCollectionsTask());
+        QVERIFY(settle(list.runInitialSync()));
+        QCOMPARE(list.state().total, 0);
+        sl().registerSingleton<BookmarkTransfer>(
+            std::make_shared<BookmarkTransfer>(items, collections));
         const QString path = device.filePath(QStringLiteral("in.html"));
         QFile in(path);
         QVERIFY(in.open(QIODevice::WriteOnly));
@@ -294,6 +323,8 @@ private slots:
         QCOMPARE(page.state(), int(BookmarkTransferController::Done));
         QCOMPARE(page.added(), 250);
         QCOMPARE(page.done(), 250);
+        QTRY_COMPARE(list.state().total, 250);
+        QTRY_COMPARE(tree.state().getCollections.data()->size(), 4);
 
         // The same file again: everything is already there.
         settle(page.chooseFileTask(QUrl::fromLocalFile(path)));
@@ -339,8 +370,7 @@ private slots:
         settle(page.chooseFileTask(QUrl::fromLocalFile(device.filePath(QStringLiteral("none")))));
         QCOMPARE(page.state(), int(BookmarkTransferController::Failed));
         QCOMPARE(page.error(), QStringLiteral("not_a_bookmark_file"));
-        sl().unregister<AppDatabase>();
-        sl().unregister<SupabaseClient>();
+        sl().unregister<BookmarkTransfer>();
     }
 
     // The import of the command line killed (SIGKILL) while its batches go

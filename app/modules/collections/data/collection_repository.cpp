@@ -11,6 +11,7 @@
 #include "modules/collections/data/collection_ordering.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QUuid>
 
 namespace brinka {
@@ -210,6 +211,35 @@ QCoro::Task<Either<QList<CollectionModel>>> CollectionRepository::refreshPinned(
         co_return local ? *local : pinned;
     };
     co_return co_await refresh(std::move(fetch), std::move(mirrored), account);
+}
+
+QCoro::Task<Either<QList<CollectionModel>>> CollectionRepository::backendCollections() {
+    return m_remote->getAllCollections();
+}
+
+QCoro::Task<Either<QList<CollectionModel>>>
+CollectionRepository::addImported(QList<CollectionModel> collections) {
+    QPointer<CollectionRepository> self(this);
+    const auto database = m_database;
+    auto adding = m_remote->addCollections(std::move(collections));
+    auto stored = co_await std::move(adding);
+    if (!stored)
+        co_return stored;
+    QList<CollectionsTableCompanion> rows;
+    rows.reserve(stored->size());
+    for (const auto& collection : *stored)
+        rows.append(toCompanion(collection));
+    try {
+        co_await CollectionsTable(*database).upsertCollections(std::move(rows));
+    } catch (const std::exception& error) {
+        // The backend has them: the next load brings them to the mirror.
+        logLocalError("write", error);
+    }
+    if (self) {
+        ++m_changes;
+        emit changed();
+    }
+    co_return stored;
 }
 
 template <class T>

@@ -63,6 +63,14 @@ public:
     // holds only the pinned rows).
     QCoro::Task<Either<QList<CollectionModel>>> refreshPinned(StopToken account);
 
+    // ---- an import: its folders straight to the backend ------------------
+    // Every collection as the backend has it now (nothing is stored).
+    QCoro::Task<Either<QList<CollectionModel>>> backendCollections();
+    // Makes the collections on the backend in one request (each with its
+    // breadcrumb) and writes the stored rows to the mirror; the stored rows
+    // in the order given.
+    QCoro::Task<Either<QList<CollectionModel>>> addImported(QList<CollectionModel> collections);
+
     // ---- changes: the mirror and the outbox, sent later ------------------
     // Each answers the row as the mirror now has it; only a failure of the
     // local database (or a change that cannot apply) fails it. Ids may be
@@ -81,7 +89,8 @@ public:
 
 signals:
     // The outbox finished with a collection change (sent, merged or
-    // dropped): what shows is read again from the mirror.
+    // dropped), or an import made collections: what shows is read again
+    // from the mirror.
     void changed();
 
 private:

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QUuid>
 #include <type_traits>
 
@@ -16,8 +17,8 @@ namespace brinka {
 
 ItemRepository::ItemRepository(std::shared_ptr<ItemRemoteDataSource> remote,
                                std::shared_ptr<ItemLocalDataSource> local,
-                               std::shared_ptr<Outbox> outbox)
-    : m_remote(std::move(remote)), m_local(std::move(local)), m_outbox(std::move(outbox)),
+                               std::shared_ptr<Outbox> outbox, QObject* parent)
+    : QObject(parent), m_remote(std::move(remote)), m_local(std::move(local)), m_outbox(std::move(outbox)),
       m_sender(std::make_shared<ItemsOutbox>(m_remote, m_local)) {
     if (!m_outbox)
         m_outbox = std::make_shared<Outbox>(m_local->database());
@@ -107,7 +108,27 @@ QCoro::Task<Either<ItemEditResult>> ItemRepository::editOnBackend(QString id, bo
         return edit.item.deletedAt ? local.hardDeleteItems(QStringList(*edit.item.id))
                                    : local.storePage(QList<ItemModel>{edit.item}, {});
     };
-    co_return co_await thenMirror(std::move(remote), std::move(write));
+    QPointer<ItemRepository> self(this);
+    auto edited = co_await thenMirror(std::move(remote), std::move(write));
+    if (edited && self)
+        emit changed();
+    co_return edited;
+}
+
+QCoro::Task<Either<QSet<QString>>> ItemRepository::savedAddresses() {
+    return m_remote->savedAddresses();
+}
+
+QCoro::Task<Either<QList<ItemModel>>> ItemRepository::addImported(QJsonArray rows) {
+    QPointer<ItemRepository> self(this);
+    auto remote = [this, rows] { return m_remote->insertRows(rows); };
+    auto write = [](ItemLocalDataSource& local, const QList<ItemModel>& stored) {
+        return local.upsertItems(stored);
+    };
+    auto stored = co_await thenMirror(std::move(remote), std::move(write));
+    if (stored && self)
+        emit changed();
+    co_return stored;
 }
 
 QCoro::Task<Either<void>>

@@ -10,6 +10,9 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QJsonArray>
+#include <QObject>
+#include <QSet>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -36,7 +39,8 @@ class ItemsOutbox;
 // named by a UUID the device makes until the backend has numbered it. Work
 // begun for an account that was let go meanwhile (dropAccountWork()) writes
 // nothing.
-class ItemRepository {
+class ItemRepository : public QObject {
+    Q_OBJECT
 public:
     // Rows changed shortly before the saved time are fetched again by the
     // next delta; fetching a row twice is harmless.
@@ -45,8 +49,8 @@ public:
     // Without an outbox the repository keeps one of its own.
     ItemRepository(std::shared_ptr<ItemRemoteDataSource> remote,
                    std::shared_ptr<ItemLocalDataSource> local,
-                   std::shared_ptr<Outbox> outbox = nullptr);
-    virtual ~ItemRepository() = default;
+                   std::shared_ptr<Outbox> outbox = nullptr, QObject* parent = nullptr);
+    ~ItemRepository() override = default;
     ItemRepository(const ItemRepository&) = delete;
     ItemRepository& operator=(const ItemRepository&) = delete;
 
@@ -95,6 +99,15 @@ public:
     QCoro::Task<Either<ItemEditResult>> editOnBackend(QString id, bool isPinned,
                                                       ItemUpdate changes);
 
+    // ---- an import: its rows straight to the backend, batch by batch -----
+    // The normalised addresses of the user's links on the backend.
+    QCoro::Task<Either<QSet<QString>>> savedAddresses();
+    // Inserts the rows (each naming every column, as the backend names them)
+    // in one request and writes what the backend stored to the mirror. An
+    // import runs online, so it needs no outbox: a batch that fails is not
+    // written anywhere and the import stops there.
+    QCoro::Task<Either<QList<ItemModel>>> addImported(QJsonArray rows);
+
     [[nodiscard]] Outbox& outbox() { return *m_outbox; }
     [[nodiscard]] const std::shared_ptr<Outbox>& sharedOutbox() const { return m_outbox; }
 
@@ -124,6 +137,11 @@ public:
 
     [[nodiscard]] ItemRemoteDataSource& remote() { return *m_remote; }
     [[nodiscard]] ItemLocalDataSource& local() { return *m_local; }
+
+signals:
+    // Rows were written by work other than the list's own changes (an
+    // import, a check of a link): what shows is read again.
+    void changed();
 
 private:
     // Runs the backend call; when it succeeded and the account is still the

@@ -82,6 +82,8 @@ ItemsCubit::ItemsCubit(std::shared_ptr<ItemRepository> repository, std::shared_p
         refreshShown();
     });
     connect(outbox, &Outbox::dropped, this, [this] { refreshShown(); });
+    // Rows an import or a check of links wrote.
+    connect(m_repository.get(), &ItemRepository::changed, this, &ItemsCubit::refreshShown);
 }
 
 ItemsCubit::~ItemsCubit() = default;

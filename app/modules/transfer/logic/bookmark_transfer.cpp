@@ -1,16 +1,12 @@
 #include "modules/transfer/logic/bookmark_transfer.h"
 
-#include "core/database/app_database.h"
 #include "core/helpers/json_read.h"
-#include "core/networking/resolve_async.h"
-#include "core/supabase/supabase_client.h"
+#include "core/helpers/url_normalization.h"
 #include "modules/auth/data/profile_store.h"
-#include "modules/collections/data/datasources/collection_remote_data_source.h"
-#include "modules/collections/data/collections_table.h"
-#include "modules/collections/logic/collection_cubit.h"
-#include "modules/items/data/datasources/item_remote_data_source.h"
-#include "modules/items/data/items_table.h"
 #include "modules/capture/extraction/link_metadata_parser.h"
+#include "modules/collections/data/collection_repository.h"
+#include "modules/collections/logic/collection_cubit.h"
+#include "modules/items/data/item_repository.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -58,12 +54,10 @@ std::optional<QString> webAddress(const std::optional<QString>& url) {
     return std::nullopt;
 }
 
-QJsonObject rowFor(const BookmarkLink& link, std::optional<qint64> parentId, const QString& userId,
-                   const QDateTime& now) {
+QJsonObject rowFor(const BookmarkLink& link, std::optional<qint64> parentId, const QDateTime& now) {
     const QString platform = link.platform.value_or(link_metadata::inferPlatform(link.url));
     // Every row names every column: a bulk insert fills a missing one with null.
     return QJsonObject{
-        {QStringLiteral("user_id"), userId},
         {QStringLiteral("url"), link.url},
         {QStringLiteral("title"),
          link.title.isEmpty() ? link_metadata::inferPlatform(link.url) : link.title},
@@ -106,39 +100,16 @@ ImportAdjustments ImportAdjustments::of(const BookmarkFile& file) {
                              file.flattened};
 }
 
-BookmarkTransfer::BookmarkTransfer(std::shared_ptr<SupabaseClient> client,
-                                   std::shared_ptr<AppDatabase> database)
-    : m_client(std::move(client)), m_database(std::move(database)),
-      m_collections(std::make_shared<CollectionRemoteDataSource>(m_client)) {}
+BookmarkTransfer::BookmarkTransfer(std::shared_ptr<ItemRepository> items,
+                                   std::shared_ptr<CollectionRepository> collections)
+    : m_items(std::move(items)), m_collections(std::move(collections)) {}
 
 BookmarkTransfer::~BookmarkTransfer() = default;
 
 QCoro::Task<QSet<QString>> BookmarkTransfer::existingAddresses() {
-    auto client = m_client;
-    const QString userId = requireUserId();
-    QSet<QString> addresses;
-    std::optional<QString> after;
-    while (true) {
-        auto page = co_await resolveSupabaseAsync([&]() -> QCoro::Task<PostgrestResponse> {
-            auto query = client->from(QStringLiteral("items"));
-            query.select(QStringLiteral("id,url")).eq(QStringLiteral("user_id"), userId);
-            query.isNull(QStringLiteral("deleted_at"));
-            if (after)
-                query.gt(QStringLiteral("id"), *after);
-            query.order(QStringLiteral("id"), true).limit(1000).countExact();
-            co_return co_await query.executeWithMeta();
-        });
-        const auto response = valueOr(std::move(page));
-        const QJsonArray rows = response.body.toArray();
-        for (const auto& row : rows)
-            addresses.insert(normalizedUrl(row.toObject().value(QStringLiteral("url")).toString()));
-        const bool more = !rows.isEmpty() &&
-                          (response.total ? *response.total > rows.size() : rows.size() >= 1000);
-        if (!more)
-            break;
-        after = json::optScalarText(rows.last().toObject(), QStringLiteral("id"));
-    }
-    co_return addresses;
+    requireUserId();
+    const auto items = m_items;
+    co_return valueOr(co_await items->savedAddresses());
 }
 
 // Level by level from the top, one request per level: a folder whose name
@@ -192,14 +163,11 @@ BookmarkTransfer::makeFolders(const BookmarkFolder& root,
         QList<CollectionModel> stored;
         for (qsizetype from = 0; from < fresh.size(); from += kBatchSize)
             stored.append(
-                valueOr(co_await m_collections->addCollections(fresh.mid(from, kBatchSize))));
-        QList<CollectionsTableCompanion> rows;
+                valueOr(co_await m_collections->addImported(fresh.mid(from, kBatchSize))));
         for (qsizetype i = 0; i < stored.size(); ++i) {
             placed.insert(freshKeys.at(i), stored.at(i));
             known.append(stored.at(i));
-            rows.append(toCompanion(stored.at(i)));
         }
-        co_await CollectionsTable(*m_database).upsertCollections(std::move(rows));
         made += stored.size();
 
         QList<Pending> next;
@@ -246,15 +214,15 @@ QCoro::Task<Either<ImportPreview>> BookmarkTransfer::preview(BookmarkFile file) 
 QCoro::Task<Either<ImportSummary>>
 BookmarkTransfer::importFile(BookmarkFile file, Progress progress,
                              std::shared_ptr<std::atomic_bool> cancel) {
-    const auto client = m_client;
-    const auto database = m_database;
+    const auto items = m_items;
+    const auto collections = m_collections;
     try {
-        const QString userId = requireUserId();
+        requireUserId();
         ImportSummary summary;
         summary.adjusted = ImportAdjustments::of(file);
         summary.skipped = file.skipped + file.tooLarge;
         auto existing = co_await existingAddresses();
-        QList<CollectionModel> known = valueOr(co_await m_collections->getAllCollections());
+        QList<CollectionModel> known = valueOr(co_await collections->backendCollections());
         QList<std::pair<const BookmarkFolder*, std::optional<qint64>>> folders;
         summary.foldersMade = co_await makeFolders(file.root, folders, known);
 
@@ -266,19 +234,9 @@ BookmarkTransfer::importFile(BookmarkFile file, Progress progress,
         const auto send = [&]() -> QCoro::Task<void> {
             if (batch.isEmpty())
                 co_return;
-            auto inserted = co_await resolveSupabaseAsync([&]() -> QCoro::Task<QJsonValue> {
-                co_return co_await client->from(QStringLiteral("items"))
-                    .insert(batch)
-                    .select(QLatin1String(ItemRemoteDataSource::kColumns))
-                    .execute();
-            });
-            const QJsonArray rows = valueOr(std::move(inserted)).toArray();
-            QList<ItemsTableCompanion> stored;
-            stored.reserve(rows.size());
-            for (const auto& row : rows)
-                stored.append(toCompanion(ItemModel::fromJson(row.toObject())));
-            co_await ItemsTable(*database).upsertItems(std::move(stored));
-            summary.added += rows.size();
+            auto inserting = items->addImported(batch);
+            const QList<ItemModel> stored = valueOr(co_await std::move(inserting));
+            summary.added += stored.size();
             batch = QJsonArray();
             batchBytes = 0;
         };
@@ -294,7 +252,7 @@ BookmarkTransfer::importFile(BookmarkFile file, Progress progress,
                     ++summary.alreadyThere;
                 } else {
                     existing.insert(address);
-                    const QJsonObject row = rowFor(link, parentId, userId, now);
+                    const QJsonObject row = rowFor(link, parentId, now);
                     const qsizetype rowBytes =
                         QJsonDocument(row).toJson(QJsonDocument::Compact).size() + 1;
                     if (!batch.isEmpty() && batchBytes + rowBytes > kBatchBytes) {
@@ -322,24 +280,28 @@ BookmarkTransfer::importFile(BookmarkFile file, Progress progress,
 }
 
 QCoro::Task<BookmarkFolder> BookmarkTransfer::exportTree(std::optional<qint64> collectionId) {
-    const auto database = m_database;
+    const auto items = m_items;
+    const auto collectionsSource = m_collections;
     // Every collection, level by level from the roots.
     QHash<qint64, CollectionModel> collections;
     QHash<qint64, QList<qint64>> children; // parent id (0: none) -> child ids in order
     QList<std::optional<qint64>> levels{std::nullopt};
     while (!levels.isEmpty()) {
         const auto parent = levels.takeFirst();
-        const auto rows = co_await CollectionsTable(*database).getCollections(parent);
-        for (const auto& row : rows) {
-            collections.insert(row.id, toCollectionModel(row));
-            children[parent.value_or(0)].append(row.id);
-            levels.append(row.id);
+        auto reading = parent ? collectionsSource->localChildren(*parent)
+                              : collectionsSource->localRoots();
+        const auto rows = co_await std::move(reading);
+        for (const auto& row : rows.value_or(QList<CollectionModel>())) {
+            if (!row.id)
+                continue;
+            collections.insert(*row.id, row);
+            children[parent.value_or(0)].append(*row.id);
+            levels.append(*row.id);
         }
     }
     QHash<qint64, QList<BookmarkLink>> links; // collection id (0: none) -> links
-    const auto itemRows = co_await ItemsTable(*database).getItems(std::nullopt);
-    for (const auto& row : itemRows) {
-        const ItemModel item = toItemModel(row);
+    const auto saved = co_await items->items(std::nullopt);
+    for (const auto& item : saved) {
         const qint64 id =
             item.collection && item.collection->id && collections.contains(*item.collection->id)
                 ? *item.collection->id

@@ -12,9 +12,8 @@
 
 namespace brinka {
 
-class AppDatabase;
-class CollectionRemoteDataSource;
-class SupabaseClient;
+class CollectionRepository;
+class ItemRepository;
 struct CollectionModel;
 
 // What an import would do, before it does it.
@@ -66,7 +65,8 @@ public:
     // Called after each batch with the links handled so far and in all.
     using Progress = std::function<void(qsizetype done, qsizetype total)>;
 
-    BookmarkTransfer(std::shared_ptr<SupabaseClient> client, std::shared_ptr<AppDatabase> database);
+    BookmarkTransfer(std::shared_ptr<ItemRepository> items,
+                     std::shared_ptr<CollectionRepository> collections);
     ~BookmarkTransfer();
 
     QCoro::Task<Either<ImportPreview>> preview(BookmarkFile file);
@@ -89,9 +89,8 @@ private:
                 QList<std::pair<const BookmarkFolder*, std::optional<qint64>>>& into,
                 QList<CollectionModel>& known);
 
-    std::shared_ptr<SupabaseClient> m_client;
-    std::shared_ptr<AppDatabase> m_database;
-    std::shared_ptr<CollectionRemoteDataSource> m_collections;
+    std::shared_ptr<ItemRepository> m_items;
+    std::shared_ptr<CollectionRepository> m_collections;
 };
 
 } // namespace brinka

@@ -1,11 +1,8 @@
 #include "modules/transfer/logic/bookmark_transfer_controller.h"
 
-#include "core/database/app_database.h"
 #include "core/di/service_registry.h"
-#include "core/supabase/supabase_client.h"
-#include "modules/collections/logic/collection_cubit.h"
-#include "modules/transfer/logic/bookmark_transfer.h"
 #include "modules/items/logic/items_cubit.h"
+#include "modules/transfer/logic/bookmark_transfer.h"
 #include "modules/transfer/logic/link_enrichment.h"
 
 #include <QCoroFuture>
@@ -19,12 +16,15 @@ namespace brinka {
 
 namespace {
 
-std::unique_ptr<BookmarkTransfer> makeTransfer() {
-    return std::make_unique<BookmarkTransfer>(sl().getShared<SupabaseClient>(),
-                                              sl().getShared<AppDatabase>());
+template <class T> std::shared_ptr<T> registered() {
+    return sl().isRegistered<T>() ? sl().getShared<T>() : nullptr;
 }
 
 } // namespace
+
+BookmarkTransferController::BookmarkTransferController(QObject* parent)
+    : QObject(parent), m_transfer(registered<BookmarkTransfer>()),
+      m_items(registered<ItemsCubit>()), m_checks(registered<LinkEnrichment>()) {}
 
 BookmarkTransferController::~BookmarkTransferController() {
     cancel();
@@ -94,7 +94,9 @@ QCoro::Task<void> BookmarkTransferController::chooseFileTask(QUrl file) {
         co_return;
     if (!parsed)
         co_return fail(QStringLiteral("not_a_bookmark_file"));
-    auto transfer = makeTransfer();
+    const auto transfer = m_transfer;
+    if (!transfer)
+        co_return fail(QStringLiteral("Sign in first."));
     const auto preview = co_await transfer->preview(*parsed);
     if (!self)
         co_return;
@@ -119,7 +121,8 @@ QCoro::Task<void> BookmarkTransferController::importTask() {
     m_done = 0;
     m_cancel = std::make_shared<std::atomic_bool>(false);
     emit changed();
-    auto transfer = makeTransfer();
+    const auto transfer = m_transfer;
+    const auto checks = m_checks;
     // A named action: g++ 12 destroys the captures of a lambda handed to a
     // coroutine as a temporary twice.
     const BookmarkTransfer::Progress onProgress = [self](qsizetype done, qsizetype total) {
@@ -130,14 +133,11 @@ QCoro::Task<void> BookmarkTransferController::importTask() {
         emit self->changed();
     };
     const auto summary = co_await transfer->importFile(*m_file, onProgress, m_cancel);
-    // What arrived shows at once, whatever happens to this page.
-    if (sl().isCreated<ItemsCubit>())
-        sl().get<ItemsCubit>().init();
-    if (sl().isCreated<CollectionCubit>())
-        sl().get<CollectionCubit>().getCollections();
-    // The imported links get their pages' details and a health check.
-    if (summary && summary->added > 0 && sl().isRegistered<LinkEnrichment>())
-        sl().get<LinkEnrichment>().start();
+    // What arrived shows at once, whatever happens to this page: the
+    // repositories tell the lists. The imported links get their pages'
+    // details and a health check.
+    if (summary && summary->added > 0 && checks)
+        checks->start();
     if (!self)
         co_return;
     if (!summary)
@@ -153,10 +153,17 @@ QCoro::Task<void> BookmarkTransferController::exportTask(QUrl file, QString form
     const QString path = file.isLocalFile() ? file.toLocalFile() : file.toString();
     m_state = Exporting;
     emit changed();
+    const auto transfer = m_transfer;
+    const auto items = m_items;
+    if (!transfer) {
+        m_state = Idle;
+        emit changed();
+        emit exported(false, 0);
+        co_return;
+    }
     // The mirror first catches up, so the file holds the latest changes.
-    if (sl().isCreated<ItemsCubit>())
-        co_await sl().get<ItemsCubit>().syncInBackgroundTask();
-    auto transfer = makeTransfer();
+    if (items)
+        co_await items->syncInBackgroundTask();
     const BookmarkFolder tree = co_await transfer->exportTree();
     QSaveFile output(path);
     const bool written =

@@ -14,6 +14,10 @@
 
 namespace brinka {
 
+class BookmarkTransfer;
+class ItemsCubit;
+class LinkEnrichment;
+
 // The import and export of the profile page: a chosen file is read and
 // previewed, imported with progress (cancellable; the app stays usable), and
 // the library written out as a bookmark file or Brinka's JSON.
@@ -37,7 +41,9 @@ public:
     enum State { Idle, Reading, Ready, Importing, Exporting, Done, Failed };
     Q_ENUM(State)
 
-    using QObject::QObject;
+    // Takes the library's transfer, its list and its link checks from the
+    // registry, once (a view makes it).
+    explicit BookmarkTransferController(QObject* parent = nullptr);
     ~BookmarkTransferController() override;
 
     [[nodiscard]] int state() const { return m_state; }
@@ -86,6 +92,9 @@ private:
     int m_added = 0;
     QString m_error;
     std::shared_ptr<std::atomic_bool> m_cancel;
+    std::shared_ptr<BookmarkTransfer> m_transfer;
+    std::shared_ptr<ItemsCubit> m_items;
+    std::shared_ptr<LinkEnrichment> m_checks;
 };
 
 } // namespace brinka

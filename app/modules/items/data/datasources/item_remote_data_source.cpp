@@ -1,6 +1,7 @@
 #include "modules/items/data/datasources/item_remote_data_source.h"
 
 #include "core/helpers/json_read.h"
+#include "core/helpers/url_normalization.h"
 #include "core/networking/resolve_async.h"
 #include "core/services/files_service/data/supabase_files_repo.h"
 #include "core/services/files_service/data/waiting_uploads.h"
@@ -402,6 +403,58 @@ QCoro::Task<Either<ItemModel>> ItemRemoteDataSource::insertRow(QJsonObject row) 
     if (stored && thumbnail.isString() && isStoredPath(thumbnail.toString()))
         co_await refreshUserStorageAfterChange();
     co_return stored;
+}
+
+QCoro::Task<Either<QList<ItemModel>>> ItemRemoteDataSource::insertRows(QJsonArray rows) {
+    auto client = m_client;
+    co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<QList<ItemModel>> {
+        const QString userId = requireUserId();
+        QJsonArray owned;
+        for (const auto& row : std::as_const(rows)) {
+            QJsonObject named = row.toObject();
+            named.remove(QStringLiteral("id"));
+            named.insert(QStringLiteral("user_id"), userId);
+            owned.append(named);
+        }
+        const auto answer = co_await client->from(kTable)
+                                .insert(owned)
+                                .select(QLatin1String(kColumns))
+                                .execute();
+        QList<ItemModel> stored;
+        const QJsonArray answered = answer.toArray();
+        stored.reserve(answered.size());
+        for (const auto& row : answered)
+            stored.append(ItemModel::fromJson(row.toObject()));
+        co_return stored;
+    });
+}
+
+QCoro::Task<Either<QSet<QString>>> ItemRemoteDataSource::savedAddresses() {
+    auto client = m_client;
+    co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<QSet<QString>> {
+        const QString userId = requireUserId();
+        QSet<QString> addresses;
+        std::optional<QString> after;
+        while (true) {
+            auto query = client->from(kTable);
+            query.select(QStringLiteral("id,url")).eq(QStringLiteral("user_id"), userId);
+            query.isNull(QStringLiteral("deleted_at"));
+            if (after)
+                query.gt(QStringLiteral("id"), *after);
+            query.order(QStringLiteral("id"), true).limit(kSyncPageSize).countExact();
+            const auto response = co_await query.executeWithMeta();
+            const QJsonArray rows = response.body.toArray();
+            for (const auto& row : rows)
+                addresses.insert(
+                    normalizedUrl(row.toObject().value(QStringLiteral("url")).toString()));
+            const bool more = !rows.isEmpty() && (response.total ? *response.total > rows.size()
+                                                                 : rows.size() >= kSyncPageSize);
+            if (!more)
+                break;
+            after = json::optScalarText(rows.last().toObject(), QStringLiteral("id"));
+        }
+        co_return addresses;
+    });
 }
 
 QCoro::Task<Either<std::optional<ItemModel>>>

@@ -7,7 +7,9 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 #include <QList>
 #include <QStringList>
 #include <functional>
@@ -123,6 +125,13 @@ public:
     // Inserts a row the device made (its columns as the backend names them,
     // with the device's "client_id"); returns the row as stored.
     virtual QCoro::Task<Either<ItemModel>> insertRow(QJsonObject row);
+    // Inserts many rows in one request, each naming every column (a bulk
+    // insert fills a missing one with null), as the user's; the stored rows
+    // in the order given.
+    virtual QCoro::Task<Either<QList<ItemModel>>> insertRows(QJsonArray rows);
+    // The normalised address of every link the user has on the backend
+    // (deleted ones left out), read a keyset page at a time.
+    virtual QCoro::Task<Either<QSet<QString>>> savedAddresses();
     // The user's row the device made under `clientId`, absent when the
     // backend has none.
     virtual QCoro::Task<Either<std::optional<ItemModel>>> itemByClientId(QString clientId);
