@@ -258,6 +258,11 @@ private slots:
         QCOMPARE(filterChanged.size(), 1);
         settle(cubit().initTask());
         QCOMPARE(cubit().items()->count(), 1);
+        // A filter reads the mirror only: no delta is asked for (the sync
+        // scheduler says when). The start's own delta ends first.
+        QTRY_COMPARE(remote().deltaSince.size(), 2);
+        QTest::qWait(50);
+        const auto deltasAsked = remote().deltaSince.size();
 
         cubit().setSearchText(QStringLiteral("Item"));
         QCOMPARE(cubit().searchQ(), QStringLiteral("Item"));
@@ -271,6 +276,9 @@ private slots:
         QCOMPARE(cubit().state().filter, ItemsFilterModel{});
         cubit().setSearchText(QString());
         QCOMPARE(cubit().state().filter->searchQ, std::nullopt);
+        QTRY_COMPARE(cubit().items()->count(), 3);
+        QTest::qWait(50);
+        QCOMPARE(remote().deltaSince.size(), deltasAsked);
     }
 
     void aPageOpenedStraightOnACollectionShowsItsItems() {

@@ -48,11 +48,7 @@ void HomeLogic::startLibrary() {
     const auto* collectionsCubit = collections();
     const auto& interest =
         collectionsCubit ? collectionsCubit->state().collectionOfInterest : std::nullopt;
-    // A changed filter reloads the list by itself; an unchanged one does not.
-    const auto before = cubit->state().filter;
     cubit->applyStartFilter(interest && interest->id ? QVariant(*interest->id) : QVariant());
-    if (cubit->state().filter == before)
-        cubit->init();
     m_libraryStarted = true;
     emit libraryStartedChanged();
     // Links an import (or a run cut short) left unchecked are taken up again.

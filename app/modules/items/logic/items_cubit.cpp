@@ -194,8 +194,10 @@ bool ItemsCubit::applyFilter(const ItemsFilterModel& filter) {
     if (m_state.filter == filter)
         return false;
     publish(m_state.copyWith(std::nullopt, std::nullopt, filter));
-    // Every page that shows items relies on this: the list follows its filter.
-    init();
+    // Every page that shows items relies on this: the list follows its
+    // filter. It reads the mirror only: sending and deltas happen when the
+    // sync scheduler says.
+    loadFromDb();
     return true;
 }
 
@@ -237,8 +239,11 @@ void ItemsCubit::leaveCollection(qint64 collectionId) {
 
 void ItemsCubit::applyStartFilter(const QVariant& collectionOfInterestId) {
     const auto collection = collectionWithId(collectionOfInterestId);
-    applyFilter(ItemsFilterModel{std::nullopt, collection ? collection->id : std::nullopt,
-                                 ItemCategory::All});
+    const ItemsFilterModel filter{std::nullopt, collection ? collection->id : std::nullopt,
+                                  ItemCategory::All};
+    if (m_state.filter != filter)
+        publish(m_state.copyWith(std::nullopt, std::nullopt, filter));
+    init();
 }
 
 // ---- loading and sync ------------------------------------------------------

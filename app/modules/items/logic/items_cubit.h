@@ -92,6 +92,8 @@ public:
     // Shows a collection's items whenever the collections' state holder
     // opens one.
     void followCollections(CollectionCubit* collections);
+    // The library's start: the filter of the collection of interest (or
+    // everything), the mirror's rows, then the first sync or a delta.
     Q_INVOKABLE void applyStartFilter(const QVariant& collectionOfInterestId);
     // Collections are given by id; an invalid QVariant means none.
     Q_INVOKABLE void togglePinItem(const QString& id);
