@@ -95,7 +95,8 @@ void setupDI(std::shared_ptr<SupabaseClient> client) {
         [] { return std::make_shared<LinkMetadataExtractionProvider>(); });
     registry.registerLazySingleton<ItemsCubit>([] {
         auto items = std::make_shared<ItemsCubit>(sl().getShared<ItemRepository>(),
-                                                  sl().getShared<ItemsSync>());
+                                                  sl().getShared<ItemsSync>(),
+                                                  sl().getShared<ExtractionProvider>());
         items->followCollections(sl().getShared<CollectionCubit>().get());
         return items;
     });

@@ -246,13 +246,10 @@ private slots:
         LoopbackHttpServer server;
         QVERIFY(server.isListening());
         server.answer("/article", 200, kPage);
-        sl().registerSingleton<ExtractionProvider>(
-            std::make_shared<LinkMetadataExtractionProvider>());
         auto device = firstDevice(m_env);
 
         settle(
             device.cubit->addItemFromUrlTask(std::nullopt, server.url(QStringLiteral("/article"))));
-        sl().unregister<ExtractionProvider>();
         QCOMPARE(device.cubit->postItemStatus(), UiStatus::success);
         device.sendWaiting();
 

@@ -61,8 +61,6 @@ private slots:
     void init() { m_prefs = std::make_unique<TempPreferences>(); }
     void cleanup() {
         clearProfile();
-        if (sl().isRegistered<ExtractionProvider>())
-            sl().unregister<ExtractionProvider>();
     }
 
     // A quick add, an edit, a pin, a move into a collection made offline and
@@ -78,8 +76,6 @@ private slots:
         const auto rows = phone.insertRows(3);
         QVERIFY(settle(phone.cubit->runInitialSync()));
         // A page fetch that cannot be made either (offline).
-        sl().registerSingleton<ExtractionProvider>(
-            std::make_shared<LinkMetadataExtractionProvider>());
         Outbox& outbox = phone.repository->outbox();
         CollectionRepository collections(std::make_shared<CollectionRemoteDataSource>(phone.test.client),
                                          phone.database(), phone.repository->sharedOutbox());

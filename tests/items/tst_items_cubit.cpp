@@ -61,8 +61,9 @@ private slots:
     void init() {
         m_prefs = std::make_unique<TempPreferences>();
         m_storage = std::make_unique<TempDatabase>();
-        m_flow = std::make_unique<ItemsFlow<FakeItemRemote>>(std::make_shared<FakeItemRemote>(),
-                                                             m_storage->database());
+        m_flow = std::make_unique<ItemsFlow<FakeItemRemote>>(
+            std::make_shared<FakeItemRemote>(), m_storage->database(),
+            std::make_shared<FakeExtraction>());
         m_published.clear();
         m_postStatuses.clear();
         connect(&cubit(), &ItemsCubit::itemsRequestStatusChanged, this, [this] {
@@ -71,7 +72,6 @@ private slots:
         });
         connect(&cubit(), &ItemsCubit::postItemStatusChanged, this,
                 [this] { m_postStatuses.append(cubit().postItemStatus()); });
-        sl().registerSingleton<ExtractionProvider>(std::make_shared<FakeExtraction>());
     }
 
     void cleanup() {
@@ -80,7 +80,6 @@ private slots:
         remote().pages.open();
         m_flow->finish();
         m_flow.reset();
-        sl().unregister<ExtractionProvider>();
         m_storage.reset();
         m_prefs.reset();
     }

@@ -64,7 +64,9 @@ class LibraryWorld : public QObject {
 public:
     explicit LibraryWorld(QObject* parent = nullptr)
         : QObject(parent), database(storage.database()),
-          flow(std::make_shared<testing::FakeItemRemote>(), database), remote(flow.remote),
+          extraction(std::make_shared<ScriptedExtraction>()),
+          flow(std::make_shared<testing::FakeItemRemote>(), database, extraction),
+          remote(flow.remote),
           local(flow.local), items(flow.cubit) {
         collectionsRepo = std::make_shared<testing::ScriptedRepo>();
         collections = std::make_shared<CollectionCubit>(std::make_shared<CollectionRepository>(
@@ -75,8 +77,6 @@ public:
         sl().registerSingleton<ItemsCubit>(items);
         sl().registerSingleton<Outbox>(flow.repository->sharedOutbox());
         sl().registerSingleton<CollectionCubit>(collections);
-        extraction = std::make_shared<ScriptedExtraction>();
-        sl().registerSingleton<ExtractionProvider>(extraction);
     }
 
     // Replaces every item, on the backend and in the local mirror, with these
@@ -270,12 +270,12 @@ public:
 
     testing::TempDatabase storage;
     std::shared_ptr<AppDatabase> database;
+    std::shared_ptr<ScriptedExtraction> extraction;
     testing::ItemsFlow<testing::FakeItemRemote> flow;
     // Shortcuts into the flow.
     std::shared_ptr<testing::FakeItemRemote> remote;
     std::shared_ptr<ItemLocalDataSource> local;
     std::shared_ptr<ItemsCubit> items;
-    std::shared_ptr<ScriptedExtraction> extraction;
     std::shared_ptr<testing::ScriptedRepo> collectionsRepo;
     std::shared_ptr<CollectionCubit> collections;
 

@@ -12,6 +12,7 @@
 #include "modules/auth/data/auth_repo.h"
 #include "modules/auth/data/profile_store.h"
 #include "modules/collections/data/collection_model.h"
+#include "modules/items/extraction/providers/link_metadata_extraction_provider.h"
 #include "support/items_flow.h"
 #include "support/settle_task.h"
 #include "support/temp_storage.h"
@@ -141,7 +142,7 @@ struct ItemsDevice : BackendDevice, ItemsFlow<ItemRemoteDataSource> {
         : BackendDevice(std::move(signedIn)),
           ItemsFlow(makeRemote ? makeRemote(test.client, files)
                                : std::make_shared<ItemRemoteDataSource>(test.client, files),
-                    database()) {}
+                    database(), std::make_shared<LinkMetadataExtractionProvider>()) {}
     ~ItemsDevice() { finish(); }
 
     // The backend row as the backend has it now.

@@ -8,6 +8,7 @@
 #include "core/database/app_database.h"
 #include "modules/items/data/datasources/item_local_data_source.h"
 #include "modules/items/data/item_repository.h"
+#include "modules/items/extraction/extraction_provider.h"
 #include "modules/items/logic/items_cubit.h"
 #include "modules/items/logic/items_sync.h"
 #include "support/event_loop.h"
@@ -20,12 +21,14 @@ namespace brinka::testing {
 
 template <class Remote, class Repository = ItemRepository> class ItemsFlow {
 public:
-    ItemsFlow(std::shared_ptr<Remote> remoteSource, std::shared_ptr<AppDatabase> database)
+    // `pages` reads a quick add's page (none: the address only).
+    ItemsFlow(std::shared_ptr<Remote> remoteSource, std::shared_ptr<AppDatabase> database,
+              std::shared_ptr<ExtractionProvider> pages = nullptr)
         : remote(std::move(remoteSource)),
           local(std::make_shared<ItemLocalDataSource>(std::move(database))),
           repository(std::make_shared<Repository>(remote, local)),
           sync(std::make_shared<ItemsSync>(repository)),
-          cubit(std::make_shared<ItemsCubit>(repository, sync)) {}
+          cubit(std::make_shared<ItemsCubit>(repository, sync, std::move(pages))) {}
     ItemsFlow(const ItemsFlow&) = delete;
     ItemsFlow& operator=(const ItemsFlow&) = delete;
 

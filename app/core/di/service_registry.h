@@ -45,6 +45,12 @@ public:
         return std::static_pointer_cast<T>(entry.object);
     }
 
+    // The service, or null when none is registered (an object a view makes
+    // takes what it needs once, when it is made, and copes without).
+    template <class T> [[nodiscard]] std::shared_ptr<T> find() {
+        return isRegistered<T>() ? getShared<T>() : nullptr;
+    }
+
     template <class T> [[nodiscard]] bool isRegistered() const {
         return m_entries.contains(std::type_index(typeid(T)));
     }

@@ -37,22 +37,23 @@ AppRouter::~AppRouter() {
 
 AppRouter::Environment AppRouter::defaultEnvironment() {
     Environment env;
-    env.facts = [] {
+    // The backend client of this run, taken once (none in some view tests).
+    const std::shared_ptr<SupabaseClient> client = sl().find<SupabaseClient>();
+    env.facts = [client] {
         GuardFacts facts;
         facts.firstLaunch = CacheHelper::getBool(prefs::firstLaunch, true);
-        if (sl().isRegistered<SupabaseClient>()) {
-            const auto& client = sl().get<SupabaseClient>();
-            facts.signedIn = client.currentSession().has_value();
-            facts.sessionHasUser = client.currentUser().has_value();
+        if (client) {
+            facts.signedIn = client->currentSession().has_value();
+            facts.sessionHasUser = client->currentUser().has_value();
         }
         const auto& registered = accountHooks().profileRegistered;
         facts.profileRegistered = registered && registered();
         return facts;
     };
-    env.sessionUser = []() -> std::optional<AuthUser> {
-        if (!sl().isRegistered<SupabaseClient>())
+    env.sessionUser = [client]() -> std::optional<AuthUser> {
+        if (!client)
             return std::nullopt;
-        return sl().get<SupabaseClient>().currentUser();
+        return client->currentUser();
     };
     env.makeSignInCubit = accountHooks().makeSignInCubit;
     env.registerProfile = accountHooks().registerProfile;
@@ -68,8 +69,8 @@ AppRouter& AppRouter::instance() {
     if (!g_instance) {
         g_instance = new AppRouter(defaultEnvironment());
         g_ownsInstance = true;
-        if (sl().isRegistered<SupabaseClient>())
-            g_instance->subscribeTo(sl().getShared<SupabaseClient>().get());
+        if (const auto client = sl().find<SupabaseClient>())
+            g_instance->subscribeTo(client.get());
     }
     return *g_instance;
 }

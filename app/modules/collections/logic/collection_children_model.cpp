@@ -9,7 +9,7 @@
 namespace brinka {
 
 CollectionChildrenModel::CollectionChildrenModel(QObject* parent)
-    : CollectionChildrenModel(sl().getShared<CollectionCubit>().get(), parent) {}
+    : CollectionChildrenModel(sl().find<CollectionCubit>().get(), parent) {}
 
 CollectionChildrenModel::CollectionChildrenModel(CollectionCubit* cubit, QObject* parent)
     : CollectionListModel(parent), m_cubit(cubit) {
@@ -17,6 +17,8 @@ CollectionChildrenModel::CollectionChildrenModel(CollectionCubit* cubit, QObject
 }
 
 void CollectionChildrenModel::connectTo(CollectionCubit* cubit) {
+    if (!cubit)
+        return;
     connect(cubit, &CollectionCubit::newSubCollectionChanged, this,
             &CollectionChildrenModel::onNewSubCollection);
     connect(cubit, &CollectionCubit::editedCollectionChanged, this,

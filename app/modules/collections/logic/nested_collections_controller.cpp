@@ -6,13 +6,14 @@
 
 namespace brinka {
 
-NestedCollectionsController::NestedCollectionsController(QObject* parent) : QObject(parent) {}
+NestedCollectionsController::NestedCollectionsController(QObject* parent)
+    : QObject(parent), m_cubit(sl().find<CollectionCubit>().get()) {}
 
 NestedCollectionsController::NestedCollectionsController(CollectionCubit* cubit, QObject* parent)
     : QObject(parent), m_cubit(cubit) {}
 
 CollectionCubit* NestedCollectionsController::cubit() const {
-    return m_cubit ? m_cubit.data() : sl().getShared<CollectionCubit>().get();
+    return m_cubit.data();
 }
 
 void NestedCollectionsController::setShowAddField(bool value) {
@@ -50,6 +51,8 @@ void NestedCollectionsController::reorderRoot(int oldIndex, int newIndex) {
 QCoro::Task<void> NestedCollectionsController::reorderRootTask(int oldIndex, int newIndex) {
     QPointer<NestedCollectionsController> self(this);
     CollectionCubit* holder = cubit();
+    if (!holder)
+        co_return;
     QList<qint64> ids;
     for (const auto& root : holder->rootCollections()->collections())
         ids.append(root.id.value_or(-1));

@@ -11,30 +11,32 @@
 
 namespace brinka {
 
-HomeLogic::HomeLogic(QObject* parent) : QObject(parent) {}
+HomeLogic::HomeLogic(QObject* parent)
+    : HomeLogic(sl().find<ItemsCubit>().get(), sl().find<CollectionCubit>().get(), parent) {
+    // The session check asks the backend's auth service, so it needs the
+    // client too.
+    if (sl().isRegistered<SupabaseClient>())
+        m_authRepo = sl().find<AuthRepo>();
+    m_configs = sl().find<ConfigsCubit>();
+    m_checks = sl().find<LinkEnrichment>();
+}
 
 HomeLogic::HomeLogic(ItemsCubit* items, CollectionCubit* collections, QObject* parent)
     : QObject(parent), m_items(items), m_collections(collections) {}
 
 ItemsCubit* HomeLogic::items() const {
-    if (m_items)
-        return m_items;
-    return sl().isRegistered<ItemsCubit>() ? sl().getShared<ItemsCubit>().get() : nullptr;
+    return m_items.data();
 }
 
 CollectionCubit* HomeLogic::collections() const {
-    if (m_collections)
-        return m_collections;
-    return sl().isRegistered<CollectionCubit>() ? sl().getShared<CollectionCubit>().get() : nullptr;
+    return m_collections.data();
 }
 
 void HomeLogic::start() {
     // The session check runs on a sign-in state holder of its own, which lives
     // with the page so that the check may finish after the page is gone.
-    // The check asks the backend's auth service, so it needs the client.
-    if (!m_auth && sl().isRegistered<AuthRepo>() && sl().isRegistered<SupabaseClient>()) {
-        auto configs = sl().isRegistered<ConfigsCubit>() ? sl().getShared<ConfigsCubit>() : nullptr;
-        m_auth = new AuthCubit(sl().getShared<AuthRepo>(), std::move(configs), this);
+    if (!m_auth && m_authRepo) {
+        m_auth = new AuthCubit(m_authRepo, m_configs, this);
         m_auth->validateSession();
     }
     if (auto* cubit = collections())
@@ -52,8 +54,8 @@ void HomeLogic::startLibrary() {
     m_libraryStarted = true;
     emit libraryStartedChanged();
     // Links an import (or a run cut short) left unchecked are taken up again.
-    if (sl().isRegistered<LinkEnrichment>())
-        sl().get<LinkEnrichment>().start();
+    if (m_checks)
+        m_checks->start();
 }
 
 } // namespace brinka

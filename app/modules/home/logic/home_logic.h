@@ -3,11 +3,15 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <memory>
 #include <QtQml/qqmlregistration.h>
 
 namespace brinka {
 
 class AuthCubit;
+class AuthRepo;
+class ConfigsCubit;
+class LinkEnrichment;
 class CollectionCubit;
 class ItemsCubit;
 
@@ -43,6 +47,10 @@ private:
     QPointer<ItemsCubit> m_items;
     QPointer<CollectionCubit> m_collections;
     QPointer<AuthCubit> m_auth;
+    // Taken from the registry when the page is made (absent in view tests).
+    std::shared_ptr<AuthRepo> m_authRepo;
+    std::shared_ptr<ConfigsCubit> m_configs;
+    std::shared_ptr<LinkEnrichment> m_checks;
     bool m_libraryStarted = false;
 };
 

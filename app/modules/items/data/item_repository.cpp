@@ -115,6 +115,27 @@ QCoro::Task<Either<ItemEditResult>> ItemRepository::editOnBackend(QString id, bo
     co_return edited;
 }
 
+QCoro::Task<QList<ItemConflict>> ItemRepository::conflictsOf(QString id) {
+    return m_local->conflictsOf(std::move(id));
+}
+
+QCoro::Task<QSet<QString>> ItemRepository::conflictedIds() {
+    return m_local->conflictedIds();
+}
+
+QCoro::Task<QHash<qint64, QString>> ItemRepository::collectionNames(QList<qint64> ids) {
+    return m_local->collectionNames(std::move(ids));
+}
+
+QCoro::Task<QList<ItemModel>>
+ItemRepository::uncheckedWithoutDetails(std::optional<UncheckedKey> after, int limit) {
+    return m_local->getUncheckedWithoutDetails(std::move(after), limit);
+}
+
+QCoro::Task<int> ItemRepository::uncheckedCount() {
+    return m_local->countUncheckedWithoutDetails();
+}
+
 QCoro::Task<Either<QSet<QString>>> ItemRepository::savedAddresses() {
     return m_remote->savedAddresses();
 }

@@ -67,6 +67,16 @@ public:
     // ItemsTable).
     QCoro::Task<std::optional<ItemModel>> itemWithAddress(QString url, QString exceptId);
     QCoro::Task<QList<ItemModel>> duplicates();
+    // The conflict notes of an item, the items that have one, and the names
+    // the mirror has for collections a note names.
+    QCoro::Task<QList<ItemConflict>> conflictsOf(QString id);
+    QCoro::Task<QSet<QString>> conflictedIds();
+    QCoro::Task<QHash<qint64, QString>> collectionNames(QList<qint64> ids);
+    // The items a page fetch may fill, a page at a time, and how many
+    // there are (see ItemsTable).
+    QCoro::Task<QList<ItemModel>> uncheckedWithoutDetails(std::optional<UncheckedKey> after,
+                                                          int limit);
+    QCoro::Task<int> uncheckedCount();
     // The tags the library's items carry, with their counts (the mirror's).
     QCoro::Task<QList<TagUse>> tagUses();
     // Rows the sync brought. Nothing is written once `token` is stopped.
@@ -135,8 +145,6 @@ public:
     // change or sync begun before writes its rows.
     void dropAccountWork() { m_account.stop(); }
 
-    [[nodiscard]] ItemRemoteDataSource& remote() { return *m_remote; }
-    [[nodiscard]] ItemLocalDataSource& local() { return *m_local; }
 
 signals:
     // Rows were written by work other than the list's own changes (an

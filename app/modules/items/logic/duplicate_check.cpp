@@ -9,10 +9,11 @@
 
 namespace brinka {
 
-DuplicateCheck::DuplicateCheck(QObject* parent) : QObject(parent) {}
+DuplicateCheck::DuplicateCheck(QObject* parent)
+    : QObject(parent), m_items(sl().find<ItemsCubit>().get()) {}
 
 ItemsCubit* DuplicateCheck::items() const {
-    return m_items ? m_items.data() : sl().getShared<ItemsCubit>().get();
+    return m_items.data();
 }
 
 QString DuplicateCheck::itemId() const {

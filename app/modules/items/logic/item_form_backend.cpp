@@ -34,13 +34,13 @@ void assign(ItemFormBackend* form, T& field, T value, Signal changed) {
 } // namespace
 
 ItemFormBackend::ItemFormBackend(QObject* parent)
-    : QObject(parent), m_duplicate(new DuplicateCheck(this)) {
+    : QObject(parent), m_items(sl().find<ItemsCubit>().get()), m_duplicate(new DuplicateCheck(this)) {
     // A warning is about the link it was given.
     connect(this, &ItemFormBackend::urlChanged, m_duplicate, &DuplicateCheck::clear);
 }
 
 ItemsCubit* ItemFormBackend::items() const {
-    return m_items ? m_items.data() : sl().getShared<ItemsCubit>().get();
+    return m_items.data();
 }
 
 void ItemFormBackend::setItemId(const QString& id) {
@@ -138,7 +138,7 @@ void ItemFormBackend::fill(const ItemModel& item) {
 
 void ItemFormBackend::load(const QVariant& startCollection) {
     if (editing()) {
-        if (const auto shown = items()->shownItem(m_itemId)) {
+        if (const auto shown = items() ? items()->shownItem(m_itemId) : std::nullopt) {
             fill(*shown);
         } else {
             // A row outside the list's window: as the mirror has it.

@@ -8,12 +8,12 @@
 
 #include "core/ui/qml_singleton.h"
 
-#include "modules/collections/data/collections_table.h"
 #include "modules/collections/logic/collection_cubit.h"
 
 #include "core/di/service_registry.h"
 #include "modules/collections/logic/collection_value.h"
 #include "modules/items/extraction/extraction_provider.h"
+#include "modules/items/extraction/item_extraction.h"
 #include "modules/items/logic/item_form.h"
 #include "modules/items/logic/items_sync.h"
 
@@ -42,8 +42,9 @@ std::optional<CollectionModel> collectionWithId(const QVariant& id) {
 } // namespace
 
 ItemsCubit::ItemsCubit(std::shared_ptr<ItemRepository> repository, std::shared_ptr<ItemsSync> sync,
-                       QObject* parent)
-    : QObject(parent), m_repository(std::move(repository)), m_sync(std::move(sync)), m_list(this) {
+                       std::shared_ptr<ExtractionProvider> pages, QObject* parent)
+    : QObject(parent), m_repository(std::move(repository)), m_sync(std::move(sync)),
+      m_pages(std::move(pages)), m_list(this) {
     // The list follows the sync page by page.
     connect(m_sync.get(), &ItemsSync::pageStored, this, [this](const QStringList& deleted) {
         loadFromDb();
@@ -295,7 +296,7 @@ QCoro::Task<void> ItemsCubit::readConflictedIds(bool remarkShown) {
     QPointer<ItemsCubit> self(this);
     const auto repository = m_repository;
     try {
-        const auto ids = co_await repository->local().conflictedIds();
+        const auto ids = co_await repository->conflictedIds();
         if (!self || ids == m_conflicted)
             co_return;
         m_conflicted = ids;
@@ -330,24 +331,19 @@ QCoro::Task<void> ItemsCubit::loadConflictsTask(QString id, QJSValue done) {
     const auto repository = m_repository;
     QVariantList notes;
     try {
-        const auto conflicts = co_await repository->local().conflictsOf(std::move(id));
+        const auto conflicts = co_await repository->conflictsOf(std::move(id));
         // A collection is shown by its name, as the mirror knows it.
-        CollectionsTable collections(*repository->local().database());
-        QHash<qint64, QString> names;
+        QList<qint64> named;
         for (const auto& conflict : conflicts) {
             if (conflict.field != QLatin1String("parent_id"))
                 continue;
-            const std::array<QJsonValue, 2> values{conflict.mine, conflict.theirs};
-            for (const auto& value : values) {
-                if (!value.isDouble() || names.contains(value.toInteger()))
-                    continue;
-                const qint64 collectionId = value.toInteger();
-                auto reading = collections.getCollectionById(collectionId);
-                const auto row = co_await std::move(reading);
-                if (row && row->name)
-                    names.insert(collectionId, *row->name);
+            for (const auto& value : {conflict.mine, conflict.theirs}) {
+                if (value.isDouble())
+                    named.append(value.toInteger());
             }
         }
+        auto naming = repository->collectionNames(std::move(named));
+        const QHash<qint64, QString> names = co_await std::move(naming);
         const auto shown = [&names](const QString& field, const QJsonValue& value) {
             if (field == QLatin1String("parent_id") && value.isDouble() &&
                 names.contains(value.toInteger()))
@@ -540,8 +536,12 @@ ItemsCubit::addItemFromUrlTask(std::optional<CollectionModel> collection, QStrin
     QPointer<ItemsCubit> self(this);
     publishPostStatus(UiStatus::loading);
     try {
-        const auto provider = sl().getShared<ExtractionProvider>();
-        ItemModel item = co_await provider->extractToItem(url);
+        const auto pages = m_pages;
+        // Not in a conditional expression: g++ 12 miscompiles an await
+        // inside one.
+        ItemModel item = itemFromExtraction(url, ItemExtraction::empty());
+        if (pages)
+            item = co_await pages->extractToItem(url);
         if (!self)
             co_return ChangeOutcome::Dropped;
         item = item.copyWith(collection);

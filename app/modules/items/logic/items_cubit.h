@@ -20,6 +20,7 @@ namespace brinka {
 
 class ItemsSync;
 class CollectionCubit;
+class ExtractionProvider;
 
 // The single state holder for items: shows the list from the local database,
 // fills that database from the backend (a paged full sync the first time,
@@ -52,8 +53,10 @@ public:
 public:
     // The instance QML sees as its singleton.
     static ItemsCubit* create(QQmlEngine*, QJSEngine*);
+    // `pages` reads a link's page for a quick add; without one, a quick add
+    // keeps only the address.
     ItemsCubit(std::shared_ptr<ItemRepository> repository, std::shared_ptr<ItemsSync> sync,
-               QObject* parent = nullptr);
+               std::shared_ptr<ExtractionProvider> pages = nullptr, QObject* parent = nullptr);
     ~ItemsCubit() override;
 
     [[nodiscard]] const ItemsState& state() const { return m_state; }
@@ -208,6 +211,7 @@ private:
 
     std::shared_ptr<ItemRepository> m_repository;
     std::shared_ptr<ItemsSync> m_sync;
+    std::shared_ptr<ExtractionProvider> m_pages;
     ItemsState m_state;
     ItemsListModel m_list;
     // The filter of the rows held, and whether a next page is being read.

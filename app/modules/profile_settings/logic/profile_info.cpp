@@ -40,7 +40,8 @@ double barValue(const std::optional<StorageUsage>& usage) {
 
 } // namespace storage_usage
 
-ProfileInfo::ProfileInfo(QObject* parent) : QObject(parent) {
+ProfileInfo::ProfileInfo(QObject* parent)
+    : QObject(parent), m_auth(sl().find<AuthRepo>()), m_guard(sl().find<LocalMirrorGuard>()) {
     connect(&ProfileStore::instance(), &ProfileStore::changed, this, &ProfileInfo::reload);
     reload();
 }
@@ -96,18 +97,16 @@ void ProfileInfo::setSigningOut(bool value) {
 void ProfileInfo::signOut() {
     if (m_signingOut)
         return;
-    if (!sl().isRegistered<AuthRepo>()) {
+    if (!m_auth) {
         emit signOutFailed();
         return;
     }
     setSigningOut(true);
     // The user asked (and confirmed, with changes waiting): the mirror goes
     // with the session, unsent changes included.
-    std::shared_ptr<LocalMirrorGuard> guard;
-    if (sl().isRegistered<LocalMirrorGuard>()) {
-        guard = sl().getShared<LocalMirrorGuard>();
+    const std::shared_ptr<LocalMirrorGuard> guard = m_guard;
+    if (guard)
         guard->setSignOutChosen(true);
-    }
     const auto run = [](QPointer<ProfileInfo> self, std::shared_ptr<AuthRepo> repo,
                         std::shared_ptr<LocalMirrorGuard> guard) -> QCoro::Task<void> {
         bool failed = false;
@@ -126,7 +125,7 @@ void ProfileInfo::signOut() {
         if (failed)
             emit self->signOutFailed();
     };
-    run(QPointer<ProfileInfo>(this), sl().getShared<AuthRepo>(), guard);
+    run(QPointer<ProfileInfo>(this), m_auth, guard);
 }
 
 } // namespace brinka

@@ -5,9 +5,13 @@
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 #include <optional>
 
 namespace brinka {
+
+class AuthRepo;
+class LocalMirrorGuard;
 
 namespace storage_usage {
 // The bar's colour band for the used fraction of the quota.
@@ -66,6 +70,9 @@ private:
 
     std::optional<UserModel> m_profile;
     bool m_signingOut = false;
+    // Taken from the registry when the page is made.
+    std::shared_ptr<AuthRepo> m_auth;
+    std::shared_ptr<LocalMirrorGuard> m_guard;
 };
 
 } // namespace brinka

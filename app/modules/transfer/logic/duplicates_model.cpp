@@ -9,14 +9,15 @@
 
 namespace brinka {
 
-DuplicatesModel::DuplicatesModel(QObject* parent) : QAbstractListModel(parent) {}
+DuplicatesModel::DuplicatesModel(QObject* parent)
+    : QAbstractListModel(parent), m_items(sl().find<ItemsCubit>().get()) {}
 
 void DuplicatesModel::setItems(ItemsCubit* items) {
     m_items = items;
 }
 
 ItemsCubit* DuplicatesModel::items() const {
-    return m_items ? m_items.data() : sl().getShared<ItemsCubit>().get();
+    return m_items.data();
 }
 
 int DuplicatesModel::rowCount(const QModelIndex& parent) const {

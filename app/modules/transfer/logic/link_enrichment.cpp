@@ -82,7 +82,7 @@ QCoro::Task<void> LinkEnrichment::startTask() {
     m_after.reset();
     int unchecked = 0;
     try {
-        unchecked = co_await repository->local().countUncheckedWithoutDetails();
+        unchecked = co_await repository->uncheckedCount();
     } catch (const std::exception& error) {
         qCWarning(lcLinkChecks) << "the mirror could not be read:" << error.what();
     }
@@ -105,7 +105,7 @@ QCoro::Task<void> LinkEnrichment::checkCollectionTask(qint64 collectionId) {
     filter.parentId = collectionId;
     QList<ItemModel> items;
     try {
-        items = co_await repository->local().getItems(std::move(filter));
+        items = co_await repository->items(std::move(filter));
     } catch (const std::exception& error) {
         qCWarning(lcLinkChecks) << "the mirror could not be read:" << error.what();
     }
@@ -144,7 +144,7 @@ QCoro::Task<void> LinkEnrichment::readNextPage() {
     QList<ItemModel> page;
     bool failed = false;
     try {
-        page = co_await repository->local().getUncheckedWithoutDetails(std::move(after), kPageSize);
+        page = co_await repository->uncheckedWithoutDetails(std::move(after), kPageSize);
     } catch (const std::exception& error) {
         qCWarning(lcLinkChecks) << "the mirror could not be read:" << error.what();
         failed = true;

@@ -26,18 +26,16 @@ QString localPathOf(const QUrl& url) {
 
 } // namespace
 
-ImageUploadController::ImageUploadController(QObject* parent) : QObject(parent) {}
+ImageUploadController::ImageUploadController(QObject* parent)
+    : QObject(parent), m_files(sl().find<FilesService>()) {}
 
 QString ImageUploadController::displayUrl() const {
     if (m_data.status == FileStatus::none)
         return {};
     if (m_data.status == FileStatus::uploaded && m_data.uploadedUrl) {
-        if (!sl().isRegistered<FilesService>())
+        if (!m_files)
             return *m_data.uploadedUrl;
-        return sl()
-            .get<FilesService>()
-            .getFileUrl(m_bucket, *m_data.uploadedUrl)
-            .value_or(QString());
+        return m_files->getFileUrl(m_bucket, *m_data.uploadedUrl).value_or(QString());
     }
     return m_data.path ? QUrl::fromLocalFile(*m_data.path).toString() : QString();
 }
@@ -118,9 +116,9 @@ void ImageUploadController::deleteStoredFile(const QString& url) {
         waiting_uploads::forget(url);
         return;
     }
-    if (url.isEmpty() || !sl().isRegistered<FilesService>())
+    if (url.isEmpty() || !m_files)
         return;
-    sl().getShared<FilesService>()->deleteFile(m_bucket, url);
+    m_files->deleteFile(m_bucket, url);
 }
 
 namespace {
@@ -143,15 +141,15 @@ QCoro::Task<void> ImageUploadController::upload() {
     const quint64 choice = m_choice;
     const QString localPath = *m_data.path;
     const QString bucket = m_bucket;
+    const auto files = m_files;
     setData(m_data.toUploading());
     std::optional<FileData> outcome;
     // The kept copy of an image that could not be stored yet ("" when it
     // could not be kept either).
     std::optional<QString> outbox;
     try {
-        if (!sl().isRegistered<FilesService>())
+        if (!files)
             throw std::runtime_error("no file storage is available");
-        const auto files = sl().getShared<FilesService>();
         const QString stored = co_await files->uploadFile(localPath, bucket);
         if (self && self->m_choice == choice)
             outcome = stored.isEmpty() ? m_data.toError(QStringLiteral("Upload failed"))

@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <memory>
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
@@ -11,6 +12,8 @@
 #include <functional>
 
 namespace brinka {
+
+class FilesService;
 
 // The state behind the image upload component: the image it shows, its
 // upload through the registry's FilesService, and the choice among dropped
@@ -64,6 +67,10 @@ private:
     QCoro::Task<void> upload();
 
     QString m_bucket = storage_paths::itemsBucket;
+
+    // The file storage, taken from the registry when the control is made.
+
+    std::shared_ptr<FilesService> m_files;
     FileData m_data;
     // Each new choice gets a number; only the newest one's upload may land.
     quint64 m_choice = 0;

@@ -1,5 +1,6 @@
 #include "modules/items/data/datasources/item_local_data_source.h"
 
+#include "modules/collections/data/collections_table.h"
 #include "modules/items/data/items_table.h"
 
 #include "core/database/sqlite_connection.h"
@@ -178,6 +179,17 @@ QCoro::Task<QStringList> ItemLocalDataSource::currentIds(QStringList ids) {
         for (const auto& id : ids)
             current.append(outbox_store::remoteIdOf(c, id));
         return current;
+    });
+}
+
+QCoro::Task<QHash<qint64, QString>> ItemLocalDataSource::collectionNames(QList<qint64> ids) {
+    return m_database->run<QHash<qint64, QString>>([ids](SqliteConnection& c) {
+        QHash<qint64, QString> names;
+        for (const qint64 id : ids) {
+            if (const auto row = collections_mirror::read(c, id); row && row->name)
+                names.insert(id, *row->name);
+        }
+        return names;
     });
 }
 

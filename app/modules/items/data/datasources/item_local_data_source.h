@@ -8,6 +8,7 @@
 #include "core/services/sync/outbox_store.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QJsonValue>
 #include <memory>
 
@@ -75,6 +76,8 @@ public:
     QCoro::Task<QList<ItemConflict>> conflictsOf(QString itemId);
     QCoro::Task<QSet<QString>> conflictedIds();
     QCoro::Task<> removeConflict(QString itemId, QString field);
+    // The names the mirror has for these collections (those it has).
+    QCoro::Task<QHash<qint64, QString>> collectionNames(QList<qint64> ids);
     QCoro::Task<> clearAll();
 
     [[nodiscard]] const std::shared_ptr<AppDatabase>& database() const { return m_database; }
