@@ -11,6 +11,7 @@
 //       receives BENCH_EMAIL, BENCH_PASSWORD and BENCH_ITEMS. An account that
 //       already holds the items is left as it is.
 
+#include "shell/mirror_schema.h"
 #include "bench/library_data.h"
 
 #include "core/database/app_database.h"
@@ -42,7 +43,7 @@ constexpr int kBackendBatch = 500;
 void writeMirror(const QString& path, int itemCount, quint64 seed) {
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
         QFile::remove(path + QLatin1String(suffix));
-    AppDatabase database(path);
+    AppDatabase database(path, mirrorSchema());
     settle(database.open());
 
     LibraryGenerator generator(seed);

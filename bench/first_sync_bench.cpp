@@ -10,6 +10,7 @@
 // ENV names the local backend (SUPABASE_URL, SUPABASE_ANON_KEY); FILE is the
 // account bench-data filled (BENCH_EMAIL, BENCH_PASSWORD, BENCH_ITEMS).
 
+#include "shell/mirror_schema.h"
 #include "bench/bench_line.h"
 #include "bench/bench_options.h"
 
@@ -102,7 +103,8 @@ struct Synced {
 Synced syncOnce(const std::shared_ptr<SupabaseClient>& client) {
     const QTemporaryDir folder;
     CacheHelper::initAt(folder.filePath(QStringLiteral("preferences.json")));
-    auto database = std::make_shared<AppDatabase>(folder.filePath(QStringLiteral("brinka.sqlite")));
+    auto database = std::make_shared<AppDatabase>(folder.filePath(QStringLiteral("brinka.sqlite")),
+                                                  mirrorSchema());
     settle(database->open());
     auto local = std::make_shared<ItemLocalDataSource>(database);
     auto repository =

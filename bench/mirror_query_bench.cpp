@@ -15,6 +15,7 @@
 // rows turned into items), as the list does; firstPage() is the one place
 // that says how the list reads a page.
 
+#include "shell/mirror_schema.h"
 #include "bench/bench_line.h"
 #include "bench/bench_options.h"
 
@@ -156,7 +157,7 @@ int main(int argc, char** argv) {
     const QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("brinka.sqlite"));
     QFile::copy(source, path);
-    auto database = std::make_shared<AppDatabase>(path);
+    auto database = std::make_shared<AppDatabase>(path, mirrorSchema());
     settle(database->open());
     // The repository's backend side is never reached here.
     auto client = std::make_shared<SupabaseClient>(QStringLiteral("http://127.0.0.1:9"),

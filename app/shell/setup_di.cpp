@@ -1,5 +1,7 @@
 #include "shell/setup_di.h"
 
+#include "shell/mirror_schema.h"
+
 #include "core/database/app_database.h"
 #include "core/di/service_registry.h"
 #include "core/router/app_router.h"
@@ -57,7 +59,8 @@ void setupDI(std::shared_ptr<SupabaseClient> client) {
     registry.registerLazySingleton<AuthRepo>([] { return std::make_shared<AuthRepo>(); });
     registry.registerLazySingleton<CollectionRemoteDataSource>(
         [] { return std::make_shared<CollectionRemoteDataSource>(sl().getShared<SupabaseClient>()); });
-    registry.registerLazySingleton<AppDatabase>([] { return std::make_shared<AppDatabase>(); });
+    registry.registerLazySingleton<AppDatabase>(
+        [] { return std::make_shared<AppDatabase>(mirrorSchema()); });
     registry.registerLazySingleton<Outbox>([] {
         auto outbox = std::make_shared<Outbox>(sl().getShared<AppDatabase>());
         // Changes are sent for the signed-in account only, from the moment

@@ -1,3 +1,4 @@
+#include "shell/mirror_schema.h"
 #include "core/database/app_database.h"
 #include "core/database/database_error.h"
 #include "core/database/schema.h"
@@ -141,11 +142,11 @@ private slots:
 
     void newFileGetsCurrentTables() {
         {
-            AppDatabase db(path());
+            AppDatabase db(path(), mirrorSchema());
             QVERIFY(settle(ItemsTable(db).getItems()).isEmpty());
         }
         SqliteConnection raw(path());
-        QCOMPARE(raw.userVersion(), kSchemaVersion);
+        QCOMPARE(raw.userVersion(), mirrorSchemaVersion());
         QCOMPARE(columnsOf(raw, QStringLiteral("items_table")), kItemColumns);
         QCOMPARE(columnsOf(raw, QStringLiteral("collections_table")), kCollectionColumns);
     }
@@ -179,7 +180,7 @@ private slots:
 
         QStringList ids;
         {
-            AppDatabase db(path());
+            AppDatabase db(path(), mirrorSchema());
             for (const auto& row : settle(ItemsTable(db).getItems()))
                 ids.append(row.id);
             // Reads the columns an old collection table lacked.
@@ -190,7 +191,7 @@ private slots:
         QCOMPARE(ids, itemIds);
 
         SqliteConnection raw(path());
-        QCOMPARE(raw.userVersion(), kSchemaVersion);
+        QCOMPARE(raw.userVersion(), mirrorSchemaVersion());
         QCOMPARE(columnsOf(raw, QStringLiteral("items_table")), kItemColumns);
         QCOMPARE(columnsOf(raw, QStringLiteral("collections_table")), kCollectionColumns);
         // The rebuilt tables keep their checks.
@@ -209,15 +210,15 @@ private slots:
         QTest::addColumn<bool>("cursorKept");
         QTest::newRow("no file yet") << 0 << false;
         QTest::newRow("items rebuilt by the upgrade") << 6 << false;
-        QTest::newRow("current file") << kSchemaVersion << true;
+        QTest::newRow("current file") << mirrorSchemaVersion() << true;
     }
 
     void aRebuiltItemsTableForgetsTheSyncCursor() {
         QFETCH(int, version);
         QFETCH(bool, cursorKept);
-        if (version == kSchemaVersion) {
+        if (version == mirrorSchemaVersion()) {
             {
-                AppDatabase fresh(path());
+                AppDatabase fresh(path(), mirrorSchema());
                 settle(ItemsTable(fresh).getItems());
             } // makes a current file
         } else if (version > 0) {
@@ -228,7 +229,7 @@ private slots:
         CacheHelper::saveData(prefs::itemsLastSyncedAt, QStringLiteral("2030-01-01T00:00:00.000Z"));
         CacheHelper::saveData(prefs::itemsFullSyncProgress, QStringLiteral("{}"));
 
-        settle(LocalMirrorGuard::openMirror(std::make_shared<AppDatabase>(path())));
+        settle(LocalMirrorGuard::openMirror(std::make_shared<AppDatabase>(path(), mirrorSchema())));
 
         QCOMPARE(CacheHelper::getData(prefs::itemsLastSyncedAt).isValid(), cursorKept);
         QCOMPARE(CacheHelper::getData(prefs::itemsFullSyncProgress).isValid(), cursorKept);
@@ -259,7 +260,7 @@ private slots:
         writeFile(7,
                   QString::fromLatin1(kItemsVersion7) + QString::fromLatin1(kCollectionsVersion6));
         {
-            auto db = std::make_shared<AppDatabase>(path());
+            auto db = std::make_shared<AppDatabase>(path(), mirrorSchema());
             QStringList ids;
             for (const auto& row : settle(ItemsTable(*db).getItems()))
                 ids.append(row.id);
@@ -287,7 +288,7 @@ private slots:
             QVERIFY(CacheHelper::getData(prefs::itemsLastSyncedAt).isValid());
         }
         SqliteConnection raw(path());
-        QCOMPARE(raw.userVersion(), kSchemaVersion);
+        QCOMPARE(raw.userVersion(), mirrorSchemaVersion());
         QCOMPARE(columnsOf(raw, QStringLiteral("items_table")), kItemColumns);
         auto& indexes = raw.prepare(
             QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('index', 'trigger') AND "
@@ -326,7 +327,7 @@ private slots:
                                      "GENERATED ALWAYS AS (ifnull(created_at, 0)) VIRTUAL;");
         writeFile(version, script);
         {
-            AppDatabase db(path());
+            AppDatabase db(path(), mirrorSchema());
             const auto found = settle(ItemsTable(db).findByAddress(
                 QStringLiteral("https://example.com/a#top"), QString()));
             QVERIFY(found);
@@ -337,7 +338,7 @@ private slots:
             QCOMPARE(duplicates, (QStringList{"new", "old"}));
         }
         SqliteConnection raw(path());
-        QCOMPARE(raw.userVersion(), kSchemaVersion);
+        QCOMPARE(raw.userVersion(), mirrorSchemaVersion());
         auto& rows =
             raw.prepare(QStringLiteral("SELECT id, url_normalized FROM items_table ORDER BY id"));
         QStringList values;
@@ -358,7 +359,7 @@ private slots:
                                      "GENERATED ALWAYS AS (ifnull(created_at, 0)) VIRTUAL;"
                                      "UPDATE items_table SET url = 'https://example.com/' || id;") +
                       QString::fromLatin1(kCollectionsVersion6));
-        auto db = std::make_shared<AppDatabase>(path());
+        auto db = std::make_shared<AppDatabase>(path(), mirrorSchema());
         ItemsTable table(*db);
         const auto kept = settle(table.getItems());
         QCOMPARE(kept.size(), 4);
@@ -396,22 +397,22 @@ private slots:
     }
 
     void newerFileIsRefused() {
-        writeFile(kSchemaVersion + 1, QString::fromLatin1(kItemsSince2));
+        writeFile(mirrorSchemaVersion() + 1, QString::fromLatin1(kItemsSince2));
         {
-            AppDatabase db(path());
+            AppDatabase db(path(), mirrorSchema());
             try {
                 (void)settle(ItemsTable(db).getItems());
                 QFAIL("a file of a newer version was opened");
             } catch (const DatabaseError& error) {
                 const QString message = QString::fromUtf8(error.what());
                 QVERIFY2(message.contains(QLatin1String("newer")), error.what());
-                QVERIFY2(message.contains(QString::number(kSchemaVersion + 1)), error.what());
+                QVERIFY2(message.contains(QString::number(mirrorSchemaVersion() + 1)), error.what());
             }
             // Still refused later: nothing was changed by the first attempt.
             QVERIFY_THROWS_EXCEPTION(DatabaseError, settle(db.clearAll()));
         }
         SqliteConnection raw(path());
-        QCOMPARE(raw.userVersion(), kSchemaVersion + 1);
+        QCOMPARE(raw.userVersion(), mirrorSchemaVersion() + 1);
         QCOMPARE(rowCount(raw, QStringLiteral("items_table")), 1);
     }
 };

@@ -4,6 +4,7 @@
 // halfway) starts with: its preferences, session and mirror in DATA_DIR, and
 // the user signed in against the test backend.
 
+#include "shell/mirror_schema.h"
 #include "core/database/app_database.h"
 #include "core/services/cache/cache_helper.h"
 #include "core/services/sync/local_mirror_guard.h"
@@ -42,7 +43,8 @@ inline QCoro::Task<ChildDevice> startChildDevice(QString dataDir, QString email,
     profile.id = signedIn.user->id;
     registerProfile(profile);
     device.database =
-        std::make_shared<AppDatabase>(QDir(dataDir).filePath(QStringLiteral("brinka.sqlite")));
+        std::make_shared<AppDatabase>(QDir(dataDir).filePath(QStringLiteral("brinka.sqlite")),
+                                      mirrorSchema());
     co_await LocalMirrorGuard::openMirror(device.database);
     co_return device;
 }

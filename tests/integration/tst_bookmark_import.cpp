@@ -1,6 +1,7 @@
 // Bringing a bookmark file into an account on the local backend and taking
 // the library out again, in process and through brinka-cli.
 
+#include "shell/mirror_schema.h"
 #include "core/database/app_database.h"
 #include "core/di/service_registry.h"
 #include "core/services/cache/cache_helper.h"
@@ -436,7 +437,7 @@ private slots:
         QCOMPARE(run({QStringLiteral("logout")}).first, 0);
         QCOMPARE(run({QStringLiteral("list")}).first, 1);
         // Nothing waited: the library left the device with the session.
-        AppDatabase mirror(data.filePath(QStringLiteral("brinka.sqlite")));
+        AppDatabase mirror(data.filePath(QStringLiteral("brinka.sqlite")), mirrorSchema());
         QVERIFY(settle(ItemsTable(mirror).getItems(std::nullopt)).isEmpty());
 
         // A change another account's ended session left on the device: a

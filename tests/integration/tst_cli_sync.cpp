@@ -2,6 +2,7 @@
 // and the backend together: the session ended, or a change stays refused.
 // It fails, says why, and the device keeps what it had.
 
+#include "shell/mirror_schema.h"
 #include "core/database/app_database.h"
 #include "core/database/sqlite_connection.h"
 #include "core/services/cache/cache_helper.h"
@@ -117,7 +118,7 @@ private slots:
         const QString syncedAt = device.preference(prefs::itemsLastSyncedAt);
         QVERIFY(!syncedAt.isEmpty());
 
-        AppDatabase mirror(device.path(QStringLiteral("brinka.sqlite")));
+        AppDatabase mirror(device.path(QStringLiteral("brinka.sqlite")), mirrorSchema());
         // A change waits: a sign-out by the backend keeps the mirror for it.
         leaveWaitingChange(mirror);
         QVERIFY(device.endSessionOnTheBackend());
@@ -146,7 +147,7 @@ private slots:
         QCOMPARE(device.login(email).status, 0);
         QCOMPARE(device.run({QStringLiteral("sync")}).status, 0);
 
-        AppDatabase mirror(device.path(QStringLiteral("brinka.sqlite")));
+        AppDatabase mirror(device.path(QStringLiteral("brinka.sqlite")), mirrorSchema());
         const std::function<void(SqliteConnection&)> refuse = [](SqliteConnection& c) {
             OutboxEntry entry;
             entry.kind = QStringLiteral("items.edit");

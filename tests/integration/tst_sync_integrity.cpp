@@ -4,6 +4,7 @@
 // sync pages, by a stale form, by an app that stays open, by a killed
 // process or by an account switch.
 
+#include "shell/mirror_schema.h"
 #include "core/database/app_database.h"
 #include "core/helpers/json_read.h"
 #include "core/services/cache/cache_helper.h"
@@ -419,7 +420,7 @@ private slots:
         QVERIFY2(again.contains("resumed"), again.constData());
         QVERIFY2(again.contains("done 10000"), again.constData());
 
-        AppDatabase database(data.filePath(QStringLiteral("brinka.sqlite")));
+        AppDatabase database(data.filePath(QStringLiteral("brinka.sqlite")), mirrorSchema());
         const auto rows = settle(ItemsTable(database).getItems());
         QCOMPARE(rows.size(), 10000);
         QSet<QString> ids;

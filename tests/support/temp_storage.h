@@ -3,6 +3,7 @@
 // Throwaway storage of one test: a folder with a fresh local database file
 // in it, and a folder holding the app's preferences.
 
+#include "shell/mirror_schema.h"
 #include "core/database/app_database.h"
 #include "core/services/cache/cache_helper.h"
 #include "support/settle_task.h"
@@ -17,7 +18,7 @@ public:
     TempDatabase() {
         if (!m_dir.isValid())
             qFatal("no temporary folder: %s", qPrintable(m_dir.errorString()));
-        m_database = std::make_shared<AppDatabase>(databasePath());
+        m_database = std::make_shared<AppDatabase>(databasePath(), mirrorSchema());
     }
     TempDatabase(const TempDatabase&) = delete;
     TempDatabase& operator=(const TempDatabase&) = delete;

@@ -11,10 +11,12 @@
 
 namespace brinka {
 
-AppDatabase::AppDatabase() : AppDatabase(defaultFilePath()) {}
+AppDatabase::AppDatabase(QList<SchemaPart> parts)
+    : AppDatabase(defaultFilePath(), std::move(parts)) {}
 
-AppDatabase::AppDatabase(QString filePath)
-    : m_filePath(std::move(filePath)), m_worker(std::make_unique<DatabaseWorker>()) {}
+AppDatabase::AppDatabase(QString filePath, QList<SchemaPart> parts)
+    : m_filePath(std::move(filePath)), m_parts(std::move(parts)),
+      m_worker(std::make_unique<DatabaseWorker>()) {}
 
 AppDatabase::~AppDatabase() {
     m_worker.reset(); // runs what is still queued, then stops the thread
@@ -32,7 +34,7 @@ SqliteConnection& AppDatabase::connection() {
     if (!m_connection) {
         QDir().mkpath(QFileInfo(m_filePath).absolutePath());
         auto connection = std::make_unique<SqliteConnection>(m_filePath);
-        m_rebuiltTables = prepareSchema(*connection);
+        m_rebuiltTables = prepareSchema(*connection, m_parts);
         m_connection = std::move(connection);
     }
     return *m_connection;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database/schema.h"
+
 #include <QCoroFuture>
 #include <QCoroTask>
 #include <QFuture>
@@ -28,8 +30,10 @@ class AppDatabase {
 public:
     // The file "brinka.sqlite" in BRINKA_DATA_DIR when that is set, otherwise
     // in the application's data folder.
-    AppDatabase();
-    explicit AppDatabase(QString filePath);
+    // The file holds the tables of `parts` (each feature's), created or
+    // upgraded when it is first opened.
+    explicit AppDatabase(QList<SchemaPart> parts);
+    AppDatabase(QString filePath, QList<SchemaPart> parts);
     ~AppDatabase();
     AppDatabase(const AppDatabase&) = delete;
     AppDatabase& operator=(const AppDatabase&) = delete;
@@ -78,6 +82,7 @@ private:
     SqliteConnection& connection();
 
     QString m_filePath;
+    QList<SchemaPart> m_parts;
     QStringList m_rebuiltTables;                    // worker thread only
     std::unique_ptr<SqliteConnection> m_connection; // owned by the worker thread
     std::unique_ptr<DatabaseWorker> m_worker;       // destroyed first: drains the queue
