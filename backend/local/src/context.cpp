@@ -131,7 +131,9 @@ void send_raw_json(httplib::Response& res, int status, std::string body, const c
 }
 
 void send_json(httplib::Response& res, int status, const Json& body) {
-    send_raw_json(res, status, body.dump());
+    // Messages may quote request text (a column name, a filter) that is not
+    // UTF-8: such bytes become U+FFFD rather than failing the answer.
+    send_raw_json(res, status, body.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 std::string make_api_key(const std::string& role, const std::string& secret) {
