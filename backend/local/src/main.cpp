@@ -261,7 +261,8 @@ int main(int argc, char** argv) {
                   << "\n";
         return 0;
     }
-    pg_configure(cfg.db);
+    pg_configure(cfg.db, {{"brinka.max_embedded_rows", std::to_string(cfg.max_embedded_rows)},
+                          {"brinka.max_answer_bytes", std::to_string(cfg.max_answer_bytes)}});
     try {
         pg_exec("select 1");
     } catch (const PgException& e) {
