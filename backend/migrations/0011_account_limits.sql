@@ -109,6 +109,21 @@ begin
   end loop;
 end $$;
 
+-- Every account has its row from the start, so its limits can be set
+-- before it writes anything.
+create or replace function public.account_usage_new_user() returns trigger
+language plpgsql security definer set search_path = '' as $$
+begin
+  insert into public.account_usage (user_id) values (new.id) on conflict (user_id) do nothing;
+  return new;
+end $$;
+revoke execute on function public.account_usage_new_user() from public, anon, authenticated;
+drop trigger if exists account_usage_new_user on auth.users;
+create trigger account_usage_new_user after insert on auth.users
+  for each row execute function public.account_usage_new_user();
+insert into public.account_usage (user_id) select u.id from auth.users u
+on conflict (user_id) do nothing;
+
 -- What accounts already hold (recounted whenever this file is applied).
 insert into public.account_usage as u (user_id, rows_used, bytes_used)
 select r.user_id, count(*), coalesce(sum(r.b), 0) from (
