@@ -8,7 +8,9 @@
 //  3. a sign-in flood: 1,000 failed sign-ins for the owner's account from
 //     another address, 1,000 for random addresses from the owner's own
 //     address, and guesses of the current password; then the owner signs in;
-//  4. every write the backend acknowledged in phase 1 is there.
+//  4. every write the backend acknowledged in phase 1 is there;
+//  5. the clients again, across a SIGKILL of the backend and a restart of
+//     PostgreSQL: every acknowledged write is there afterwards.
 // Prints normal requests' percentiles, the memory of the backend and of
 // PostgreSQL, and what each phase got, as JSON.
 //   node bench/backend_load.mjs   (BRINKA_TEST_BACKEND_ENV, BRINKA_BACKEND_PID,
@@ -25,7 +27,7 @@ const { hostname, port } = new URL(url);
 if (!['127.0.0.1', 'localhost'].includes(hostname)) throw new Error('the load test runs against loopback only');
 const seconds = Number(process.env.BRINKA_LOAD_SECONDS ?? 60);
 const pid = process.env.BRINKA_BACKEND_PID;
-const pgPid = process.env.BRINKA_PG_PID;
+let pgPid = process.env.BRINKA_PG_PID;
 const CLIENTS = 50, SLOW = 200;
 const png = new Uint8Array(20 * 1024).map((_, i) => i % 251);
 
@@ -65,14 +67,16 @@ function callFrom(localAddress, method, path, { body } = {}) {
   });
 }
 
-function rssMb(p) {
+function rssMb(p, field = 'VmRSS') {
   try {
-    const m = /VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${p}/status`, 'utf8'));
+    const m = new RegExp(`${field}:\\s+(\\d+)`).exec(readFileSync(`/proc/${p}/status`, 'utf8'));
     return m ? Number(m[1]) / 1024 : NaN;
   } catch { return NaN; }
 }
 
-// PostgreSQL's processes: the postmaster and its children, by their RSS.
+// PostgreSQL's processes: the postmaster and its children, by their private
+// memory (RssAnon: the shared buffers every process maps are left out, they
+// are allocated once at start).
 function pgProcesses() {
   if (!pgPid) return [];
   const out = [];
@@ -81,7 +85,7 @@ function pgProcesses() {
     try {
       const stat = readFileSync(`/proc/${d}/stat`, 'utf8');
       const ppid = stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1];
-      if (d === pgPid || ppid === pgPid) out.push({ pid: d, mb: rssMb(d) });
+      if (d === pgPid || ppid === pgPid) out.push({ pid: d, mb: rssMb(d, 'RssAnon') });
     } catch { /* gone */ }
   }
   return out;
@@ -163,6 +167,7 @@ async function client(i, until, stats) {
     } catch (e) {
       stats.push({ kind, ms: 30000, ok: false, error: String(e) });
       if (!stats.firstError) stats.firstError = String(e);
+      await new Promise((r) => setTimeout(r, 100)); // the backend may be down a moment
     }
   }
   return { me, token: session.access_token, written, uploaded };
@@ -227,7 +232,7 @@ for (const kind of ['all', 'sign-up', 'sign-in', 'read', 'write', 'upload']) {
 }
 const finite = (xs) => xs.filter(Number.isFinite);
 report.backendRssMb = { start: round(memory[0]), max: round(Math.max(...finite(memory))), end: round(memory[memory.length - 1]) };
-report.postgresRssMb = { start: round(pgMemory[0]), max: round(Math.max(...finite(pgMemory))), end: round(pgMemory[pgMemory.length - 1]) };
+report.postgresPrivateMb = { start: round(pgMemory[0]), max: round(Math.max(...finite(pgMemory))), end: round(pgMemory[pgMemory.length - 1]) };
 
 // Phase 2: 1,000 items, each embedding its collection and that collection's
 // 1,000 items, eight times over.
@@ -286,6 +291,28 @@ report.postgresRssMb = { start: round(pgMemory[0]), max: round(Math.max(...finit
 
 // Phase 4.
 report.lostWrites = (await Promise.all(results.map(lost))).reduce((a, b) => a + b, 0);
+
+// Phase 5: the same 50 clients for a while longer, across a SIGKILL of the
+// backend (started again at once) and a restart of PostgreSQL; no write the
+// backend acknowledged may be lost. (scripts/loadtest gives the commands.)
+if (process.env.BRINKA_RESTART_BACKEND && process.env.BRINKA_RESTART_POSTGRES) {
+  const { execSync } = await import('node:child_process');
+  const crashStats = [];
+  const crashUntil = Date.now() + 20000;
+  const running = Promise.all(Array.from({ length: CLIENTS }, (_, i) => client(1000 + i, crashUntil, crashStats)));
+  await new Promise((r) => setTimeout(r, 5000));
+  process.kill(Number(process.env.BRINKA_BACKEND_PID), 'SIGKILL');
+  execSync(process.env.BRINKA_RESTART_BACKEND, { shell: '/bin/bash', stdio: 'ignore' });
+  await new Promise((r) => setTimeout(r, 5000));
+  execSync(process.env.BRINKA_RESTART_POSTGRES, { shell: '/bin/bash', stdio: 'ignore' });
+  const crashResults = await running;
+  report.crash = {
+    requests: crashStats.length, failed: crashStats.filter((x) => !x.ok).length,
+    acknowledgedWrites: crashResults.reduce((a, r) => a + r.written.length + r.uploaded.length, 0),
+    lostWrites: (await Promise.all(crashResults.map(lost))).reduce((a, b) => a + b, 0),
+  };
+  report.lostWrites += report.crash.lostWrites;
+}
 console.log(JSON.stringify(report, null, 2));
 for (const a of agents.values()) a.destroy();
 const healthy = report.lostWrites === 0 && report.failed <= stats.length * 0.01;
