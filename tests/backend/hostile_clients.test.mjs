@@ -198,7 +198,7 @@ describe('what one request may cost', () => {
     const r = await raw('GET', `/rest/v1/items?select=id,${encodeURIComponent(select)}`, { token: u.session.access_token });
     assert.equal(r.status, 400, r.text.slice(0, 300));
     assert.equal(r.json.code, 'PT400');
-    assert.match(r.json.message, /more than 10000 embedded rows/);
+    assert.match(r.json.message, /more than 5000 embedded rows/);
     const fine = await raw('GET', `/rest/v1/items?select=id,collection:collections!parent_id(*)`, { token: u.session.access_token });
     assert.equal(fine.status, 200, 'one embedded row each is well within it');
     assert.equal(fine.json.length, 300);

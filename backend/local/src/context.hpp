@@ -44,8 +44,8 @@ struct Config {
     int max_connections = 4096;
     int max_connections_per_address = 256;
     // Rows of embedded resources in one REST answer, and its size.
-    long long max_embedded_rows = 10000;
-    long long max_answer_bytes = 32 * 1024 * 1024;
+    long long max_embedded_rows = 5000;
+    long long max_answer_bytes = 16 * 1024 * 1024;
 };
 
 enum class CallerError { None, NoApiKey, BadApiKey, BadJwt, ExpiredJwt };

@@ -62,8 +62,8 @@ Options:
                           connections open at once from one client address
                           (default 256)
   --max-embedded-rows N   rows of embedded resources in one REST answer
-                          (default 10000)
-  --max-answer-bytes N    size of one REST answer (default 33554432)
+                          (default 5000)
+  --max-answer-bytes N    size of one REST answer (default 16777216)
   --print-keys            print the anon and service-role keys derived from
                           the secret as shell assignments, then exit
   --help                  show this text
