@@ -243,7 +243,7 @@ report.postgresPrivateMb = { start: round(pgMemory[0]), max: round(Math.max(...f
   let peak = 0;
   const watch = setInterval(() => {
     for (const p of pgProcesses()) peak = Math.max(peak, p.mb - (before.get(p.pid) ?? 0));
-  }, 100);
+  }, 5);
   const answers = await Promise.all(Array.from({ length: 4 }, () => call('GET', path, { token: big.token, timeout: 120000 }).catch((e) => ({ status: 0, ms: NaN, json: String(e) }))));
   clearInterval(watch);
   report.amplifyingQuery = { parallel: 4, statuses: answers.map((a) => a.status), ms: answers.map((a) => round(a.ms)),

@@ -184,6 +184,17 @@ describe('request framing', () => {
   });
 });
 
+// SQL as the cluster's superuser, through its socket.
+function superuser(sql) {
+  const script = `
+    source "${here}/../../backend/local/cluster.sh"
+    work="${work}"
+    if [ "$(id -u)" = "0" ]; then pgdata="/var/tmp/brinka-test-pg-$(path_hash "$work")"; else pgdata="$work/pg"; fi
+    source "$work/db.port"
+    as_pg psql -X -q -tA -v ON_ERROR_STOP=1 -h "$pgdata.sock" -p "$DB_PORT" -U postgres -d brinka`;
+  return execFileSync('bash', ['-c', script], { input: sql, encoding: 'utf8' }).trim();
+}
+
 describe('what one request may cost', () => {
   let u;
   before(async () => {
@@ -191,6 +202,21 @@ describe('what one request may cost', () => {
     const col = (await u.sb.from('collections').insert({ name: 'many', user_id: u.user.id }).select().single()).data;
     const rows = Array.from({ length: 300 }, (_, i) => ({ user_id: u.user.id, parent_id: col.id, title: `item ${i}` }));
     assert.equal((await u.sb.from('items').insert(rows)).error, null);
+  });
+
+  test('each request keeps to its role\'s statement_timeout and work_mem', async () => {
+    const fn = `request_limits_${process.pid}`;
+    superuser(`create function public.${fn}() returns text language sql stable as
+      $$ select current_setting('statement_timeout') || ' ' || current_setting('work_mem') $$;
+      grant execute on function public.${fn}() to anon, authenticated;`);
+    try {
+      const anon = await raw('POST', `/rest/v1/rpc/${fn}`, { body: {} });
+      assert.equal(anon.json, '3s 4MB', anon.text);
+      const user = await raw('POST', `/rest/v1/rpc/${fn}`, { body: {}, token: u.session.access_token });
+      assert.equal(user.json, '8s 8MB', user.text);
+    } finally {
+      superuser(`drop function public.${fn}();`);
+    }
   });
 
   test('embeds that multiply rows stop at the limit with a 400 naming it', async () => {
