@@ -140,3 +140,40 @@ declare _parts text[]; _filename text; begin select string_to_array(name,'/') in
 
 grant execute on function storage.foldername(text), storage.filename(text), storage.extension(text)
   to anon, authenticated, service_role, authenticator;
+
+-- What one REST answer of the local backend may cost ------------------------
+-- The backend's queries charge every embedded row and every byte of an
+-- answer here as PostgreSQL makes them; past the limits (set per connection
+-- by the backend) the statement stops with an error naming the limit, before
+-- it takes the memory.
+create schema if not exists brinka_api;
+grant usage on schema brinka_api to anon, authenticated, service_role;
+
+create or replace function brinka_api.charge(p_setting text, p_limit_setting text, p_amount bigint,
+                                             p_what text)
+returns boolean language plpgsql volatile set search_path = '' as $$
+declare
+  v_used bigint := coalesce(nullif(current_setting(p_setting, true), ''), '0')::bigint + p_amount;
+  v_limit bigint := nullif(current_setting(p_limit_setting, true), '')::bigint;
+begin
+  if v_limit is not null and v_used > v_limit then
+    raise exception 'the answer would hold more than % %', v_limit, p_what
+      using errcode = 'PT400',
+            hint = 'Ask for fewer rows (limit) or embed fewer resources';
+  end if;
+  perform set_config(p_setting, v_used::text, true);
+  return true;
+end $$;
+
+create or replace function brinka_api.take_embedded_rows(p_rows bigint) returns boolean
+language sql volatile set search_path = '' as $$
+  select brinka_api.charge('brinka.embedded_rows', 'brinka.max_embedded_rows', p_rows,
+                           'embedded rows') $$;
+
+create or replace function brinka_api.take_answer_bytes(p_bytes bigint) returns boolean
+language sql volatile set search_path = '' as $$
+  select brinka_api.charge('brinka.answer_bytes', 'brinka.max_answer_bytes', p_bytes,
+                           'bytes') $$;
+
+revoke execute on all functions in schema brinka_api from public;
+grant execute on all functions in schema brinka_api to anon, authenticated, service_role;

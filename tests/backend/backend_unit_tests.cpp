@@ -218,6 +218,26 @@ private slots:
         QVERIFY2(!limiter.exhausted("b@x", t0), "other keys are not affected");
         QVERIFY2(!limiter.exhausted("a@x", t0 + std::chrono::seconds(61)),
                  "the oldest attempt left the window");
+        RateLimiter hourly(2, std::chrono::hours(1));
+        hourly.record("c", t0);
+        hourly.record("c", t0);
+        QVERIFY2(hourly.exhausted("c", t0 + std::chrono::minutes(59)), "a longer window holds");
+    }
+
+    // The clients an account signed in from: a full set forgets its oldest
+    // keys, never the one just remembered.
+    void recentKeys() {
+        RecentKeys keys(std::chrono::hours(1), 4);
+        const auto t0 = RecentKeys::Clock::now();
+        for (int i = 0; i < 4; ++i)
+            keys.remember("k" + std::to_string(i), t0 + std::chrono::seconds(i));
+        const auto later = t0 + std::chrono::minutes(59);
+        QVERIFY(keys.contains("k0", later));
+        keys.remember("k4", t0 + std::chrono::seconds(10));
+        QVERIFY(keys.contains("k4", later));
+        QVERIFY(keys.contains("k3", later));
+        QVERIFY(!keys.contains("k0", later));
+        QVERIFY2(!keys.contains("k4", t0 + std::chrono::hours(2)), "remembered for the period only");
     }
 };
 

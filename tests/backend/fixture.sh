@@ -41,14 +41,16 @@ case "$cmd" in
     schema_apply "$pgdata" "$dbport" || { tail -20 "$work/postgres.log" >&2; stop_all; exit 1; }
     ( umask 077; new_secret >"$work/jwt-secret" )
     : >"$work/backend.log"; : >"$work/graced-backend.log"
+    # The suites make many accounts a minute, all from 127.0.0.1.
+    roomy=(--sign-up-limit 1000000 --total-sign-up-limit 1000000)
     # The rotation tests refuse a used refresh token at once: no reuse grace.
     backend_start "$bin" "$apiport" "$dbport" "$work/jwt-secret" "$work/storage" "$work/backend.log" \
-      "$work/backend.pid" "$pgdata.pgpass" --refresh-reuse-grace 0 || { stop_all; exit 1; }
+      "$work/backend.pid" "$pgdata.pgpass" --refresh-reuse-grace 0 "${roomy[@]}" || { stop_all; exit 1; }
     # The same database behind the grace a hosted project has (10 s), for the
     # client's own refresh tests.
     graceport=$(free_port)
     backend_start "$bin" "$graceport" "$dbport" "$work/jwt-secret" "$work/storage" "$work/graced-backend.log" \
-      "$work/graced-backend.pid" "$pgdata.pgpass" --refresh-reuse-grace 10 || { stop_all; exit 1; }
+      "$work/graced-backend.pid" "$pgdata.pgpass" --refresh-reuse-grace 10 "${roomy[@]}" || { stop_all; exit 1; }
     eval "$("$bin" --jwt-secret-file "$work/jwt-secret" --print-keys)"
     # The service key and the signing secret: for the owner's eyes only.
     ( umask 077; {

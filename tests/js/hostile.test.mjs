@@ -319,12 +319,15 @@ describe('ids, trees and errors', () => {
     assert.equal(fine.error, null);
   });
 
-  test('database errors carry no row details', async () => {
+  test('database errors carry no row details, and share tokens are unique per account only', async () => {
     const col = (await u.sb.from('collections').insert({ name: 'shared', user_id: u.user.id, share_token: `t-${u.user.id}` }).select().single()).data;
-    const other = await newUser('ids-other');
-    const dup = await other.sb.from('collections').insert({ name: 'x', user_id: other.user.id, share_token: col.share_token }).select();
+    const dup = await u.sb.from('collections').insert({ name: 'x', user_id: u.user.id, share_token: col.share_token }).select();
     assert.equal(dup.error.code, '23505');
     assert.equal(dup.error.details, null);
-    assert.ok(!JSON.stringify(dup.error).includes(col.share_token), 'another user\'s value is not echoed');
+    assert.ok(!JSON.stringify(dup.error).includes(col.share_token), 'the key\'s value is not echoed');
+    // Another account's insert tells nothing about the tokens this one holds.
+    const other = await newUser('ids-other');
+    const theirs = await other.sb.from('collections').insert({ name: 'x', user_id: other.user.id, share_token: col.share_token }).select();
+    assert.equal(theirs.error, null);
   });
 });

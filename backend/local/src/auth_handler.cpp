@@ -119,6 +119,65 @@ void check_password(const std::string& password) {
         throw AuthError{400, "validation_failed", "Password must not contain NUL characters"};
 }
 
+const AuthError kRateLimited{429, "over_request_rate_limit", "Request rate limit reached"};
+
+// Password guesses (sign-ins, and the current password a change of
+// credentials asks for), counted per account from one client, per account
+// from clients it never signed in from, per client, and in all.
+//
+// A client an account signed up or signed in from is the account's own: only
+// its own failures for that account hold it back. So a flood of failures
+// from elsewhere (another address, or other accounts from a shared one, as
+// behind a proxy or on loopback) never locks the owner out; a new client of
+// the account waits at most a minute after the flood ends.
+class PasswordGuesses {
+public:
+    explicit PasswordGuesses(const Config& cfg)
+        : pair_(cfg.sign_in_failures_per_address), account_(cfg.sign_in_failures_per_address),
+          client_(cfg.sign_in_failures_per_client), overall_(cfg.sign_in_failures_overall),
+          own_(std::chrono::hours(24 * 30)) {}
+
+    // Throws the 429 when this client may not try this account now.
+    void admit(const std::string& account, const std::string& client) {
+        const std::string pair = account + '\n' + client;
+        if (pair_.exhausted(pair))
+            throw kRateLimited;
+        if (own_.contains(pair))
+            return;
+        if (account_.exhausted(account) || client_.exhausted(client) || overall_.exhausted(""))
+            throw kRateLimited;
+    }
+    void failed(const std::string& account, const std::string& client) {
+        pair_.record(account + '\n' + client);
+        account_.record(account);
+        client_.record(client);
+        overall_.record("");
+    }
+    void proven(const std::string& account, const std::string& client) {
+        own_.remember(account + '\n' + client);
+    }
+
+private:
+    RateLimiter pair_, account_, client_, overall_;
+    RecentKeys own_;
+};
+
+PasswordGuesses& password_guesses(const Config& cfg) {
+    static PasswordGuesses guesses(cfg);
+    return guesses;
+}
+
+// Accounts made per client address and in all.
+struct SignUps {
+    RateLimiter per_client, overall;
+};
+
+SignUps& sign_ups(const Config& cfg) {
+    static SignUps limits{RateLimiter(cfg.sign_ups_per_client, std::chrono::hours(1)),
+                          RateLimiter(cfg.sign_ups_overall, std::chrono::hours(1))};
+    return limits;
+}
+
 void signup(const httplib::Request& req, httplib::Response& res, const Config& cfg) {
     guarded(req, res, cfg, true, [&](const Json& body) {
         const std::string email = lower(text_field(body, "email"));
@@ -126,6 +185,11 @@ void signup(const httplib::Request& req, httplib::Response& res, const Config& c
             throw AuthError{400, "validation_failed",
                             "Unable to validate email address: invalid format"};
         check_password(text_field(body, "password"));
+        auto& limits = sign_ups(cfg);
+        if (limits.per_client.exhausted(req.remote_addr) || limits.overall.exhausted(""))
+            throw kRateLimited;
+        limits.per_client.record(req.remote_addr);
+        limits.overall.record("");
         const Json data =
             body.contains("data") && body["data"].is_object() ? body["data"] : Json::object();
         Transaction tx;
@@ -147,6 +211,7 @@ void signup(const httplib::Request& req, httplib::Response& res, const Config& c
         }
         const Json session = start_session(cfg, id);
         tx.commit();
+        password_guesses(cfg).proven(email, req.remote_addr);
         send_json(res, 200, session);
     });
 }
@@ -160,27 +225,13 @@ const std::string& decoy_hash() {
     return hash;
 }
 
-// Failed sign-ins per e-mail address and per client address.
-struct SignInLimits {
-    RateLimiter per_address, per_client;
-};
-
-SignInLimits& sign_in_limits(const Config& cfg) {
-    static SignInLimits limits{RateLimiter(cfg.sign_in_failures_per_address),
-                               RateLimiter(cfg.sign_in_failures_per_client)};
-    return limits;
-}
-
-const AuthError kRateLimited{429, "over_request_rate_limit", "Request rate limit reached"};
-
 void sign_in(const httplib::Request& req, httplib::Response& res, const Config& cfg,
              const Json& body) {
     const std::string email = lower(text_field(body, "email"));
     const std::string password = text_field(body, "password");
-    auto& limits = sign_in_limits(cfg);
-    const std::string client = req.remote_addr;
-    if (limits.per_address.exhausted(email) || limits.per_client.exhausted(client))
-        throw kRateLimited;
+    auto& guesses = password_guesses(cfg);
+    const std::string& client = req.remote_addr;
+    guesses.admit(email, client);
     const std::string& decoy = decoy_hash();
     Transaction tx;
     const PgResult r = pg_exec("select u.id::text, u.email_confirmed_at is not null, "
@@ -189,14 +240,14 @@ void sign_in(const httplib::Request& req, httplib::Response& res, const Config& 
                                "from (select 1) _one left join auth.users u on u.email = $1",
                                {email, password, decoy});
     if (password.find('\0') != std::string::npos || r.get(0, 2) != "t") {
-        limits.per_address.record(email);
-        limits.per_client.record(client);
+        guesses.failed(email, client);
         throw AuthError{400, "invalid_credentials", "Invalid login credentials"};
     }
     if (r.get(0, 1) != "t")
         throw AuthError{400, "email_not_confirmed", "Email not confirmed"};
     const Json session = start_session(cfg, r.get(0, 0));
     tx.commit();
+    guesses.proven(email, client);
     send_json(res, 200, session);
 }
 
@@ -239,7 +290,8 @@ void get_user(const httplib::Request& req, httplib::Response& res, const Config&
 // account over.
 constexpr long long kRecentSignIn = 10 * 60;
 
-void require_recent_proof(const Json& claims, const Json& body, const std::string& id) {
+void require_recent_proof(const Config& cfg, const httplib::Request& req, const Json& claims,
+                          const Json& body, const std::string& id, const std::string& email) {
     const std::string session = claims.value("session_id", "");
     if (is_uuid(session)) {
         const auto age = session_age(session, id);
@@ -247,6 +299,9 @@ void require_recent_proof(const Json& claims, const Json& body, const std::strin
             return;
     }
     if (body.contains("current_password") && body["current_password"].is_string()) {
+        // A guess of the current password is a sign-in attempt and counts as one.
+        auto& guesses = password_guesses(cfg);
+        guesses.admit(email, req.remote_addr);
         const std::string current = body["current_password"].get<std::string>();
         if (current.find('\0') == std::string::npos &&
             pg_exec("select 1 from auth.users where id = $1::uuid and encrypted_password = "
@@ -254,6 +309,7 @@ void require_recent_proof(const Json& claims, const Json& body, const std::strin
                     {id, current})
                     .rows() == 1)
             return;
+        guesses.failed(email, req.remote_addr);
         throw AuthError{400, "invalid_credentials", "Invalid login credentials"};
     }
     throw AuthError{401, "reauthentication_needed",
@@ -285,7 +341,7 @@ void update_user(const httplib::Request& req, httplib::Response& res, const Conf
             check_password(*password);
         }
         if (email || password)
-            require_recent_proof(*claims, body, id);
+            require_recent_proof(cfg, req, *claims, body, id, current.value("email", ""));
         if (body.contains("data") && body["data"].is_object()) {
             pg_exec("update auth.users set raw_user_meta_data = raw_user_meta_data || $2::jsonb, "
                     "updated_at = now() where id = $1::uuid",

@@ -105,6 +105,18 @@ Caller resolve_caller(const httplib::Request& req, const Config& cfg, bool requi
 }
 
 void act_as(const Caller& caller) {
+    // The role's own limits (statement_timeout, work_mem: what the database
+    // keeps for the role) hold for the request, as they do on a hosted
+    // project; read while the connection is still the backend's own role.
+    pg_exec("select set_config('request.jwt.claims', $1, true), "
+            "(select count(set_config(split_part(c, '=', 1), substr(c, strpos(c, '=') + 1), true)) "
+            " from pg_catalog.pg_db_role_setting s, unnest(s.setconfig) c "
+            " where s.setrole = (select oid from pg_catalog.pg_roles where rolname = $2) "
+            " and s.setdatabase in (0, (select oid from pg_catalog.pg_database "
+            "                          where datname = current_database())) "
+            " and split_part(c, '=', 1) in ('statement_timeout', 'work_mem', 'lock_timeout', "
+            "                               'idle_in_transaction_session_timeout'))",
+            {caller.claims.dump(), caller.role});
     // The role is one of three fixed names checked above, never request text.
     if (caller.role == "service_role") {
         pg_exec("set local role service_role");
@@ -113,7 +125,6 @@ void act_as(const Caller& caller) {
     } else {
         pg_exec("set local role anon");
     }
-    pg_exec("select set_config('request.jwt.claims', $1, true)", {caller.claims.dump()});
 }
 
 std::string http_date_now() {
@@ -131,7 +142,9 @@ void send_raw_json(httplib::Response& res, int status, std::string body, const c
 }
 
 void send_json(httplib::Response& res, int status, const Json& body) {
-    send_raw_json(res, status, body.dump());
+    // Messages may quote request text (a column name, a filter) that is not
+    // UTF-8: such bytes become U+FFFD rather than failing the answer.
+    send_raw_json(res, status, body.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 std::string make_api_key(const std::string& role, const std::string& secret) {

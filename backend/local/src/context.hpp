@@ -31,9 +31,21 @@ struct Config {
     // Seconds in which a just-rotated refresh token still yields its
     // successor (two refreshes racing); later reuse ends the session.
     int refresh_reuse_grace = 10;
-    // Failed sign-ins a minute per e-mail address and per client address.
+    // Failed sign-ins a minute per e-mail address (from one client, and from
+    // clients it never signed in from), per client address, and in all
+    // (beyond which only clients an account signed in from before may try).
     int sign_in_failures_per_address = 10;
     int sign_in_failures_per_client = 30;
+    int sign_in_failures_overall = 300;
+    // Accounts made an hour per client address and in all.
+    int sign_ups_per_client = 30;
+    int sign_ups_overall = 300;
+    // Connections open at once, in all and from one client address.
+    int max_connections = 4096;
+    int max_connections_per_address = 256;
+    // Rows of embedded resources in one REST answer, and its size.
+    long long max_embedded_rows = 5000;
+    long long max_answer_bytes = 16 * 1024 * 1024;
 };
 
 enum class CallerError { None, NoApiKey, BadApiKey, BadJwt, ExpiredJwt };

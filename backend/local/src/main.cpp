@@ -11,6 +11,7 @@
 
 #include <httplib.h>
 #include <netinet/tcp.h>
+#include <sys/resource.h>
 
 #include "auth_handler.hpp"
 #include "context.hpp"
@@ -49,7 +50,20 @@ Options:
                           (default 10)
   --client-sign-in-limit N
                           failed sign-ins a minute per client address
+                          (default 30); an account's own clients (where it
+                          signed up or in before) are not held by it
+  --total-sign-in-limit N failed sign-ins a minute in all, beyond which only
+                          an account's own clients may sign in (default 300)
+  --sign-up-limit N       accounts made an hour per client address
                           (default 30)
+  --total-sign-up-limit N accounts made an hour in all (default 300)
+  --max-connections N     connections open at once (default 4096)
+  --max-connections-per-address N
+                          connections open at once from one client address
+                          (default 256)
+  --max-embedded-rows N   rows of embedded resources in one REST answer
+                          (default 5000)
+  --max-answer-bytes N    size of one REST answer (default 16777216)
   --print-keys            print the anon and service-role keys derived from
                           the secret as shell assignments, then exit
   --help                  show this text
@@ -109,6 +123,20 @@ bool parse_args(int argc, char** argv, Config& cfg, bool& print_keys) {
             cfg.sign_in_failures_per_address = std::stoi(next());
         else if (arg == "--client-sign-in-limit")
             cfg.sign_in_failures_per_client = std::stoi(next());
+        else if (arg == "--total-sign-in-limit")
+            cfg.sign_in_failures_overall = std::stoi(next());
+        else if (arg == "--sign-up-limit")
+            cfg.sign_ups_per_client = std::stoi(next());
+        else if (arg == "--total-sign-up-limit")
+            cfg.sign_ups_overall = std::stoi(next());
+        else if (arg == "--max-connections")
+            cfg.max_connections = std::stoi(next());
+        else if (arg == "--max-connections-per-address")
+            cfg.max_connections_per_address = std::stoi(next());
+        else if (arg == "--max-embedded-rows")
+            cfg.max_embedded_rows = std::stoll(next());
+        else if (arg == "--max-answer-bytes")
+            cfg.max_answer_bytes = std::stoll(next());
         else if (arg == "--print-keys")
             print_keys = true;
         else
@@ -133,11 +161,36 @@ bool parse_args(int argc, char** argv, Config& cfg, bool& print_keys) {
         throw std::invalid_argument("--refresh-reuse-grace must not be negative");
     if (cfg.workers < 1 || cfg.workers > 256)
         throw std::invalid_argument("--workers must be between 1 and 256");
-    if (cfg.sign_in_failures_per_address < 1 || cfg.sign_in_failures_per_client < 1)
+    if (cfg.sign_in_failures_per_address < 1 || cfg.sign_in_failures_per_client < 1 ||
+        cfg.sign_in_failures_overall < 1)
         throw std::invalid_argument("sign-in limits must be positive");
+    if (cfg.sign_ups_per_client < 1 || cfg.sign_ups_overall < 1)
+        throw std::invalid_argument("sign-up limits must be positive");
+    if (cfg.max_connections < 1 || cfg.max_connections_per_address < 1)
+        throw std::invalid_argument("connection limits must be positive");
+    if (cfg.max_embedded_rows < 1 || cfg.max_answer_bytes < 1024)
+        throw std::invalid_argument("--max-embedded-rows must be positive and "
+                                    "--max-answer-bytes at least 1024");
     if (cfg.jwt_expiry <= 0)
         throw std::invalid_argument("--jwt-expiry must be positive");
     return true;
+}
+
+// Request text as it may appear in the log: control bytes, backslashes and
+// bytes outside ASCII escaped, so a decoded "%0a" cannot start a line.
+std::string loggable(const std::string& text) {
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (const unsigned char c : text.substr(0, 2048)) {
+        if (c < 0x20 || c >= 0x7F || c == '\\') {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }
 
 std::string status_text(int status) {
@@ -158,6 +211,8 @@ std::string status_text(int status) {
         return "Misdirected Request";
     case 431:
         return "Request Header Fields Too Large";
+    case 503:
+        return "Service Unavailable";
     case 501:
         return "Not Implemented";
     default:
@@ -206,7 +261,8 @@ int main(int argc, char** argv) {
                   << "\n";
         return 0;
     }
-    pg_configure(cfg.db);
+    pg_configure(cfg.db, {{"brinka.max_embedded_rows", std::to_string(cfg.max_embedded_rows)},
+                          {"brinka.max_answer_bytes", std::to_string(cfg.max_answer_bytes)}});
     try {
         pg_exec("select 1");
     } catch (const PgException& e) {
@@ -215,10 +271,30 @@ int main(int argc, char** argv) {
     }
 
     std::signal(SIGPIPE, SIG_IGN);
+    // Every open connection is a file descriptor: allow as many as the system does.
+    if (rlimit files{}; ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
     ConnectionLimits limits;
     limits.workers = cfg.workers;
-    GuardedServer server{limits};
+    limits.max_connections = cfg.max_connections;
+    limits.max_connections_per_address = cfg.max_connections_per_address;
+    GuardedServer server{limits, [&cfg](const httplib::Request& head) {
+                             return HeadVerdict{body_budget(head.path, cfg),
+                                                admit_request(head, cfg) != 0};
+                         }};
     server.set_payload_max_length(body_budget("/storage/", cfg));
+    // A request refused by its head is answered before its body is asked for.
+    server.set_expect_100_continue_handler(
+        [&cfg](const httplib::Request& req, httplib::Response& res) {
+            if (const int refused = admit_request(req, cfg)) {
+                close_after_answer();
+                res.status = refused;
+                return refused;
+            }
+            return 100;
+        });
     // Small JSON answers must not wait for delayed acknowledgements; accepted
     // sockets inherit these options from the listening one.
     server.set_socket_options([](int sock) {
@@ -229,7 +305,6 @@ int main(int argc, char** argv) {
 
     server.set_pre_routing_handler([&cfg](const httplib::Request& req, httplib::Response& res) {
         t_started = std::chrono::steady_clock::now();
-        limit_request_body(body_budget(req.path, cfg));
         if (const int refused = admit_request(req, cfg)) {
             // The body stays unread, so the connection cannot carry another request.
             close_after_answer();
@@ -266,8 +341,10 @@ int main(int argc, char** argv) {
                             std::chrono::steady_clock::now() - t_started)
                             .count() /
                         1000.0;
+        const std::string line =
+            loggable(req.method) + " " + loggable(req.path) + " " + std::to_string(res.status);
         std::lock_guard lock(g_log_mutex);
-        std::cerr << req.method << " " << req.path << " " << res.status << " " << ms << "ms\n";
+        std::cerr << line << " " << ms << "ms\n";
     });
 
     register_auth_routes(server, cfg);

@@ -4,6 +4,7 @@ namespace brinka {
 namespace {
 
 std::string g_conninfo;
+std::vector<std::pair<std::string, std::string>> g_settings;
 
 struct ConnDeleter {
     void operator()(PGconn* c) const { PQfinish(c); }
@@ -28,13 +29,20 @@ PGconn* connection() {
     // A runaway statement must not hold a worker for ever.
     PGresult* r = PQexec(t_conn.get(), "set statement_timeout = '15s'");
     PQclear(r);
+    for (const auto& [name, value] : g_settings) {
+        const char* values[] = {name.c_str(), value.c_str()};
+        PQclear(PQexecParams(t_conn.get(), "select set_config($1, $2, false)", 2, nullptr, values,
+                             nullptr, nullptr, 0));
+    }
     return t_conn.get();
 }
 
 } // namespace
 
-void pg_configure(const std::string& conninfo) {
+void pg_configure(const std::string& conninfo,
+                  std::vector<std::pair<std::string, std::string>> settings) {
     g_conninfo = conninfo;
+    g_settings = std::move(settings);
 }
 
 PgResult pg_exec(const std::string& sql, const Params& params) {

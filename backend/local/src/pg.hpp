@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <libpq-fe.h>
@@ -48,9 +49,11 @@ private:
     std::unique_ptr<PGresult, decltype(&PQclear)> r_;
 };
 
-// Sets the connection string once; each thread then opens its own connection
-// on first use and reopens it when it was lost.
-void pg_configure(const std::string& conninfo);
+// Sets the connection string once, and settings every connection starts
+// with; each thread then opens its own connection on first use and reopens
+// it when it was lost.
+void pg_configure(const std::string& conninfo,
+                  std::vector<std::pair<std::string, std::string>> settings = {});
 
 PgResult pg_exec(const std::string& sql, const Params& params = {});
 

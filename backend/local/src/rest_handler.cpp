@@ -115,7 +115,11 @@ void send_pg_error(httplib::Response& res, const PgError& e, const Caller& calle
         send_json(res, status, error_body(e.sqlstate, "Database error", "", ""));
         return;
     }
-    send_json(res, status, error_body(e.sqlstate, e.message, "", ""));
+    const std::string hint =
+        e.sqlstate == "57014"
+            ? "The request ran longer than its role's statement_timeout; ask for fewer rows"
+            : e.hint;
+    send_json(res, status, error_body(e.sqlstate, e.message, "", hint));
 }
 
 // Runs a request body under the caller, turning failures into responses.
@@ -136,8 +140,11 @@ void guarded(const httplib::Request& req, httplib::Response& res, const Config& 
     }
 }
 
+// The answer, its row count and its first row; each row is charged to the
+// answer's size as it is added.
 const char* kWrap = "select coalesce(json_agg(_r), '[]')::text, count(*)::text, "
-                    "(array_agg(to_json(_r)))[1]::text from (";
+                    "(json_agg(_r) -> 0)::text from (";
+const char* kWrapEnd = ") _r where brinka_api.take_answer_bytes(pg_column_size(_r.*))";
 
 void handle_table(const httplib::Request& req, httplib::Response& res, const Config& cfg,
                   const std::string& method) {
@@ -178,7 +185,7 @@ void handle_table(const httplib::Request& req, httplib::Response& res, const Con
                 output += " limit " + binder.add(std::to_string(limit));
             if (q.offset > 0)
                 output += " offset " + binder.add(std::to_string(q.offset));
-            sql += output + ") _r";
+            sql += output + kWrapEnd;
         } else {
             std::string write;
             if (method == "POST") {
@@ -217,7 +224,7 @@ void handle_table(const httplib::Request& req, httplib::Response& res, const Con
                         build_where(table, "_t", q.where, binder) + " returning _t.*";
             }
             const std::string list = build_select_list(cat, table, "_t", q.select, counter);
-            sql = "with _w as (" + write + ") " + kWrap + "select " + list + " from _w _t) _r";
+            sql = "with _w as (" + write + ") " + kWrap + "select " + list + " from _w _t" + kWrapEnd;
         }
 
         act_as(caller);
@@ -374,6 +381,13 @@ void handle_rpc(const httplib::Request& req, httplib::Response& res, const Confi
 
 int rest_status_for(const PgError& e, bool anon) {
     const std::string& code = e.sqlstate;
+    // PTnnn: a limit of the API's own, with its HTTP status (as PostgREST does).
+    if (code.size() == 5 && code.rfind("PT", 0) == 0 &&
+        code.find_first_not_of("0123456789", 2) == std::string::npos)
+        return std::stoi(code.substr(2));
+    // The role's statement_timeout: the request asked for more work than it may.
+    if (code == "57014")
+        return 400;
     if (code == "42501")
         return anon ? 401 : 403;
     if (code == "23503" || code == "23505")

@@ -510,10 +510,17 @@ std::string build_select_list(Catalog& cat, const TableInfo& table, const std::s
         const std::string from = "(select " + inner + " from public." + quote_ident(target->name) +
                                  " " + e + " where " + join + " limit " +
                                  std::to_string(kMaxEmbedRows) + ") " + s;
+        // Every embedded row is charged to the answer as it is made, so a
+        // select that multiplies rows stops at the limit, not at the memory.
+        // Embeds are json, not jsonb: text that nests as it is, where jsonb
+        // would take each level apart again (several times the memory).
         if (to_one) {
-            sql += "(select to_jsonb(" + s + ") from " + from + " limit 1)";
+            sql += "(select to_json(" + s + ") from " + from +
+                   " where brinka_api.take_embedded_rows(1) limit 1)";
         } else {
-            sql += "(select coalesce(jsonb_agg(" + s + "), '[]'::jsonb) from " + from + ")";
+            sql += "(select case when brinka_api.take_embedded_rows(count(*)) then "
+                   "coalesce(json_agg(" +
+                   s + "), '[]'::json) end from " + from + ")";
         }
         sql += " as " + quote_ident(n.alias.empty() ? n.name : n.alias);
     }

@@ -4,8 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 
+#include "guarded_server.hpp"
 #include "json_body.hpp"
+#include "jwt.hpp"
 #include "pg.hpp"
 
 namespace brinka {
@@ -117,20 +120,55 @@ template <typename F> void guarded(httplib::Response& res, F&& run) {
     }
 }
 
-void write_file(const fs::path& target, const std::string& bytes) {
-    fs::create_directories(target.parent_path());
-    const fs::path temp = target.string() + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out)
-            throw std::runtime_error("could not write object file");
+// An upload's bytes on their way to the object's file: streamed from the
+// request into a temporary file beside the objects, so an upload costs disk,
+// not memory. Removed unless kept.
+class IncomingFile {
+public:
+    explicit IncomingFile(const Config& cfg)
+        : path_(fs::path(cfg.data_dir) / "objects" / (".incoming-" + random_hex(16))) {
+        fs::create_directories(path_.parent_path());
+        out_.open(path_, std::ios::binary | std::ios::trunc);
+        if (!out_)
+            throw std::runtime_error("could not create an upload file");
     }
-    fs::rename(temp, target);
-}
+    IncomingFile(const IncomingFile&) = delete;
+    IncomingFile& operator=(const IncomingFile&) = delete;
+    ~IncomingFile() {
+        if (!kept_) {
+            std::error_code ec;
+            fs::remove(path_, ec);
+        }
+    }
+    // False once the object would pass the largest size.
+    bool write(const char* data, std::size_t n, std::size_t limit) {
+        size_ += n;
+        if (size_ > limit)
+            return false;
+        out_.write(data, static_cast<std::streamsize>(n));
+        return static_cast<bool>(out_);
+    }
+    [[nodiscard]] std::size_t size() const { return size_; }
+    void keep_as(const fs::path& target) {
+        out_.close();
+        if (!out_)
+            throw std::runtime_error("could not write object file");
+        fs::rename(path_, target);
+        kept_ = true;
+    }
 
-void upload(const httplib::Request& req, httplib::Response& res, const Config& cfg,
-            bool upsert_default) {
+private:
+    fs::path path_;
+    std::ofstream out_;
+    std::size_t size_ = 0;
+    bool kept_ = false;
+};
+
+const StorageError kTooLarge{"413", "Payload too large",
+                             "The object exceeded the maximum allowed size"};
+
+void upload(const httplib::Request& req, httplib::Response& res,
+            const httplib::ContentReader& reader, const Config& cfg, bool upsert_default) {
     const Caller caller = resolve_caller(req, cfg);
     if (refuse_caller(caller, res))
         return;
@@ -139,22 +177,35 @@ void upload(const httplib::Request& req, httplib::Response& res, const Config& c
         const std::string name = req.matches[2];
         if (!valid_object_name(name))
             throw kBadName;
-        std::string bytes = req.body;
+        IncomingFile incoming(cfg);
         std::string content_type = req.get_header_value("Content-Type");
+        bool read = false;
         if (req.is_multipart_form_data()) {
-            // Browsers' clients send the file as a form part.
-            bytes.clear();
-            for (const auto& [key, part] : req.files) {
-                if (!part.filename.empty() || key.empty()) {
-                    bytes = part.content;
-                    content_type = part.content_type;
-                    break;
-                }
-            }
+            // Browsers' clients send the file as a form part: the first part
+            // that names a file (or has no name) is the object.
+            bool chosen = false, taking = false;
+            read = reader(
+                [&](const httplib::MultipartFormData& part) {
+                    taking = !chosen && (!part.filename.empty() || part.name.empty());
+                    if (taking) {
+                        chosen = true;
+                        content_type = part.content_type;
+                    }
+                    return true;
+                },
+                [&](const char* data, std::size_t n) {
+                    return !taking || incoming.write(data, n, cfg.max_object_size);
+                });
+        } else {
+            read = reader([&](const char* data, std::size_t n) {
+                return incoming.write(data, n, cfg.max_object_size);
+            });
         }
-        if (bytes.size() > cfg.max_object_size)
-            throw StorageError{"413", "Payload too large",
-                               "The object exceeded the maximum allowed size"};
+        if (incoming.size() > cfg.max_object_size || request_refusal() == 413)
+            throw kTooLarge;
+        if (!read)
+            throw StorageError{"400", "Invalid Input", "The upload could not be read"};
+        const std::size_t size = incoming.size();
         content_type = media_type(content_type);
         if (content_type.empty())
             content_type = "application/octet-stream";
@@ -165,12 +216,12 @@ void upload(const httplib::Request& req, httplib::Response& res, const Config& c
         if (!bucket_exists(bucket))
             throw kBucketNotFound;
         act_as(caller);
-        const Json metadata{{"size", bytes.size()},
+        const Json metadata{{"size", size},
                             {"mimetype", content_type},
                             {"cacheControl", req.has_header("cache-control")
                                                  ? req.get_header_value("cache-control")
                                                  : "max-age=3600"},
-                            {"contentLength", bytes.size()},
+                            {"contentLength", size},
                             {"httpStatusCode", 200}};
         const Param owner = caller.user_id().empty() ? Param{} : Param{caller.user_id()};
         std::string sql = "insert into storage.objects (bucket_id, name, owner, metadata) "
@@ -183,8 +234,8 @@ void upload(const httplib::Request& req, httplib::Response& res, const Config& c
             pg_exec(sql + " returning id::text", {bucket, name, owner, metadata.dump()});
         const std::string id = r.get(0, 0);
         pg_exec("set local role service_role");
-        check_bucket_limits(bucket, content_type, bytes.size());
-        write_file(object_file(cfg, id), bytes);
+        check_bucket_limits(bucket, content_type, size);
+        incoming.keep_as(object_file(cfg, id));
         tx.commit();
         send_json(res, 200, Json{{"Key", bucket + "/" + name}, {"Id", id}});
     });
@@ -256,10 +307,12 @@ void public_read(const httplib::Request& req, httplib::Response& res, const Conf
         tx.commit();
         if (r.rows() == 0)
             throw kNotFound;
-        std::ifstream in(object_file(cfg, r.get(0, 0)), std::ios::binary);
-        if (!in)
+        // Sent from the file piece by piece, never read whole into memory.
+        auto in = std::make_shared<std::ifstream>(object_file(cfg, r.get(0, 0)), std::ios::binary);
+        std::error_code ec;
+        const auto size = fs::file_size(object_file(cfg, r.get(0, 0)), ec);
+        if (!*in || ec)
             throw kNotFound;
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         // Stored files never run as pages of this origin: no sniffing, no
         // scripts, and anything but a picture is a download.
         const std::string mime = media_type(r.get(0, 1));
@@ -269,7 +322,15 @@ void public_read(const httplib::Request& req, httplib::Response& res, const Conf
         res.set_header("Content-Security-Policy", "default-src 'none'; sandbox");
         if (!inline_image(mime))
             res.set_header("Content-Disposition", "attachment");
-        res.set_content(std::move(bytes), mime.empty() ? "application/octet-stream" : mime.c_str());
+        res.set_content_provider(
+            static_cast<std::size_t>(size), mime.empty() ? "application/octet-stream" : mime,
+            [in](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                char chunk[64 * 1024];
+                in->seekg(static_cast<std::streamoff>(offset));
+                in->read(chunk, static_cast<std::streamsize>(std::min(length, sizeof chunk)));
+                const auto got = in->gcount();
+                return got > 0 && sink.write(chunk, static_cast<std::size_t>(got));
+            });
     });
 }
 
@@ -305,12 +366,12 @@ void send_storage_error(httplib::Response& res, const std::string& status_code,
 void register_storage_routes(httplib::Server& server, const Config& cfg) {
     server.Get(R"(/storage/v1/object/public/([^/]+)/(.+))",
                [&cfg](const httplib::Request& q, httplib::Response& r) { public_read(q, r, cfg); });
-    server.Post(
-        R"(/storage/v1/object/([^/]+)/(.+))",
-        [&cfg](const httplib::Request& q, httplib::Response& r) { upload(q, r, cfg, false); });
-    server.Put(
-        R"(/storage/v1/object/([^/]+)/(.+))",
-        [&cfg](const httplib::Request& q, httplib::Response& r) { upload(q, r, cfg, true); });
+    server.Post(R"(/storage/v1/object/([^/]+)/(.+))",
+                [&cfg](const httplib::Request& q, httplib::Response& r,
+                       const httplib::ContentReader& body) { upload(q, r, body, cfg, false); });
+    server.Put(R"(/storage/v1/object/([^/]+)/(.+))",
+               [&cfg](const httplib::Request& q, httplib::Response& r,
+                      const httplib::ContentReader& body) { upload(q, r, body, cfg, true); });
     server.Delete(R"(/storage/v1/object/([^/]+))",
                   [&cfg](const httplib::Request& q, httplib::Response& r) { remove(q, r, cfg); });
 }
