@@ -11,8 +11,8 @@
 //       receives BENCH_EMAIL, BENCH_PASSWORD and BENCH_ITEMS. An account that
 //       already holds the items is left as it is.
 
-#include "shell/mirror_schema.h"
 #include "bench/library_data.h"
+#include "shell/mirror_schema.h"
 
 #include "core/database/app_database.h"
 #include "core/helpers/json_read.h"

@@ -10,9 +10,9 @@
 // ENV names the local backend (SUPABASE_URL, SUPABASE_ANON_KEY); FILE is the
 // account bench-data filled (BENCH_EMAIL, BENCH_PASSWORD, BENCH_ITEMS).
 
-#include "shell/mirror_schema.h"
 #include "bench/bench_line.h"
 #include "bench/bench_options.h"
+#include "shell/mirror_schema.h"
 
 #include "core/database/app_database.h"
 #include "core/services/cache/cache_helper.h"

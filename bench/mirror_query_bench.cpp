@@ -15,9 +15,9 @@
 // rows turned into items), as the list does; firstPage() is the one place
 // that says how the list reads a page.
 
-#include "shell/mirror_schema.h"
 #include "bench/bench_line.h"
 #include "bench/bench_options.h"
+#include "shell/mirror_schema.h"
 
 #include "core/database/app_database.h"
 #include "core/supabase/supabase_client.h"

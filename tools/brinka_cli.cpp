@@ -22,11 +22,11 @@
 #include "core/supabase/supabase_client.h"
 #include "modules/auth/data/profile_store.h"
 #include "modules/collections/logic/collection_cubit.h"
-#include "modules/transfer/data/bookmark_file.h"
 #include "modules/items/data/items_table.h"
-#include "modules/transfer/logic/bookmark_transfer.h"
 #include "modules/items/logic/items_cubit.h"
 #include "modules/items/logic/items_sync.h"
+#include "modules/transfer/data/bookmark_file.h"
+#include "modules/transfer/logic/bookmark_transfer.h"
 #include "modules/transfer/logic/link_enrichment.h"
 #include "shell/setup_di.h"
 #include "shell/startup.h"
@@ -223,11 +223,10 @@ struct Cli {
     // the user does next, in one line.
     int signedOutFailure() {
         const QString kept =
-            changesKept == 1 ? QStringLiteral("; the change not sent yet waits on this device")
-            : changesKept > 1
-                ? QStringLiteral("; the %1 changes not sent yet wait on this device")
-                      .arg(changesKept)
-                : QString();
+            changesKept == 1  ? QStringLiteral("; the change not sent yet waits on this device")
+            : changesKept > 1 ? QStringLiteral("; the %1 changes not sent yet wait on this device")
+                                    .arg(changesKept)
+                              : QString();
         return fail(QStringLiteral("Signed out: the backend ended the session. Sign in again "
                                    "with brinka-cli login --email E%1.")
                         .arg(kept));

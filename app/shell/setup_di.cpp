@@ -17,8 +17,8 @@
 #include "modules/auth/data/auth_repo.h"
 #include "modules/auth/data/profile_store.h"
 #include "modules/auth/logic/auth_cubit.h"
-#include "modules/collections/data/datasources/collection_remote_data_source.h"
 #include "modules/collections/data/collection_repository.h"
+#include "modules/collections/data/datasources/collection_remote_data_source.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/data/datasources/item_local_data_source.h"
 #include "modules/items/data/datasources/item_remote_data_source.h"
@@ -57,8 +57,9 @@ void setupDI(std::shared_ptr<SupabaseClient> client) {
     registry.registerLazySingleton<FilesService>(
         [] { return std::make_shared<SupabaseFileService>(sl().getShared<SupabaseClient>()); });
     registry.registerLazySingleton<AuthRepo>([] { return std::make_shared<AuthRepo>(); });
-    registry.registerLazySingleton<CollectionRemoteDataSource>(
-        [] { return std::make_shared<CollectionRemoteDataSource>(sl().getShared<SupabaseClient>()); });
+    registry.registerLazySingleton<CollectionRemoteDataSource>([] {
+        return std::make_shared<CollectionRemoteDataSource>(sl().getShared<SupabaseClient>());
+    });
     registry.registerLazySingleton<AppDatabase>(
         [] { return std::make_shared<AppDatabase>(mirrorSchema()); });
     registry.registerLazySingleton<Outbox>([] {
@@ -104,9 +105,9 @@ void setupDI(std::shared_ptr<SupabaseClient> client) {
         return items;
     });
     registry.registerLazySingleton<CollectionRepository>([] {
-        return std::make_shared<CollectionRepository>(
-            sl().getShared<CollectionRemoteDataSource>(), sl().getShared<AppDatabase>(),
-            sl().getShared<Outbox>());
+        return std::make_shared<CollectionRepository>(sl().getShared<CollectionRemoteDataSource>(),
+                                                      sl().getShared<AppDatabase>(),
+                                                      sl().getShared<Outbox>());
     });
     registry.registerLazySingleton<CollectionCubit>([] {
         auto collections =

@@ -237,7 +237,8 @@ private slots:
         QVERIFY(keys.contains("k4", later));
         QVERIFY(keys.contains("k3", later));
         QVERIFY(!keys.contains("k0", later));
-        QVERIFY2(!keys.contains("k4", t0 + std::chrono::hours(2)), "remembered for the period only");
+        QVERIFY2(!keys.contains("k4", t0 + std::chrono::hours(2)),
+                 "remembered for the period only");
     }
 };
 

@@ -4,8 +4,8 @@
 
 #include "core/database/app_database.h"
 #include "modules/collections/data/collection_model.h"
-#include "modules/collections/data/datasources/collection_remote_data_source.h"
 #include "modules/collections/data/collections_table.h"
+#include "modules/collections/data/datasources/collection_remote_data_source.h"
 #include "support/gate.h"
 #include "support/settle_task.h"
 

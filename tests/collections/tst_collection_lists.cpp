@@ -2,8 +2,8 @@
 // carries them to QML.
 
 #include "collection_fixtures.h"
-#include "modules/collections/logic/collection_list_model.h"
 #include "modules/collections/data/collection_ordering.h"
+#include "modules/collections/logic/collection_list_model.h"
 #include "modules/collections/logic/collection_value.h"
 
 #include <QAbstractItemModelTester>

@@ -31,12 +31,18 @@ private:
 
     static QList<bool> created() {
         auto& r = sl();
-        return {r.isCreated<FilesService>(),         r.isCreated<AuthRepo>(),
-                r.isCreated<CollectionRemoteDataSource>(),      r.isCreated<AppDatabase>(),
-                r.isCreated<ItemRemoteDataSource>(), r.isCreated<ItemLocalDataSource>(),
-                r.isCreated<ItemRepository>(),       r.isCreated<ItemsSync>(),
-                r.isCreated<ExtractionProvider>(),   r.isCreated<ItemsCubit>(),
-                r.isCreated<CollectionCubit>(),      r.isCreated<ConfigsCubit>()};
+        return {r.isCreated<FilesService>(),
+                r.isCreated<AuthRepo>(),
+                r.isCreated<CollectionRemoteDataSource>(),
+                r.isCreated<AppDatabase>(),
+                r.isCreated<ItemRemoteDataSource>(),
+                r.isCreated<ItemLocalDataSource>(),
+                r.isCreated<ItemRepository>(),
+                r.isCreated<ItemsSync>(),
+                r.isCreated<ExtractionProvider>(),
+                r.isCreated<ItemsCubit>(),
+                r.isCreated<CollectionCubit>(),
+                r.isCreated<ConfigsCubit>()};
     }
 
 private slots:

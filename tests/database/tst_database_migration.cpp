@@ -1,4 +1,3 @@
-#include "shell/mirror_schema.h"
 #include "core/database/app_database.h"
 #include "core/database/database_error.h"
 #include "core/database/schema.h"
@@ -7,6 +6,7 @@
 #include "core/services/sync/local_mirror_guard.h"
 #include "modules/collections/data/collections_table.h"
 #include "modules/items/data/items_table.h"
+#include "shell/mirror_schema.h"
 #include "support/settle_task.h"
 
 #include <QTemporaryDir>
@@ -406,7 +406,8 @@ private slots:
             } catch (const DatabaseError& error) {
                 const QString message = QString::fromUtf8(error.what());
                 QVERIFY2(message.contains(QLatin1String("newer")), error.what());
-                QVERIFY2(message.contains(QString::number(mirrorSchemaVersion() + 1)), error.what());
+                QVERIFY2(message.contains(QString::number(mirrorSchemaVersion() + 1)),
+                         error.what());
             }
             // Still refused later: nothing was changed by the first attempt.
             QVERIFY_THROWS_EXCEPTION(DatabaseError, settle(db.clearAll()));

@@ -4,7 +4,6 @@
 // halfway) starts with: its preferences, session and mirror in DATA_DIR, and
 // the user signed in against the test backend.
 
-#include "shell/mirror_schema.h"
 #include "core/database/app_database.h"
 #include "core/services/cache/cache_helper.h"
 #include "core/services/sync/local_mirror_guard.h"
@@ -12,6 +11,7 @@
 #include "core/supabase/session_store.h"
 #include "core/supabase/supabase_client.h"
 #include "modules/auth/data/profile_store.h"
+#include "shell/mirror_schema.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -42,9 +42,8 @@ inline QCoro::Task<ChildDevice> startChildDevice(QString dataDir, QString email,
     UserModel profile;
     profile.id = signedIn.user->id;
     registerProfile(profile);
-    device.database =
-        std::make_shared<AppDatabase>(QDir(dataDir).filePath(QStringLiteral("brinka.sqlite")),
-                                      mirrorSchema());
+    device.database = std::make_shared<AppDatabase>(
+        QDir(dataDir).filePath(QStringLiteral("brinka.sqlite")), mirrorSchema());
     co_await LocalMirrorGuard::openMirror(device.database);
     co_return device;
 }

@@ -1,12 +1,11 @@
 // Bringing a bookmark file into an account on the local backend and taking
 // the library out again, in process and through brinka-cli.
 
-#include "shell/mirror_schema.h"
 #include "core/database/app_database.h"
 #include "core/di/service_registry.h"
 #include "core/services/cache/cache_helper.h"
-#include "modules/collections/data/datasources/collection_remote_data_source.h"
 #include "modules/collections/data/collection_repository.h"
+#include "modules/collections/data/datasources/collection_remote_data_source.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/data/datasources/item_local_data_source.h"
 #include "modules/items/data/datasources/item_remote_data_source.h"
@@ -16,6 +15,7 @@
 #include "modules/items/logic/items_sync.h"
 #include "modules/transfer/logic/bookmark_transfer.h"
 #include "modules/transfer/logic/bookmark_transfer_controller.h"
+#include "shell/mirror_schema.h"
 #include "support/backend_fixture.h"
 #include "support/cli_run.h"
 #include "support/waiting_changes.h"
@@ -295,9 +295,9 @@ private slots:
         auto device = firstDevice(m_env);
         // The lists shown beside the page hear of what the import wrote from
         // the repositories it wrote through; nobody asks them to load again.
-        auto items =
-            std::make_shared<ItemRepository>(std::make_shared<ItemRemoteDataSource>(device.test.client),
-                                             std::make_shared<ItemLocalDataSource>(device.database()));
+        auto items = std::make_shared<ItemRepository>(
+            std::make_shared<ItemRemoteDataSource>(device.test.client),
+            std::make_shared<ItemLocalDataSource>(device.database()));
         auto collections = std::make_shared<CollectionRepository>(
             std::make_shared<CollectionRemoteDataSource>(device.test.client), device.database(),
             items->sharedOutbox());

@@ -2,13 +2,13 @@
 // and the backend together: the session ended, or a change stays refused.
 // It fails, says why, and the device keeps what it had.
 
-#include "shell/mirror_schema.h"
 #include "core/database/app_database.h"
 #include "core/database/sqlite_connection.h"
 #include "core/services/cache/cache_helper.h"
 #include "core/services/sync/outbox_store.h"
 #include "modules/collections/data/collections_table.h"
 #include "modules/items/data/items_table.h"
+#include "shell/mirror_schema.h"
 #include "support/backend_fixture.h"
 #include "support/cli_run.h"
 #include "support/waiting_changes.h"
@@ -65,8 +65,7 @@ struct CliDevice {
             return false;
         QJsonObject session = QJsonDocument::fromJson(file.readAll()).object();
         session.insert(QStringLiteral("refresh_token"), QStringLiteral("no-such-token"));
-        session.insert(QStringLiteral("expires_at"),
-                       QDateTime::currentSecsSinceEpoch() - 60);
+        session.insert(QStringLiteral("expires_at"), QDateTime::currentSecsSinceEpoch() - 60);
         file.resize(0);
         file.write(QJsonDocument(session).toJson(QJsonDocument::Compact));
         return true;
@@ -91,24 +90,25 @@ private slots:
     void aSyncAfterTheBackendEndedTheSessionTouchesNothing() {
         const QString email = uniqueEmail(QStringLiteral("cli"));
         auto account = signedUpClient(m_env, QStringLiteral("Cli"), email);
-        const auto collection = settle(account.client->from(QStringLiteral("collections"))
-                                           .insert(QJsonObject{{QStringLiteral("name"),
-                                                                QStringLiteral("Reading")}})
-                                           .select(QStringLiteral("*"))
-                                           .single()
-                                           .execute())
-                                    .toObject();
+        const auto collection =
+            settle(account.client->from(QStringLiteral("collections"))
+                       .insert(QJsonObject{{QStringLiteral("name"), QStringLiteral("Reading")}})
+                       .select(QStringLiteral("*"))
+                       .single()
+                       .execute())
+                .toObject();
         const QString userId = account.client->currentUser()->id;
-        settle(account.client->from(QStringLiteral("items"))
-                   .insert(QJsonArray{
-                       QJsonObject{{QStringLiteral("user_id"), userId},
-                                   {QStringLiteral("title"), QStringLiteral("Kept")},
-                                   {QStringLiteral("url"), QStringLiteral("https://example.com/a")},
-                                   {QStringLiteral("parent_id"), collection.value("id")}},
-                       QJsonObject{{QStringLiteral("user_id"), userId},
-                                   {QStringLiteral("title"), QStringLiteral("Also kept")},
-                                   {QStringLiteral("url"), QStringLiteral("https://example.com/b")}}})
-                   .execute());
+        settle(
+            account.client->from(QStringLiteral("items"))
+                .insert(QJsonArray{
+                    QJsonObject{{QStringLiteral("user_id"), userId},
+                                {QStringLiteral("title"), QStringLiteral("Kept")},
+                                {QStringLiteral("url"), QStringLiteral("https://example.com/a")},
+                                {QStringLiteral("parent_id"), collection.value("id")}},
+                    QJsonObject{{QStringLiteral("user_id"), userId},
+                                {QStringLiteral("title"), QStringLiteral("Also kept")},
+                                {QStringLiteral("url"), QStringLiteral("https://example.com/b")}}})
+                .execute());
 
         CliDevice device;
         QCOMPARE(device.login(email).status, 0);

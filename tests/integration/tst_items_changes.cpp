@@ -137,8 +137,7 @@ private slots:
             ItemModel item;
             item.url = QStringLiteral("https://example.com/") + QString::number(ids.size());
             item.thumbnailUrl = thumbnail;
-            const auto stored = settle(device.remote->addItem(item));
-            QVERIFY(stored);
+            const std::optional<ItemModel> stored = device.insertOnBackend(item);
             ids.append(*stored->id);
         }
         settle(device.cubit->initTask());
@@ -171,7 +170,7 @@ private slots:
         ItemModel owner;
         owner.url = QStringLiteral("https://example.com/owner");
         owner.thumbnailUrl = stored;
-        const QString ownerId = *settle(device.remote->addItem(owner))->id;
+        const QString ownerId = *device.insertOnBackend(owner).id;
         const QString publicAddress =
             device.test.client->publicUrl(QStringLiteral("items"), stored);
         const QString afterScheme = publicAddress.mid(publicAddress.indexOf(QLatin1Char(':')));
@@ -187,7 +186,7 @@ private slots:
             ItemModel other;
             other.url = QStringLiteral("https://other.example/%1").arg(others.size());
             other.thumbnailUrl = thumbnail;
-            others.append(*settle(device.remote->addItem(other))->id);
+            others.append(*device.insertOnBackend(other).id);
         }
         settle(device.cubit->initTask());
         QCOMPARE(device.fileCount(), 1);

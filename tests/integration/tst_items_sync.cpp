@@ -4,8 +4,8 @@
 
 #include "core/helpers/json_read.h"
 #include "core/services/cache/cache_helper.h"
-#include "modules/collections/data/datasources/collection_remote_data_source.h"
 #include "modules/collections/data/collection_repository.h"
+#include "modules/collections/data/datasources/collection_remote_data_source.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "support/backend_fixture.h"
 
@@ -104,14 +104,12 @@ private slots:
 
         // The laptop, same user, edits one, adds one and deletes one; none is pinned.
         auto laptop = secondDevice(m_env, email);
-        ItemUpdate rename;
-        rename.title = QStringLiteral("Renamed on the laptop");
-        QVERIFY(settle(laptop.remote->updateItem(*rows.at(0).id, false, rename)));
+        laptop.patchOnBackend(*rows.at(0).id,
+                              {{QStringLiteral("title"), QStringLiteral("Renamed on the laptop")}});
         ItemModel added;
         added.url = QStringLiteral("https://example.com/laptop");
         added.title = QStringLiteral("Added on the laptop");
-        const auto inserted = settle(laptop.remote->addItem(added));
-        QVERIFY(inserted);
+        const std::optional<ItemModel> inserted = laptop.insertOnBackend(added);
         QVERIFY(settle(laptop.remote->deleteItem(*rows.at(1).id, std::nullopt)));
 
         settle(phone.cubit->syncInBackgroundTask());

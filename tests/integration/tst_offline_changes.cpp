@@ -59,9 +59,7 @@ private:
 private slots:
     void initTestCase() { m_env = backendEnv(); }
     void init() { m_prefs = std::make_unique<TempPreferences>(); }
-    void cleanup() {
-        clearProfile();
-    }
+    void cleanup() { clearProfile(); }
 
     // A quick add, an edit, a pin, a move into a collection made offline and
     // a delete, all with the backend out of reach: they show at once, wait,
@@ -77,8 +75,9 @@ private slots:
         QVERIFY(settle(phone.cubit->runInitialSync()));
         // A page fetch that cannot be made either (offline).
         Outbox& outbox = phone.repository->outbox();
-        CollectionRepository collections(std::make_shared<CollectionRemoteDataSource>(phone.test.client),
-                                         phone.database(), phone.repository->sharedOutbox());
+        CollectionRepository collections(
+            std::make_shared<CollectionRemoteDataSource>(phone.test.client), phone.database(),
+            phone.repository->sharedOutbox());
         StopSource account;
 
         proxy.setMode(FlakyProxy::Mode::Down);
@@ -170,8 +169,9 @@ private slots:
         const CollectionModel reading = phone.insertCollection(QStringLiteral("Reading"));
         QVERIFY(reading.id);
         QVERIFY(settle(phone.cubit->runInitialSync()));
-        CollectionRepository collections(std::make_shared<CollectionRemoteDataSource>(phone.test.client),
-                                         phone.database(), phone.repository->sharedOutbox());
+        CollectionRepository collections(
+            std::make_shared<CollectionRemoteDataSource>(phone.test.client), phone.database(),
+            phone.repository->sharedOutbox());
         settle(collections.store(QList<CollectionModel>{reading}, {}));
         Outbox& outbox = phone.repository->outbox();
         QSignalSpy told(&outbox, &Outbox::notice);

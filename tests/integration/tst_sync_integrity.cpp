@@ -4,18 +4,18 @@
 // sync pages, by a stale form, by an app that stays open, by a killed
 // process or by an account switch.
 
-#include "shell/mirror_schema.h"
 #include "core/database/app_database.h"
 #include "core/helpers/json_read.h"
 #include "core/services/cache/cache_helper.h"
 #include "core/services/sync/local_mirror_guard.h"
 #include "core/services/sync/sync_scheduler.h"
-#include "modules/collections/data/datasources/collection_remote_data_source.h"
-#include "modules/collections/data/collections_table.h"
 #include "modules/collections/data/collection_repository.h"
+#include "modules/collections/data/collections_table.h"
+#include "modules/collections/data/datasources/collection_remote_data_source.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/data/items_table.h"
 #include "modules/items/logic/item_form_backend.h"
+#include "shell/mirror_schema.h"
 #include "support/backend_fixture.h"
 
 #include <QProcess>
@@ -84,7 +84,8 @@ private slots:
         auto device = firstDevice(m_env, &email);
         auto collections = std::make_shared<CollectionRemoteDataSource>(device.test.client);
         const auto& database = device.database();
-        CollectionCubit collectionCubit(std::make_shared<CollectionRepository>(collections, database));
+        CollectionCubit collectionCubit(
+            std::make_shared<CollectionRepository>(collections, database));
         const auto first = device.insertRows(2);
         QVERIFY(settle(device.cubit->runInitialSync()));
         settle(collections->addCollection(
@@ -157,11 +158,15 @@ private slots:
         auto phone = secondDevice(m_env, email, makeRemote);
         bool changedElsewhere = false;
         interleaving->beforeSecondPage = [&]() -> QCoro::Task<void> {
-            ItemUpdate rename;
-            rename.title = QStringLiteral("Renamed while paging");
-            const auto pinned = co_await laptop.remote->updateItem(oldest, true, {});
-            const auto renamed = co_await laptop.remote->updateItem(newest, false, rename);
-            changedElsewhere = pinned.has_value() && renamed.has_value();
+            QJsonObject pin;
+            pin.insert(QStringLiteral("is_pinned"), true);
+            QJsonObject rename;
+            rename.insert(QStringLiteral("title"), QStringLiteral("Renamed while paging"));
+            const auto pinned =
+                co_await laptop.remote->patchItem(oldest, std::move(pin), std::nullopt);
+            const auto renamed =
+                co_await laptop.remote->patchItem(newest, std::move(rename), std::nullopt);
+            changedElsewhere = pinned && !pinned->isEmpty() && renamed && !renamed->isEmpty();
         };
 
         QVERIFY(settle(phone.cubit->runInitialSync()));
@@ -189,8 +194,7 @@ private slots:
         item.url = QStringLiteral("https://example.com/article");
         item.title = QStringLiteral("Original");
         item.description = QStringLiteral("A description");
-        const auto added = settle(phone.remote->addItem(item));
-        QVERIFY(added);
+        const std::optional<ItemModel> added = phone.insertOnBackend(item);
         const QString id = *added->id;
         QVERIFY(settle(phone.cubit->runInitialSync()));
         auto laptop = secondDevice(m_env, email);

@@ -252,7 +252,7 @@ public:
                 }
             }
         }
-        auto updated = co_await updateItem(std::move(id), isPinned, std::move(changes));
+        auto updated = co_await updateRow(std::move(id), isPinned, std::move(changes));
         if (!updated)
             co_return std::unexpected(updated.error());
         co_return ItemEditResult{*updated, false};
@@ -269,18 +269,8 @@ public:
         co_return ItemsPage{delta, serverNow, std::nullopt};
     }
 
-    QCoro::Task<Either<ItemModel>> addItem(ItemModel item) override {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
-        if (failChanges)
-            co_return left(QStringLiteral("Database error: scripted"));
-        item.id = QString::number(1000 + rows.size());
-        item.createdAt = serverNow;
-        rows.append(item);
-        co_return item;
-    }
-
-    QCoro::Task<Either<ItemModel>> updateItem(QString id, bool isPinned,
-                                              ItemUpdate changes) override {
+    // An edit the backend accepts: the row as it then stores it.
+    QCoro::Task<Either<ItemModel>> updateRow(QString id, bool isPinned, ItemUpdate changes) {
         updates.append({isPinned, changes});
         co_await edits.pass();
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));

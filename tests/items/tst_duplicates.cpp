@@ -7,8 +7,8 @@
 #include "core/helpers/helpers.h"
 #include "items/fake_item_remote.h"
 #include "modules/items/logic/duplicate_check.h"
-#include "modules/transfer/logic/duplicates_model.h"
 #include "modules/items/logic/item_form_backend.h"
+#include "modules/transfer/logic/duplicates_model.h"
 #include "support/items_flow.h"
 #include "support/temp_storage.h"
 

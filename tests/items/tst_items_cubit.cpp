@@ -61,9 +61,9 @@ private slots:
     void init() {
         m_prefs = std::make_unique<TempPreferences>();
         m_storage = std::make_unique<TempDatabase>();
-        m_flow = std::make_unique<ItemsFlow<FakeItemRemote>>(
-            std::make_shared<FakeItemRemote>(), m_storage->database(),
-            std::make_shared<FakeExtraction>());
+        m_flow = std::make_unique<ItemsFlow<FakeItemRemote>>(std::make_shared<FakeItemRemote>(),
+                                                             m_storage->database(),
+                                                             std::make_shared<FakeExtraction>());
         m_published.clear();
         m_postStatuses.clear();
         connect(&cubit(), &ItemsCubit::itemsRequestStatusChanged, this, [this] {

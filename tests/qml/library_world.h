@@ -66,8 +66,7 @@ public:
         : QObject(parent), database(storage.database()),
           extraction(std::make_shared<ScriptedExtraction>()),
           flow(std::make_shared<testing::FakeItemRemote>(), database, extraction),
-          remote(flow.remote),
-          local(flow.local), items(flow.cubit) {
+          remote(flow.remote), local(flow.local), items(flow.cubit) {
         collectionsRepo = std::make_shared<testing::ScriptedRepo>();
         collections = std::make_shared<CollectionCubit>(std::make_shared<CollectionRepository>(
             collectionsRepo, database, flow.repository->sharedOutbox()));

@@ -145,6 +145,20 @@ struct ItemsDevice : BackendDevice, ItemsFlow<ItemRemoteDataSource> {
                     database(), std::make_shared<LinkMetadataExtractionProvider>()) {}
     ~ItemsDevice() { finish(); }
 
+    // Writes as another device does, straight to the backend: a new row,
+    // and fields of a row (this device's mirror hears of them by a sync).
+    ItemModel insertOnBackend(const ItemModel& item) {
+        auto stored = settle(remote->insertRow(item.toJson(userId())));
+        if (!stored)
+            qFatal("insert failed: %s", qPrintable(stored.error().message));
+        return *stored;
+    }
+    void patchOnBackend(const QString& id, const QJsonObject& fields) {
+        const auto written = settle(remote->patchItem(id, fields, std::nullopt));
+        if (!written || written->isEmpty())
+            qFatal("patch of %s failed", qPrintable(id));
+    }
+
     // The backend row as the backend has it now.
     QJsonObject backendRow(const QString& id) {
         return settle(test.client->from(QStringLiteral("items"))

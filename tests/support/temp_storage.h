@@ -3,9 +3,9 @@
 // Throwaway storage of one test: a folder with a fresh local database file
 // in it, and a folder holding the app's preferences.
 
-#include "shell/mirror_schema.h"
 #include "core/database/app_database.h"
 #include "core/services/cache/cache_helper.h"
+#include "shell/mirror_schema.h"
 #include "support/settle_task.h"
 
 #include <QTemporaryDir>

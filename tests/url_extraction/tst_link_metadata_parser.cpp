@@ -1,7 +1,7 @@
 // What the page parser makes of tag variants, missing tags and real saved pages.
 
-#include "modules/items/extraction/item_extraction.h"
 #include "modules/capture/extraction/link_metadata_parser.h"
+#include "modules/items/extraction/item_extraction.h"
 
 #include <QFile>
 #include <QTest>
@@ -122,8 +122,8 @@ void TestLinkMetadataParser::title_data() {
         << page(R"(<meta property="og:title" content=""><title>  Word  </title>)") << "Word";
     QTest::newRow("title element with attributes")
         << page(R"(<title data-rh="true">Element</title>)") << "Element";
-    QTest::newRow("title element decoded")
-        << page("<title>Tom &amp; Jerry &#8211; Home</title>") << QString::fromUtf8("Tom & Jerry – Home");
+    QTest::newRow("title element decoded") << page("<title>Tom &amp; Jerry &#8211; Home</title>")
+                                           << QString::fromUtf8("Tom & Jerry – Home");
     QTest::newRow("title element over lines")
         << page("<title>\n  Line one\n</title>") << "Line one";
     QTest::newRow("title element holding a tag is skipped")
@@ -321,8 +321,7 @@ void TestLinkMetadataParser::entities_data() {
                                                     << "a &amp; b";
     QTest::newRow("numeric and named others") << "erm&ouml;glicht f&uuml;r &#8211; &eacute; &#x27;"
                                               << QString::fromUtf8("ermöglicht für – é '");
-    QTest::newRow("astral and upper-case hex") << "&#x1F600; &#X41;"
-                                               << QString::fromUtf8("😀 A");
+    QTest::newRow("astral and upper-case hex") << "&#x1F600; &#X41;" << QString::fromUtf8("😀 A");
     QTest::newRow("no character") << "a&#0;b&#xD800;c&#99999999;d"
                                   << QString::fromUtf8("a\uFFFDb\uFFFDc\uFFFDd");
     QTest::newRow("unknown, unended and bare kept") << "&bogus; &ouml &; AT&T &#; &#xZZ;"
@@ -362,18 +361,26 @@ void TestLinkMetadataParser::hostilePages_data() {
         return bytes;
     };
     QTest::newRow("unclosed <meta tags")
-        << wall("<meta ") + R"(property="og:title" content="Found">)" << "Found" << "";
+        << wall("<meta ") + R"(property="og:title" content="Found">)"
+        << "Found"
+        << "";
     QTest::newRow("unclosed tags with attributes")
-        << wall(R"(<meta name="x" a='b' )") + R"(name="description" content="Said">)" << ""
+        << wall(R"(<meta name="x" a='b' )") + R"(name="description" content="Said">)"
+        << ""
         << "Said";
     QTest::newRow("one tag of many attributes")
-        << "<meta " + wall(R"(a="b" )") + R"(property="og:title" content="Last">)" << "Last" << "";
-    QTest::newRow("unclosed <title tags") << wall("<title ") + ">Named</title>" << "Named" << "";
-    QTest::newRow("titles that never end") << wall("<title>text<") << "" << "";
+        << "<meta " + wall(R"(a="b" )") + R"(property="og:title" content="Last">)"
+        << "Last"
+        << "";
+    QTest::newRow("unclosed <title tags") << wall("<title ") + ">Named</title>"
+                                          << "Named"
+                                          << "";
+    QTest::newRow("titles that never end") << wall("<title>text<") << ""
+                                           << "";
     // Every '&' might start a reference; none ends.
     QTest::newRow("a description of '&'")
-        << R"(<meta name="description" content=")" + wall("&") + R"(">)" << ""
-        << QString(wall("&"));
+        << R"(<meta name="description" content=")" + wall("&") + R"(">)"
+        << "" << QString(wall("&"));
 }
 
 void TestLinkMetadataParser::hostilePages() {
@@ -490,7 +497,9 @@ void TestLinkMetadataParser::corpusKnownPages_data() {
         << QStringList{"espana", "PSOE", "Carles Puigdemont"};
     QTest::newRow("og tags by name and value are not read")
         << "131.html"
-        << QString::fromUtf8("Intel NUCで最新SSDを比較してみた：さらば平成、さらば水冷、いくぜNUC（1/2 ページ） - ITmedia PC USER")
+        << QString::fromUtf8(
+               "Intel NUCで最新SSDを比較してみた：さらば平成、さらば水冷、いくぜNUC（1/2 ページ） "
+               "- ITmedia PC USER")
         << "itmedia.co.jp"
         << "" << QVariant() << QStringList{};
     QTest::newRow("escaped ampersand in content")

@@ -5,10 +5,10 @@
 #include "core/database/app_database.h"
 #include "core/database/sqlite_connection.h"
 #include "core/services/sync/outbox.h"
-#include "modules/collections/data/collections_outbox.h"
-#include "modules/collections/data/datasources/collection_remote_data_source.h"
-#include "modules/collections/data/collections_table.h"
 #include "modules/collections/data/collection_ordering.h"
+#include "modules/collections/data/collections_outbox.h"
+#include "modules/collections/data/collections_table.h"
+#include "modules/collections/data/datasources/collection_remote_data_source.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -153,7 +153,9 @@ QCoro::Task<void> CollectionRepository::keepOnly(QList<qint64> ids, QSet<qint64>
 template <class Fetch, class Stored>
 QCoro::Task<Either<QList<CollectionModel>>>
 CollectionRepository::refresh(Fetch fetch, Stored stored, StopToken account) {
-    const auto signedOut = [] { return left(QStringLiteral("Signed out: the list was not read.")); };
+    const auto signedOut = [] {
+        return left(QStringLiteral("Signed out: the list was not read."));
+    };
     // A change sent after the request may be missing from the answer: its
     // row, unsent as the request began, is held back from the answer (the
     // next load brings the backend's row).
@@ -198,7 +200,9 @@ QCoro::Task<Either<QList<CollectionModel>>> CollectionRepository::refreshRoots(S
         }
         co_await keepOnly(std::move(keep), std::move(unsentAtRequest));
         const auto mirrored = co_await localRoots();
-        co_return mirrored ? *mirrored : collection_ordering::sortedForDisplay(collection_ordering::rootsOf(all));
+        co_return mirrored
+            ? *mirrored
+            : collection_ordering::sortedForDisplay(collection_ordering::rootsOf(all));
     };
     co_return co_await refresh(std::move(fetch), std::move(prune), account);
 }

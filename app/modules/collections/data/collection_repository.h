@@ -5,8 +5,8 @@
 #include "modules/collections/data/collection_model.h"
 
 #include <QCoroTask>
-#include <QObject>
 #include <QList>
+#include <QObject>
 #include <QSet>
 #include <functional>
 #include <memory>

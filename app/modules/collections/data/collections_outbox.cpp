@@ -4,8 +4,8 @@
 
 #include "core/database/app_database.h"
 #include "core/database/sqlite_connection.h"
-#include "modules/collections/data/datasources/collection_remote_data_source.h"
 #include "modules/collections/data/collections_table.h"
+#include "modules/collections/data/datasources/collection_remote_data_source.h"
 
 #include <QDebug>
 #include <QJsonValue>
@@ -70,7 +70,8 @@ CollectionsOutbox::CollectionsOutbox(std::shared_ptr<CollectionRemoteDataSource>
                                      std::shared_ptr<AppDatabase> database)
     : m_remote(std::move(remote)), m_database(std::move(database)) {}
 
-void CollectionsOutbox::registerOn(Outbox& outbox, std::shared_ptr<CollectionRemoteDataSource> remote,
+void CollectionsOutbox::registerOn(Outbox& outbox,
+                                   std::shared_ptr<CollectionRemoteDataSource> remote,
                                    std::shared_ptr<AppDatabase> database) {
     auto sender = std::make_shared<CollectionsOutbox>(std::move(remote), std::move(database));
     outbox.setSender(

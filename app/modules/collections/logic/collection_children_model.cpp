@@ -1,8 +1,8 @@
 #include "modules/collections/logic/collection_children_model.h"
 
 #include "core/di/service_registry.h"
-#include "modules/collections/logic/collection_cubit.h"
 #include "modules/collections/data/collection_ordering.h"
+#include "modules/collections/logic/collection_cubit.h"
 
 #include <QSet>
 

@@ -1,12 +1,13 @@
 #include "modules/collections/logic/collection_cubit.h"
 
 #include "core/helpers/publish_state.h"
+#include "core/logging/log_categories.h"
 
 #include "core/ui/qml_singleton.h"
 
 #include "core/di/service_registry.h"
-#include "modules/collections/data/collection_repository.h"
 #include "modules/collections/data/collection_ordering.h"
+#include "modules/collections/data/collection_repository.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -22,8 +23,8 @@ QCoro::Task<void> runLogged(QCoro::Task<void> task) {
     try {
         co_await std::move(task);
     } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("Collections: operation failed: ") +
-                                    QString::fromUtf8(error.what());
+        qCWarning(lcCollections).noquote()
+            << QStringLiteral("Collections: operation failed: ") + QString::fromUtf8(error.what());
     }
 }
 
@@ -53,8 +54,7 @@ std::optional<CollectionModel> optionalCollection(const QVariant& value) {
 
 } // namespace
 
-CollectionCubit::CollectionCubit(std::shared_ptr<CollectionRepository> repository,
-                                 QObject* parent)
+CollectionCubit::CollectionCubit(std::shared_ptr<CollectionRepository> repository, QObject* parent)
     : QObject(parent), m_repository(std::move(repository)) {
     connect(m_repository.get(), &CollectionRepository::changed, this,
             [this] { runLogged(showMirror()); });
@@ -214,8 +214,8 @@ QCoro::Task<void> CollectionCubit::getPinnedCollectionsTask(bool showLoading) {
     auto refresh = [](CollectionRepository& repository, StopToken account) {
         return repository.refreshPinned(account);
     };
-    co_await load(&CollectionState::getPinnedCollections, std::move(readLocal),
-                  std::move(refresh), showLoading);
+    co_await load(&CollectionState::getPinnedCollections, std::move(readLocal), std::move(refresh),
+                  showLoading);
 }
 
 QCoro::Task<void> CollectionCubit::reloadFailedTask() {

@@ -1,8 +1,8 @@
 #include "modules/collections/logic/nested_collections_controller.h"
 
 #include "core/di/service_registry.h"
-#include "modules/collections/logic/collection_cubit.h"
 #include "modules/collections/data/collection_ordering.h"
+#include "modules/collections/logic/collection_cubit.h"
 
 namespace brinka {
 

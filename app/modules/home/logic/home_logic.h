@@ -3,8 +3,8 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
-#include <memory>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 
 namespace brinka {
 

@@ -1,6 +1,7 @@
 #include "modules/items/data/item_repository.h"
 
 #include "core/helpers/json_read.h"
+#include "core/logging/log_categories.h"
 #include "core/services/cache/cache_helper.h"
 
 #include "modules/items/data/items_outbox.h"
@@ -18,8 +19,8 @@ namespace brinka {
 ItemRepository::ItemRepository(std::shared_ptr<ItemRemoteDataSource> remote,
                                std::shared_ptr<ItemLocalDataSource> local,
                                std::shared_ptr<Outbox> outbox, QObject* parent)
-    : QObject(parent), m_remote(std::move(remote)), m_local(std::move(local)), m_outbox(std::move(outbox)),
-      m_sender(std::make_shared<ItemsOutbox>(m_remote, m_local)) {
+    : QObject(parent), m_remote(std::move(remote)), m_local(std::move(local)),
+      m_outbox(std::move(outbox)), m_sender(std::make_shared<ItemsOutbox>(m_remote, m_local)) {
     if (!m_outbox)
         m_outbox = std::make_shared<Outbox>(m_local->database());
     m_outbox->setSender(
@@ -164,8 +165,8 @@ ItemRepository::record(QList<ItemModel> rows, QStringList deleted, QList<OutboxE
         co_await local->recordChange(std::move(rows), std::move(deleted), std::move(entries),
                                      std::move(endsNote));
     } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("A change could not be stored: ") +
-                                    QString::fromUtf8(error.what());
+        qCWarning(lcItems).noquote()
+            << QStringLiteral("A change could not be stored: ") + QString::fromUtf8(error.what());
         co_return left(QStringLiteral("The change could not be saved on this device."));
     }
     if (!account.stopped())

@@ -145,7 +145,6 @@ public:
     // change or sync begun before writes its rows.
     void dropAccountWork() { m_account.stop(); }
 
-
 signals:
     // Rows were written by work other than the list's own changes (an
     // import, a check of a link): what shows is read again.

@@ -2,6 +2,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/helpers/helpers.h"
+#include "core/logging/log_categories.h"
 #include "modules/items/logic/items_cubit.h"
 #include "modules/items/logic/items_list_model.h"
 
@@ -62,8 +63,8 @@ QCoro::Task<bool> DuplicateCheck::checkTask(QString url, QString exceptId) {
             saved = co_await cubit->findSavedAddress(std::move(url), std::move(exceptId));
         } catch (const std::exception& error) {
             // A mirror that cannot answer does not stop a save.
-            qWarning().noquote() << QStringLiteral("Looking for a saved link failed: ") +
-                                        QString::fromUtf8(error.what());
+            qCWarning(lcItems).noquote() << QStringLiteral("Looking for a saved link failed: ") +
+                                                QString::fromUtf8(error.what());
         }
     }
     if (!self || generation != m_generation)

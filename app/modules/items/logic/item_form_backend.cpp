@@ -2,6 +2,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/helpers/url_normalization.h"
+#include "core/logging/log_categories.h"
 #include "core/services/files_service/data/file_value.h"
 #include "modules/collections/logic/collection_value.h"
 #include "modules/items/logic/item_form.h"
@@ -34,7 +35,8 @@ void assign(ItemFormBackend* form, T& field, T value, Signal changed) {
 } // namespace
 
 ItemFormBackend::ItemFormBackend(QObject* parent)
-    : QObject(parent), m_items(sl().find<ItemsCubit>().get()), m_duplicate(new DuplicateCheck(this)) {
+    : QObject(parent), m_items(sl().find<ItemsCubit>().get()),
+      m_duplicate(new DuplicateCheck(this)) {
     // A warning is about the link it was given.
     connect(this, &ItemFormBackend::urlChanged, m_duplicate, &DuplicateCheck::clear);
 }
@@ -74,8 +76,8 @@ QCoro::Task<void> ItemFormBackend::suggestTagsTask(QString prefix) {
             offered = co_await cubit->tagSuggestions(std::move(prefix), m_tags, kOffered);
         } catch (const std::exception& error) {
             // Without suggestions the user still types the tag.
-            qWarning().noquote() << QStringLiteral("Reading the library's tags failed: ") +
-                                        QString::fromUtf8(error.what());
+            qCWarning(lcItems).noquote() << QStringLiteral("Reading the library's tags failed: ") +
+                                                QString::fromUtf8(error.what());
         }
     }
     if (!self || round != m_suggestionRound || offered == m_tagSuggestions)
@@ -249,11 +251,6 @@ QCoro::Task<void> ItemFormBackend::saveTask() {
         if (editing())
             load();
         emit saved();
-        break;
-    case ItemsCubit::ChangeOutcome::ChangedElsewhere:
-        // The list holds the current version now: the fields show it.
-        load();
-        emit changedElsewhere(QStringLiteral("item_changed_elsewhere"));
         break;
     case ItemsCubit::ChangeOutcome::Failed:
     case ItemsCubit::ChangeOutcome::Dropped:

@@ -16,7 +16,8 @@ namespace brinka {
 // The item form's state: one property per field, the link's validation and
 // the save, for a new item (no itemId) or over the item with `itemId`.
 // The view binds its fields to the properties and hears of its own save
-// through saved(), saveFailed() and changedElsewhere().
+// through saved() and saveFailed(). An edit over a version changed on
+// another device is saved too: the outbox merges it when it is sent.
 class ItemFormBackend : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -107,9 +108,6 @@ signals:
     // says where). A new item's link is checked, and an edit's when it
     // changes the address.
     void duplicateFound();
-    // The item changed on another device since the form was opened: nothing
-    // was written and the fields now hold the current version.
-    void changedElsewhere(const QString& messageKey);
 
 private:
     [[nodiscard]] ItemsCubit* items() const;

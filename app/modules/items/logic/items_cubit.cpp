@@ -28,9 +28,6 @@ namespace brinka {
 
 namespace {
 
-// The translation key of the message an edit refused as stale shows.
-const QString kChangedElsewhere = QStringLiteral("item_changed_elsewhere");
-
 std::optional<CollectionModel> collectionWithId(const QVariant& id) {
     if (!id.isValid() || id.isNull())
         return std::nullopt;
@@ -164,8 +161,7 @@ QCoro::Task<QList<ItemModel>> ItemsCubit::duplicatesTask() {
     co_return co_await repository->duplicates();
 }
 
-QCoro::Task<QStringList> ItemsCubit::tagSuggestions(QString prefix, QStringList chosen,
-                                                    int limit) {
+QCoro::Task<QStringList> ItemsCubit::tagSuggestions(QString prefix, QStringList chosen, int limit) {
     const auto repository = m_repository;
     const QList<TagUse> uses = co_await repository->tagUses();
     co_return item_form::suggestTags(uses, prefix, chosen, limit);
@@ -281,8 +277,8 @@ QCoro::Task<void> ItemsCubit::loadFromDb() {
         m_shownFilter = filter;
         showList(window.items, window.total);
     } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("Reading the local items failed: ") +
-                                    QString::fromUtf8(error.what());
+        qCWarning(lcItems).noquote()
+            << QStringLiteral("Reading the local items failed: ") + QString::fromUtf8(error.what());
     }
 }
 
@@ -303,8 +299,8 @@ QCoro::Task<void> ItemsCubit::readConflictedIds(bool remarkShown) {
         if (remarkShown)
             remark();
     } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("Reading the conflict notes failed: ") +
-                                    QString::fromUtf8(error.what());
+        qCWarning(lcItems).noquote() << QStringLiteral("Reading the conflict notes failed: ") +
+                                            QString::fromUtf8(error.what());
     }
 }
 
@@ -356,8 +352,8 @@ QCoro::Task<void> ItemsCubit::loadConflictsTask(QString id, QJSValue done) {
                             {QStringLiteral("mine"), shown(conflict.field, conflict.mine)},
                             {QStringLiteral("theirs"), shown(conflict.field, conflict.theirs)}});
     } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("Reading the conflict notes failed: ") +
-                                    QString::fromUtf8(error.what());
+        qCWarning(lcItems).noquote() << QStringLiteral("Reading the conflict notes failed: ") +
+                                            QString::fromUtf8(error.what());
     }
     if (self && done.isCallable())
         done.call({qjsEngine(this) ? qjsEngine(this)->toScriptValue(notes) : QJSValue()});
@@ -375,7 +371,7 @@ QCoro::Task<void> ItemsCubit::resolveConflictTask(QString id, QString field, boo
     if (!self)
         co_return;
     if (!resolved)
-        qWarning().noquote() << resolved.error().message;
+        qCWarning(lcItems).noquote() << resolved.error().message;
     // The mark leaves with the value kept, in one change of the list.
     co_await readConflictedIds(false);
     if (self)
@@ -409,8 +405,8 @@ QCoro::Task<void> ItemsCubit::fetchMoreTask() {
         ItemsKey from = after;
         page = co_await repository->itemsAfter(std::move(asked), std::move(from), kListPage);
     } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("Reading the local items failed: ") +
-                                    QString::fromUtf8(error.what());
+        qCWarning(lcItems).noquote()
+            << QStringLiteral("Reading the local items failed: ") + QString::fromUtf8(error.what());
     }
     if (!self)
         co_return;
@@ -492,8 +488,8 @@ QCoro::Task<void> ItemsCubit::refreshTask() {
 
 // Callers hand in named lambdas: g++ 12 destroys the captures of a lambda
 // passed as a temporary into an awaited coroutine twice.
-template <class Change, class Refused>
-QCoro::Task<ItemsCubit::ChangeOutcome> ItemsCubit::runChange(Change change, Refused refused) {
+template <class Change>
+QCoro::Task<ItemsCubit::ChangeOutcome> ItemsCubit::runChange(Change change) {
     QPointer<ItemsCubit> self(this);
     const auto repository = m_repository;
     const StopToken account = repository->accountToken();
@@ -509,17 +505,11 @@ QCoro::Task<ItemsCubit::ChangeOutcome> ItemsCubit::runChange(Change change, Refu
         co_await loadFromDb();
         if (!self)
             co_return ChangeOutcome::Dropped;
-        if constexpr (!std::is_same_v<Refused, std::nullptr_t>) {
-            if (refused(*result)) {
-                publishPostStatus(UiStatus::error);
-                co_return ChangeOutcome::ChangedElsewhere;
-            }
-        }
         publishPostStatus(UiStatus::success);
         co_return ChangeOutcome::Saved;
     } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("Saving an item change failed: ") +
-                                    QString::fromUtf8(error.what());
+        qCWarning(lcItems).noquote()
+            << QStringLiteral("Saving an item change failed: ") + QString::fromUtf8(error.what());
         if (self)
             publishPostStatus(UiStatus::error);
     }
@@ -547,8 +537,8 @@ ItemsCubit::addItemFromUrlTask(std::optional<CollectionModel> collection, QStrin
         item = item.copyWith(collection);
         co_return co_await addItemTask(item);
     } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("Adding from a link failed: ") +
-                                    QString::fromUtf8(error.what());
+        qCWarning(lcItems).noquote()
+            << QStringLiteral("Adding from a link failed: ") + QString::fromUtf8(error.what());
         if (self)
             publishPostStatus(UiStatus::error);
     }
@@ -579,13 +569,7 @@ ItemsCubit::updateItemTask(ItemModel item, std::optional<QString> removedThumbna
     auto change = [id = *item.id, pinned = item.isPinned, changes](ItemRepository& repo) {
         return repo.edit(id, pinned, changes);
     };
-    // The form hears of the conflict before it hears of the failure.
-    auto refused = [this](const ItemEditResult& edit) {
-        if (edit.conflict)
-            emit editConflict(*edit.item.id, kChangedElsewhere);
-        return edit.conflict;
-    };
-    co_return co_await runChange(std::move(change), std::move(refused));
+    co_return co_await runChange(std::move(change));
 }
 
 QCoro::Task<ItemsCubit::ChangeOutcome> ItemsCubit::togglePinItemTask(ItemModel item) {

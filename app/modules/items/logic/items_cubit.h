@@ -33,7 +33,7 @@ class ItemsCubit : public QObject {
     Q_OBJECT
 public:
     // How a change ended. Dropped: the account was let go meanwhile.
-    enum class ChangeOutcome { Saved, Failed, ChangedElsewhere, Dropped };
+    enum class ChangeOutcome { Saved, Failed, Dropped };
 
     Q_PROPERTY(brinka::ItemsListModel* items READ items CONSTANT)
     Q_PROPERTY(
@@ -176,10 +176,6 @@ signals:
     void postItemStatusChanged();
     void filterChanged();
     void syncProgressChanged();
-    // An edit was refused: the item changed on another device after its form
-    // was opened. The mirror and the list hold the current version now;
-    // `messageKey` names the text to show.
-    void editConflict(const QString& id, const QString& messageKey);
     // These items left the library (deleted here or by a sync), held in the
     // window or not.
     void itemsRemoved(const QStringList& ids);
@@ -201,13 +197,10 @@ private:
     QCoro::Task<void> deleteById(QString id);
     QCoro::Task<void> bulkMoveAndReport(QStringList ids, std::optional<CollectionModel> collection,
                                         QJSValue done);
-    // Runs one change through the repository (the backend, then the
-    // mirror): loading, then a reload and success, or error. Nothing is
-    // published for an account let go meanwhile. `refused`, when given,
-    // tells from the answer whether the backend wrote nothing (it reports why
-    // itself, after the reload); the change then ends in error.
-    template <class Change, class Refused = std::nullptr_t>
-    QCoro::Task<ChangeOutcome> runChange(Change change, Refused refused = nullptr);
+    // Runs one change through the repository (the mirror and the outbox):
+    // loading, then a reload and success, or error. Nothing is published
+    // for an account let go meanwhile.
+    template <class Change> QCoro::Task<ChangeOutcome> runChange(Change change);
 
     std::shared_ptr<ItemRepository> m_repository;
     std::shared_ptr<ItemsSync> m_sync;

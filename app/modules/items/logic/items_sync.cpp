@@ -96,8 +96,8 @@ QCoro::Task<ItemsSync::Result> ItemsSync::runFull(StopToken token) {
             emit pageStored({});
         } while (after);
     } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("The full sync failed locally: ") +
-                                    QString::fromUtf8(error.what());
+        qCWarning(lcItems).noquote()
+            << QStringLiteral("The full sync failed locally: ") + QString::fromUtf8(error.what());
         co_return stopped()
             ? kStopped
             : failed(QStringLiteral("An unexpected error occurred. Please try again later."));
@@ -177,8 +177,8 @@ QCoro::Task<ItemsSync::Result> ItemsSync::runDelta(StopToken token) {
                 emit pageStored(removed);
         } while (after);
     } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("The delta sync failed locally: ") +
-                                    QString::fromUtf8(error.what());
+        qCWarning(lcItems).noquote()
+            << QStringLiteral("The delta sync failed locally: ") + QString::fromUtf8(error.what());
         co_return stopped() ? kStopped : failed(QString::fromUtf8(error.what()));
     }
     repository->saveLastSyncedAt(*firstAnswerDate);

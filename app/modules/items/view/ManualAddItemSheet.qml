@@ -87,12 +87,6 @@ Item {
             Dialogs.showCustomToast(Tr.t(Items.savedMessageKey()), ToastType.Success)
         }
         onSaveFailed: Dialogs.showCustomToast(Tr.t("failed_to_save"), ToastType.Error)
-        // Saved over a version changed elsewhere: nothing was written; the
-        // form shows the current values, and the user decides again.
-        onChangedElsewhere: messageKey => {
-            fields.image = form.image
-            Dialogs.showCustomToast(Tr.t(messageKey), ToastType.Error)
-        }
     }
 
     Column {

@@ -288,8 +288,8 @@ QCoro::Task<BookmarkFolder> BookmarkTransfer::exportTree(std::optional<qint64> c
     QList<std::optional<qint64>> levels{std::nullopt};
     while (!levels.isEmpty()) {
         const auto parent = levels.takeFirst();
-        auto reading = parent ? collectionsSource->localChildren(*parent)
-                              : collectionsSource->localRoots();
+        auto reading =
+            parent ? collectionsSource->localChildren(*parent) : collectionsSource->localRoots();
         const auto rows = co_await std::move(reading);
         for (const auto& row : rows.value_or(QList<CollectionModel>())) {
             if (!row.id)

@@ -3,6 +3,7 @@
 #include "core/di/service_registry.h"
 #include "core/helpers/helpers.h"
 #include "core/helpers/url_normalization.h"
+#include "core/logging/log_categories.h"
 #include "modules/items/logic/items_cubit.h"
 
 #include <QDebug>
@@ -102,8 +103,8 @@ QCoro::Task<void> DuplicatesModel::reloadTask() {
     try {
         found = co_await cubit->duplicatesTask();
     } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("Reading the links saved twice failed: ") +
-                                    QString::fromUtf8(error.what());
+        qCWarning(lcItems).noquote() << QStringLiteral("Reading the links saved twice failed: ") +
+                                            QString::fromUtf8(error.what());
     }
     if (!self)
         co_return;

@@ -1,8 +1,8 @@
 #include "modules/transfer/logic/link_enrichment.h"
 
 #include "core/ui/qml_singleton.h"
-#include "modules/items/data/item_repository.h"
 #include "modules/capture/extraction/link_metadata_parser.h"
+#include "modules/items/data/item_repository.h"
 #include "modules/items/extraction/providers/link_metadata_extraction_provider.h"
 #include "modules/transfer/logic/link_health.h"
 
@@ -241,8 +241,7 @@ QCoro::Task<void> LinkEnrichment::checkOne(ItemModel item, QString host, StopTok
     for (int attempt = 0; attempt < 2 && !token.stopped(); ++attempt) {
         // Only a link never checked has its empty details filled: on one
         // checked before, an empty field is what the user left.
-        ItemUpdate update =
-            link_health::fillEmptyFields(
+        ItemUpdate update = link_health::fillEmptyFields(
             current, current.linkCheckedAt ? std::optional<ItemExtraction>{} : page);
         update.linkCheck = check;
         QString id = current.id.value_or(QString());

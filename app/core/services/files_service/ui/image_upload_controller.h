@@ -4,12 +4,12 @@
 
 #include <QCoroTask>
 #include <QObject>
-#include <memory>
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <memory>
 
 namespace brinka {
 

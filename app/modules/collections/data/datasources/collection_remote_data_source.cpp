@@ -50,16 +50,19 @@ QJsonValue idOrNull(std::optional<qint64> id) {
 
 } // namespace
 
-const QString CollectionRemoteDataSource::selectWithParent = QStringLiteral("*, parent: parent_id(*)");
+const QString CollectionRemoteDataSource::selectWithParent =
+    QStringLiteral("*, parent: parent_id(*)");
 
-CollectionRemoteDataSource::CollectionRemoteDataSource() : m_client(sl().getShared<SupabaseClient>()) {}
+CollectionRemoteDataSource::CollectionRemoteDataSource()
+    : m_client(sl().getShared<SupabaseClient>()) {}
 
 CollectionRemoteDataSource::CollectionRemoteDataSource(std::shared_ptr<SupabaseClient> client)
     : m_client(std::move(client)) {}
 
 CollectionRemoteDataSource::~CollectionRemoteDataSource() = default;
 
-std::optional<QStringList> CollectionRemoteDataSource::breadCrumbFor(const CollectionModel& collection) {
+std::optional<QStringList>
+CollectionRemoteDataSource::breadCrumbFor(const CollectionModel& collection) {
     if (!collection.parent)
         return collection.breadCrumb;
     const auto& parent = *collection.parent;
@@ -116,7 +119,8 @@ QCoro::Task<Either<QList<CollectionModel>>> CollectionRemoteDataSource::getPinne
 }
 
 QCoro::Task<Either<CollectionModel>>
-CollectionRemoteDataSource::addCollection(CollectionModel collection, std::optional<QString> clientId) {
+CollectionRemoteDataSource::addCollection(CollectionModel collection,
+                                          std::optional<QString> clientId) {
     if (!collection.name || collection.name->isEmpty())
         co_return left(QStringLiteral("A collection needs a name."));
     co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<CollectionModel> {
@@ -131,8 +135,8 @@ CollectionRemoteDataSource::addCollection(CollectionModel collection, std::optio
     });
 }
 
-QCoro::Task<Either<std::optional<CollectionModel>>> CollectionRemoteDataSource::findOne(QString column,
-                                                                             QString value) {
+QCoro::Task<Either<std::optional<CollectionModel>>>
+CollectionRemoteDataSource::findOne(QString column, QString value) {
     co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<std::optional<CollectionModel>> {
         auto query = m_client->from(kTable);
         query.select(selectWithParent)
@@ -144,7 +148,8 @@ QCoro::Task<Either<std::optional<CollectionModel>>> CollectionRemoteDataSource::
     });
 }
 
-QCoro::Task<Either<std::optional<CollectionModel>>> CollectionRemoteDataSource::getCollection(qint64 id) {
+QCoro::Task<Either<std::optional<CollectionModel>>>
+CollectionRemoteDataSource::getCollection(qint64 id) {
     return findOne(QStringLiteral("id"), QString::number(id));
 }
 
@@ -181,10 +186,10 @@ CollectionRemoteDataSource::addCollections(QList<CollectionModel> collections) {
     });
 }
 
-QCoro::Task<Either<CollectionModel>> CollectionRemoteDataSource::editCollection(qint64 id,
-                                                                     std::optional<QString> name,
-                                                                     std::optional<QString> icon,
-                                                                     std::optional<bool> pinned) {
+QCoro::Task<Either<CollectionModel>>
+CollectionRemoteDataSource::editCollection(qint64 id, std::optional<QString> name,
+                                           std::optional<QString> icon,
+                                           std::optional<bool> pinned) {
     QJsonObject body;
     if (name)
         body.insert(QStringLiteral("name"), *name);
@@ -213,9 +218,9 @@ QCoro::Task<Either<void>> CollectionRemoteDataSource::deleteCollection(qint64 id
     });
 }
 
-QCoro::Task<Either<void>> CollectionRemoteDataSource::reorderCollection(qint64 id,
-                                                             std::optional<qint64> nextId,
-                                                             std::optional<qint64> prevId) {
+QCoro::Task<Either<void>>
+CollectionRemoteDataSource::reorderCollection(qint64 id, std::optional<qint64> nextId,
+                                              std::optional<qint64> prevId) {
     QJsonObject params;
     params.insert(QStringLiteral("p_id"), id);
     params.insert(QStringLiteral("p_prev_id"), idOrNull(prevId));

@@ -174,22 +174,6 @@ QCoro::Task<Either<ItemModel>> ItemRemoteDataSource::getItem(QString id) {
     });
 }
 
-QCoro::Task<Either<ItemModel>> ItemRemoteDataSource::addItem(ItemModel item) {
-    auto client = m_client;
-    auto stored = co_await resolveSupabaseAsync([&]() -> QCoro::Task<ItemModel> {
-        const QString userId = requireUserId();
-        const auto row = co_await client->from(kTable)
-                             .insert(item.toJson(userId))
-                             .select(QLatin1String(kColumns))
-                             .single()
-                             .execute();
-        co_return ItemModel::fromJson(row.toObject());
-    });
-    if (stored && isStoredPath(item.thumbnailUrl))
-        co_await refreshUserStorageAfterChange();
-    co_return stored;
-}
-
 QJsonObject ItemRemoteDataSource::updateBody(bool isPinned, const ItemUpdate& changes) {
     QJsonObject body;
     const bool all = changes.clearsEmptied;
@@ -227,15 +211,6 @@ QJsonObject ItemRemoteDataSource::updateBody(bool isPinned, const ItemUpdate& ch
     }
     body.insert(QStringLiteral("is_pinned"), isPinned);
     return body;
-}
-
-QCoro::Task<Either<ItemModel>> ItemRemoteDataSource::updateItem(QString id, bool isPinned,
-                                                                ItemUpdate changes) {
-    changes.expectedUpdatedAt.reset();
-    auto edited = co_await editItem(std::move(id), isPinned, std::move(changes));
-    if (!edited)
-        co_return std::unexpected(edited.error());
-    co_return edited->item;
 }
 
 QCoro::Task<Either<ItemEditResult>> ItemRemoteDataSource::editItem(QString id, bool isPinned,
@@ -416,10 +391,8 @@ QCoro::Task<Either<QList<ItemModel>>> ItemRemoteDataSource::insertRows(QJsonArra
             named.insert(QStringLiteral("user_id"), userId);
             owned.append(named);
         }
-        const auto answer = co_await client->from(kTable)
-                                .insert(owned)
-                                .select(QLatin1String(kColumns))
-                                .execute();
+        const auto answer =
+            co_await client->from(kTable).insert(owned).select(QLatin1String(kColumns)).execute();
         QList<ItemModel> stored;
         const QJsonArray answered = answer.toArray();
         stored.reserve(answered.size());

@@ -9,8 +9,8 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QSet>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -104,9 +104,6 @@ public:
                                                            std::optional<PageKey> after);
     // The row as the backend has it now (soft-deleted rows too).
     virtual QCoro::Task<Either<ItemModel>> getItem(QString id);
-    virtual QCoro::Task<Either<ItemModel>> addItem(ItemModel item);
-    virtual QCoro::Task<Either<ItemModel>> updateItem(QString id, bool isPinned,
-                                                      ItemUpdate changes);
     // An edit of the form's values with the change check of
     // `changes.expectedUpdatedAt`.
     virtual QCoro::Task<Either<ItemEditResult>> editItem(QString id, bool isPinned,
