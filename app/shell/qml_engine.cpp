@@ -11,6 +11,7 @@
 // The app's QML modules are static libraries: each is imported here, once,
 // for every engine the process makes.
 Q_IMPORT_QML_PLUGIN(Brinka_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Brinka_CapturePlugin)
 Q_IMPORT_QML_PLUGIN(Brinka_AuthPlugin)
 Q_IMPORT_QML_PLUGIN(Brinka_CollectionsPlugin)
 Q_IMPORT_QML_PLUGIN(Brinka_ItemsPlugin)

@@ -1,0 +1,266 @@
+#include "markup_prefilter.h"
+
+#include <cstring>
+
+namespace brinka::article {
+
+namespace {
+
+bool isAlpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool sameCaseless(const char* at, QByteArrayView word) {
+    for (qsizetype i = 0; i < word.size(); ++i)
+        if (lower(at[i]) != word[i])
+            return false;
+    return true;
+}
+
+// Elements that are never open (void) or that the tree builder closes when a
+// sibling or the parent starts or ends: they cannot nest by themselves, so
+// they do not count towards the depth.
+bool nestsFreely(QByteArrayView name) {
+    static constexpr const char* kFlat[] = {
+        "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param",
+        "source", "track", "wbr", "keygen", "p", "li", "dt", "dd", "option", "optgroup", "tr",
+        "td", "th", "tbody", "thead", "tfoot", "colgroup", "caption", "rb", "rt", "rp", "rtc",
+        "html", "head", "body", "frame", "basefont", "bgsound", "image"};
+    for (const char* flat : kFlat)
+        if (name == flat)
+            return false;
+    return true;
+}
+
+// Whether the raw text element `name` ends at `at` ("</name" and then a
+// space, '/' or '>').
+bool endsAt(QByteArrayView page, qsizetype at, QByteArrayView name) {
+    const qsizetype after = at + 2 + name.size();
+    if (after > page.size() || page[at + 1] != '/' || !sameCaseless(page.data() + at + 2, name))
+        return false;
+    return after == page.size() || isSpace(page[after]) || page[after] == '/' ||
+           page[after] == '>';
+}
+
+// Where the end tag of the raw text element `name` starts, or the page's size.
+qsizetype findEndTag(QByteArrayView page, qsizetype from, QByteArrayView name) {
+    const char* data = page.data();
+    for (qsizetype i = from; i < page.size();) {
+        const void* found = std::memchr(data + i, '<', size_t(page.size() - i));
+        if (!found)
+            break;
+        i = static_cast<const char*>(found) - data;
+        if (endsAt(page, i, name))
+            return i;
+        ++i;
+    }
+    return page.size();
+}
+
+// The end of inline SVG, nested ones included: just past its "</svg>".
+qsizetype skipSvg(QByteArrayView page, qsizetype from) {
+    const char* data = page.data();
+    int open = 1;
+    for (qsizetype i = from; i < page.size();) {
+        const void* found = std::memchr(data + i, '<', size_t(page.size() - i));
+        if (!found)
+            break;
+        i = static_cast<const char*>(found) - data;
+        if (endsAt(page, i, "svg")) {
+            if (--open == 0) {
+                const qsizetype gt = page.indexOf('>', i);
+                return gt < 0 ? page.size() : gt + 1;
+            }
+        } else if (i + 4 < page.size() && sameCaseless(data + i + 1, "svg") &&
+                   (isSpace(data[i + 4]) || data[i + 4] == '>' || data[i + 4] == '/')) {
+            ++open;
+        }
+        ++i;
+    }
+    return page.size();
+}
+
+} // namespace
+
+PrefilteredPage prefilterMarkup(QByteArrayView input, const PrefilterLimits& limits) {
+    const QByteArrayView page = input.first(std::min(input.size(), limits.maxBytes));
+    const char* data = page.data();
+    const qsizetype n = page.size();
+
+    PrefilteredPage result;
+    QByteArray& out = result.markup;
+    out.reserve(n);
+    qsizetype copied = 0; // what is before this is in `out` already, or dropped
+    auto keepUpTo = [&](qsizetype end) {
+        if (end > copied)
+            out.append(data + copied, end - copied);
+    };
+    auto drop = [&](qsizetype from, qsizetype to) {
+        keepUpTo(from);
+        copied = std::max(copied, to);
+    };
+
+    int depth = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        const void* found = std::memchr(data + i, '<', size_t(n - i));
+        if (!found)
+            break;
+        const qsizetype lt = static_cast<const char*>(found) - data;
+        if (lt + 1 >= n)
+            break;
+        const char next = data[lt + 1];
+
+        if (next == '!' || next == '?') {
+            if (next == '!' && lt + 3 < n && data[lt + 2] == '-' && data[lt + 3] == '-') {
+                const qsizetype close = page.indexOf("-->", lt + 2);
+                const qsizetype end = close < 0 ? n : close + 3;
+                drop(lt, end);
+                i = end;
+            } else { // a doctype or a bogus comment, kept: it sets the parsing mode
+                const qsizetype gt = page.indexOf('>', lt);
+                i = gt < 0 ? n : gt + 1;
+            }
+            continue;
+        }
+
+        if (next == '/') {
+            qsizetype nameEnd = lt + 2;
+            while (nameEnd < n && !isSpace(data[nameEnd]) && data[nameEnd] != '>' &&
+                   data[nameEnd] != '/')
+                ++nameEnd;
+            const qsizetype gt = page.indexOf('>', lt);
+            const qsizetype end = gt < 0 ? n : gt + 1;
+            if (lt + 2 < n && isAlpha(data[lt + 2])) {
+                char name[16];
+                const qsizetype length = nameEnd - (lt + 2);
+                bool counted = true;
+                if (length < qsizetype(sizeof name)) {
+                    for (qsizetype k = 0; k < length; ++k)
+                        name[k] = lower(data[lt + 2 + k]);
+                    counted = nestsFreely(QByteArrayView(name, length));
+                }
+                if (counted) {
+                    if (depth > limits.maxDepth)
+                        drop(lt, end);
+                    depth = std::max(0, depth - 1);
+                }
+            }
+            i = end;
+            continue;
+        }
+
+        if (!isAlpha(next)) {
+            i = lt + 1;
+            continue;
+        }
+
+        // A start tag: its name, then its attributes as the tokenizer reads
+        // them (a '>' inside a quoted value does not end the tag).
+        qsizetype j = lt + 1;
+        while (j < n && !isSpace(data[j]) && data[j] != '>' && data[j] != '/')
+            ++j;
+        char name[16];
+        const qsizetype nameLength = j - (lt + 1);
+        const bool shortName = nameLength < qsizetype(sizeof name);
+        if (shortName)
+            for (qsizetype k = 0; k < nameLength; ++k)
+                name[k] = lower(data[lt + 1 + k]);
+        const QByteArrayView tag = shortName ? QByteArrayView(name, nameLength) : QByteArrayView();
+
+        int attributes = 0;
+        qsizetype dropAttributesFrom = -1;
+        bool linkedData = false;
+        bool selfClosing = false;
+        while (j < n) {
+            while (j < n && (isSpace(data[j]) || data[j] == '/')) {
+                selfClosing = data[j] == '/';
+                ++j;
+            }
+            if (j >= n || data[j] == '>')
+                break;
+            selfClosing = false;
+            const qsizetype attributeStart = j;
+            ++j; // a first '=' belongs to the name
+            while (j < n && !isSpace(data[j]) && data[j] != '/' && data[j] != '>' &&
+                   data[j] != '=')
+                ++j;
+            const QByteArrayView attributeName = page.sliced(attributeStart, j - attributeStart);
+            qsizetype valueStart = j, valueEnd = j;
+            qsizetype k = j;
+            while (k < n && isSpace(data[k]))
+                ++k;
+            if (k < n && data[k] == '=') {
+                ++k;
+                while (k < n && isSpace(data[k]))
+                    ++k;
+                if (k < n && (data[k] == '"' || data[k] == '\'')) {
+                    const qsizetype close = page.indexOf(data[k], k + 1);
+                    valueStart = k + 1;
+                    valueEnd = close < 0 ? n : close;
+                    k = close < 0 ? n : close + 1;
+                } else {
+                    valueStart = k;
+                    while (k < n && !isSpace(data[k]) && data[k] != '>')
+                        ++k;
+                    valueEnd = k;
+                }
+                j = k;
+            }
+            if (++attributes == limits.maxAttributes + 1)
+                dropAttributesFrom = attributeStart;
+            if (tag == "script" && attributeName.size() == 4 &&
+                sameCaseless(attributeName.data(), "type")) {
+                const QByteArray type =
+                    page.sliced(valueStart, valueEnd - valueStart).toByteArray().toLower();
+                linkedData = type.contains("ld+json");
+            }
+        }
+        const qsizetype tagEnd = j < n ? j + 1 : n;
+
+        if (tag == "script" || tag == "style" || tag == "xmp" || tag == "iframe" ||
+            tag == "noembed" || tag == "noframes") {
+            const qsizetype close = findEndTag(page, tagEnd, tag);
+            if (linkedData)
+                result.linkedData.append(page.sliced(tagEnd, close - tagEnd).toByteArray());
+            const qsizetype gt = close < n ? page.indexOf('>', close) : -1;
+            const qsizetype end = gt < 0 ? n : gt + 1;
+            drop(lt, end);
+            i = end;
+            continue;
+        }
+        if (tag == "svg") {
+            const qsizetype end = selfClosing ? tagEnd : skipSvg(page, tagEnd);
+            drop(lt, end);
+            i = end;
+            continue;
+        }
+        if (tag == "plaintext")
+            break;
+
+        const bool counted = !selfClosing && (!shortName || nestsFreely(tag));
+        if (counted && ++depth > limits.maxDepth) {
+            drop(lt, tagEnd);
+        } else if (dropAttributesFrom >= 0) {
+            keepUpTo(dropAttributesFrom);
+            out.append('>');
+            copied = tagEnd;
+        }
+        i = tagEnd;
+        // Title and textarea hold text, not tags, up to their end tag.
+        if (tag == "title" || tag == "textarea")
+            i = findEndTag(page, tagEnd, tag);
+    }
+    keepUpTo(n);
+    return result;
+}
+
+} // namespace brinka::article
