@@ -171,6 +171,14 @@ struct Hint {
     bool prefix; // also matches words that start with it ("comments", "navbar")
 };
 
+// Names no article goes by: what they mark is left out on every try.
+constexpr Hint kNeverArticle[] = {
+    {"comment", true},  {"disqus", true},     {"share", true},     {"sharing", true},
+    {"social", true},   {"related", true},    {"recommend", true}, {"outbrain", true},
+    {"taboola", true},  {"newsletter", true}, {"cookie", true},    {"breadcrumb", true},
+    {"respond", true},  {"reply", true},
+};
+
 constexpr Hint kNegative[] = {
     {"comment", true},    {"share", true},     {"sharing", true},   {"social", true},
     {"related", true},    {"recommend", true}, {"footer", true},    {"sidebar", true},
@@ -186,7 +194,7 @@ constexpr Hint kNegative[] = {
     {"login", true},      {"rating", true},    {"reaction", true},  {"more", false},
     {"readmore", true},   {"recirc", true},    {"teaser", true},    {"outstream", true},
     {"newsfeed", true},   {"crosslink", true}, {"morestories", true}, {"upsell", true},
-    {"paywall", true},    {"donate", true},    {"header", false},   {"topbar", true},
+    {"donate", true},    {"header", false},   {"topbar", true},
     {"bottom", false},    {"meta", false},     {"shoutbox", true},  {"combx", true},
     {"community", true},  {"sponsored", true}, {"disclaimer", false}, {"caption", false},
 };
@@ -205,9 +213,11 @@ bool matches(QByteArrayView word, const Hint& hint) {
 }
 
 // +25 for a content-like name, -25 for a chrome-like one (both: content wins
-// only when it has more words), 0 for neither.
-int hintWeight(const GumboNode* node, bool* negative = nullptr) {
+// only when it has more words), 0 for neither. `never` tells whether a word
+// of the name is one no article goes by.
+int hintWeight(const GumboNode* node, bool* negative = nullptr, bool* never = nullptr) {
     int positive = 0, negativeWords = 0;
+    bool neverArticle = false;
     for (const char* name : {"class", "id"}) {
         const QByteArrayView value = attribute(node, name);
         char word[40];
@@ -224,6 +234,8 @@ int hintWeight(const GumboNode* node, bool* negative = nullptr) {
             }
             if (length > 0 && length <= qsizetype(sizeof word)) {
                 const QByteArrayView w(word, length);
+                for (const Hint& hint : kNeverArticle)
+                    neverArticle = neverArticle || matches(w, hint);
                 for (const Hint& hint : kNegative)
                     if (matches(w, hint)) {
                         ++negativeWords;
@@ -240,6 +252,8 @@ int hintWeight(const GumboNode* node, bool* negative = nullptr) {
     }
     if (negative)
         *negative = negativeWords > 0 && negativeWords >= positive;
+    if (never)
+        *never = neverArticle;
     if (negativeWords > 0 && negativeWords >= positive)
         return -25;
     return positive > 0 ? 25 : 0;
@@ -345,10 +359,10 @@ private:
             of(node).removed = true;
             return sum;
         }
-        bool negative = false;
-        const int weight = isElement(node) ? hintWeight(node, &negative) : 0;
+        bool negative = false, never = false;
+        const int weight = isElement(node) ? hintWeight(node, &negative, &never) : 0;
         const bool itemArticleBody = attribute(node, "itemprop").contains("articleBody");
-        if (pass_.stripUnlikely && negative && tag != GUMBO_TAG_BODY && tag != GUMBO_TAG_HTML &&
+        if ((pass_.stripUnlikely || never) && negative && tag != GUMBO_TAG_BODY && tag != GUMBO_TAG_HTML &&
             tag != GUMBO_TAG_ARTICLE && tag != GUMBO_TAG_MAIN && !itemArticleBody &&
             !isHeading(tag) && tag != GUMBO_TAG_A) {
             of(node).removed = true;
@@ -1293,12 +1307,19 @@ QList<ArticleBlock> extractBlocks(GumboNode* body, const QUrl& base, const Pass&
         return {};
     Renderer renderer(tree, base, pass, top);
     GumboNode* parent = top->parent;
+    if (qEnvironmentVariableIsSet("XDEBUG")) {
+        auto desc = [&](GumboNode* n) { return QString("%1.%2#%3 text=%4 score=%5 ld=%6").arg(gumbo_normalized_tagname(tagOf(n))).arg(attributeText(n,"class").left(50)).arg(attributeText(n,"id")).arg(tree.known(n)?tree.of(n).text:-1).arg(tree.known(n)&&tree.of(n).scored?tree.of(n).score:-1).arg(tree.known(n)?tree.linkDensity(n):-1); };
+        fprintf(stderr, "pass %d%d%d top %s\n", pass.stripUnlikely, pass.weighClasses, pass.cleanConditionally, qPrintable(desc(top)));
+        for (size_t i = 0; i < candidates.size() && i < 5; ++i) fprintf(stderr, "  cand %.1f %s\n", candidates[i].score, qPrintable(desc(candidates[i].node)));
+        if (parent && isElement(parent)) for (unsigned i = 0; i < parent->v.element.children.length; ++i) { GumboNode* c = childAt(parent->v.element.children, i); if (isElement(c)) fprintf(stderr, "  sib %s\n", qPrintable(desc(c))); }
+    }
     if (!parent || !tree.known(parent) || tagOf(top) == GUMBO_TAG_BODY) {
         renderer.render(top);
     } else {
         // The top element and those of its siblings that read like more of it.
         const double topScore = tree.of(top).scored ? tree.of(top).score : 0;
         const double threshold = std::max(10.0, topScore * 0.2);
+        const QByteArrayView topClass = attribute(top, "class");
         const GumboVector& siblings = parent->v.element.children;
         for (unsigned i = 0; i < siblings.length; ++i) {
             GumboNode* sibling = childAt(siblings, i);
@@ -1310,10 +1331,14 @@ QList<ArticleBlock> extractBlocks(GumboNode* body, const QUrl& base, const Pass&
                 continue;
             const Measure& m = tree.of(sibling);
             bool append = false;
-            const double bonus = tree.of(top).weight != 0 && m.weight == tree.of(top).weight
-                                     ? topScore * 0.2
-                                     : 0;
-            if (m.scored && m.score * (1 - tree.linkDensity(sibling)) + bonus >= threshold) {
+            // A sibling of the same class is likely more of the same.
+            const bool sameClass = !topClass.isEmpty() && attribute(sibling, "class") == topClass;
+            const double bonus = sameClass ? topScore * 0.2 : 0;
+            const double links = tree.linkDensity(sibling);
+            if (m.scored && m.score * (1 - links) + bonus >= threshold) {
+                append = true;
+            } else if (m.text >= 25 && m.paragraphs > 0 && links < 0.25 &&
+                       (sameClass || m.text * 4 >= tree.of(top).text)) {
                 append = true;
             } else if (tagOf(sibling) == GUMBO_TAG_P) {
                 const double links = tree.linkDensity(sibling);
