@@ -16,7 +16,7 @@
 
 #include "modules/capture/article/article_extractor.h"
 #include "modules/items/extraction/link_metadata_parser.h"
-#include "modules/items/extraction/page_charset.h"
+#include "saved_page.h"
 #include "modules/items/extraction/providers/link_metadata_extraction_provider.h"
 
 #include <QCommandLineParser>
@@ -34,8 +34,6 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
-
-#include <zlib.h>
 
 using namespace brinka;
 
@@ -59,46 +57,9 @@ int fail(const QString& message) {
     return 2;
 }
 
-// At most `limit` bytes of a gzip file, decompressed; empty when it is not one.
-std::optional<QByteArray> gunzip(const QByteArray& compressed, qsizetype limit) {
-    z_stream stream{};
-    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
-        return std::nullopt;
-    QByteArray out;
-    out.resize(std::min<qsizetype>(limit, std::max<qsizetype>(compressed.size() * 8, 1 << 16)));
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.constData()));
-    stream.avail_in = uInt(compressed.size());
-    int status = Z_OK;
-    while (status == Z_OK && qsizetype(stream.total_out) < limit) {
-        if (qsizetype(stream.total_out) == out.size())
-            out.resize(std::min(limit, out.size() * 2));
-        stream.next_out = reinterpret_cast<Bytef*>(out.data() + stream.total_out);
-        stream.avail_out = uInt(out.size() - qsizetype(stream.total_out));
-        status = inflate(&stream, Z_NO_FLUSH);
-    }
-    const bool ok = status == Z_STREAM_END || (status == Z_OK && qsizetype(stream.total_out) >= limit);
-    out.resize(qsizetype(stream.total_out));
-    inflateEnd(&stream);
-    if (!ok)
-        return std::nullopt;
-    return out;
-}
-
-// A saved page's bytes, at most the fetch's body limit (decompressed first
-// when the file is gzip).
+// A saved page's bytes, at most the fetch's body limit.
 std::optional<QByteArray> readPage(const QString& path, QString& error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QString("cannot read %1: %2").arg(file.fileName(), file.errorString());
-        return std::nullopt;
-    }
-    if (!path.endsWith(".gz"))
-        return file.read(LinkMetadataExtractionProvider::kMaxBodyBytes);
-    std::optional<QByteArray> bytes =
-        gunzip(file.readAll(), LinkMetadataExtractionProvider::kMaxBodyBytes);
-    if (!bytes)
-        error = QString("cannot decompress %1").arg(file.fileName());
-    return bytes;
+    return readSavedPage(path, LinkMetadataExtractionProvider::kMaxBodyBytes, error);
 }
 
 // A saved page parsed the way a fetched one is, decoded by the charset it
@@ -106,14 +67,6 @@ std::optional<QByteArray> readPage(const QString& path, QString& error) {
 ItemExtraction parseBytes(const QByteArray& bytes, const QString& url) {
     // An empty file still names the platform from its address.
     return link_metadata::parsePage(bytes, {}, url).value_or(link_metadata::parse({}, url));
-}
-
-// The page's bytes as UTF-8, decoded from the charset they declare.
-QByteArray utf8Page(const QByteArray& bytes) {
-    const QByteArray charset = link_metadata::declaredCharset(bytes, {});
-    if (link_metadata::readsAsUtf8(charset))
-        return bytes;
-    return link_metadata::decodePage(bytes, charset).toUtf8();
 }
 
 QJsonObject articleJson(const Article& article) {
@@ -137,7 +90,7 @@ QJsonObject articleJson(const Article& article) {
 QJsonObject pageJson(const QByteArray& bytes, const QString& url, bool withArticle) {
     QJsonObject object = toJson(parseBytes(bytes, url));
     if (withArticle) {
-        const Article article = extractArticle(utf8Page(bytes), QUrl(url));
+        const Article article = extractArticle(pageAsUtf8(bytes), QUrl(url));
         object.insert("articleText", article.text);
         object.insert("article", articleJson(article));
     }

@@ -240,7 +240,10 @@ int articleWordCount(const QString& text) {
             if (!inWord)
                 ++words;
             inWord = true;
-        } else if (c != u'\'' && c != 0x2019) { // "don't" is one word
+        } else if (c == u'\'' || c == 0x2019) { // "don't" is one word
+        } else if ((c == u'.' || c == u',') && inWord && i > 0 && text.at(i - 1).isDigit() &&
+                   i + 1 < text.size() && text.at(i + 1).isDigit()) { // and so is "3.5"
+        } else {
             inWord = false;
         }
     }

@@ -666,7 +666,7 @@ private:
             return true;
         if (m.inputs > m.paragraphs / 3)
             return true;
-        if (m.text < 25 && (m.images == 0 || m.images > 2) && m.headings == 0)
+        if (!list && m.text < 25 && (m.images == 0 || m.images > 2) && m.headings == 0)
             return true;
         if (m.weight < 25 && links > 0.25 && m.text < 500)
             return true;
@@ -1307,12 +1307,6 @@ QList<ArticleBlock> extractBlocks(GumboNode* body, const QUrl& base, const Pass&
         return {};
     Renderer renderer(tree, base, pass, top);
     GumboNode* parent = top->parent;
-    if (qEnvironmentVariableIsSet("XDEBUG")) {
-        auto desc = [&](GumboNode* n) { return QString("%1.%2#%3 text=%4 score=%5 ld=%6").arg(gumbo_normalized_tagname(tagOf(n))).arg(attributeText(n,"class").left(50)).arg(attributeText(n,"id")).arg(tree.known(n)?tree.of(n).text:-1).arg(tree.known(n)&&tree.of(n).scored?tree.of(n).score:-1).arg(tree.known(n)?tree.linkDensity(n):-1); };
-        fprintf(stderr, "pass %d%d%d top %s\n", pass.stripUnlikely, pass.weighClasses, pass.cleanConditionally, qPrintable(desc(top)));
-        for (size_t i = 0; i < candidates.size() && i < 5; ++i) fprintf(stderr, "  cand %.1f %s\n", candidates[i].score, qPrintable(desc(candidates[i].node)));
-        if (parent && isElement(parent)) for (unsigned i = 0; i < parent->v.element.children.length; ++i) { GumboNode* c = childAt(parent->v.element.children, i); if (isElement(c)) fprintf(stderr, "  sib %s\n", qPrintable(desc(c))); }
-    }
     if (!parent || !tree.known(parent) || tagOf(top) == GUMBO_TAG_BODY) {
         renderer.render(top);
     } else {

@@ -109,6 +109,7 @@ PrefilteredPage prefilterMarkup(QByteArrayView input, const PrefilterLimits& lim
     };
 
     int depth = 0;
+    int pageAttributes = 0;
     qsizetype i = 0;
     while (i < n) {
         const void* found = std::memchr(data + i, '<', size_t(n - i));
@@ -215,7 +216,9 @@ PrefilteredPage prefilterMarkup(QByteArrayView input, const PrefilterLimits& lim
                 }
                 j = k;
             }
-            if (++attributes == limits.maxAttributes + 1)
+            if (++attributes == limits.maxAttributes + 1 ||
+                (++pageAttributes == limits.maxPageAttributes + 1 && dropAttributesFrom < 0) ||
+                (pageAttributes > limits.maxPageAttributes && dropAttributesFrom < 0))
                 dropAttributesFrom = attributeStart;
             if (tag == "script" && attributeName.size() == 4 &&
                 sameCaseless(attributeName.data(), "type")) {
