@@ -1,6 +1,7 @@
 #include "markup_prefilter.h"
 
 #include <cstring>
+#include <vector>
 
 namespace brinka::article {
 
@@ -88,6 +89,59 @@ qsizetype skipSvg(QByteArrayView page, qsizetype from) {
     return page.size();
 }
 
+// The attributes the article is read from; the others (event handlers,
+// styling, tracking data) never reach the parser.
+bool isReadAttribute(QByteArrayView name) {
+    static constexpr const char* kRead[] = {
+        "class", "id", "href", "src", "srcset", "alt", "itemprop", "property", "name",
+        "content", "http-equiv", "charset", "lang", "xml:lang", "dir", "hidden", "role",
+        "width", "height", "datetime", "type", "data-src", "data-srcset", "data-lazy-src",
+        "data-original", "data-url", "data-hi-res-src"};
+    char lowered[24];
+    if (name.size() >= qsizetype(sizeof lowered))
+        return false;
+    for (qsizetype k = 0; k < name.size(); ++k)
+        lowered[k] = lower(name[k]);
+    const QByteArrayView word(lowered, name.size());
+    for (const char* read : kRead)
+        if (word == read)
+            return true;
+    return false;
+}
+
+// An inline style is read only for whether it hides its element.
+bool mayHide(QByteArrayView style) {
+    for (qsizetype k = 0; k + 4 <= style.size(); ++k)
+        if (sameCaseless(style.data() + k, "none") || sameCaseless(style.data() + k, "hidd"))
+            return true;
+    return false;
+}
+
+// An open element's name, lower case ("" for names too long to matter).
+struct OpenElement {
+    char name[15];
+    quint8 length;
+
+    QByteArrayView view() const { return QByteArrayView(name, length); }
+};
+
+// Elements the article never holds, so their whole content is left out: page
+// chrome, form controls, players and embedded objects.
+bool isSkippedSubtree(QByteArrayView name) {
+    static constexpr const char* kSkipped[] = {"nav",    "aside",  "footer", "button", "select",
+                                               "template", "video", "audio", "object", "canvas",
+                                               "map",    "menu",   "datalist"};
+    for (const char* skipped : kSkipped)
+        if (name == skipped)
+            return true;
+    return false;
+}
+
+// Elements whose white space is kept as written.
+bool keepsWhiteSpace(QByteArrayView name) {
+    return name == "pre" || name == "code" || name == "listing" || name == "textarea";
+}
+
 } // namespace
 
 PrefilteredPage prefilterMarkup(QByteArrayView input, const PrefilterLimits& limits) {
@@ -99,8 +153,12 @@ PrefilteredPage prefilterMarkup(QByteArrayView input, const PrefilterLimits& lim
     QByteArray& out = result.markup;
     out.reserve(n);
     qsizetype copied = 0; // what is before this is in `out` already, or dropped
+    // While a skipped element is open, nothing is copied; it ends when the
+    // open elements fall below `skipLevel` (its end tag, or an ancestor's).
+    bool skipping = false;
+    size_t skipLevel = 0;
     auto keepUpTo = [&](qsizetype end) {
-        if (end > copied)
+        if (!skipping && end > copied)
             out.append(data + copied, end - copied);
     };
     auto drop = [&](qsizetype from, qsizetype to) {
@@ -110,12 +168,25 @@ PrefilteredPage prefilterMarkup(QByteArrayView input, const PrefilterLimits& lim
 
     int depth = 0;
     int pageAttributes = 0;
+    int preformatted = 0; // open elements that keep their white space
+    std::vector<OpenElement> open;
+    std::vector<std::pair<qsizetype, qsizetype>> kept; // the attributes a tag keeps
     qsizetype i = 0;
     while (i < n) {
         const void* found = std::memchr(data + i, '<', size_t(n - i));
-        if (!found)
-            break;
-        const qsizetype lt = static_cast<const char*>(found) - data;
+        const qsizetype lt = found ? static_cast<const char*>(found) - data : n;
+        // Text: runs of white space are read as one space anyway.
+        if (!skipping && preformatted == 0) {
+            for (qsizetype k = i; k + 1 < lt; ++k) {
+                if (!isSpace(data[k]) || !isSpace(data[k + 1]))
+                    continue;
+                qsizetype end = k + 2;
+                while (end < lt && isSpace(data[end]))
+                    ++end;
+                drop(k + 1, end);
+                k = end - 1;
+            }
+        }
         if (lt + 1 >= n)
             break;
         const char next = data[lt + 1];
@@ -144,15 +215,35 @@ PrefilteredPage prefilterMarkup(QByteArrayView input, const PrefilterLimits& lim
                 char name[16];
                 const qsizetype length = nameEnd - (lt + 2);
                 bool counted = true;
+                QByteArrayView tag;
                 if (length < qsizetype(sizeof name)) {
                     for (qsizetype k = 0; k < length; ++k)
                         name[k] = lower(data[lt + 2 + k]);
-                    counted = nestsFreely(QByteArrayView(name, length));
+                    tag = QByteArrayView(name, length);
+                    counted = nestsFreely(tag);
                 }
                 if (counted) {
-                    if (depth > limits.maxDepth)
+                    const bool beyond = depth > limits.maxDepth;
+                    if (beyond)
                         drop(lt, end);
                     depth = std::max(0, depth - 1);
+                    // The element it ends, and those left open inside it.
+                    for (size_t k = open.size(), looked = 0; !beyond && k-- > 0 && looked < 64;
+                         ++looked) {
+                        if (open[k].view() != tag || tag.isEmpty())
+                            continue;
+                        while (open.size() > k) {
+                            if (keepsWhiteSpace(open.back().view()))
+                                --preformatted;
+                            open.pop_back();
+                        }
+                        if (skipping && open.size() < skipLevel) {
+                            skipping = false;
+                            // Its own end tag goes with it; an ancestor's stays.
+                            copied = open.size() + 1 == skipLevel ? end : lt;
+                        }
+                        break;
+                    }
                 }
             }
             i = end;
@@ -169,6 +260,7 @@ PrefilteredPage prefilterMarkup(QByteArrayView input, const PrefilterLimits& lim
         qsizetype j = lt + 1;
         while (j < n && !isSpace(data[j]) && data[j] != '>' && data[j] != '/')
             ++j;
+        const qsizetype nameEnd = j;
         char name[16];
         const qsizetype nameLength = j - (lt + 1);
         const bool shortName = nameLength < qsizetype(sizeof name);
@@ -178,7 +270,8 @@ PrefilteredPage prefilterMarkup(QByteArrayView input, const PrefilterLimits& lim
         const QByteArrayView tag = shortName ? QByteArrayView(name, nameLength) : QByteArrayView();
 
         int attributes = 0;
-        qsizetype dropAttributesFrom = -1;
+        bool rewrite = false; // some attribute is left out: the tag is written anew
+        kept.clear();
         bool linkedData = false;
         bool selfClosing = false;
         while (j < n) {
@@ -216,10 +309,15 @@ PrefilteredPage prefilterMarkup(QByteArrayView input, const PrefilterLimits& lim
                 }
                 j = k;
             }
-            if (++attributes == limits.maxAttributes + 1 ||
-                (++pageAttributes == limits.maxPageAttributes + 1 && dropAttributesFrom < 0) ||
-                (pageAttributes > limits.maxPageAttributes && dropAttributesFrom < 0))
-                dropAttributesFrom = attributeStart;
+            const bool withinBounds = ++attributes <= limits.maxAttributes &&
+                                      ++pageAttributes <= limits.maxPageAttributes;
+            const bool read = attributeName.size() == 5 && sameCaseless(attributeName.data(), "style")
+                                  ? mayHide(page.sliced(valueStart, valueEnd - valueStart))
+                                  : isReadAttribute(attributeName);
+            if (withinBounds && read)
+                kept.push_back({attributeStart, j});
+            else
+                rewrite = true;
             if (tag == "script" && attributeName.size() == 4 &&
                 sameCaseless(attributeName.data(), "type")) {
                 const QByteArray type =
@@ -230,7 +328,7 @@ PrefilteredPage prefilterMarkup(QByteArrayView input, const PrefilterLimits& lim
         const qsizetype tagEnd = j < n ? j + 1 : n;
 
         if (tag == "script" || tag == "style" || tag == "xmp" || tag == "iframe" ||
-            tag == "noembed" || tag == "noframes") {
+            tag == "noembed" || tag == "noframes" || tag == "textarea") {
             const qsizetype close = findEndTag(page, tagEnd, tag);
             if (linkedData)
                 result.linkedData.append(page.sliced(tagEnd, close - tagEnd).toByteArray());
@@ -252,14 +350,35 @@ PrefilteredPage prefilterMarkup(QByteArrayView input, const PrefilterLimits& lim
         const bool counted = !selfClosing && (!shortName || nestsFreely(tag));
         if (counted && ++depth > limits.maxDepth) {
             drop(lt, tagEnd);
-        } else if (dropAttributesFrom >= 0) {
-            keepUpTo(dropAttributesFrom);
-            out.append('>');
-            copied = tagEnd;
+        } else {
+            if (counted) {
+                OpenElement element{};
+                if (shortName) {
+                    std::memcpy(element.name, name, size_t(nameLength));
+                    element.length = quint8(nameLength);
+                }
+                open.push_back(element);
+                if (keepsWhiteSpace(tag))
+                    ++preformatted;
+                if (!skipping && shortName && isSkippedSubtree(tag)) {
+                    keepUpTo(lt);
+                    skipping = true;
+                    skipLevel = open.size();
+                }
+            }
+            if (rewrite && j < n && !skipping) {
+                keepUpTo(nameEnd);
+                for (const auto& [from, to] : kept) {
+                    out.append(' ');
+                    out.append(data + from, to - from);
+                }
+                out.append(selfClosing ? "/>" : ">");
+                copied = tagEnd;
+            }
         }
         i = tagEnd;
-        // Title and textarea hold text, not tags, up to their end tag.
-        if (tag == "title" || tag == "textarea")
+        // A title holds text, not tags, up to its end tag.
+        if (tag == "title")
             i = findEndTag(page, tagEnd, tag);
     }
     keepUpTo(n);
