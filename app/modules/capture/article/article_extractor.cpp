@@ -1,5 +1,6 @@
 #include "article_extractor.h"
 
+#include "content_hints.h"
 #include "markup_prefilter.h"
 
 #include <gumbo.h>
@@ -13,6 +14,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace brinka {
@@ -162,101 +164,16 @@ bool isJunkTag(GumboTag tag) {
     }
 }
 
-// ---------------------------------------------------------------------------
-// Hints in class names and ids. Both are cut into words at anything that is
-// not a letter or digit ("share-bar", "related_posts" -> "share", "bar", ...).
-
-struct Hint {
-    const char* word;
-    bool prefix; // also matches words that start with it ("comments", "navbar")
-};
-
-// Names no article goes by: what they mark is left out on every try.
-constexpr Hint kNeverArticle[] = {
-    {"comment", true},  {"disqus", true},     {"share", true},     {"sharing", true},
-    {"social", true},   {"related", true},    {"recommend", true}, {"outbrain", true},
-    {"taboola", true},  {"newsletter", true}, {"cookie", true},    {"breadcrumb", true},
-    {"respond", true},  {"reply", true},
-};
-
-constexpr Hint kNegative[] = {
-    {"comment", true},    {"share", true},     {"sharing", true},   {"social", true},
-    {"related", true},    {"recommend", true}, {"footer", true},    {"sidebar", true},
-    {"nav", true},        {"menu", true},      {"breadcrumb", true}, {"advert", true},
-    {"ad", false},        {"ads", false},      {"adv", false},      {"sponsor", true},
-    {"newsletter", true}, {"subscri", true},   {"signup", true},    {"popup", true},
-    {"modal", true},      {"cookie", true},    {"widget", true},    {"promo", true},
-    {"masthead", true},   {"toolbar", true},   {"pagination", true}, {"pager", true},
-    {"trending", true},   {"popular", true},   {"outbrain", true},  {"taboola", true},
-    {"disqus", true},     {"tags", false},     {"tag", false},      {"byline", true},
-    {"author", true},     {"dateline", true},  {"timestamp", true}, {"skip", true},
-    {"print", false},     {"hidden", false},   {"banner", true},    {"follow", true},
-    {"login", true},      {"rating", true},    {"reaction", true},  {"more", false},
-    {"readmore", true},   {"recirc", true},    {"teaser", true},    {"outstream", true},
-    {"newsfeed", true},   {"crosslink", true}, {"morestories", true}, {"upsell", true},
-    {"donate", true},    {"header", false},   {"topbar", true},
-    {"bottom", false},    {"meta", false},     {"shoutbox", true},  {"combx", true},
-    {"community", true},  {"sponsored", true}, {"disclaimer", false}, {"caption", false},
-};
-
-constexpr Hint kPositive[] = {
-    {"article", true}, {"content", true}, {"entry", true},  {"main", false},
-    {"post", false},   {"story", true},   {"body", true},   {"text", true},
-    {"blog", true},    {"hentry", true},  {"prose", true},  {"page", false},
-    {"column", false}, {"richtext", true},
-};
-
-bool matches(QByteArrayView word, const Hint& hint) {
-    const qsizetype length = qsizetype(std::strlen(hint.word));
-    return hint.prefix ? word.size() >= length && word.first(length) == hint.word
-                       : word == hint.word;
-}
-
-// +25 for a content-like name, -25 for a chrome-like one (both: content wins
-// only when it has more words), 0 for neither. `never` tells whether a word
-// of the name is one no article goes by.
+// +25 for a content-like name, -25 for a chrome-like one, 0 for neither;
+// `negative` and `never` as content_hints.h says.
 int hintWeight(const GumboNode* node, bool* negative = nullptr, bool* never = nullptr) {
-    int positive = 0, negativeWords = 0;
-    bool neverArticle = false;
-    for (const char* name : {"class", "id"}) {
-        const QByteArrayView value = attribute(node, name);
-        char word[40];
-        qsizetype length = 0;
-        for (qsizetype i = 0; i <= value.size(); ++i) {
-            const char c = i < value.size() ? value[i] : ' ';
-            const bool alnum = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                               (c >= 'A' && c <= 'Z');
-            if (alnum) {
-                if (length < qsizetype(sizeof word))
-                    word[length] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-                ++length;
-                continue;
-            }
-            if (length > 0 && length <= qsizetype(sizeof word)) {
-                const QByteArrayView w(word, length);
-                for (const Hint& hint : kNeverArticle)
-                    neverArticle = neverArticle || matches(w, hint);
-                for (const Hint& hint : kNegative)
-                    if (matches(w, hint)) {
-                        ++negativeWords;
-                        break;
-                    }
-                for (const Hint& hint : kPositive)
-                    if (matches(w, hint)) {
-                        ++positive;
-                        break;
-                    }
-            }
-            length = 0;
-        }
-    }
+    const article::NameHints hints =
+        article::nameHints(attribute(node, "class"), attribute(node, "id"));
     if (negative)
-        *negative = negativeWords > 0 && negativeWords >= positive;
+        *negative = hints.negative;
     if (never)
-        *never = neverArticle;
-    if (negativeWords > 0 && negativeWords >= positive)
-        return -25;
-    return positive > 0 ? 25 : 0;
+        *never = hints.never;
+    return hints.weight;
 }
 
 bool isHidden(const GumboNode* node) {

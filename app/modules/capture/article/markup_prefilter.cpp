@@ -1,5 +1,7 @@
 #include "markup_prefilter.h"
 
+#include "content_hints.h"
+
 #include <cstring>
 #include <vector>
 
@@ -133,6 +135,17 @@ bool isSkippedSubtree(QByteArrayView name) {
                                                "map",    "menu",   "datalist"};
     for (const char* skipped : kSkipped)
         if (name == skipped)
+            return true;
+    return false;
+}
+
+// Elements kept whatever their names say: the document, the article's own
+// element, headings and links (the extractor judges those itself).
+bool mayHoldArticle(QByteArrayView name) {
+    static constexpr const char* kKept[] = {"html", "body", "article", "main", "h1", "h2",
+                                            "h3",   "h4",   "h5",      "h6",   "a"};
+    for (const char* keptName : kKept)
+        if (name == keptName)
             return true;
     return false;
 }
@@ -274,6 +287,8 @@ PrefilteredPage prefilterMarkup(QByteArrayView input, const PrefilterLimits& lim
         kept.clear();
         bool linkedData = false;
         bool selfClosing = false;
+        bool articleBody = false;
+        QByteArrayView className, id;
         while (j < n) {
             while (j < n && (isSpace(data[j]) || data[j] == '/')) {
                 selfClosing = data[j] == '/';
@@ -318,6 +333,13 @@ PrefilteredPage prefilterMarkup(QByteArrayView input, const PrefilterLimits& lim
                 kept.push_back({attributeStart, j});
             else
                 rewrite = true;
+            const QByteArrayView value = page.sliced(valueStart, valueEnd - valueStart);
+            if (attributeName.size() == 5 && sameCaseless(attributeName.data(), "class"))
+                className = value;
+            else if (attributeName.size() == 2 && sameCaseless(attributeName.data(), "id"))
+                id = value;
+            else if (attributeName.size() == 8 && sameCaseless(attributeName.data(), "itemprop"))
+                articleBody = value.contains("articleBody");
             if (tag == "script" && attributeName.size() == 4 &&
                 sameCaseless(attributeName.data(), "type")) {
                 const QByteArray type =
@@ -360,7 +382,10 @@ PrefilteredPage prefilterMarkup(QByteArrayView input, const PrefilterLimits& lim
                 open.push_back(element);
                 if (keepsWhiteSpace(tag))
                     ++preformatted;
-                if (!skipping && shortName && isSkippedSubtree(tag)) {
+                if (!skipping && shortName &&
+                    (isSkippedSubtree(tag) ||
+                     ((!className.isEmpty() || !id.isEmpty()) && !articleBody &&
+                      !mayHoldArticle(tag) && neverArticle(nameHints(className, id))))) {
                     keepUpTo(lt);
                     skipping = true;
                     skipLevel = open.size();

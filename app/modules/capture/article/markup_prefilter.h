@@ -21,8 +21,10 @@ struct PrefilterLimits {
 
 // Reads the page the way an HTML tokenizer does (tags, quoted attribute
 // values, comments, raw text elements) and copies it without what never
-// becomes article text: comments, scripts, styles, inline SVG, iframes, and
-// the attributes the article is not read from (event handlers among them). It
+// becomes article text: comments, scripts, styles, inline SVG, iframes, the
+// page's chrome (navigation, asides, footers, and elements named as comments,
+// share bars or related lists), form controls, and the attributes the
+// article is not read from (event handlers among them). It
 // also bounds what the parser has to build: tags past `maxDepth` open
 // elements and attributes past `maxAttributes` in one tag (or past
 // `maxPageAttributes` in the page) are left out (their text stays), so hostile

@@ -1,0 +1,96 @@
+#include "content_hints.h"
+
+#include <string_view>
+
+namespace brinka::article {
+
+namespace {
+
+struct Hint {
+    std::string_view word;
+    bool prefix; // also matches words that start with it ("comments", "navbar")
+};
+
+// Names no article goes by: what they mark is left out on every try.
+constexpr Hint kNeverArticle[] = {
+    {"comment", true},  {"disqus", true},     {"share", true},     {"sharing", true},
+    {"social", true},   {"related", true},    {"recommend", true}, {"outbrain", true},
+    {"taboola", true},  {"newsletter", true}, {"cookie", true},    {"breadcrumb", true},
+    {"respond", true},  {"reply", true},
+};
+
+constexpr Hint kNegative[] = {
+    {"comment", true},    {"share", true},     {"sharing", true},   {"social", true},
+    {"related", true},    {"recommend", true}, {"footer", true},    {"sidebar", true},
+    {"nav", true},        {"menu", true},      {"breadcrumb", true}, {"advert", true},
+    {"ad", false},        {"ads", false},      {"adv", false},      {"sponsor", true},
+    {"newsletter", true}, {"subscri", true},   {"signup", true},    {"popup", true},
+    {"modal", true},      {"cookie", true},    {"widget", true},    {"promo", true},
+    {"masthead", true},   {"toolbar", true},   {"pagination", true}, {"pager", true},
+    {"trending", true},   {"popular", true},   {"outbrain", true},  {"taboola", true},
+    {"disqus", true},     {"tags", false},     {"tag", false},      {"byline", true},
+    {"author", true},     {"dateline", true},  {"timestamp", true}, {"skip", true},
+    {"print", false},     {"hidden", false},   {"banner", true},    {"follow", true},
+    {"login", true},      {"rating", true},    {"reaction", true},  {"more", false},
+    {"readmore", true},   {"recirc", true},    {"teaser", true},    {"outstream", true},
+    {"newsfeed", true},   {"crosslink", true}, {"morestories", true}, {"upsell", true},
+    {"donate", true},    {"header", false},   {"topbar", true},
+    {"bottom", false},    {"meta", false},     {"shoutbox", true},  {"combx", true},
+    {"community", true},  {"sponsored", true}, {"disclaimer", false}, {"caption", false},
+};
+
+constexpr Hint kPositive[] = {
+    {"article", true}, {"content", true}, {"entry", true},  {"main", false},
+    {"post", false},   {"story", true},   {"body", true},   {"text", true},
+    {"blog", true},    {"hentry", true},  {"prose", true},  {"page", false},
+    {"column", false}, {"richtext", true},
+};
+
+bool matches(std::string_view word, const Hint& hint) {
+    return hint.prefix ? word.starts_with(hint.word) : word == hint.word;
+}
+
+} // namespace
+
+NameHints nameHints(QByteArrayView className, QByteArrayView id) {
+    int positive = 0, negativeWords = 0;
+    bool never = false;
+    for (const QByteArrayView value : {className, id}) {
+        char word[40];
+        qsizetype length = 0;
+        for (qsizetype i = 0; i <= value.size(); ++i) {
+            const char c = i < value.size() ? value[i] : ' ';
+            const bool alnum = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                               (c >= 'A' && c <= 'Z');
+            if (alnum) {
+                if (length < qsizetype(sizeof word))
+                    word[length] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+                ++length;
+                continue;
+            }
+            if (length > 0 && length <= qsizetype(sizeof word)) {
+                const std::string_view w(word, size_t(length));
+                for (const Hint& hint : kNeverArticle)
+                    never = never || matches(w, hint);
+                for (const Hint& hint : kNegative)
+                    if (matches(w, hint)) {
+                        ++negativeWords;
+                        break;
+                    }
+                for (const Hint& hint : kPositive)
+                    if (matches(w, hint)) {
+                        ++positive;
+                        break;
+                    }
+            }
+            length = 0;
+        }
+    }
+    NameHints hints;
+    hints.negative = negativeWords > 0 && negativeWords >= positive;
+    hints.never = never;
+    hints.weight = hints.negative ? -25 : positive > 0 ? 25 : 0;
+    return hints;
+}
+
+} // namespace brinka::article
