@@ -1,6 +1,8 @@
 #include "content_hints.h"
 
+#include <array>
 #include <string_view>
+#include <vector>
 
 namespace brinka::article {
 
@@ -50,6 +52,27 @@ bool matches(std::string_view word, const Hint& hint) {
     return hint.prefix ? word.starts_with(hint.word) : word == hint.word;
 }
 
+// The hints of one list by their first letter, so a word is compared only
+// with those that can match it.
+template <size_t N>
+struct ByLetter {
+    std::array<std::vector<const Hint*>, 26> lists;
+
+    explicit ByLetter(const Hint (&hints)[N]) {
+        for (const Hint& hint : hints)
+            lists[size_t(hint.word[0] - 'a')].push_back(&hint);
+    }
+
+    bool matchesAny(std::string_view word) const {
+        if (word[0] < 'a' || word[0] > 'z')
+            return false;
+        for (const Hint* hint : lists[size_t(word[0] - 'a')])
+            if (matches(word, *hint))
+                return true;
+        return false;
+    }
+};
+
 } // namespace
 
 NameHints nameHints(QByteArrayView className, QByteArrayView id) {
@@ -70,18 +93,12 @@ NameHints nameHints(QByteArrayView className, QByteArrayView id) {
             }
             if (length > 0 && length <= qsizetype(sizeof word)) {
                 const std::string_view w(word, size_t(length));
-                for (const Hint& hint : kNeverArticle)
-                    never = never || matches(w, hint);
-                for (const Hint& hint : kNegative)
-                    if (matches(w, hint)) {
-                        ++negativeWords;
-                        break;
-                    }
-                for (const Hint& hint : kPositive)
-                    if (matches(w, hint)) {
-                        ++positive;
-                        break;
-                    }
+                static const ByLetter neverIndex(kNeverArticle);
+                static const ByLetter negativeIndex(kNegative);
+                static const ByLetter positiveIndex(kPositive);
+                never = never || neverIndex.matchesAny(w);
+                negativeWords += negativeIndex.matchesAny(w) ? 1 : 0;
+                positive += positiveIndex.matchesAny(w) ? 1 : 0;
             }
             length = 0;
         }

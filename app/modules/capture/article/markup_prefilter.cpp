@@ -3,6 +3,7 @@
 #include "content_hints.h"
 
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace brinka::article {
@@ -32,13 +33,14 @@ bool sameCaseless(const char* at, QByteArrayView word) {
 // sibling or the parent starts or ends: they cannot nest by themselves, so
 // they do not count towards the depth.
 bool nestsFreely(QByteArrayView name) {
-    static constexpr const char* kFlat[] = {
+    static constexpr std::string_view kFlat[] = {
         "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param",
         "source", "track", "wbr", "keygen", "p", "li", "dt", "dd", "option", "optgroup", "tr",
         "td", "th", "tbody", "thead", "tfoot", "colgroup", "caption", "rb", "rt", "rp", "rtc",
         "html", "head", "body", "frame", "basefont", "bgsound", "image"};
-    for (const char* flat : kFlat)
-        if (name == flat)
+    const std::string_view word(name.data(), size_t(name.size()));
+    for (const std::string_view flat : kFlat)
+        if (word == flat)
             return false;
     return true;
 }
@@ -94,7 +96,7 @@ qsizetype skipSvg(QByteArrayView page, qsizetype from) {
 // The attributes the article is read from; the others (event handlers,
 // styling, tracking data) never reach the parser.
 bool isReadAttribute(QByteArrayView name) {
-    static constexpr const char* kRead[] = {
+    static constexpr std::string_view kRead[] = {
         "class", "id", "href", "src", "srcset", "alt", "itemprop", "property", "name",
         "content", "http-equiv", "charset", "lang", "xml:lang", "dir", "hidden", "role",
         "width", "height", "datetime", "type", "data-src", "data-srcset", "data-lazy-src",
@@ -104,8 +106,8 @@ bool isReadAttribute(QByteArrayView name) {
         return false;
     for (qsizetype k = 0; k < name.size(); ++k)
         lowered[k] = lower(name[k]);
-    const QByteArrayView word(lowered, name.size());
-    for (const char* read : kRead)
+    const std::string_view word(lowered, size_t(name.size()));
+    for (const std::string_view read : kRead)
         if (word == read)
             return true;
     return false;
@@ -130,11 +132,12 @@ struct OpenElement {
 // Elements the article never holds, so their whole content is left out: page
 // chrome, form controls, players and embedded objects.
 bool isSkippedSubtree(QByteArrayView name) {
-    static constexpr const char* kSkipped[] = {"nav",    "aside",  "footer", "button", "select",
+    static constexpr std::string_view kSkipped[] = {"nav",    "aside",  "footer", "button", "select",
                                                "template", "video", "audio", "object", "canvas",
                                                "map",    "menu",   "datalist"};
-    for (const char* skipped : kSkipped)
-        if (name == skipped)
+    const std::string_view word(name.data(), size_t(name.size()));
+    for (const std::string_view skipped : kSkipped)
+        if (word == skipped)
             return true;
     return false;
 }
@@ -142,17 +145,19 @@ bool isSkippedSubtree(QByteArrayView name) {
 // Elements kept whatever their names say: the document, the article's own
 // element, headings and links (the extractor judges those itself).
 bool mayHoldArticle(QByteArrayView name) {
-    static constexpr const char* kKept[] = {"html", "body", "article", "main", "h1", "h2",
+    static constexpr std::string_view kKept[] = {"html", "body", "article", "main", "h1", "h2",
                                             "h3",   "h4",   "h5",      "h6",   "a"};
-    for (const char* keptName : kKept)
-        if (name == keptName)
+    const std::string_view word(name.data(), size_t(name.size()));
+    for (const std::string_view keptName : kKept)
+        if (word == keptName)
             return true;
     return false;
 }
 
 // Elements whose white space is kept as written.
 bool keepsWhiteSpace(QByteArrayView name) {
-    return name == "pre" || name == "code" || name == "listing" || name == "textarea";
+    const std::string_view word(name.data(), size_t(name.size()));
+    return word == "pre" || word == "code" || word == "listing";
 }
 
 } // namespace
@@ -281,6 +286,7 @@ PrefilteredPage prefilterMarkup(QByteArrayView input, const PrefilterLimits& lim
             for (qsizetype k = 0; k < nameLength; ++k)
                 name[k] = lower(data[lt + 1 + k]);
         const QByteArrayView tag = shortName ? QByteArrayView(name, nameLength) : QByteArrayView();
+        const std::string_view tagName(tag.data(), size_t(tag.size()));
 
         int attributes = 0;
         bool rewrite = false; // some attribute is left out: the tag is written anew
@@ -340,7 +346,7 @@ PrefilteredPage prefilterMarkup(QByteArrayView input, const PrefilterLimits& lim
                 id = value;
             else if (attributeName.size() == 8 && sameCaseless(attributeName.data(), "itemprop"))
                 articleBody = value.contains("articleBody");
-            if (tag == "script" && attributeName.size() == 4 &&
+            if (tagName == "script" && attributeName.size() == 4 &&
                 sameCaseless(attributeName.data(), "type")) {
                 const QByteArray type =
                     page.sliced(valueStart, valueEnd - valueStart).toByteArray().toLower();
@@ -349,8 +355,8 @@ PrefilteredPage prefilterMarkup(QByteArrayView input, const PrefilterLimits& lim
         }
         const qsizetype tagEnd = j < n ? j + 1 : n;
 
-        if (tag == "script" || tag == "style" || tag == "xmp" || tag == "iframe" ||
-            tag == "noembed" || tag == "noframes" || tag == "textarea") {
+        if (tagName == "script" || tagName == "style" || tagName == "xmp" || tagName == "iframe" ||
+            tagName == "noembed" || tagName == "noframes" || tagName == "textarea") {
             const qsizetype close = findEndTag(page, tagEnd, tag);
             if (linkedData)
                 result.linkedData.append(page.sliced(tagEnd, close - tagEnd).toByteArray());
@@ -360,13 +366,13 @@ PrefilteredPage prefilterMarkup(QByteArrayView input, const PrefilterLimits& lim
             i = end;
             continue;
         }
-        if (tag == "svg") {
+        if (tagName == "svg") {
             const qsizetype end = selfClosing ? tagEnd : skipSvg(page, tagEnd);
             drop(lt, end);
             i = end;
             continue;
         }
-        if (tag == "plaintext")
+        if (tagName == "plaintext")
             break;
 
         const bool counted = !selfClosing && (!shortName || nestsFreely(tag));
@@ -403,7 +409,7 @@ PrefilteredPage prefilterMarkup(QByteArrayView input, const PrefilterLimits& lim
         }
         i = tagEnd;
         // A title holds text, not tags, up to its end tag.
-        if (tag == "title")
+        if (tagName == "title")
             i = findEndTag(page, tagEnd, tag);
     }
     keepUpTo(n);
