@@ -176,6 +176,16 @@ int hintWeight(const GumboNode* node, bool* negative = nullptr, bool* never = nu
     return hints.weight;
 }
 
+// Landmarks the page marks as its chrome: navigation, asides, the footer,
+// dialogs (consent and sign-up boxes), search.
+bool hasChromeRole(const GumboNode* node) {
+    const QByteArrayView role = attribute(node, "role");
+    return !role.isEmpty() &&
+           (role == "navigation" || role == "complementary" || role == "contentinfo" ||
+            role == "dialog" || role == "alertdialog" || role == "search" || role == "menu" ||
+            role == "menubar");
+}
+
 bool isHidden(const GumboNode* node) {
     if (hasAttribute(node, "hidden"))
         return true;
@@ -272,7 +282,8 @@ private:
             node->index_within_parent = (generation_ << 32) | measures_.size();
             measures_.emplace_back();
         }
-        if (isElement(node) && (isJunkTag(tag) || isHidden(node) || depth > kMaxDepth)) {
+        if (isElement(node) &&
+            (isJunkTag(tag) || isHidden(node) || hasChromeRole(node) || depth > kMaxDepth)) {
             of(node).removed = true;
             return sum;
         }

@@ -18,7 +18,8 @@ constexpr Hint kNeverArticle[] = {
     {"comment", true},  {"disqus", true},     {"share", true},     {"sharing", true},
     {"social", true},   {"related", true},    {"recommend", true}, {"outbrain", true},
     {"taboola", true},  {"newsletter", true}, {"cookie", true},    {"breadcrumb", true},
-    {"respond", true},  {"reply", true},
+    {"respond", true},  {"reply", true},      {"consent", true},   {"onetrust", true},
+    {"gdpr", true},
 };
 
 constexpr Hint kNegative[] = {
