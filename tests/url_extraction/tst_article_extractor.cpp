@@ -310,7 +310,8 @@ void TestArticleExtractor::blocksJson() {
              "<h3>Next</h3><ol><li>One <a href='/one'>link</a></li><li>Two<ol><li>Deep</li>"
              "</ol></li></ol><pre>x = 1</pre><figure><img src='a.png'><figcaption><b>A</b> "
              "caption</figcaption></figure><blockquote>Said so.</blockquote>"
-             "<table><tr><td>a</td><td>b</td></tr></table></article>"),
+             "<table><tr><th>Town</th><th>Rain</th></tr><tr><td>Upper Ford</td><td>41 mm</td>"
+             "</tr><tr><td>Lower Ford</td><td>38 mm</td></tr></table></article>"),
         kPage);
     QVERIFY(article.blocks.size() >= 9);
     QCOMPARE(article_json::fromJson(article_json::toJson(article.blocks)), article.blocks);

@@ -252,6 +252,8 @@ public:
 
     const std::vector<GumboNode*>& paragraphs() const { return paragraphs_; }
     const std::vector<GumboNode*>& articleBodies() const { return articleBodies_; }
+    // Whether this walk left out an element only for its name.
+    bool strippedUnlikely() const { return strippedUnlikely_; }
 
     double linkDensity(const GumboNode* node) {
         const Measure& m = of(node);
@@ -290,11 +292,12 @@ private:
         bool negative = false, never = false;
         const int weight = isElement(node) ? hintWeight(node, &negative, &never) : 0;
         const bool itemArticleBody = attribute(node, "itemprop").contains("articleBody");
-        if ((pass_.stripUnlikely || never) && negative && tag != GUMBO_TAG_BODY && tag != GUMBO_TAG_HTML &&
-            tag != GUMBO_TAG_ARTICLE && tag != GUMBO_TAG_MAIN && !itemArticleBody &&
-            !isHeading(tag) && tag != GUMBO_TAG_A) {
+        if ((pass_.stripUnlikely || never) && negative && tag != GUMBO_TAG_BODY &&
+            tag != GUMBO_TAG_HTML && tag != GUMBO_TAG_ARTICLE && tag != GUMBO_TAG_MAIN &&
+            !itemArticleBody && !isHeading(tag) && tag != GUMBO_TAG_A) {
             of(node).removed = true;
             of(node).unlikely = true;
+            strippedUnlikely_ = strippedUnlikely_ || !never;
             return sum;
         }
         if (itemArticleBody)
@@ -340,6 +343,7 @@ private:
 
     Pass pass_;
     size_t generation_ = 0;
+    bool strippedUnlikely_ = false;
     std::vector<Measure> measures_;
     std::vector<GumboNode*> paragraphs_;
     std::vector<GumboNode*> articleBodies_;
@@ -596,7 +600,8 @@ private:
             return true;
         if (!list && m.text < 25 && (m.images == 0 || m.images > 2) && m.headings == 0)
             return true;
-        if (m.weight < 25 && links > 0.25 && m.text < 500)
+        // Lists of links read as "more stories"; a list may link some of its words.
+        if (m.weight < 25 && links > (list ? 0.5 : 0.25) && m.text < 500)
             return true;
         if (links > 0.5)
             return true;
@@ -1004,6 +1009,7 @@ struct PageFacts {
     QString image;
     QString language;
     QString direction;
+    QUrl base; // <base href>, when the page names one
 };
 
 QString nodeText(const GumboNode* node, int depth = 0) {
@@ -1027,6 +1033,13 @@ void gatherFacts(const GumboNode* node, int depth, PageFacts& facts, const QUrl&
         return;
     const GumboTag tag = tagOf(node);
     switch (tag) {
+    case GUMBO_TAG_BASE:
+        if (facts.base.isEmpty()) {
+            const QString address = resolvedWebAddress(base, attribute(node, "href"));
+            if (!address.isEmpty())
+                facts.base = QUrl(address);
+        }
+        return;
     case GUMBO_TAG_HTML:
         facts.language = attributeText(node, "lang");
         if (facts.language.isEmpty())
@@ -1226,9 +1239,11 @@ QString chooseTitle(const PageFacts& facts, const QString& headline) {
 }
 
 QList<ArticleBlock> extractBlocks(GumboNode* body, const QUrl& base, const Pass& pass,
-                                  size_t generation, const QString& title) {
+                                  size_t generation, const QString& title,
+                                  bool* strippedUnlikely) {
     Tree tree(pass);
     tree.measure(body, generation);
+    *strippedUnlikely = *strippedUnlikely || tree.strippedUnlikely();
     const std::vector<Candidate> candidates = scoreCandidates(tree);
     GumboNode* top = chooseTop(tree, candidates);
     if (!top)
@@ -1319,11 +1334,17 @@ Article extractArticle(QByteArrayView html, const QUrl& pageUrl) {
     // that leave things out, keeping the longest result.
     const Pass passes[] = {{true, true, true}, {false, true, true}, {false, false, true},
                            {false, false, false}};
+    const QUrl base = facts.base.isEmpty() ? pageUrl : facts.base;
     QString bestText;
     size_t generation = 0;
+    bool strippedUnlikely = false;
     for (const Pass& pass : passes) {
-        QList<ArticleBlock> blocks =
-            extractBlocks(body, pageUrl, pass, ++generation, result.title);
+        // The second try differs from the first only by what the first
+        // stripped for its names: when nothing was, it would find the same.
+        if (!pass.stripUnlikely && generation == 1 && !strippedUnlikely)
+            continue;
+        QList<ArticleBlock> blocks = extractBlocks(body, base, pass, ++generation, result.title,
+                                                   &strippedUnlikely);
         QString text = articlePlainText(blocks);
         if (text.size() > bestText.size()) {
             bestText = std::move(text);

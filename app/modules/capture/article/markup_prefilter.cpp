@@ -366,6 +366,11 @@ PrefilteredPage prefilterMarkup(QByteArrayView input, const PrefilterLimits& lim
             i = end;
             continue;
         }
+        if (tagName == "link") { // stylesheets, icons, feeds: nothing the article reads
+            drop(lt, tagEnd);
+            i = tagEnd;
+            continue;
+        }
         if (tagName == "svg") {
             const qsizetype end = selfClosing ? tagEnd : skipSvg(page, tagEnd);
             drop(lt, end);
