@@ -134,6 +134,14 @@ void TestArticleExtractor::keepsTheArticleOnly_data() {
                        "Volunteers came from the next valley"}
         << QStringList{"commented out paragraph"};
 
+    QTest::newRow("chrome left open ends with the element around it")
+        << page("<div class='top'><nav><ul><li><a href='/'>Home page link</a></div>"
+                "<div class='comments'><p>First comment here, and it goes on and on, "
+                "with commas.</div><div>" +
+                kArticle + "</div>")
+        << QStringList{"The river rose through the night", "engineers said"}
+        << QStringList{"Home page link", "First comment"};
+
     QTest::newRow("hidden elements")
         << page("<div>" + kArticle +
                 "<p style='display: none'>Hidden sentence that a reader never sees on the "

@@ -13,7 +13,8 @@ struct Hint {
     bool prefix; // also matches words that start with it ("comments", "navbar")
 };
 
-// Names no article goes by: what they mark is left out on every try.
+// Names no article goes by: what they mark is left out on every try. Each is
+// also a chrome-like word below (a name must read as chrome as a whole).
 constexpr Hint kNeverArticle[] = {
     {"comment", true},  {"disqus", true},     {"share", true},     {"sharing", true},
     {"social", true},   {"related", true},    {"recommend", true}, {"outbrain", true},
@@ -40,6 +41,8 @@ constexpr Hint kNegative[] = {
     {"donate", true},    {"header", false},   {"topbar", true},
     {"bottom", false},    {"meta", false},     {"shoutbox", true},  {"combx", true},
     {"community", true},  {"sponsored", true}, {"disclaimer", false}, {"caption", false},
+    {"respond", true},    {"reply", true},     {"consent", true},   {"onetrust", true},
+    {"gdpr", true},
 };
 
 constexpr Hint kPositive[] = {
