@@ -10,9 +10,9 @@
 // decompressed). Blank lines are skipped; a line that cannot be read is
 // reported on stderr, the rest still run, and the exit status is then 1.
 //
-// With --article each object also has "articleText" (the plain text) and
-// "article" (title, byline, published, leadImage, language, direction,
-// wordCount, readingMinutes and the blocks).
+// With --article each object also has "articleText" (the plain text),
+// "blocks" (as they are stored) and "article" (title, byline, published,
+// leadImage, language, direction, wordCount, readingMinutes).
 
 #include "modules/capture/article/article_extractor.h"
 #include "modules/items/extraction/link_metadata_parser.h"
@@ -81,7 +81,6 @@ QJsonObject articleJson(const Article& article) {
         {"direction", article.direction == Qt::RightToLeft ? "rtl" : "ltr"},
         {"wordCount", article.wordCount},
         {"readingMinutes", article.readingMinutes},
-        {"blocks", article_json::toJson(article.blocks)},
     };
 }
 
@@ -92,6 +91,7 @@ QJsonObject pageJson(const QByteArray& bytes, const QString& url, bool withArtic
     if (withArticle) {
         const Article article = extractArticle(pageAsUtf8(bytes), QUrl(url));
         object.insert("articleText", article.text);
+        object.insert("blocks", article_json::toJson(article.blocks));
         object.insert("article", articleJson(article));
     }
     return object;
@@ -159,7 +159,8 @@ int main(int argc, char* argv[]) {
         "prints one JSON object a line, in the same order.",
         "pages.tsv");
     const QCommandLineOption articleOption(
-        "article", "Also print the page's readable article (\"articleText\" and \"article\").");
+        "article",
+        "Also print the page's readable article (\"articleText\", \"blocks\", \"article\").");
     const QCommandLineOption verboseOption("verbose", "Show the extraction's debug lines.");
     options.addOptions(
         {fileOption, urlOption, manifestOption, articleOption, timeoutOption, verboseOption});
