@@ -577,6 +577,10 @@ private:
             return m.paragraphs < 3 || m.inputs > 0;
         if (isHeading(tag))
             return pass_.weighClasses && (m.weight < 0 || tree_.linkDensity(node) > 0.33);
+        // A paragraph that is one link and little else points elsewhere ("Read more: ...").
+        if (tag == GUMBO_TAG_P && pass_.cleanConditionally && m.text < 120 &&
+            tree_.linkDensity(node) > 0.8)
+            return true;
         if (!pass_.cleanConditionally)
             return false;
         const bool container = tag == GUMBO_TAG_DIV || tag == GUMBO_TAG_SECTION ||
