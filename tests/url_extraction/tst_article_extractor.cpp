@@ -89,6 +89,7 @@ void TestArticleExtractor::keepsTheArticleOnly_data() {
                 "<article><h1>Flood</h1><div class='share-bar'><a href='#'>Share on Facebook</a>"
                 "<a href='#'>Tweet this story</a></div>" +
                 kArticle +
+                "<p><a href='/c'>READ MORE: storm warnings for the weekend</a></p>"
                 "<div class='related-posts'><h3>Related stories</h3><ul>"
                 "<li><a href='/a'>Storm season starts early, forecasters say today</a></li>"
                 "<li><a href='/b'>Levee repairs were approved by the council</a></li></ul></div>"
@@ -98,8 +99,8 @@ void TestArticleExtractor::keepsTheArticleOnly_data() {
                 "<footer><p>Copyright 2024 The Town Paper, all rights reserved, and so on.</p>"
                 "</footer>")
         << QStringList{"The river rose through the night", "the old levee, built a century ago"}
-        << QStringList{"News desk", "Share on Facebook", "Related stories", "Storm season",
-                       "Great post", "Copyright"};
+        << QStringList{"News desk", "Share on Facebook", "READ MORE", "Related stories",
+                       "Storm season", "Great post", "Copyright"};
 
     QTest::newRow("sidebar and newsletter box beside the article")
         << page("<div class='layout'><div class='main-content'>" + kArticle +
