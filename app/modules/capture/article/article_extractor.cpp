@@ -77,7 +77,7 @@ GumboOutput* parseBounded(Arena& arena, const QByteArray& markup) {
 // ---------------------------------------------------------------------------
 // Small helpers over the tree.
 
-constexpr int kMaxDepth = 640; // past the prefilter's bound; guards every walk
+constexpr int kMaxDepth = 320; // past the prefilter's bound; keeps every walk within a small stack
 static_assert(sizeof(size_t) == 8, "measures are tagged in the upper half of a size_t");
 
 bool isElement(const GumboNode* node) {

@@ -14,7 +14,7 @@ struct PrefilteredPage {
 
 struct PrefilterLimits {
     qsizetype maxBytes = 5 * 1024 * 1024; // the rest of a longer page is not read
-    int maxDepth = 512;                   // open elements kept; deeper tags are dropped
+    int maxDepth = 256;                   // open elements kept; deeper tags are dropped
     int maxAttributes = 256;              // per tag; the rest are dropped
     int maxPageAttributes = 200'000;      // in all; past them tags keep none
 };
