@@ -67,7 +67,7 @@ GumboOutput* parseBounded(Arena& arena, const QByteArray& markup) {
     options.userdata = &arena;
     options.max_errors = 0;
     arena.limit = 64u * 1024 * 1024 + size_t(markup.size()) * 40;
-    arena.budgetMs = 3000;
+    arena.budgetMs = 8000; // a last resort: the prefilter already keeps the work linear
     arena.clock.start();
     if (setjmp(arena.escape) != 0)
         return nullptr;

@@ -7,6 +7,10 @@
 
 namespace brinka {
 
+// Which extractor made a stored article: raised whenever what it makes from
+// the same page changes, so stored copies can be made again.
+inline constexpr int kArticleExtractorVersion = 1;
+
 // The readable article of a page. `html` is the page as UTF-8 (bytes in
 // another charset are decoded first; invalid sequences read as U+FFFD);
 // `pageUrl` is its address, which relative links and images resolve against.
