@@ -215,8 +215,6 @@ struct Measure {
     int weight = 0;
     double score = 0;
     bool removed = false;
-    bool unlikely = false;
-    bool blockChildren = false;
     bool scored = false;
 };
 
@@ -296,7 +294,6 @@ private:
             tag != GUMBO_TAG_HTML && tag != GUMBO_TAG_ARTICLE && tag != GUMBO_TAG_MAIN &&
             !itemArticleBody && !isHeading(tag) && tag != GUMBO_TAG_A) {
             of(node).removed = true;
-            of(node).unlikely = true;
             strippedUnlikely_ = strippedUnlikely_ || !never;
             return sum;
         }
@@ -333,7 +330,6 @@ private:
         m = sum;
         m.score = score;
         m.weight = pass_.weighClasses ? weight : 0;
-        m.blockChildren = blockChildren;
         if (tag == GUMBO_TAG_P || tag == GUMBO_TAG_PRE || tag == GUMBO_TAG_TD ||
             tag == GUMBO_TAG_BLOCKQUOTE || (tag == GUMBO_TAG_DIV && !blockChildren) ||
             (tag == GUMBO_TAG_SECTION && !blockChildren))
