@@ -573,8 +573,8 @@ private:
             return m.paragraphs < 3 || m.inputs > 0;
         if (isHeading(tag))
             return pass_.weighClasses && (m.weight < 0 || tree_.linkDensity(node) > 0.33);
-        // A paragraph that is one link and little else points elsewhere ("Read more: ...").
-        if (tag == GUMBO_TAG_P && pass_.cleanConditionally && m.text < 120 &&
+        // A paragraph that is mostly links points elsewhere ("Read more: ...", "Don't miss").
+        if (tag == GUMBO_TAG_P && pass_.cleanConditionally &&
             tree_.linkDensity(node) > 0.8)
             return true;
         if (!pass_.cleanConditionally)
