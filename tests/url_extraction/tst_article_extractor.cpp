@@ -305,6 +305,12 @@ void TestArticleExtractor::noArticle() {
              "<span>$49</span><button>Add to cart</button></div>"),
         kPage);
     QVERIFY(shop.isEmpty());
+    const Article player = extractArticle(
+        page("<div class='player'><p>Confreaks, 41.3K subscribers. I like this, I dislike this, "
+             "share, download.</p></div>"),
+        kPage);
+    QVERIFY(player.isEmpty());
+    QVERIFY(player.text.isEmpty());
     QCOMPARE(shop.title, QString("Flood"));
     QCOMPARE(shop.wordCount, 0);
     QVERIFY(extractArticle({}, kPage).isEmpty());

@@ -77,6 +77,7 @@ GumboOutput* parseBounded(Arena& arena, const QByteArray& markup) {
 // ---------------------------------------------------------------------------
 // Small helpers over the tree.
 
+constexpr int kMinArticleWords = 25;
 constexpr int kMaxDepth = 320; // past the prefilter's bound; keeps every walk within a small stack
 static_assert(sizeof(size_t) == 8, "measures are tagged in the upper half of a size_t");
 
@@ -1355,6 +1356,12 @@ Article extractArticle(QByteArrayView html, const QUrl& pageUrl) {
     }
     result.text = bestText;
     result.wordCount = articleWordCount(result.text);
+    // A few words (a player's buttons, a shop's price) are no article.
+    if (result.wordCount < kMinArticleWords) {
+        result.blocks.clear();
+        result.text.clear();
+        result.wordCount = 0;
+    }
     result.readingMinutes = articleReadingMinutes(result.wordCount);
     if (result.leadImage.isEmpty())
         for (const ArticleBlock& block : result.blocks)
