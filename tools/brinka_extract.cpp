@@ -3,13 +3,20 @@
 //   brinka-extract URL                          fetch the page the way the app does
 //   brinka-extract --file page.html --url URL   parse a saved page instead
 //   brinka-extract --manifest pages.tsv         parse many saved pages, one JSON line each
+//   brinka-extract --article ...                 with the readable article too
 //
 // A manifest has one page a line: its address, a tab, and the saved file's
-// path (relative to the manifest's folder). Blank lines are skipped; a line
-// that cannot be read is reported on stderr, the rest still run, and the exit
-// status is then 1.
+// path (relative to the manifest's folder; a file ending in .gz is read
+// decompressed). Blank lines are skipped; a line that cannot be read is
+// reported on stderr, the rest still run, and the exit status is then 1.
+//
+// With --article each object also has "articleText" (the plain text),
+// "blocks" (as they are stored) and "article" (title, byline, published,
+// leadImage, language, direction, wordCount, readingMinutes).
 
+#include "modules/capture/article/article_extractor.h"
 #include "modules/capture/extraction/link_metadata_parser.h"
+#include "saved_page.h"
 #include "modules/items/extraction/providers/link_metadata_extraction_provider.h"
 
 #include <QCommandLineParser>
@@ -50,21 +57,48 @@ int fail(const QString& message) {
     return 2;
 }
 
-// A saved page read the way a fetched one is: at most the fetch's body limit,
-// decoded by the charset it declares (a file has no header, so its <meta>).
-std::optional<ItemExtraction> parseFile(const QString& path, const QString& url, QString& error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QString("cannot read %1: %2").arg(file.fileName(), file.errorString());
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.read(LinkMetadataExtractionProvider::kMaxBodyBytes);
+// A saved page's bytes, at most the fetch's body limit.
+std::optional<QByteArray> readPage(const QString& path, QString& error) {
+    return readSavedPage(path, LinkMetadataExtractionProvider::kMaxBodyBytes, error);
+}
+
+// A saved page parsed the way a fetched one is, decoded by the charset it
+// declares (a file has no header, so its <meta>).
+ItemExtraction parseBytes(const QByteArray& bytes, const QString& url) {
     // An empty file still names the platform from its address.
     return link_metadata::parsePage(bytes, {}, url).value_or(link_metadata::parse({}, url));
 }
 
+QJsonObject articleJson(const Article& article) {
+    return QJsonObject{
+        {"title", article.title},
+        {"byline", article.byline},
+        {"published", article.published.isValid()
+                          ? QJsonValue(article.published.toString(Qt::ISODate))
+                          : QJsonValue(QJsonValue::Null)},
+        {"leadImage", article.leadImage},
+        {"language", article.language},
+        {"direction", article.direction == Qt::RightToLeft ? "rtl" : "ltr"},
+        {"wordCount", article.wordCount},
+        {"readingMinutes", article.readingMinutes},
+    };
+}
+
+// What is printed for one page: the link's details, and with `withArticle`
+// its readable article.
+QJsonObject pageJson(const QByteArray& bytes, const QString& url, bool withArticle) {
+    QJsonObject object = toJson(parseBytes(bytes, url));
+    if (withArticle) {
+        const Article article = extractArticle(pageAsUtf8(bytes), QUrl(url));
+        object.insert("articleText", article.text);
+        object.insert("blocks", article_json::toJson(article.blocks));
+        object.insert("article", articleJson(article));
+    }
+    return object;
+}
+
 // Every page the manifest lists, in its order, one compact JSON object a line.
-int runManifest(const QString& manifestPath) {
+int runManifest(const QString& manifestPath, bool withArticle) {
     QFile manifest(manifestPath);
     if (!manifest.open(QIODevice::ReadOnly))
         return fail(QString("cannot read %1: %2").arg(manifest.fileName(), manifest.errorString()));
@@ -80,20 +114,21 @@ int runManifest(const QString& manifestPath) {
             continue;
         const QList<QByteArray> fields = line.split('\t');
         QString error;
-        std::optional<ItemExtraction> extraction;
+        std::optional<QByteArray> bytes;
         if (fields.size() != 2 || fields[0].trimmed().isEmpty() || fields[1].trimmed().isEmpty())
             error = "expected URL<TAB>PATH";
         else
-            extraction = parseFile(folder.filePath(QString::fromUtf8(fields[1].trimmed())),
-                                   QString::fromUtf8(fields[0].trimmed()), error);
-        if (!extraction) {
+            bytes = readPage(folder.filePath(QString::fromUtf8(fields[1].trimmed())), error);
+        if (!bytes) {
             errors << "brinka-extract: " << manifestPath << ':' << lineNumber << ": " << error
                    << '\n';
             errors.flush();
             allRead = false;
             continue;
         }
-        out << QJsonDocument(toJson(*extraction)).toJson(QJsonDocument::Compact) << '\n';
+        const QJsonObject object =
+            pageJson(*bytes, QString::fromUtf8(fields[0].trimmed()), withArticle);
+        out << QJsonDocument(object).toJson(QJsonDocument::Compact) << '\n';
         out.flush();
     }
     return allRead ? 0 : 1;
@@ -123,8 +158,12 @@ int main(int argc, char* argv[]) {
         "Parse every saved page this file lists (URL<TAB>PATH a line, paths relative to it); "
         "prints one JSON object a line, in the same order.",
         "pages.tsv");
+    const QCommandLineOption articleOption(
+        "article",
+        "Also print the page's readable article (\"articleText\", \"blocks\", \"article\").");
     const QCommandLineOption verboseOption("verbose", "Show the extraction's debug lines.");
-    options.addOptions({fileOption, urlOption, manifestOption, timeoutOption, verboseOption});
+    options.addOptions(
+        {fileOption, urlOption, manifestOption, articleOption, timeoutOption, verboseOption});
     options.process(app);
 
     if (!options.isSet(verboseOption))
@@ -133,33 +172,35 @@ int main(int argc, char* argv[]) {
     if (options.isSet(manifestOption)) {
         if (options.isSet(fileOption) || !options.positionalArguments().isEmpty())
             return fail("give --manifest alone, without a URL or --file");
-        return runManifest(options.value(manifestOption));
+        return runManifest(options.value(manifestOption), options.isSet(articleOption));
     }
 
-    ItemExtraction extraction;
     if (options.isSet(fileOption)) {
         if (!options.positionalArguments().isEmpty())
             return fail("give either a URL or --file, not both");
         QString error;
-        const std::optional<ItemExtraction> parsed =
-            parseFile(options.value(fileOption), options.value(urlOption), error);
-        if (!parsed)
+        const std::optional<QByteArray> bytes = readPage(options.value(fileOption), error);
+        if (!bytes)
             return fail(error);
-        extraction = *parsed;
-    } else {
-        if (options.positionalArguments().size() != 1)
-            return fail("give one URL, or --file page.html --url URL (see --help)");
-        LinkMetadataExtractionProvider provider;
-        if (options.isSet(timeoutOption)) {
-            bool ok = false;
-            const double seconds = options.value(timeoutOption).toDouble(&ok);
-            if (!ok || seconds <= 0)
-                return fail("--timeout needs a positive number of seconds");
-            provider.setTimeout(std::chrono::milliseconds(qRound64(seconds * 1000)));
-        }
-        extraction = QCoro::waitFor(provider.extract(options.positionalArguments().constFirst()));
+        QTextStream(stdout) << QJsonDocument(pageJson(*bytes, options.value(urlOption),
+                                                      options.isSet(articleOption)))
+                                   .toJson(QJsonDocument::Indented);
+        return 0;
     }
-
+    if (options.positionalArguments().size() != 1)
+        return fail("give one URL, or --file page.html --url URL (see --help)");
+    if (options.isSet(articleOption))
+        return fail("--article reads saved pages: give --file or --manifest");
+    LinkMetadataExtractionProvider provider;
+    if (options.isSet(timeoutOption)) {
+        bool ok = false;
+        const double seconds = options.value(timeoutOption).toDouble(&ok);
+        if (!ok || seconds <= 0)
+            return fail("--timeout needs a positive number of seconds");
+        provider.setTimeout(std::chrono::milliseconds(qRound64(seconds * 1000)));
+    }
+    const ItemExtraction extraction =
+        QCoro::waitFor(provider.extract(options.positionalArguments().constFirst()));
     QTextStream(stdout) << QJsonDocument(toJson(extraction)).toJson(QJsonDocument::Indented);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -47,6 +48,7 @@ private slots:
     void manifest();
     void sameObjectAsOnePage();
     void missingManifest();
+    void articles();
 };
 
 void TestExtractManifest::manifest_data() {
@@ -129,6 +131,49 @@ void TestExtractManifest::missingManifest() {
     QVERIFY(run.exitCode != 0);
     QVERIFY(run.lines.isEmpty());
     QVERIFY2(run.errors.contains("/nonexistent/pages.tsv"), run.errors.constData());
+}
+
+// --article: each line also has the page's readable article, read from the
+// page decoded by its charset; a gzip file reads as the page it holds.
+void TestExtractManifest::articles() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString paragraph = QString::fromUtf8(
+        "<p>Le café crème de la place était servi chaud, à toute heure, et les habitués "
+        "restaient des heures à lire le journal du matin, à voix basse.</p>");
+    const QByteArray page =
+        QString("<html><head><meta charset='iso-8859-1'><title>Café</title></head><body>"
+                "<nav><a href='/'>Accueil du site</a></nav><div>" +
+                paragraph.repeated(3) + "</div></body></html>")
+            .toLatin1();
+    QFile plain(folder.filePath("cafe.html"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.write(page);
+    plain.close();
+    QProcess gzip;
+    gzip.setStandardOutputFile(folder.filePath("cafe.html.gz"));
+    gzip.start("gzip", {"-c", plain.fileName()});
+    QVERIFY(gzip.waitForFinished() && gzip.exitCode() == 0);
+
+    QFile manifest(folder.filePath("pages.tsv"));
+    QVERIFY(manifest.open(QIODevice::WriteOnly));
+    manifest.write("https://fr.example.com/\tcafe.html\n"
+                   "https://fr.example.com/\tcafe.html.gz\n"
+                   "https://fr.example.com/\tarabic-not-here.html.gz\n");
+    manifest.close();
+
+    const Run run = extract({"--article", "--manifest", manifest.fileName()});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.errors.contains(":3: cannot read"), run.errors.constData());
+    QCOMPARE(run.lines.size(), 2);
+    const QJsonObject first = QJsonDocument::fromJson(run.lines[0]).object();
+    QCOMPARE(QJsonDocument::fromJson(run.lines[1]).object(), first);
+    QCOMPARE(first.value("title").toString(), QString::fromUtf8("Café"));
+    const QString text = first.value("articleText").toString();
+    QVERIFY2(text.startsWith(QString::fromUtf8("Le café crème de la place")), qPrintable(text));
+    QVERIFY(!text.contains("Accueil"));
+    QCOMPARE(first.value("blocks").toArray().size(), 3);
+    QCOMPARE(first.value("article").toObject().value("wordCount").toInt(), 3 * 27);
 }
 
 QTEST_GUILESS_MAIN(TestExtractManifest)
