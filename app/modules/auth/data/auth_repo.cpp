@@ -23,6 +23,20 @@ UserModel userFromAuth(const AuthUser& user) {
 
 AuthRepo::AuthRepo() : m_client(sl().getShared<SupabaseClient>()) {}
 
+std::optional<AuthUser> AuthRepo::sessionUser() const {
+    return m_client->currentUser();
+}
+
+QCoro::Task<void> AuthRepo::checkSession() {
+    const auto client = m_client;
+    (void)co_await client->getUser();
+}
+
+QCoro::Task<void> AuthRepo::refreshSession() {
+    const auto client = m_client;
+    (void)co_await client->refreshSession();
+}
+
 AuthRepo::AuthRepo(std::shared_ptr<SupabaseClient> client) : m_client(std::move(client)) {}
 
 QCoro::Task<Either<UserModel>> AuthRepo::signIn(QString email, QString password) {

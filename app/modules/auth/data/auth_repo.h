@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/networking/failure_model.h"
+#include "core/supabase/auth_session.h"
 #include "modules/auth/data/user_model.h"
 
 #include <QCoroTask>
 #include <memory>
+#include <optional>
 
 namespace brinka {
 
@@ -31,7 +33,14 @@ public:
     // Records the user's request to delete the account on the backend.
     virtual QCoro::Task<Either<void>> requestAccountDeletion();
 
-    [[nodiscard]] SupabaseClient& client() { return *m_client; }
+    // The user of the session the client holds now, if any.
+    [[nodiscard]] std::optional<AuthUser> sessionUser() const;
+    // Asks the auth service whether the session's token is still good;
+    // throws AuthException when it is not, another exception when it could
+    // not tell (offline).
+    QCoro::Task<void> checkSession();
+    // Trades the refresh token for a new session; throws when refused.
+    QCoro::Task<void> refreshSession();
 
 private:
     std::shared_ptr<SupabaseClient> m_client;

@@ -62,7 +62,7 @@ QCoro::Task<void> AuthCubit::registerFetchedProfile(std::shared_ptr<AuthRepo> re
     const auto profile = co_await repo->fetchProfile();
     // The user may have signed out (or another user in) while the profile
     // was on its way: it then belongs to no one signed in here.
-    const auto user = repo->client().currentUser();
+    const auto user = repo->sessionUser();
     if (profile && (!user || user->id != profile->id)) {
         qCDebug(lcAuth).noquote() << QStringLiteral(
             "profile fetched for a session that ended: not kept");
@@ -85,7 +85,7 @@ QCoro::Task<void> AuthCubit::validateSession() {
     auto configs = m_configs;
     std::optional<QString> authError;
     try {
-        co_await repo->client().getUser();
+        co_await repo->checkSession();
     } catch (const AuthException& error) {
         authError = error.message;
     } catch (const std::exception& error) {
@@ -102,7 +102,7 @@ QCoro::Task<void> AuthCubit::validateSession() {
     qCDebug(lcAuth).noquote() << QStringLiteral("session invalid: ") + *authError;
     std::optional<QString> refreshError;
     try {
-        co_await repo->client().refreshSession();
+        co_await repo->refreshSession();
     } catch (const std::exception& error) {
         refreshError = QString::fromUtf8(error.what());
     }
