@@ -230,6 +230,17 @@ describe('what one request may cost', () => {
     assert.equal(fine.json.length, 300);
   });
 
+  test('rows an offset skips are not embedded into, nor counted against the limit', async () => {
+    // 301 embedded rows per item: a page of 10 is 3,010, the 290 rows the
+    // offset walks past would be 87,290.
+    const select = encodeURIComponent('c:collections!parent_id(i:items(id))');
+    const r = await raw('GET', `/rest/v1/items?select=id,${select}&order=id&limit=10&offset=280`,
+      { token: u.session.access_token });
+    assert.equal(r.status, 200, r.text.slice(0, 300));
+    assert.equal(r.json.length, 10);
+    assert.equal(r.json[0].c.i.length, 300);
+  });
+
   test('answers are capped in size, and writes over the cap leave nothing behind', async () => {
     const b = backendWith('--max-answer-bytes', '20000');
     const get = await fetch(`${b.url}/rest/v1/items?select=*`, { headers: { apikey: anonKey, Authorization: `Bearer ${u.session.access_token}` } });

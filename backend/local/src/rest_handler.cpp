@@ -175,16 +175,21 @@ void handle_table(const httplib::Request& req, httplib::Response& res, const Con
                 count_sql = "select count(*)::text from " + target + " _t" + where;
                 count_params = binder.params;
             }
-            output = "select " + build_select_list(cat, table, "_t", q.select, counter) + " from " +
-                     target + " _t" + where + build_order(table, "_t", q.order);
+            // The page's rows are chosen first and only they are embedded
+            // into: rows an offset skips are never made (nor charged to the
+            // answer's embedded rows).
+            const std::string order = build_order(table, "_t", q.order);
+            std::string page = "select _t.* from " + target + " _t" + where + order;
             // A hosted project caps every answer; clients must page.
             long long limit = q.limit;
             if (cfg.max_rows > 0 && (limit < 0 || limit > cfg.max_rows))
                 limit = cfg.max_rows;
             if (limit >= 0)
-                output += " limit " + binder.add(std::to_string(limit));
+                page += " limit " + binder.add(std::to_string(limit));
             if (q.offset > 0)
-                output += " offset " + binder.add(std::to_string(q.offset));
+                page += " offset " + binder.add(std::to_string(q.offset));
+            output = "select " + build_select_list(cat, table, "_t", q.select, counter) +
+                     " from (" + page + ") _t" + order;
             sql += output + kWrapEnd;
         } else {
             std::string write;
