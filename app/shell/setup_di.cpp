@@ -56,7 +56,8 @@ void setupDI(std::shared_ptr<SupabaseClient> client) {
     registry.registerLazySingleton<SupabaseClient>([client] { return client; });
     registry.registerLazySingleton<FilesService>(
         [] { return std::make_shared<SupabaseFileService>(sl().getShared<SupabaseClient>()); });
-    registry.registerLazySingleton<AuthRepo>([] { return std::make_shared<AuthRepo>(); });
+    registry.registerLazySingleton<AuthRepo>(
+        [] { return std::make_shared<AuthRepo>(sl().getShared<SupabaseClient>()); });
     registry.registerLazySingleton<CollectionRemoteDataSource>([] {
         return std::make_shared<CollectionRemoteDataSource>(sl().getShared<SupabaseClient>());
     });

@@ -1,7 +1,6 @@
 #include "modules/auth/data/auth_repo.h"
 
 #include "core/config/build_settings.h"
-#include "core/di/service_registry.h"
 #include "core/helpers/json_read.h"
 #include "core/networking/resolve_async.h"
 #include "core/supabase/supabase_client.h"
@@ -21,7 +20,6 @@ UserModel userFromAuth(const AuthUser& user) {
 
 } // namespace
 
-AuthRepo::AuthRepo() : m_client(sl().getShared<SupabaseClient>()) {}
 
 std::optional<AuthUser> AuthRepo::sessionUser() const {
     return m_client->currentUser();

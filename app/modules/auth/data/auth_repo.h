@@ -16,8 +16,6 @@ class SupabaseClient;
 // Its operations are virtual so that view tests can answer them.
 class AuthRepo {
 public:
-    // Looks the backend client up in the registry.
-    AuthRepo();
     explicit AuthRepo(std::shared_ptr<SupabaseClient> client);
     virtual ~AuthRepo() = default;
 

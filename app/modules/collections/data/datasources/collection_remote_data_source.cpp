@@ -1,6 +1,5 @@
 #include "modules/collections/data/datasources/collection_remote_data_source.h"
 
-#include "core/di/service_registry.h"
 #include "core/helpers/json_read.h"
 #include "core/networking/resolve_async.h"
 #include "core/supabase/supabase_client.h"
@@ -52,9 +51,6 @@ QJsonValue idOrNull(std::optional<qint64> id) {
 
 const QString CollectionRemoteDataSource::selectWithParent =
     QStringLiteral("*, parent: parent_id(*)");
-
-CollectionRemoteDataSource::CollectionRemoteDataSource()
-    : m_client(sl().getShared<SupabaseClient>()) {}
 
 CollectionRemoteDataSource::CollectionRemoteDataSource(std::shared_ptr<SupabaseClient> client)
     : m_client(std::move(client)) {}

@@ -17,8 +17,6 @@ class SupabaseClient;
 // The operations are virtual so that tests of the state holder can script them.
 class CollectionRemoteDataSource {
 public:
-    // Looks the backend client up in the registry.
-    CollectionRemoteDataSource();
     explicit CollectionRemoteDataSource(std::shared_ptr<SupabaseClient> client);
     virtual ~CollectionRemoteDataSource();
     CollectionRemoteDataSource(const CollectionRemoteDataSource&) = delete;
