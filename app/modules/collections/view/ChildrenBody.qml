@@ -27,7 +27,9 @@ Column {
         mobileStyle: root.parentRow ? root.parentRow.mobileStyle : false
         onMoveRequested: (oldIndex, newIndex) => root.model.move(oldIndex, newIndex)
     }
-    EmptyChildren {
+    // The gap under an expanded row that has no children.
+    Item {
+        implicitHeight: 8
         visible: (root.model === null || root.model.count === 0) && !(root.parentRow && root.parentRow.addFieldOpen)
     }
     Item {
@@ -41,7 +43,8 @@ Column {
             width: root.width - root.depth * 24 - 32
             height: implicitHeight
             shown: root.parentRow !== null && root.parentRow.addFieldOpen
-            // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
+            // Qt 6.4's Loader creates no bound component, so this file stays unbound; the
+            // marked lines read outer ids from its loaded components, which qmllint cannot follow.
             sourceComponent: AddCollectionInputField {
                 objectName: "subCollectionField"
                 parentCollection: root.parentRow.childrenModel.collection // qmllint disable unqualified

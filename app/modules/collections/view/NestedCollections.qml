@@ -111,7 +111,8 @@ Item {
             width: parent.width
             height: implicitHeight
             shown: root.addFieldShown
-            // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
+            // Qt 6.4's Loader creates no bound component, so this file stays unbound; the
+            // marked lines read outer ids from its loaded components, which qmllint cannot follow.
             sourceComponent: AddCollectionInputField {
                 objectName: "rootCollectionField"
                 controller: root.controller // qmllint disable unqualified
@@ -173,7 +174,8 @@ Item {
                     width: parent.width
                     active: root.loaded && Collections.rootCollections.count === 0 && !root.addFieldShown
                     visible: active
-                    // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
+                    // Qt 6.4's Loader creates no bound component, so this file stays unbound; the
+                    // marked lines read outer ids from its loaded components, which qmllint cannot follow.
                     sourceComponent: CollectionsEmptyState {
                         textColor: root.mobileLayout ? AppColors.muted : root.headerColor // qmllint disable unqualified
                         onCreateRequested: root.openAddField() // qmllint disable unqualified

@@ -102,7 +102,8 @@ Item {
                 width: parent.width
                 active: root.loaded && Collections.rootCollections.count === 0 && !root.addFieldShown
                 visible: active
-                // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
+                // Qt 6.4's Loader creates no bound component, so this file stays unbound; the
+                // marked lines read outer ids from its loaded components, which qmllint cannot follow.
                 sourceComponent: CollectionsEmptyState {
                     onCreateRequested: pickerController.showAddField = true // qmllint disable unqualified
                 }
@@ -112,7 +113,8 @@ Item {
                 width: parent.width - 16
                 height: implicitHeight
                 shown: root.addFieldShown
-                // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
+                // Qt 6.4's Loader creates no bound component, so this file stays unbound; the
+                // marked lines read outer ids from its loaded components, which qmllint cannot follow.
                 sourceComponent: AddCollectionInputField {
                     objectName: "pickerCollectionField"
                     controller: pickerController // qmllint disable unqualified

@@ -1,5 +1,4 @@
 import QtQuick
-import Brinka.Collections
 
 // Shows its component while `shown`, growing and fading in over 200 ms and
 // out the same way; the component is created when shown and dropped once

@@ -266,7 +266,8 @@ Item {
             Layout.fillWidth: true
             Layout.preferredHeight: implicitHeight
             shown: root.addFieldOpen && root.hasCollection
-            // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
+            // Qt 6.4's Loader creates no bound component, so this file stays unbound; the
+            // marked lines read outer ids from its loaded components, which qmllint cannot follow.
             sourceComponent: AddCollectionInputField {
                 objectName: "detailsSubCollectionField"
                 parentCollection: root.shown // qmllint disable unqualified

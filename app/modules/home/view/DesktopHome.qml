@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -40,7 +42,6 @@ Rectangle {
         anchors.fill: parent
         orientation: Qt.Horizontal
 
-        // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
         handle: Rectangle {
             implicitWidth: 1
             color: AppColors.muted
@@ -48,7 +49,7 @@ Rectangle {
             containmentMask: Item {
                 x: -4
                 width: 9
-                height: split.height // qmllint disable unqualified
+                height: split.height
             }
         }
 

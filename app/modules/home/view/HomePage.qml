@@ -40,7 +40,8 @@ Item {
         id: layouts
         objectName: "homeLayouts"
         anchors.fill: parent
-        // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
+        // Qt 6.4's Loader creates no bound component, so this file stays unbound; the
+        // marked lines read outer ids from its loaded components, which qmllint cannot follow.
         desktop: Component {
             DesktopHome {
                 layoutIndex: root.layoutIndex // qmllint disable unqualified

@@ -1,6 +1,7 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Brinka.Core
-import Brinka.Items
 
 // Six still placeholder cards while the first load runs.
 Column {
@@ -16,9 +17,8 @@ Column {
 
     Repeater {
         model: 6
-        // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
         delegate: Rectangle {
-            width: root.width - 2 * root.padding // qmllint disable unqualified
+            width: root.width - 2 * root.padding
             height: 96
             radius: 12
             color: AppColors.surface

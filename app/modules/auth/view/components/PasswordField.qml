@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.Auth
 
 // A password input with an eye button that shows or hides the text.
 InputField {
@@ -9,7 +8,8 @@ InputField {
     property bool obscured: true
 
     obscureText: obscured
-    // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
+    // Qt 6.4's Loader creates no bound component, so this file stays unbound; the
+    // marked lines read outer ids from its loaded components, which qmllint cannot follow.
     suffixIcon: Component {
         Item {
             width: 22
