@@ -15,7 +15,6 @@ Rectangle {
     ItemAddActions { id: actions }
 
     property int layoutIndex: 0
-    readonly property real sidebarWidth: sidebar.width
 
     // The sidebar stands at the start edge: on the right in Arabic. The split
     // view does not mirror by itself, so its panes swap places.

@@ -22,8 +22,6 @@ Item {
     readonly property real cellRatio: UiKit.gridChildAspectRatio(windowWidth)
     readonly property int status: Items ? Items.itemsStatus : UiStatus.Initial
     readonly property bool showsContent: status === UiStatus.Success && Items.items.count > 0
-    readonly property Item gridView: grid
-    readonly property Item listView: list
     readonly property Item currentView: root.layoutIndex === 0 ? grid : list
     // The card the keyboard is on in the view shown.
     readonly property var currentCard: root.layoutIndex === 0 ? grid.currentItem : list.currentItem
