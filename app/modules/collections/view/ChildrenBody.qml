@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Brinka.Collections
 
@@ -43,12 +45,10 @@ Column {
             width: root.width - root.depth * 24 - 32
             height: implicitHeight
             shown: root.parentRow !== null && root.parentRow.addFieldOpen
-            // Qt 6.4's Loader creates no bound component, so this file stays unbound; the
-            // marked lines read outer ids from its loaded components, which qmllint cannot follow.
             sourceComponent: AddCollectionInputField {
                 objectName: "subCollectionField"
-                parentCollection: root.parentRow.childrenModel.collection // qmllint disable unqualified
-                onClosed: root.parentRow.addFieldOpen = false // qmllint disable unqualified
+                parentCollection: root.parentRow.childrenModel.collection
+                onClosed: root.parentRow.addFieldOpen = false
             }
         }
     }

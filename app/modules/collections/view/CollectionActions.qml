@@ -74,13 +74,11 @@ Item {
             })
     }
 
-    implicitWidth: root.trigger !== null ? triggerLoader.implicitWidth : dots.implicitWidth
-    implicitHeight: root.trigger !== null ? triggerLoader.implicitHeight : dots.implicitHeight
+    implicitWidth: root.trigger !== null ? triggerSlot.implicitWidth : dots.implicitWidth
+    implicitHeight: root.trigger !== null ? triggerSlot.implicitHeight : dots.implicitHeight
 
-    // The given trigger comes from a file that does not declare its
-    // components bound: Qt 6.4's Loader creates no bound component.
-    Loader {
-        id: triggerLoader
+    ComponentSlot {
+        id: triggerSlot
         anchors.centerIn: parent
         active: root.trigger !== null
         sourceComponent: root.trigger

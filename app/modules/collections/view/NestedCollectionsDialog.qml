@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
@@ -98,14 +100,13 @@ Item {
                 mobileStyle: true
                 onCollectionTapped: (collection) => root.choose(collection)
             }
-            Loader {
+            ComponentSlot {
                 width: parent.width
+                fillsWidth: true
                 active: root.loaded && Collections.rootCollections.count === 0 && !root.addFieldShown
                 visible: active
-                // Qt 6.4's Loader creates no bound component, so this file stays unbound; the
-                // marked lines read outer ids from its loaded components, which qmllint cannot follow.
                 sourceComponent: CollectionsEmptyState {
-                    onCreateRequested: pickerController.showAddField = true // qmllint disable unqualified
+                    onCreateRequested: pickerController.showAddField = true
                 }
             }
             SizeFadeSwitch {
@@ -113,11 +114,9 @@ Item {
                 width: parent.width - 16
                 height: implicitHeight
                 shown: root.addFieldShown
-                // Qt 6.4's Loader creates no bound component, so this file stays unbound; the
-                // marked lines read outer ids from its loaded components, which qmllint cannot follow.
                 sourceComponent: AddCollectionInputField {
                     objectName: "pickerCollectionField"
-                    controller: pickerController // qmllint disable unqualified
+                    controller: pickerController
                 }
             }
         }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
@@ -40,12 +42,10 @@ Item {
         id: layouts
         objectName: "homeLayouts"
         anchors.fill: parent
-        // Qt 6.4's Loader creates no bound component, so this file stays unbound; the
-        // marked lines read outer ids from its loaded components, which qmllint cannot follow.
         desktop: Component {
             DesktopHome {
-                layoutIndex: root.layoutIndex // qmllint disable unqualified
-                onLayoutIndexChanged: root.layoutIndex = layoutIndex // qmllint disable unqualified
+                layoutIndex: root.layoutIndex
+                onLayoutIndexChanged: root.layoutIndex = layoutIndex
             }
         }
         mobile: Component { MobileHomeNavBar {} }

@@ -33,6 +33,7 @@ Column {
                 color: AppColors.tintedPlaceholder
             }
             Column {
+                id: lines
                 anchors.left: block.right
                 anchors.leftMargin: 12
                 anchors.right: parent.right
@@ -43,7 +44,7 @@ Column {
                     model: [0.9, 0.7, 0.5, 0.3]
                     delegate: Rectangle {
                         required property real modelData
-                        width: parent.width * modelData
+                        width: lines.width * modelData
                         height: 10
                         radius: 5
                         color: AppColors.tintedPlaceholder

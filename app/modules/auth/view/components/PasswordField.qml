@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Brinka.Core
 
@@ -8,8 +10,6 @@ InputField {
     property bool obscured: true
 
     obscureText: obscured
-    // Qt 6.4's Loader creates no bound component, so this file stays unbound; the
-    // marked lines read outer ids from its loaded components, which qmllint cannot follow.
     suffixIcon: Component {
         Item {
             width: 22
@@ -18,14 +18,14 @@ InputField {
                 objectName: "visibilityIcon"
                 anchors.centerIn: parent
                 size: 18
-                path: root.obscured ? "assets/icons/eye-off.svg" : "assets/icons/eye.svg" // qmllint disable unqualified
+                path: root.obscured ? "assets/icons/eye-off.svg" : "assets/icons/eye.svg"
                 color: AppColors.softIcon
             }
             MouseArea {
                 objectName: "visibilityToggle"
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: root.obscured = !root.obscured // qmllint disable unqualified
+                onClicked: root.obscured = !root.obscured
             }
         }
     }
