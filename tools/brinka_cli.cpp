@@ -457,10 +457,11 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("brinka"));
     QCoreApplication::setOrganizationName(QStringLiteral("brinka"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BRINKA_APP_VERSION));
-    // The app's diagnostic lines stay quiet here unless asked for: what went
-    // wrong is the command's own line.
+    // The app's diagnostic lines, its categories' warnings too, stay quiet
+    // here unless asked for: what went wrong is the command's own line.
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\ndefault.warning=false"));
+        QLoggingCategory::setFilterRules(
+            QStringLiteral("*.debug=false\ndefault.warning=false\nbrinka.*.warning=false"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(

@@ -1,17 +1,15 @@
 #include "core/instance/launch_handoff.h"
 
 #include "core/instance/single_instance.h"
+#include "core/logging/log_categories.h"
 #include "core/router/app_router.h"
 #include "core/router/route_guard.h"
 #include "core/startup/startup_options.h"
 
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
-
-Q_LOGGING_CATEGORY(lcInstance, "brinka.instance", QtInfoMsg)
 
 namespace brinka {
 

@@ -1,9 +1,10 @@
 #include "core/instance/single_instance.h"
 
+#include "core/logging/log_categories.h"
+
 #include "core/helpers/app_paths.h"
 
 #include <QCryptographicHash>
-#include <QDebug>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -78,8 +79,8 @@ bool SingleInstance::listen() {
     if (m_server->listen(m_name))
         return true;
     if (m_server->serverError() != QAbstractSocket::AddressInUseError) {
-        qWarning().noquote() << QStringLiteral("brinka: cannot listen on %1: %2")
-                                    .arg(m_name, m_server->errorString());
+        qCWarning(lcInstance).noquote() << QStringLiteral("brinka: cannot listen on %1: %2")
+                                               .arg(m_name, m_server->errorString());
         return false;
     }
     // Taken: by a live instance, or by a crash's leftover nobody answers on.
@@ -103,14 +104,14 @@ void SingleInstance::accept() {
 void SingleInstance::readFrom(QLocalSocket* socket) {
     if (!socket->canReadLine()) {
         if (socket->bytesAvailable() > maxMessageBytes) {
-            qWarning() << "brinka: ignoring an oversized message from another launch";
+            qCWarning(lcInstance) << "brinka: ignoring an oversized message from another launch";
             socket->abort();
         }
         return; // the rest is still on its way
     }
     const QByteArray line = socket->readLine(maxMessageBytes);
     if (!line.endsWith('\n')) {
-        qWarning() << "brinka: ignoring an oversized message from another launch";
+        qCWarning(lcInstance) << "brinka: ignoring an oversized message from another launch";
         socket->abort();
         return;
     }

@@ -1,6 +1,5 @@
 pragma Singleton
 import QtQuick
-import Brinka.Core
 
 // The nine text styles of the app; every one is drawn in the palette's
 // strong text colour (see AppText).

@@ -1,11 +1,12 @@
 #include "core/theme/lang_manager.h"
 
+#include "core/logging/log_categories.h"
+
 #include "core/ui/qml_registration.h"
 #include "core/ui/qml_singleton.h"
 
 #include "core/services/cache/cache_helper.h"
 
-#include <QDebug>
 #include <QGuiApplication>
 #include <QLocale>
 
@@ -36,11 +37,13 @@ QString LanguageManager::fontFamilyFor(const QString& code) {
 
 bool LanguageManager::changeAppLang(const QString& code) {
     if (!supportedCodes().contains(code)) {
-        qWarning().noquote() << QStringLiteral("LanguageManager: unsupported language ") + code;
+        qCWarning(lcCore).noquote()
+            << QStringLiteral("LanguageManager: unsupported language ") + code;
         return false;
     }
     if (!CacheHelper::saveData(prefs::lang, code))
-        qWarning().noquote() << QStringLiteral("LanguageManager: could not store the language");
+        qCWarning(lcCore).noquote()
+            << QStringLiteral("LanguageManager: could not store the language");
     if (code == m_lang)
         return true;
     apply(code);

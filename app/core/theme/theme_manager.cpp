@@ -1,12 +1,13 @@
 #include "core/theme/theme_manager.h"
 
+#include "core/logging/log_categories.h"
+
 #include "core/ui/qml_registration.h"
 #include "core/ui/qml_singleton.h"
 
 #include "core/services/cache/cache_helper.h"
 
 #include <QColor>
-#include <QDebug>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
@@ -82,7 +83,8 @@ void ThemeCubit::loadTheme() {
 
 bool ThemeCubit::updateTheme(int modeIndex) {
     if (modeIndex < 0 || modeIndex > 2) {
-        qWarning().noquote() << QStringLiteral("ThemeCubit: no theme mode %1").arg(modeIndex);
+        qCWarning(lcCore).noquote()
+            << QStringLiteral("ThemeCubit: no theme mode %1").arg(modeIndex);
         return false;
     }
     updateTheme(static_cast<ThemeMode>(modeIndex));

@@ -1,6 +1,5 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
-import Brinka.Core
 
 // A frosted box: `color` over a blur of what lies behind it (`blurSource`,
 // when given and the renderer has shaders), clipped to the corner radius.

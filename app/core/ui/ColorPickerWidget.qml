@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Brinka.Core
 
@@ -36,14 +38,13 @@ Column {
             }
             onTapped: root.colorChosen("")
         }
-        // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
         Repeater {
             model: root.palette
             ColorCircle {
                 required property string modelData
                 objectName: "color_" + modelData
                 fill: modelData
-                selected: root.selectedColor.toUpperCase() === modelData // qmllint disable unqualified
+                selected: root.selectedColor.toUpperCase() === modelData
                 SvgIcon {
                     anchors.centerIn: parent
                     size: 16
@@ -51,7 +52,7 @@ Column {
                     path: "assets/icons/check.svg"
                     color: "white"
                 }
-                onTapped: root.colorChosen(modelData) // qmllint disable unqualified
+                onTapped: root.colorChosen(modelData)
             }
         }
     }

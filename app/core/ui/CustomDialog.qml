@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
@@ -36,13 +38,12 @@ Popup {
     padding: 0
     closePolicy: (barrierDismissible ? Popup.CloseOnPressOutside : Popup.NoAutoClose)
                  | (escapeDismissible ? Popup.CloseOnEscape : Popup.NoAutoClose)
-    // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
     Overlay.modal: Item {
         ShaderEffectSource {
             id: behind
             anchors.fill: parent
             visible: false
-            sourceItem: root.blurBarrier && GraphicsInfo.api !== GraphicsInfo.Software ? root.blurSource : null // qmllint disable unqualified
+            sourceItem: root.blurBarrier && GraphicsInfo.api !== GraphicsInfo.Software ? root.blurSource : null
         }
         GaussianBlur {
             anchors.fill: parent

@@ -1,5 +1,4 @@
 import QtQuick
-import Brinka.Core
 
 // The handle a CustomExpansible and its owner share. Before an expansible
 // listens, toggle, expand and collapse do nothing.

@@ -1,5 +1,4 @@
 import QtQuick
-import Brinka.Core
 
 // A dashed outline of a rounded rectangle (radius 8 unless given) along its
 // whole size: stroke 1 unless given, dashes of 6 with gaps of 4. Repaints

@@ -42,8 +42,8 @@ Column {
         font.family: LanguageManager.fontFamily
         font.pixelSize: 16
         // The start and end insets swap sides in a right-to-left layout.
-        readonly property real startInset: prefixLoader.active ? prefixLoader.width + 8 : 0
-        readonly property real endInset: suffixLoader.active ? suffixLoader.width + 8 : 0
+        readonly property real startInset: prefixSlot.active ? prefixSlot.width + 8 : 0
+        readonly property real endInset: suffixSlot.active ? suffixSlot.width + 8 : 0
         leftPadding: root.horizontalPadding + (LanguageManager.isAr ? endInset : startInset)
         rightPadding: root.horizontalPadding + (LanguageManager.isAr ? startInset : endInset)
         topPadding: root.verticalPadding
@@ -56,16 +56,16 @@ Column {
             border.width: root.invalid ? 0.9 : (field.activeFocus ? Math.max(root.borderWidth, 1.2) : root.borderWidth)
             border.color: root.invalid ? "#E53935" : (field.activeFocus ? AppColors.primary : root.borderColor)
         }
-        Loader {
-            id: prefixLoader
+        ComponentSlot {
+            id: prefixSlot
             active: root.prefixIcon !== null
             sourceComponent: root.prefixIcon
             anchors.verticalCenter: parent.verticalCenter
             anchors.left: parent.left
             anchors.leftMargin: root.horizontalPadding
         }
-        Loader {
-            id: suffixLoader
+        ComponentSlot {
+            id: suffixSlot
             active: root.suffixIcon !== null
             sourceComponent: root.suffixIcon
             anchors.verticalCenter: parent.verticalCenter

@@ -1,5 +1,4 @@
 import QtQuick
-import Brinka.Core
 
 // The entrance of a page's parts: one 2-second run that starts on the next
 // turn of the event loop; each StaggerItem below takes the next number and

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Brinka.Core
 
@@ -26,17 +28,16 @@ Item {
 
     readonly property real glow: 8 + 16 * pulse
 
-    // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
     Repeater {
         model: 4
         Rectangle {
             required property int index
             anchors.centerIn: parent
-            width: 88 + root.glow * (index + 1) / 2 // qmllint disable unqualified
+            width: 88 + root.glow * (index + 1) / 2
             height: width
             radius: width / 2
             color: "transparent"
-            border.width: root.glow / 4 // qmllint disable unqualified
+            border.width: root.glow / 4
             border.color: Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b,
                                   0.16 - index * 0.035)
         }

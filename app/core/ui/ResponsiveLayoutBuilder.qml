@@ -8,11 +8,13 @@ Item {
     property Component mobile: null
     property Component desktop: null
     readonly property bool showsDesktop: UiKit.showsDesktopLayout(root.width)
-    readonly property Item item: loader.item as Item
+    readonly property Item item: slot.item
 
-    Loader {
-        id: loader
+    ComponentSlot {
+        id: slot
         anchors.fill: parent
+        fillsWidth: true
+        fillsHeight: true
         sourceComponent: root.showsDesktop ? root.desktop : root.mobile
     }
 }

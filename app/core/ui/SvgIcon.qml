@@ -1,5 +1,4 @@
 import QtQuick
-import Brinka.Core
 
 // A bundled SVG icon ("assets/icons/…") drawn at `size`, tinted with `color`
 // unless it is transparent (then in its own colours).

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Dialogs
 import Brinka.Core
 
 // Picks or takes a dropped image, uploads it at once and reports every new
@@ -16,7 +17,7 @@ Item {
     readonly property alias controller: upload
     readonly property int status: upload.status
     property bool dragOver: false
-    readonly property bool pickerOpen: picker.item !== null && (picker.item as ImagePicker).visible
+    readonly property bool pickerOpen: picker.item !== null && (picker.item as FileDialog).visible
 
     signal changed(var value)
     signal deleted()
@@ -32,12 +33,12 @@ Item {
         if (!quotaAllows())
             return
         picker.active = true
-        const dialog = picker.item as ImagePicker
+        const dialog = picker.item as FileDialog
         dialog.open()
     }
     function closePicker() {
         if (picker.item)
-            (picker.item as ImagePicker).close()
+            (picker.item as FileDialog).close()
     }
     function takeDrop(urls) {
         if (urls.length > 0 && quotaAllows())
@@ -60,9 +61,11 @@ Item {
     Loader {
         id: picker
         active: false
-        // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
-        sourceComponent: ImagePicker {
+        // Qt 6.4's Loader creates no bound component, so this file stays unbound; the
+        // marked lines read outer ids from its loaded components, which qmllint cannot follow.
+        sourceComponent: FileDialog {
             title: root.title // qmllint disable unqualified
+            nameFilters: ["Images (*.jpg *.jpeg *.png *.gif *.webp *.bmp *.heic *.heif)"]
             onAccepted: upload.pickFile(selectedFile) // qmllint disable unqualified
         }
     }

@@ -1,6 +1,7 @@
 #include "core/ui/icon_image_provider.h"
 
-#include <QDebug>
+#include "core/logging/log_categories.h"
+
 #include <QImageReader>
 #include <QPainter>
 #include <QUrlQuery>
@@ -37,8 +38,9 @@ QImage renderIcon(const QString& resourcePath, const QSize& size,
     }
     QImage image = reader.read();
     if (image.isNull()) {
-        qWarning().noquote() << QStringLiteral("icon not loaded: ") + resourcePath +
-                                    QStringLiteral(" (") + reader.errorString() + QLatin1Char(')');
+        qCWarning(lcCore).noquote() << QStringLiteral("icon not loaded: ") + resourcePath +
+                                           QStringLiteral(" (") + reader.errorString() +
+                                           QLatin1Char(')');
         return {};
     }
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -56,7 +58,7 @@ IconImageProvider::IconImageProvider(QString assetRoot)
 QImage IconImageProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize) {
     const auto request = parseIconRequest(id, m_assetRoot);
     if (!request) {
-        qWarning().noquote() << QStringLiteral("icon request refused: ") + id;
+        qCWarning(lcCore).noquote() << QStringLiteral("icon request refused: ") + id;
         return {};
     }
     QImage image = renderIcon(request->resourcePath, requestedSize, request->tint);

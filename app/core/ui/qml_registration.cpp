@@ -1,5 +1,7 @@
 #include "core/ui/qml_registration.h"
 
+#include "core/logging/log_categories.h"
+
 #include "core/di/service_registry.h"
 #include "core/services/configs/logic/configs_cubit.h"
 #include "core/theme/colors/app_color_scheme.h"
@@ -9,7 +11,6 @@
 #include "core/theme/translations.h"
 #include "core/ui/ui_kit.h"
 
-#include <QDebug>
 #include <memory>
 
 namespace brinka {
@@ -43,7 +44,7 @@ UiServices& uiServices() {
         s.language = new LanguageManager(LanguageManager::getAppLang());
         s.translations = new Translations();
         for (const auto& problem : s.translations->loadFolder(Translations::defaultFolder()))
-            qWarning().noquote() << QStringLiteral("translations: ") + problem;
+            qCWarning(lcCore).noquote() << QStringLiteral("translations: ") + problem;
         s.kit = new UiKit();
         s.motion = new Motion();
         return s;

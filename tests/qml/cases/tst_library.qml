@@ -308,7 +308,10 @@ BrinkaTestCase {
         mouseClick(waitForItem(home.win, "moveConfirmButton"))
         tryVerify(() => !view.selection.selectMode, 3000)
         tryVerify(() => findByName(home.win.contentItem, "moveConfirmButton") === null)
-        compare(home.win.shell.toastHost.toasts[home.win.shell.toastHost.count - 1].message, "Items updated")
+        // The dialog closes at once; the toast follows once the move is stored.
+        const toasts = home.win.shell.toastHost
+        tryCompare(toasts, "count", 1)
+        compare(toasts.toasts[0].message, "Items updated")
     }
 
     // The grid holds a window of the library and reads the next page as it

@@ -5,7 +5,6 @@
 #include "core/helpers/app_paths.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -83,8 +82,8 @@ void moveAside(const QString& path, const QString& why) {
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QFile::remove(aside);
     QFile::rename(path, aside);
-    qWarning().noquote() << "CacheHelper: preferences file" << path << why << "- moved to" << aside
-                         << "and starting empty";
+    qCWarning(lcCache).noquote() << "CacheHelper: preferences file" << path << why << "- moved to"
+                                 << aside << "and starting empty";
 }
 
 QVariantMap load(const QString& path) {

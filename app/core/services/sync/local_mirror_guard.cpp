@@ -1,12 +1,13 @@
 #include "core/services/sync/local_mirror_guard.h"
 
+#include "core/logging/log_categories.h"
+
 #include "core/database/app_database.h"
 #include "core/database/sqlite_connection.h"
 #include "core/services/cache/cache_helper.h"
 #include "core/services/sync/outbox_store.h"
 #include "core/supabase/supabase_client.h"
 
-#include <QDebug>
 #include <utility>
 
 namespace brinka {
@@ -37,8 +38,8 @@ QCoro::Task<void> LocalMirrorGuard::openMirror(std::shared_ptr<AppDatabase> data
         rebuilt = co_await database->open();
     } catch (const std::exception& error) {
         // Every later read reports it again; the start goes on.
-        qWarning().noquote() << QStringLiteral("Opening the local mirror failed: ") +
-                                    QString::fromUtf8(error.what());
+        qCWarning(lcSync).noquote() << QStringLiteral("Opening the local mirror failed: ") +
+                                           QString::fromUtf8(error.what());
         co_return;
     }
     if (!rebuilt.contains(QLatin1String("items_table")))
@@ -64,7 +65,7 @@ QCoro::Task<void> LocalMirrorGuard::handle(AuthChangeEvent event, std::optional<
                 // The owner, the rows and the sync time stay as they are:
                 // the same account signing in again finds its library and
                 // sends the changes; another account empties it then.
-                qWarning().noquote()
+                qCWarning(lcSync).noquote()
                     << QStringLiteral("Signed out by the backend: %1 unsent changes are kept "
                                       "for the next sign-in of this account")
                            .arg(waiting);
@@ -120,8 +121,8 @@ QCoro::Task<int> LocalMirrorGuard::waitingChanges(std::shared_ptr<AppDatabase> d
         co_return co_await database->run<int>(count);
     } catch (const std::exception& error) {
         // A mirror that cannot be read keeps nothing worth the wait.
-        qWarning().noquote() << QStringLiteral("Reading the unsent changes failed: ") +
-                                    QString::fromUtf8(error.what());
+        qCWarning(lcSync).noquote() << QStringLiteral("Reading the unsent changes failed: ") +
+                                           QString::fromUtf8(error.what());
         co_return 0;
     }
 }
@@ -144,8 +145,8 @@ QCoro::Task<void> LocalMirrorGuard::clearMirror(std::optional<QString> newOwner,
     try {
         co_await database->clearAll();
     } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("Clearing the local mirror failed: ") +
-                                    QString::fromUtf8(error.what());
+        qCWarning(lcSync).noquote() << QStringLiteral("Clearing the local mirror failed: ") +
+                                           QString::fromUtf8(error.what());
         co_return;
     }
     if (newOwner) {

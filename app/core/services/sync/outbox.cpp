@@ -6,7 +6,6 @@
 #include "core/database/sqlite_connection.h"
 #include "core/ui/qml_singleton.h"
 
-#include <QDebug>
 #include <QPointer>
 #include <QVariantMap>
 #include <algorithm>
@@ -268,8 +267,8 @@ QCoro::Task<void> Outbox::runFlush(StopToken token) {
     } catch (const std::exception& error) {
         // The mirror could not be read or written: the entries stay and the
         // next send tries again.
-        qWarning().noquote() << QStringLiteral("Outbox: sending stopped: ") +
-                                    QString::fromUtf8(error.what());
+        qCWarning(lcSync).noquote()
+            << QStringLiteral("Outbox: sending stopped: ") + QString::fromUtf8(error.what());
         if (!stopped())
             scheduleRetry();
     }
@@ -290,8 +289,8 @@ QCoro::Task<void> Outbox::retryRefusedTask() {
         };
         co_await database->run<void>(clear);
     } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("Outbox: retrying failed: ") +
-                                    QString::fromUtf8(error.what());
+        qCWarning(lcSync).noquote()
+            << QStringLiteral("Outbox: retrying failed: ") + QString::fromUtf8(error.what());
         done();
         co_return;
     }
@@ -325,8 +324,8 @@ QCoro::Task<void> Outbox::discardTask(qint64 seq) {
         if (self)
             co_await flush();
     } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("Outbox: discarding failed: ") +
-                                    QString::fromUtf8(error.what());
+        qCWarning(lcSync).noquote()
+            << QStringLiteral("Outbox: discarding failed: ") + QString::fromUtf8(error.what());
     }
 }
 

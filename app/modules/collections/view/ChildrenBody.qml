@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Brinka.Collections
 
@@ -27,7 +29,9 @@ Column {
         mobileStyle: root.parentRow ? root.parentRow.mobileStyle : false
         onMoveRequested: (oldIndex, newIndex) => root.model.move(oldIndex, newIndex)
     }
-    EmptyChildren {
+    // The gap under an expanded row that has no children.
+    Item {
+        implicitHeight: 8
         visible: (root.model === null || root.model.count === 0) && !(root.parentRow && root.parentRow.addFieldOpen)
     }
     Item {
@@ -41,11 +45,10 @@ Column {
             width: root.width - root.depth * 24 - 32
             height: implicitHeight
             shown: root.parentRow !== null && root.parentRow.addFieldOpen
-            // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
             sourceComponent: AddCollectionInputField {
                 objectName: "subCollectionField"
-                parentCollection: root.parentRow.childrenModel.collection // qmllint disable unqualified
-                onClosed: root.parentRow.addFieldOpen = false // qmllint disable unqualified
+                parentCollection: root.parentRow.childrenModel.collection
+                onClosed: root.parentRow.addFieldOpen = false
             }
         }
     }

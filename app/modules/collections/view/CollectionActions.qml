@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
@@ -72,13 +74,28 @@ Item {
             })
     }
 
-    implicitWidth: triggerLoader.implicitWidth
-    implicitHeight: triggerLoader.implicitHeight
+    implicitWidth: root.trigger !== null ? triggerSlot.implicitWidth : dots.implicitWidth
+    implicitHeight: root.trigger !== null ? triggerSlot.implicitHeight : dots.implicitHeight
 
-    Loader {
-        id: triggerLoader
+    ComponentSlot {
+        id: triggerSlot
         anchors.centerIn: parent
-        sourceComponent: root.trigger !== null ? root.trigger : dots
+        active: root.trigger !== null
+        sourceComponent: root.trigger
+    }
+    Item {
+        id: dots
+        anchors.centerIn: parent
+        visible: root.trigger === null
+        implicitWidth: 24
+        implicitHeight: 24
+        SvgIcon {
+            anchors.centerIn: parent
+            size: 18
+            opacity: 0.6
+            path: "assets/icons/more.svg"
+            color: AppColors.strongText
+        }
     }
     MouseArea {
         id: mouse
@@ -92,22 +109,6 @@ Item {
         ToolTip.text: Tr.t("options")
     }
 
-    Component {
-        id: dots
-        Item {
-            implicitWidth: 24
-            implicitHeight: 24
-            SvgIcon {
-                anchors.centerIn: parent
-                size: 18
-                opacity: 0.6
-                path: "assets/icons/more.svg"
-                color: AppColors.strongText
-            }
-        }
-    }
-
-    // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
     component ActionEntry: MenuItem {
         id: entry
         property string value
@@ -124,11 +125,11 @@ Item {
         }
         contentItem: IconAction {
             iconPath: entry.iconPath
-            size: root.iconSize // qmllint disable unqualified
+            size: root.iconSize
             color: entry.danger ? AppColors.error : AppColors.strongText
             label: Tr.t(entry.labelKey)
         }
-        onTriggered: root.runAction(entry.value) // qmllint disable unqualified
+        onTriggered: root.runAction(entry.value)
     }
 
     Menu {

@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.Collections
 
 // A collection's emoji, or the folder icon for the first two levels; deeper
 // rows without an emoji show nothing.

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Brinka.Core
 import Brinka.Collections
@@ -57,22 +59,20 @@ Item {
 
         Repeater {
             id: repeater
-            // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
             delegate: CollectionWidgetTree {
-                required property var model
+                required collection
                 required property int index
-                collection: model.collection
-                width: column.width // qmllint disable unqualified
-                depth: root.depth // qmllint disable unqualified
-                isLast: index === repeater.count - 1 // qmllint disable unqualified
+                width: column.width
+                depth: root.depth
+                isLast: index === repeater.count - 1
                 // The parent's flags and one more: whether this row has a
                 // following sibling (its own children continue that line).
-                ancestorFlags: root.depth === 0 ? [] : root.ancestorFlags.concat([!isLast]) // qmllint disable unqualified
-                absorbInput: root.absorbInput // qmllint disable unqualified
-                expansionController: root.depth === 0 ? root.expansionController : null // qmllint disable unqualified
+                ancestorFlags: root.depth === 0 ? [] : root.ancestorFlags.concat([!isLast])
+                absorbInput: root.absorbInput
+                expansionController: root.depth === 0 ? root.expansionController : null
                 onCollectionTapped: (collection) => root.collectionTapped(collection)
-                mobileStyle: root.mobileStyle // qmllint disable unqualified
-                draggable: root.reorderable // qmllint disable unqualified
+                mobileStyle: root.mobileStyle
+                draggable: root.reorderable
                 onDragMoved: (sceneY) => root.trackDrag(index, sceneY)
                 onDragDropped: (sceneY) => root.finishDrag(index, sceneY)
             }

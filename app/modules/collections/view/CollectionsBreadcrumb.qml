@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Brinka.Core
 import Brinka.Collections
@@ -27,14 +29,13 @@ Item {
         objectName: "breadcrumbRow"
         visible: root.hasCollection
         spacing: 6
-        // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
         Repeater {
             model: root.entries
             Row {
                 id: entry
                 required property string modelData
                 required property int index
-                readonly property bool last: index === root.entries.length - 1 // qmllint disable unqualified
+                readonly property bool last: index === root.entries.length - 1
                 spacing: 6
                 AppText {
                     objectName: "breadcrumbEntry"
@@ -42,7 +43,7 @@ Item {
                     text: entry.modelData
                     wrapMode: Text.NoWrap
                     textStyle: entry.last ? AppTextStyles.labelStrong : AppTextStyles.label
-                    color: root.nameOnly ? AppColors.accentText : (entry.last ? AppColors.strongText : AppColors.muted) // qmllint disable unqualified
+                    color: root.nameOnly ? AppColors.accentText : (entry.last ? AppColors.strongText : AppColors.muted)
                 }
                 SvgIcon {
                     anchors.verticalCenter: parent.verticalCenter
@@ -50,7 +51,7 @@ Item {
                     size: 10
                     path: "assets/icons/chevron-down.svg"
                     color: AppColors.muted
-                    rotation: root.LayoutMirroring.enabled ? 90 : -90 // qmllint disable unqualified
+                    rotation: root.LayoutMirroring.enabled ? 90 : -90
                 }
             }
         }

@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.Collections
 
 // No collections yet: an invitation to create the first, coming in with a
 // short fade and slide.

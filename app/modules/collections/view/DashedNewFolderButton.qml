@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.Collections
 
 // "Create collection" inside a dashed outline, under the root list.
 Item {

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
@@ -59,11 +61,10 @@ Item {
             clip: true
             visible: root.query === ""
             model: root.tabs
-            // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
             delegate: Rectangle {
                 id: tab
                 required property var modelData
-                readonly property bool selected: root.category === modelData.key // qmllint disable unqualified
+                readonly property bool selected: root.category === modelData.key
                 objectName: "emojiCategory_" + modelData.key
                 width: 38
                 height: 34
@@ -78,7 +79,7 @@ Item {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: root.category = tab.modelData.key // qmllint disable unqualified
+                    onClicked: root.category = tab.modelData.key
                     ToolTip.visible: containsMouse
                     ToolTip.text: Tr.t(tab.modelData.titleKey)
                     hoverEnabled: true
@@ -105,7 +106,6 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             model: root.shown
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-            // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
             delegate: Item {
                 id: cell
                 required property string modelData
@@ -132,7 +132,7 @@ Item {
                     cursorShape: Qt.PointingHandCursor
                     onClicked: {
                         EmojiCatalog.remember(cell.modelData)
-                        root.picked(cell.modelData) // qmllint disable unqualified
+                        root.picked(cell.modelData)
                     }
                 }
             }

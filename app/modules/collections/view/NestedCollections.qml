@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
@@ -111,10 +113,9 @@ Item {
             width: parent.width
             height: implicitHeight
             shown: root.addFieldShown
-            // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
             sourceComponent: AddCollectionInputField {
                 objectName: "rootCollectionField"
-                controller: root.controller // qmllint disable unqualified
+                controller: root.controller
             }
         }
     }
@@ -169,14 +170,14 @@ Item {
                     visible: rowsList.visible
                     onTapped: root.openAddField()
                 }
-                Loader {
+                ComponentSlot {
                     width: parent.width
+                    fillsWidth: true
                     active: root.loaded && Collections.rootCollections.count === 0 && !root.addFieldShown
                     visible: active
-                    // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
                     sourceComponent: CollectionsEmptyState {
-                        textColor: root.mobileLayout ? AppColors.muted : root.headerColor // qmllint disable unqualified
-                        onCreateRequested: root.openAddField() // qmllint disable unqualified
+                        textColor: root.mobileLayout ? AppColors.muted : root.headerColor
+                        onCreateRequested: root.openAddField()
                     }
                 }
             }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
@@ -98,13 +100,13 @@ Item {
                 mobileStyle: true
                 onCollectionTapped: (collection) => root.choose(collection)
             }
-            Loader {
+            ComponentSlot {
                 width: parent.width
+                fillsWidth: true
                 active: root.loaded && Collections.rootCollections.count === 0 && !root.addFieldShown
                 visible: active
-                // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
                 sourceComponent: CollectionsEmptyState {
-                    onCreateRequested: pickerController.showAddField = true // qmllint disable unqualified
+                    onCreateRequested: pickerController.showAddField = true
                 }
             }
             SizeFadeSwitch {
@@ -112,10 +114,9 @@ Item {
                 width: parent.width - 16
                 height: implicitHeight
                 shown: root.addFieldShown
-                // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
                 sourceComponent: AddCollectionInputField {
                     objectName: "pickerCollectionField"
-                    controller: pickerController // qmllint disable unqualified
+                    controller: pickerController
                 }
             }
         }

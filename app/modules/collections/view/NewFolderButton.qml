@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.Collections
 
 // The "new folder" image button of the collection headers, with an optional
 // label; it does nothing while disabled.

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
@@ -71,10 +73,9 @@ Item {
                 policy: root.mobileLayout ? ScrollBar.AlwaysOff : ScrollBar.AlwaysOn
                 height: 4
             }
-            // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
             delegate: PinnedCollectionCard {
                 required property var collection
-                mobileLayout: root.mobileLayout // qmllint disable unqualified
+                mobileLayout: root.mobileLayout
                 value: collection
             }
         }

@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.Collections
 
 // The pin badge of pinned items and collections: a white pin on a frosted,
 // translucent box.

@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.Collections
 
 // The collection chooser: shows `selected` and reports a new choice made in
 // the collection picker. Once a collection is chosen there is no way back

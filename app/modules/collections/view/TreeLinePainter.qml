@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.Collections
 
 // The connector lines left of a nested row: the lines of ancestors that have
 // following siblings, this row's own line (stopping at the elbow for the

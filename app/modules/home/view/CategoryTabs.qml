@@ -1,8 +1,9 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Brinka.Core
 import Brinka.Collections
 import Brinka.Items
-import Brinka.Home
 
 // The category entries: all bookmarks, unsorted, pinned, broken links. Choosing one
 // leaves the collection that was open and shows that category.
@@ -44,27 +45,26 @@ Item {
 
         Repeater {
             model: root.entries
-            // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
             delegate: Item {
                 id: slot
                 required property var modelData
-                readonly property bool selected: root.controller // qmllint disable unqualified
+                readonly property bool selected: root.controller
                                                  && root.controller.selectedTabIndex === modelData.index
                 objectName: "categoryTab_" + modelData.titleKey
-                width: root.vertical ? flow.width : custom.implicitWidth // qmllint disable unqualified
-                height: root.entryDelegate ? custom.implicitHeight : 40 // qmllint disable unqualified
+                width: root.vertical ? flow.width : custom.implicitWidth
+                height: root.entryDelegate ? custom.implicitHeight : 40
 
                 Loader {
                     id: custom
-                    active: root.entryDelegate !== null // qmllint disable unqualified
-                    sourceComponent: root.entryDelegate // qmllint disable unqualified
+                    active: root.entryDelegate !== null
+                    sourceComponent: root.entryDelegate
                     onLoaded: {
                         item.entry = Qt.binding(() => slot.modelData)
                         item.selected = Qt.binding(() => slot.selected)
                     }
                 }
                 Rectangle {
-                    visible: root.entryDelegate === null // qmllint disable unqualified
+                    visible: root.entryDelegate === null
                     anchors.fill: parent
                     radius: 8
                     color: slot.selected ? AppColors.highlight
@@ -82,12 +82,12 @@ Item {
                     }
                 }
                 HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
-                TapHandler { onTapped: root.choose(slot.modelData) } // qmllint disable unqualified
+                TapHandler { onTapped: root.choose(slot.modelData) }
                 // Tab reaches each category; Enter or Space chooses it.
                 activeFocusOnTab: true
-                Keys.onReturnPressed: root.choose(slot.modelData) // qmllint disable unqualified
-                Keys.onEnterPressed: root.choose(slot.modelData) // qmllint disable unqualified
-                Keys.onSpacePressed: root.choose(slot.modelData) // qmllint disable unqualified
+                Keys.onReturnPressed: root.choose(slot.modelData)
+                Keys.onEnterPressed: root.choose(slot.modelData)
+                Keys.onSpacePressed: root.choose(slot.modelData)
                 FocusRing {
                     anchors.fill: parent
                     radius: 10

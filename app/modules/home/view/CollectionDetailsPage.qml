@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Brinka.Core
@@ -266,12 +268,11 @@ Item {
             Layout.fillWidth: true
             Layout.preferredHeight: implicitHeight
             shown: root.addFieldOpen && root.hasCollection
-            // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
             sourceComponent: AddCollectionInputField {
                 objectName: "detailsSubCollectionField"
-                parentCollection: root.shown // qmllint disable unqualified
-                onClosed: root.addFieldOpen = false // qmllint disable unqualified
-                onAdded: root.addFieldOpen = false // qmllint disable unqualified
+                parentCollection: root.shown
+                onClosed: root.addFieldOpen = false
+                onAdded: root.addFieldOpen = false
             }
         }
 

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -13,7 +15,6 @@ Rectangle {
     ItemAddActions { id: actions }
 
     property int layoutIndex: 0
-    readonly property real sidebarWidth: sidebar.width
 
     // The sidebar stands at the start edge: on the right in Arabic. The split
     // view does not mirror by itself, so its panes swap places.
@@ -40,7 +41,6 @@ Rectangle {
         anchors.fill: parent
         orientation: Qt.Horizontal
 
-        // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
         handle: Rectangle {
             implicitWidth: 1
             color: AppColors.muted
@@ -48,7 +48,7 @@ Rectangle {
             containmentMask: Item {
                 x: -4
                 width: 9
-                height: split.height // qmllint disable unqualified
+                height: split.height
             }
         }
 

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
@@ -40,11 +42,10 @@ Item {
         id: layouts
         objectName: "homeLayouts"
         anchors.fill: parent
-        // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
         desktop: Component {
             DesktopHome {
-                layoutIndex: root.layoutIndex // qmllint disable unqualified
-                onLayoutIndexChanged: root.layoutIndex = layoutIndex // qmllint disable unqualified
+                layoutIndex: root.layoutIndex
+                onLayoutIndexChanged: root.layoutIndex = layoutIndex
             }
         }
         mobile: Component { MobileHomeNavBar {} }

@@ -1,7 +1,8 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
-import Brinka.Home
 
 // The grid/list switch: tab 0 is the grid, tab 1 the list.
 Rectangle {
@@ -34,7 +35,6 @@ Rectangle {
         anchors.margins: 2
         Repeater {
             model: ["assets/icons/grid.svg", "assets/icons/list.svg"]
-            // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
             delegate: Item {
                 id: tab
                 required property int index
@@ -46,21 +46,21 @@ Rectangle {
                 ToolTip.visible: hover.hovered
                 ToolTip.text: tab.name
                 ToolTip.delay: 500
-                width: (root.width - 4) / 2 // qmllint disable unqualified
-                height: root.height - 4 // qmllint disable unqualified
+                width: (root.width - 4) / 2
+                height: root.height - 4
                 SvgIcon {
                     anchors.centerIn: parent
                     size: 16
                     path: tab.modelData
-                    color: root.currentIndex === tab.index ? root.selectedColor : AppColors.muted // qmllint disable unqualified
+                    color: root.currentIndex === tab.index ? root.selectedColor : AppColors.muted
                 }
-                TapHandler { onTapped: root.currentIndex = tab.index } // qmllint disable unqualified
+                TapHandler { onTapped: root.currentIndex = tab.index }
                 HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
                 // Tab reaches each layout; Enter or Space picks it.
                 activeFocusOnTab: true
-                Keys.onReturnPressed: root.currentIndex = tab.index // qmllint disable unqualified
-                Keys.onEnterPressed: root.currentIndex = tab.index // qmllint disable unqualified
-                Keys.onSpacePressed: root.currentIndex = tab.index // qmllint disable unqualified
+                Keys.onReturnPressed: root.currentIndex = tab.index
+                Keys.onEnterPressed: root.currentIndex = tab.index
+                Keys.onSpacePressed: root.currentIndex = tab.index
                 FocusRing {
                     anchors.fill: parent
                     radius: 8

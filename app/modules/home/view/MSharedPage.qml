@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.Home
 
 // Shared collections are not there yet: an image, a title and a note.
 Item {

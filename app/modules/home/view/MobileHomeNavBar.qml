@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Brinka.Core
@@ -98,17 +100,16 @@ Rectangle {
             anchors.margins: 6
             Repeater {
                 model: root.entries
-                // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
                 delegate: Item {
                     id: entry
                     required property int index
                     required property var modelData
-                    readonly property bool selected: root.currentIndex === entry.index // qmllint disable unqualified
+                    readonly property bool selected: root.currentIndex === entry.index
                     objectName: "navEntry_" + modelData.labelKey
                     // The middle slot stays empty: the add button stands on it.
                     readonly property bool slotOnly: entry.index === 2
-                    width: (bar.width - 12) / root.entries.length // qmllint disable unqualified
-                    height: bar.height - 12 // qmllint disable unqualified
+                    width: (bar.width - 12) / root.entries.length
+                    height: bar.height - 12
 
                     Rectangle {
                         visible: !entry.slotOnly
@@ -146,7 +147,7 @@ Rectangle {
                         enabled: !entry.slotOnly
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: root.currentIndex = entry.index // qmllint disable unqualified
+                        onClicked: root.currentIndex = entry.index
                     }
                 }
             }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Brinka.Core
@@ -85,13 +87,12 @@ Item {
                 spacing: 8
                 Repeater {
                     model: root.shown
-                    // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
                     delegate: Rectangle {
                         id: entry
                         required property var modelData
                         required property int index
                         objectName: "refusedEntry_" + entry.index
-                        width: entryColumn.width // qmllint disable unqualified
+                        width: entryColumn.width
                         implicitHeight: entryRow.implicitHeight + 20
                         radius: 10
                         color: AppColors.background
@@ -118,7 +119,7 @@ Item {
                                 AppText {
                                     Layout.fillWidth: true
                                     visible: !!entry.modelData.label
-                                    text: root.kindText(entry.modelData.kind) // qmllint disable unqualified
+                                    text: root.kindText(entry.modelData.kind)
                                     textStyle: AppTextStyles.label
                                     color: AppColors.muted
                                 }
@@ -142,7 +143,7 @@ Item {
                                 textColor: AppColors.danger
                                 Accessible.role: Accessible.Button
                                 Accessible.name: Tr.t("discard")
-                                active: !root.retrying // qmllint disable unqualified
+                                active: !root.retrying
                                 onClicked: Outbox.discard(entry.modelData.seq)
                             }
                         }

@@ -1,6 +1,5 @@
 import QtQml
 import Brinka.Items
-import Brinka.Home
 
 // Applies a typed search to the items 300 ms after the last change; an empty
 // text applies no search at all. Tells its field when the search was cleared

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
-import Brinka.Items
 
 // Quick add while the page is read and the item stored.
 Column {

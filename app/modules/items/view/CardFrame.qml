@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.Items
 
 // The frame every item card shares: rounded, a faint border that takes the
 // hover colour, and a soft shadow while the pointer is over it.

@@ -1,6 +1,7 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Brinka.Core
-import Brinka.Items
 
 // A card's tags on one line: the first few as chips, then "+N" for the rest.
 Row {
@@ -22,7 +23,7 @@ Row {
             required property string modelData
             objectName: "cardTag_" + modelData
             label: modelData
-            maxWidth: Math.max(40, (root.width - 40) / root.shownAtMost) // qmllint disable unqualified
+            maxWidth: Math.max(40, (root.width - 40) / root.shownAtMost)
         }
     }
     ReadOnlyChip {

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Brinka.Core
@@ -75,7 +77,6 @@ ColumnLayout {
     }
     Repeater {
         model: root.notes
-        // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
         delegate: Rectangle {
             id: note
             required property var modelData
@@ -95,18 +96,18 @@ ColumnLayout {
                 AppText {
                     objectName: "conflictField"
                     Layout.fillWidth: true
-                    text: root.fieldName(note.modelData.field) // qmllint disable unqualified
+                    text: root.fieldName(note.modelData.field)
                     textStyle: AppTextStyles.labelStrong
                 }
                 AppText {
                     objectName: "conflictMine"
                     Layout.fillWidth: true
-                    text: Tr.t("conflict_this_device", [root.shownValue(note.modelData.field, note.modelData.mine)]) // qmllint disable unqualified
+                    text: Tr.t("conflict_this_device", [root.shownValue(note.modelData.field, note.modelData.mine)])
                 }
                 AppText {
                     objectName: "conflictTheirs"
                     Layout.fillWidth: true
-                    text: Tr.t("conflict_other_device", [root.shownValue(note.modelData.field, note.modelData.theirs)]) // qmllint disable unqualified
+                    text: Tr.t("conflict_other_device", [root.shownValue(note.modelData.field, note.modelData.theirs)])
                     color: AppColors.muted
                 }
                 RowLayout {
@@ -125,7 +126,7 @@ ColumnLayout {
                         textColor: AppColors.amberDark
                         Accessible.role: Accessible.Button
                         Accessible.name: Tr.t("keep_this")
-                        onClicked: root.resolve(note.modelData.field, false) // qmllint disable unqualified
+                        onClicked: root.resolve(note.modelData.field, false)
                     }
                     MainButton {
                         objectName: "keepMineButton"
@@ -136,7 +137,7 @@ ColumnLayout {
                         backgroundColor: AppColors.amberDark
                         Accessible.role: Accessible.Button
                         Accessible.name: Tr.t("keep_mine")
-                        onClicked: root.resolve(note.modelData.field, true) // qmllint disable unqualified
+                        onClicked: root.resolve(note.modelData.field, true)
                     }
                 }
             }

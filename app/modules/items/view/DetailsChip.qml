@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.Items
 
 // A chip of the details sheet: an emoji, an icon or a colour swatch, then a
 // label.

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
 import Brinka.Core
-import Brinka.Items
 
 // A link in one line with copy and open buttons.
 Rectangle {

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
@@ -101,14 +103,13 @@ Column {
     Flow {
         width: root.width
         spacing: 8
-        // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
         Repeater {
             model: root.entries
             TagChip {
                 required property string modelData
                 objectName: "chip_" + modelData
                 label: modelData
-                onRemoveClicked: root.removed(modelData) // qmllint disable unqualified
+                onRemoveClicked: root.removed(modelData)
             }
         }
         Item {
@@ -221,7 +222,7 @@ Column {
                 height: 26
                 radius: 13
                 color: "transparent"
-                readonly property bool highlighted: root.highlighted === index // qmllint disable unqualified
+                readonly property bool highlighted: root.highlighted === index
                 border.width: highlighted ? 2 : 1
                 border.color: highlighted ? AppColors.primary : AppColors.faintBorder
                 AppText {
@@ -235,7 +236,7 @@ Column {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: root.pick(suggestion.modelData) // qmllint disable unqualified
+                    onClicked: root.pick(suggestion.modelData)
                 }
             }
         }

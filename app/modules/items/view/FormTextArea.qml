@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
-import Brinka.Items
 
 // A three-line text field in the look of the app's input field.
 ScrollView {

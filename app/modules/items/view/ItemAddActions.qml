@@ -1,5 +1,4 @@
 import QtQuick
-import Brinka.Core
 import Brinka.Collections
 import Brinka.Items
 

@@ -2,7 +2,6 @@ pragma Singleton
 import QtQuick
 import Brinka.Core
 import Brinka.Collections
-import Brinka.Items
 
 // The item dialogs the library opens: quick add and the item form.
 QtObject {

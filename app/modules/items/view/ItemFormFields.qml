@@ -38,7 +38,9 @@ Flickable {
         id: scroller
         target: root
     }
-    // The offered tags show under the field: bring them into view too.
+    // The offered tags show under the field: bring them into view too, once
+    // they are laid out. (Qt 6.4's type information declares Qt.callLater a
+    // property, not a method.)
     Connections {
         target: root.form
         function onTagSuggestionsChanged() {

@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.Items
 
 // The item form's header: icon tile, title and close button.
 Item {

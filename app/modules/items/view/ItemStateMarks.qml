@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.Items
 
 // The small marks of a card's sync state: a clock while a change of the
 // item waits to be sent, a warning while it has a conflict note.

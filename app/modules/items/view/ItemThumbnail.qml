@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.Items
 
 // A card's image: the item's thumbnail, or a tinted box with a link icon
 // when it has none (or it does not load).

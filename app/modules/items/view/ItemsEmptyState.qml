@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.Items
 
 // Nothing to show: the owl, a title and a subtitle, and the add button when
 // the page offers one. A search that matched nothing says so and offers to

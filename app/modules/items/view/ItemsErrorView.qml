@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.Items
 
 // The items could not be loaded: the message and a retry button.
 Item {

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Brinka.Core
@@ -20,8 +22,6 @@ Item {
     readonly property real cellRatio: UiKit.gridChildAspectRatio(windowWidth)
     readonly property int status: Items ? Items.itemsStatus : UiStatus.Initial
     readonly property bool showsContent: status === UiStatus.Success && Items.items.count > 0
-    readonly property Item gridView: grid
-    readonly property Item listView: list
     readonly property Item currentView: root.layoutIndex === 0 ? grid : list
     // The card the keyboard is on in the view shown.
     readonly property var currentCard: root.layoutIndex === 0 ? grid.currentItem : list.currentItem
@@ -100,7 +100,8 @@ Item {
     }
     function bulkMove() {
         const ids = selection.ids
-        Dialogs.showCustomDialog(moveDialog, { count: ids.length, itemIds: ids },
+        Dialogs.showCustomDialog(ItemDialogs.component("BulkMoveCollectionDialog"),
+                                 { count: ids.length, itemIds: ids },
                                  { barrierDismissible: false, blurBarrier: true, borderRadius: 16 })
             .then(function(moved) {
                 if (moved === true)
@@ -140,7 +141,6 @@ Item {
                  && (selection.count > 0 || (root.currentView.activeFocus && root.currentCard !== null))
         onActivated: selection.count > 0 ? root.confirmBulkDelete() : root.confirmDeleteCurrent()
     }
-    Component { id: moveDialog; BulkMoveCollectionDialog {} }
     Component { id: sheetComponent; ItemDetailsSideSheet {} }
 
     ItemsEmptyState {
@@ -241,12 +241,13 @@ Item {
                 Keys.onSpacePressed: (event) => root.handleViewKey(grid, event)
                 // The keyboard starts at the first item, so the ring shows at once.
                 onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
-                // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
+                // The card and its parts (title, marks, actions) read most of a
+                // row's roles, so they take the row as the model gives it.
                 delegate: Item {
                     id: cell
                     required property var model
                     required property int index
-                    readonly property bool selected: selection.selectMode // qmllint disable unqualified
+                    readonly property bool selected: selection.selectMode
                                                      && selection.ids.indexOf(cell.model.id) >= 0
                     objectName: "gridCell_" + cell.model.id
                     width: (GridView.view as GridView).cellWidth
@@ -256,16 +257,16 @@ Item {
                         anchors.fill: card
                         onClicked: {
                             cell.GridView.view.currentIndex = cell.index
-                            root.activate(cell.model) // qmllint disable unqualified
+                            root.activate(cell.model)
                         }
-                        onPressAndHold: selection.select(cell.model.id) // qmllint disable unqualified
+                        onPressAndHold: selection.select(cell.model.id)
                     }
                     GridItemCard {
                         id: card
                         anchors.fill: parent
                         anchors.margins: 6
                         item: cell.model
-                        showFooter: !UiKit.isMobile(root.windowWidth) // qmllint disable unqualified
+                        showFooter: !UiKit.isMobile(root.windowWidth)
                     }
                     Rectangle {
                         objectName: "selectionLayer"
@@ -304,7 +305,7 @@ Item {
                 Keys.onSpacePressed: (event) => root.handleViewKey(list, event)
                 // The keyboard starts at the first item, so the ring shows at once.
                 onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
-                // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
+                // As in the grid: the card takes the whole row.
                 delegate: Item {
                     id: row
                     required property var model
@@ -317,17 +318,17 @@ Item {
                         id: listCard
                         anchors.fill: parent
                         item: row.model
-                        showTags: UiKit.isDesktop(root.windowWidth) // qmllint disable unqualified
+                        showTags: UiKit.isDesktop(root.windowWidth)
                         onOpened: {
                             row.ListView.view.currentIndex = row.index
-                            root.showItemDetailsSideSheet(row.model.id) // qmllint disable unqualified
+                            root.showItemDetailsSideSheet(row.model.id)
                         }
-                        onLongPressed: selection.select(row.model.id) // qmllint disable unqualified
+                        onLongPressed: selection.select(row.model.id)
                     }
                     Rectangle {
                         objectName: "selectBox"
-                        visible: selection.selectMode // qmllint disable unqualified
-                        readonly property bool checked: selection.ids.indexOf(row.model.id) >= 0 // qmllint disable unqualified
+                        visible: selection.selectMode
+                        readonly property bool checked: selection.ids.indexOf(row.model.id) >= 0
                         x: 4
                         y: 4
                         width: 22
@@ -347,7 +348,7 @@ Item {
                             anchors.fill: parent
                             anchors.margins: -4
                             cursorShape: Qt.PointingHandCursor
-                            onClicked: selection.toggle(row.model.id) // qmllint disable unqualified
+                            onClicked: selection.toggle(row.model.id)
                         }
                     }
                     FocusRing {

@@ -1,6 +1,7 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Brinka.Core
-import Brinka.Items
 
 // Six still placeholder cards while the first load runs.
 Column {
@@ -16,9 +17,8 @@ Column {
 
     Repeater {
         model: 6
-        // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
         delegate: Rectangle {
-            width: root.width - 2 * root.padding // qmllint disable unqualified
+            width: root.width - 2 * root.padding
             height: 96
             radius: 12
             color: AppColors.surface
@@ -33,6 +33,7 @@ Column {
                 color: AppColors.tintedPlaceholder
             }
             Column {
+                id: lines
                 anchors.left: block.right
                 anchors.leftMargin: 12
                 anchors.right: parent.right
@@ -43,7 +44,7 @@ Column {
                     model: [0.9, 0.7, 0.5, 0.3]
                     delegate: Rectangle {
                         required property real modelData
-                        width: parent.width * modelData
+                        width: lines.width * modelData
                         height: 10
                         radius: 5
                         color: AppColors.tintedPlaceholder

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Brinka.Core
 import Brinka.Collections
 import Brinka.Items
@@ -68,6 +67,7 @@ Item {
     implicitHeight: Math.max(screenHeight * 0.3,
                              Math.min(screenHeight * 0.85, fixedHeight + fields.contentHeight + 48))
 
+    // Qt 6.4's type information declares Qt.callLater a property, not a method.
     Component.onCompleted: Qt.callLater(root.load) // qmllint disable type
 
     // Escape is the close button's, once no field took it for itself.

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
-import Brinka.Items
 
 // "Pin this item" with a switch; keeps its own copy of the value.
 Item {

@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.Items
 
 // The platform of an item: its icon and name.
 Row {

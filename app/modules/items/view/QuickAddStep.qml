@@ -1,5 +1,4 @@
 import QtQuick
-import Brinka.Items
 
 // One step of quick add: fades in over 280 ms while sliding up from 6% of
 // its height, and out the same way.

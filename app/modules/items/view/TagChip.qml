@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.Items
 
 // A removable pill: the label and a close icon.
 Rectangle {

@@ -48,7 +48,8 @@ ProfileCard {
     Loader {
         id: openDialog
         active: false
-        // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
+        // Qt 6.4's Loader creates no bound component, so this file stays unbound; the
+        // marked lines read outer ids from its loaded components, which qmllint cannot follow.
         sourceComponent: FileDialog {
             title: Tr.t("import_bookmarks")
             nameFilters: [Tr.t("bookmark_files") + " (*.html *.htm *.json)"]
@@ -62,7 +63,8 @@ ProfileCard {
     Loader {
         id: saveDialog
         active: false
-        // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
+        // Qt 6.4's Loader creates no bound component, so this file stays unbound; the
+        // marked lines read outer ids from its loaded components, which qmllint cannot follow.
         sourceComponent: FileDialog {
             title: Tr.t("export_library")
             fileMode: FileDialog.SaveFile

@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.Profile
 
 // An outlined button in one colour; a spinner replaces the text while busy.
 Rectangle {

@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.Profile
 
 // The user's avatar: the stored image, or the initial in a gradient circle.
 Rectangle {

@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.Profile
 
 // A titled card of the profile page.
 Rectangle {

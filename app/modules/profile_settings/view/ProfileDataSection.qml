@@ -13,11 +13,15 @@ Column {
     property bool closesAfterSave: false
     property bool shown: true
 
-    // Runs once per published state, however many of its fields changed.
     // The save button's action; Enter in a field does the same.
     function submit() {
         if (root.cubit.saveStatus !== UiStatus.Loading && !root.cubit.avatarUploading)
             root.cubit.save()
+    }
+    // Reacts once per published state, however many of its fields changed.
+    // Qt 6.4's type information declares Qt.callLater a property, not a method.
+    function reactLater() {
+        Qt.callLater(root.react) // qmllint disable type
     }
     function react() {
         if (cubit.deleteAccountStatus === UiStatus.Success) {
@@ -51,14 +55,13 @@ Column {
 
     spacing: 16
 
-    // Qt 6.4's type information declares Qt.callLater a property, not a method.
     Connections {
         target: root.cubit
-        function onSaveStatusChanged() { Qt.callLater(root.react) } // qmllint disable type
-        function onResetPasswordStatusChanged() { Qt.callLater(root.react) } // qmllint disable type
-        function onDeleteAccountStatusChanged() { Qt.callLater(root.react) } // qmllint disable type
-        function onErrorMessageChanged() { Qt.callLater(root.react) } // qmllint disable type
-        function onSuccessMessageChanged() { Qt.callLater(root.react) } // qmllint disable type
+        function onSaveStatusChanged() { root.reactLater() }
+        function onResetPasswordStatusChanged() { root.reactLater() }
+        function onDeleteAccountStatusChanged() { root.reactLater() }
+        function onErrorMessageChanged() { root.reactLater() }
+        function onSuccessMessageChanged() { root.reactLater() }
     }
     Connections {
         target: root.info

@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.Profile
 
 // One entry of the profile menu: a row of content that reacts to a tap.
 Rectangle {

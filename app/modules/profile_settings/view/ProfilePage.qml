@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
@@ -126,7 +128,6 @@ Item {
                     anchors.fill: parent
                     anchors.margins: 5
                     spacing: 5
-                    // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
                     Repeater {
                         model: [{ key: "profile", icon: "assets/icons/user.svg" },
                                 { key: "settings", icon: "assets/icons/setting.svg" }]
@@ -134,9 +135,9 @@ Item {
                             id: tab
                             required property var modelData
                             required property int index
-                            readonly property bool selected: root.currentTab === index // qmllint disable unqualified
+                            readonly property bool selected: root.currentTab === index
                             objectName: "profileTab_" + modelData.key
-                            width: (tabs.width - 15) / 2 // qmllint disable unqualified
+                            width: (tabs.width - 15) / 2
                             height: 42
                             radius: 10
                             color: selected ? AppColors.primary : "transparent"
@@ -161,7 +162,7 @@ Item {
                             MouseArea {
                                 anchors.fill: parent
                                 cursorShape: Qt.PointingHandCursor
-                                onClicked: root.currentTab = tab.index // qmllint disable unqualified
+                                onClicked: root.currentTab = tab.index
                             }
                         }
                     }

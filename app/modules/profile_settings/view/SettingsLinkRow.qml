@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.Profile
 
 // A link of the settings tab: icon, label and an open-in-new-window mark.
 Item {

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
@@ -23,13 +25,12 @@ Column {
             id: languages
             width: parent.width
             spacing: 12
-            // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
             Repeater {
                 model: [{ code: "en", flag: "🇺🇸", key: "english" }, { code: "ar", flag: "🇸🇦", key: "arabic" }]
                 SettingsTile {
                     required property var modelData
                     objectName: "languageTile_" + modelData.code
-                    width: (languages.width - languages.spacing) / 2 // qmllint disable unqualified
+                    width: (languages.width - languages.spacing) / 2
                     glyph: modelData.flag
                     label: Tr.t(modelData.key)
                     selected: LanguageManager.lang === modelData.code
@@ -47,7 +48,6 @@ Column {
             id: themes
             width: parent.width
             spacing: 12
-            // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
             Repeater {
                 model: [{ mode: ThemeMode.System, icon: "assets/icons/brightness-auto.svg", key: "system" },
                         { mode: ThemeMode.Light, icon: "assets/icons/sun.svg", key: "light" },
@@ -55,7 +55,7 @@ Column {
                 SettingsTile {
                     required property var modelData
                     objectName: "themeTile_" + modelData.key
-                    width: (themes.width - 2 * themes.spacing) / 3 // qmllint disable unqualified
+                    width: (themes.width - 2 * themes.spacing) / 3
                     iconPath: modelData.icon
                     label: Tr.t(modelData.key)
                     selected: ThemeCubit.themeModeIndex === modelData.mode

@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.Profile
 
 // A choice tile of the settings tab: a glyph or icon over a label; the
 // selected tile has a primary border and bold text in the accent text colour.

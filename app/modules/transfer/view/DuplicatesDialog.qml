@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -142,7 +144,7 @@ Item {
                         actionText: Tr.t("keep_this_one")
                         implicitHeight: 36
                         fontPixelSize: 14
-                        onClicked: root.keep(row.itemId) // qmllint disable unqualified
+                        onClicked: root.keep(row.itemId)
                     }
                 }
             }

@@ -8,7 +8,6 @@
 #include "core/di/service_registry.h"
 #include "core/services/files_service/data/files_service.h"
 
-#include <QDebug>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -127,7 +126,7 @@ QString keepForLater(const QString& localPath) {
     try {
         return waiting_uploads::keep(localPath);
     } catch (const std::exception& error) {
-        qWarning().noquote() << QString::fromUtf8(error.what());
+        qCWarning(lcFiles).noquote() << QString::fromUtf8(error.what());
         return {};
     }
 }

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
-import Brinka.Auth
 
 // The frame of the sign-in and registration pages: a scrollable, centred
 // column of staggered parts; a press outside the fields drops the focus.

@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.Auth
 
 // Leaves onboarding for good and opens the sign-in page.
 MainButton {

@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.Auth
 
 // A translucent button with a globe and the other language's name; a tap
 // switches to it.

@@ -1,5 +1,6 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
-import QtQuick.Controls
 import Brinka.Core
 import Brinka.Auth
 
@@ -111,7 +112,6 @@ Rectangle {
                         font.weight: Font.Normal
                     }
                 }
-                // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
                 Repeater {
                     model: ["unlimited_collections_items", "onboarding_available_platforms"]
                     StaggerItem {
@@ -120,7 +120,7 @@ Rectangle {
                         objectName: "onboardingPoint"
                         width: parent.width
                         height: 24
-                        animation: root.staggerStyle // qmllint disable unqualified
+                        animation: root.staggerStyle
                         Row {
                             spacing: 8
                             SvgIcon {

@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.Auth
 
 // The large title made of four runs; the two "italic" runs are accented,
 // the last one in italics.

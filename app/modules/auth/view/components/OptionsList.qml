@@ -1,6 +1,7 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Brinka.Core
-import Brinka.Auth
 
 // A static picture of the library section; literal English, no behaviour.
 Rectangle {
@@ -24,7 +25,6 @@ Rectangle {
             font.letterSpacing: 1.5
             bottomPadding: 4
         }
-        // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
         Repeater {
             model: [
                 { key: "all_bookmarks", icon: "assets/icons/bookmark.svg", on: true },
@@ -34,7 +34,7 @@ Rectangle {
             Rectangle {
                 id: option
                 required property var modelData
-                width: column.width // qmllint disable unqualified
+                width: column.width
                 height: 30
                 radius: 8
                 color: option.modelData.on ? AppColors.primary : "transparent"

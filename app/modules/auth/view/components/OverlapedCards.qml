@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Brinka.Auth
 
@@ -33,7 +35,6 @@ Item {
     // Qt 6.4's type information declares Qt.callLater a property, not a method.
     Component.onCompleted: Qt.callLater(function() { root.started = true }) // qmllint disable type
 
-    // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
     Repeater {
         model: root.samples
         Item {
@@ -41,14 +42,14 @@ Item {
 
             required property var modelData
             required property int index
-            readonly property bool hovered: root.hoveredId === modelData.id // qmllint disable unqualified
+            readonly property bool hovered: root.hoveredId === modelData.id
             property real entrance: 0
 
             objectName: "sampleCard" + modelData.id
             width: 300
             height: 350
-            x: root.width / 2 + modelData.x - width / 2 // qmllint disable unqualified
-            y: root.height / 2 + modelData.y - height / 2 + (1 - entrance) * 40 - (hovered ? 25 : 0) // qmllint disable unqualified
+            x: root.width / 2 + modelData.x - width / 2
+            y: root.height / 2 + modelData.y - height / 2 + (1 - entrance) * 40 - (hovered ? 25 : 0)
             z: hovered ? 100 : index
             rotation: hovered ? 0 : modelData.rotation * 180 / Math.PI
             scale: hovered ? 1.05 : 1
@@ -63,7 +64,7 @@ Item {
 
             SequentialAnimation {
                 id: entranceAnimation
-                running: root.started // qmllint disable unqualified
+                running: root.started
                 PauseAnimation { duration: slot.index * 70 }
                 NumberAnimation { target: slot; property: "entrance"; from: 0; to: 1; duration: 800; easing.type: Easing.OutQuad }
             }
@@ -75,8 +76,8 @@ Item {
             MouseArea {
                 anchors.fill: parent
                 hoverEnabled: true
-                onEntered: root.hoveredId = slot.modelData.id // qmllint disable unqualified
-                onExited: if (root.hoveredId === slot.modelData.id) root.hoveredId = "" // qmllint disable unqualified
+                onEntered: root.hoveredId = slot.modelData.id
+                onExited: if (root.hoveredId === slot.modelData.id) root.hoveredId = ""
             }
         }
     }

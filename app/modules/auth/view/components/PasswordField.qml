@@ -1,6 +1,7 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Brinka.Core
-import Brinka.Auth
 
 // A password input with an eye button that shows or hides the text.
 InputField {
@@ -9,7 +10,6 @@ InputField {
     property bool obscured: true
 
     obscureText: obscured
-    // Qt 6.4's qmllint sees no ids from outside a component: the marked lines read them.
     suffixIcon: Component {
         Item {
             width: 22
@@ -18,14 +18,14 @@ InputField {
                 objectName: "visibilityIcon"
                 anchors.centerIn: parent
                 size: 18
-                path: root.obscured ? "assets/icons/eye-off.svg" : "assets/icons/eye.svg" // qmllint disable unqualified
+                path: root.obscured ? "assets/icons/eye-off.svg" : "assets/icons/eye.svg"
                 color: AppColors.softIcon
             }
             MouseArea {
                 objectName: "visibilityToggle"
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: root.obscured = !root.obscured // qmllint disable unqualified
+                onClicked: root.obscured = !root.obscured
             }
         }
     }

@@ -1,6 +1,5 @@
 import QtQuick
 import Brinka.Core
-import Brinka.Auth
 
 // One sample card of the onboarding: it looks like a card of the library.
 Rectangle {

@@ -1,8 +1,0 @@
-import QtQuick
-import QtQuick.Dialogs
-import Brinka.Core
-
-// The platform's file dialog for one image.
-FileDialog {
-    nameFilters: ["Images (*.jpg *.jpeg *.png *.gif *.webp *.bmp *.heic *.heif)"]
-}
