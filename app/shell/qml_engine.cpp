@@ -1,5 +1,6 @@
 #include "shell/qml_engine.h"
 
+#include "core/logging/log_categories.h"
 #include "core/theme/app_fonts.h"
 #include "core/ui/icon_image_provider.h"
 #include "core/ui/image_cache.h"
@@ -27,7 +28,7 @@ void setupQmlEngine(QQmlEngine& engine) {
     if (!fontsLoaded) {
         fontsLoaded = true;
         for (const auto& file : loadAppFonts())
-            qWarning().noquote() << QStringLiteral("font not loaded: ") + file;
+            qCWarning(lcShell).noquote() << QStringLiteral("font not loaded: ") + file;
     }
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.addImageProvider(QStringLiteral("icon"), new IconImageProvider());

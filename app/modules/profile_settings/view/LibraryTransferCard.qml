@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import Brinka.Core
-import Brinka.Items
 import Brinka.Transfer
 import Brinka.Profile
 

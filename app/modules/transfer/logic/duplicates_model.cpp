@@ -103,7 +103,7 @@ QCoro::Task<void> DuplicatesModel::reloadTask() {
     try {
         found = co_await cubit->duplicatesTask();
     } catch (const std::exception& error) {
-        qCWarning(lcItems).noquote() << QStringLiteral("Reading the links saved twice failed: ") +
+        qCWarning(lcTransfer).noquote() << QStringLiteral("Reading the links saved twice failed: ") +
                                             QString::fromUtf8(error.what());
     }
     if (!self)

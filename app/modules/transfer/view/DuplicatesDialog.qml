@@ -4,7 +4,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Brinka.Core
-import Brinka.Items
 import Brinka.Transfer
 
 // The links saved more than once, one group per address, newest first in a
