@@ -68,7 +68,7 @@ Fetched fetchPlain(QNetworkAccessManager& network, const QString& url, const QSt
     for (int offset = 0; offset < rows; offset += kPage) {
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("select"),
-                           QString::fromLatin1(ItemRemoteDataSource::kColumns));
+                           QString::fromLatin1(ItemRemoteDataSource::kRowColumns));
         query.addQueryItem(QStringLiteral("user_id"), QStringLiteral("eq.") + userId);
         query.addQueryItem(QStringLiteral("order"), QStringLiteral("created_at.desc,id.desc"));
         query.addQueryItem(QStringLiteral("offset"), QString::number(offset));
@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
     }
 
     printBenchLine("first_sync_10k", {median(oursMs), "ms", 0}, {median(plainMs), "ms", 0},
-                   "≤ 2.5× plain paging (ours parses, stores and indexes every row for search)");
+                   "≤ 1.3× plain paging");
     std::printf("first sync: %d round(s), medians; %d rows on the backend, %lld in the new "
                 "mirror\n",
                 rounds, rows, static_cast<long long>(stored));

@@ -298,9 +298,9 @@ private slots:
             names.append(indexes.textAt(0));
         indexes.reset();
         QCOMPARE(names,
-                 (QStringList{"items_collection_order", "items_list_order", "items_search_delete",
-                              "items_search_insert", "items_search_update", "items_unchecked_order",
-                              "items_url_normalized"}));
+                 (QStringList{"items_collection_id", "items_collection_order", "items_list_order",
+                              "items_search_delete", "items_search_insert", "items_search_update",
+                              "items_unchecked_order", "items_url_normalized"}));
         // The list's indexes order a second's rows as the list reads them.
         auto& listIndex = raw.prepare(
             QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN ('items_list_order', "

@@ -151,11 +151,13 @@ private slots:
         CollectionCubit collections(std::make_shared<CollectionRepository>(
             std::make_shared<CollectionRemoteDataSource>(phone.test.client), phone.database(),
             phone.repository->sharedOutbox()));
+        phone.cubit->followCollections(&collections);
         settle(collections.getCollectionsTask());
         // Every link in the collection, under `name` (and `icon`, when given).
+        qsizetype links = 3;
         const auto shown = [&](const QString& name, std::optional<QString> icon = std::nullopt) {
             const auto items = phone.localItems();
-            if (items.size() != 3)
+            if (items.size() != links)
                 return false;
             for (const auto& item : items) {
                 if (!item.collection || item.collection->id != reading.id ||
@@ -181,6 +183,30 @@ private slots:
                    .execute());
         QVERIFY(settle(phone.sync->delta()));
         settle(collections.getCollectionsTask());
+        QVERIFY(shown(QStringLiteral("Shelf"), QStringLiteral("🗂")));
+        // The list the user sees follows, not only the mirror.
+        const auto listed = [&](const QString& name) {
+            ItemsListModel* list = phone.cubit->items();
+            if (list->rowCount() != links)
+                return false;
+            for (int row = 0; row < list->rowCount(); ++row) {
+                if (list->data(list->index(row), ItemsListModel::CollectionNameRole).toString() !=
+                    name)
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY(listed(QStringLiteral("Shelf")));
+
+        // A link moved into the collection elsewhere comes by a delta alone
+        // and shows the collection as this device already knows it.
+        const auto moved = laptop.insertRows(1, QStringLiteral("Moved"));
+        settle(laptop.test.client->from(QStringLiteral("items"))
+                   .update(QJsonObject{{QStringLiteral("parent_id"), *reading.id}})
+                   .eq(QStringLiteral("id"), *moved.first().id)
+                   .execute());
+        links = 4;
+        QVERIFY(settle(phone.sync->delta()));
         QVERIFY(shown(QStringLiteral("Shelf"), QStringLiteral("🗂")));
     }
 

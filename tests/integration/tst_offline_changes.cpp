@@ -121,6 +121,12 @@ private slots:
 
         auto laptop = secondDevice(m_env, email);
         QVERIFY(settle(laptop.cubit->runInitialSync()));
+        // The links carry their collection's id; its name comes with the
+        // load of the collections.
+        CollectionCubit laptopCollections(std::make_shared<CollectionRepository>(
+            std::make_shared<CollectionRemoteDataSource>(laptop.test.client), laptop.database(),
+            laptop.repository->sharedOutbox()));
+        settle(laptopCollections.getCollectionsTask());
         const auto seen = laptop.localItems();
         QCOMPARE(seen.size(), 3);
         QMap<QString, ItemModel> byUrl;

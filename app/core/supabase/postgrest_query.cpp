@@ -39,6 +39,10 @@ PostgrestQuery& PostgrestQuery::after(const QString& column, const QString& idCo
                                       const PageKey& key, bool ascending) {
     const QString op = ascending ? QStringLiteral(".gt.") : QStringLiteral(".lt.");
     const QString value = quoted(key.value);
+    // The bound on the column alone is implied by the pair below; a backend
+    // can start its index walk there instead of filtering every row before.
+    m_filters.append(
+        {column, (ascending ? QStringLiteral("gte.") : QStringLiteral("lte.")) + key.value});
     m_filters.append(
         {QStringLiteral("or"), QLatin1Char('(') + column + op + value + QStringLiteral(",and(") +
                                    column + QStringLiteral(".eq.") + value + QLatin1Char(',') +

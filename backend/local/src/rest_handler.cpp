@@ -140,10 +140,15 @@ void guarded(const httplib::Request& req, httplib::Response& res, const Config& 
     }
 }
 
-// The answer, its row count and its first row; each row is charged to the
-// answer's size as it is added.
-const char* kWrap = "select coalesce(json_agg(_r), '[]')::text, count(*)::text, "
-                    "(json_agg(_r) -> 0)::text from (";
+// The answer, its row count and, for a single-object answer, its first row;
+// each row is charged to the answer's size as it is added. A list answer is
+// serialised once: taking its first row would read the whole array again.
+std::string wrap(bool single) {
+    return single ? "select coalesce(json_agg(_r), '[]')::text, count(*)::text, "
+                    "(json_agg(_r) -> 0)::text from ("
+                  : "select coalesce(json_agg(_r), '[]')::text, count(*)::text, "
+                    "null::text from (";
+}
 const char* kWrapEnd = ") _r where brinka_api.take_answer_bytes(pg_column_size(_r.*))";
 
 void handle_table(const httplib::Request& req, httplib::Response& res, const Config& cfg,
@@ -164,7 +169,7 @@ void handle_table(const httplib::Request& req, httplib::Response& res, const Con
         Binder binder;
         int counter = 0;
         const std::string target = "public." + quote_ident(table.name);
-        std::string sql = kWrap;
+        std::string sql = wrap(single);
         std::string output;
         // The rows matched in all, asked for with "Prefer: count=exact".
         std::string count_sql;
@@ -229,7 +234,8 @@ void handle_table(const httplib::Request& req, httplib::Response& res, const Con
                         build_where(table, "_t", q.where, binder) + " returning _t.*";
             }
             const std::string list = build_select_list(cat, table, "_t", q.select, counter);
-            sql = "with _w as (" + write + ") " + kWrap + "select " + list + " from _w _t" + kWrapEnd;
+            sql = "with _w as (" + write + ") " + wrap(single) + "select " + list + " from _w _t" +
+                  kWrapEnd;
         }
 
         act_as(caller);

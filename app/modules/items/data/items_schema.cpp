@@ -166,6 +166,14 @@ void addItemsEditTime(SqliteConnection& connection) {
             QStringLiteral("ALTER TABLE items_table ADD COLUMN edited_at INTEGER NULL"));
 }
 
+// Every row of a collection, deleted ones too, found by its id: what keeps
+// the copies the rows hold of their collection current after a write of the
+// rows or of the collection. Safe to run again.
+void addItemsCollectionIndex(SqliteConnection& connection) {
+    connection.execute(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS items_collection_id ON items_table (collection_id)"));
+}
+
 // Per item and field, the value an edit lost to another device's newer one.
 // It cannot be fetched again, so no upgrade ever rebuilds it.
 const char* const kCreateConflicts = R"(
@@ -204,6 +212,7 @@ void createItems(SqliteConnection& connection) {
     addItemsLinkHealth(connection);
     addItemsEditTime(connection);
     addConflicts(connection);
+    addItemsCollectionIndex(connection);
 }
 
 } // namespace
@@ -230,6 +239,8 @@ SchemaPart itemsSchema() {
             {12, orderListByIdOrder, {}},
             // Each item's edit time, over the rows kept.
             {13, addItemsEditTime, {}},
+            // The rows of a collection by its id, over the rows kept.
+            {14, addItemsCollectionIndex, {}},
         },
     };
 }

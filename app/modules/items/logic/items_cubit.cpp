@@ -226,6 +226,11 @@ void ItemsCubit::openCollection(qint64 collectionId) {
 void ItemsCubit::followCollections(CollectionCubit* collections) {
     connect(collections, &CollectionCubit::collectionOpened, this, &ItemsCubit::openCollection,
             Qt::UniqueConnection);
+    // The rows show their collection's name and icon as the mirror's
+    // collections have them: a load or rename of the collections (which may
+    // land after the rows, as on a new device) shows on the held rows too.
+    connect(collections, &CollectionCubit::getCollectionsChanged, this, &ItemsCubit::refreshShown,
+            Qt::UniqueConnection);
 }
 
 void ItemsCubit::leaveCollection(qint64 collectionId) {

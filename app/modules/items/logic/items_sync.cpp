@@ -68,12 +68,18 @@ QCoro::Task<ItemsSync::Result> ItemsSync::runFull(StopToken token) {
     std::optional<QDateTime> firstAnswerDate =
         resumed ? std::optional(resumed->firstAnswerDate) : std::nullopt;
     try {
+        // The next page is asked for as soon as this one names where it
+        // ends, and comes while this one is stored.
+        std::optional<QCoro::Task<Either<ItemsPage>>> coming(repository->fullSyncPage(after));
         do {
-            const auto page = co_await repository->fullSyncPage(after);
+            const auto page = co_await std::move(*coming);
+            coming.reset();
             if (stopped())
                 co_return kStopped;
             if (!page)
                 co_return failed(page.error().message);
+            if (page->next)
+                coming.emplace(repository->fullSyncPage(page->next));
             if (!firstAnswerDate)
                 firstAnswerDate =
                     page->serverDate.isValid() ? page->serverDate : QDateTime::currentDateTimeUtc();

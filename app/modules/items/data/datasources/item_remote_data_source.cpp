@@ -37,6 +37,32 @@ QList<ItemModel> itemsFrom(const QJsonValue& rows) {
     return items;
 }
 
+// A row read without its collection keeps the collection's id, which the
+// mirror completes from its own collections.
+ItemModel bareRowFrom(const QJsonObject& row) {
+    ItemModel item = ItemModel::fromJson(row);
+    if (!item.collection) {
+        if (const auto parentId = json::optScalarText(row, QStringLiteral("parent_id"))) {
+            bool ok = false;
+            const qint64 id = parentId->toLongLong(&ok);
+            if (!ok)
+                throw JsonFormatError(QStringLiteral("a row's parent_id is not a number"));
+            CollectionModel collection;
+            collection.id = id;
+            item.collection = std::move(collection);
+        }
+    }
+    return item;
+}
+
+QList<ItemModel> bareRowsFrom(const QJsonArray& rows) {
+    QList<ItemModel> items;
+    items.reserve(rows.size());
+    for (const auto& row : rows)
+        items.append(bareRowFrom(row.toObject()));
+    return items;
+}
+
 QString nowIso() {
     return json::toIsoUtc(QDateTime::currentDateTimeUtc());
 }
@@ -110,8 +136,8 @@ void ItemRemoteDataSource::applyFilter(PostgrestQuery& query,
 
 ItemsPage ItemRemoteDataSource::pageFrom(const PostgrestResponse& response,
                                          const QString& keyColumn, int asked) {
-    ItemsPage page{itemsFrom(response.body), response.serverDate, std::nullopt, response.total};
     const QJsonArray rows = response.body.toArray();
+    ItemsPage page{bareRowsFrom(rows), response.serverDate, std::nullopt, response.total};
     const qint64 count = rows.size();
     // A backend that caps its answers below what was asked still tells the
     // total; without a total only a full page means there may be more.
@@ -132,7 +158,7 @@ QCoro::Task<Either<ItemsPage>> ItemRemoteDataSource::getItems(std::optional<Page
     co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<ItemsPage> {
         const QString created = QStringLiteral("created_at");
         auto query = client->from(kTable);
-        query.select(QLatin1String(kColumns)).eq(QStringLiteral("user_id"), requireUserId());
+        query.select(QLatin1String(kRowColumns)).eq(QStringLiteral("user_id"), requireUserId());
         if (after)
             query.after(created, QStringLiteral("id"), *after, false);
         query.order(created, false)
@@ -149,7 +175,7 @@ QCoro::Task<Either<ItemsPage>> ItemRemoteDataSource::fetchDeltaItems(QDateTime s
     co_return co_await resolveSupabaseAsync([&]() -> QCoro::Task<ItemsPage> {
         const QString updated = QStringLiteral("updated_at");
         auto query = client->from(kTable);
-        query.select(QLatin1String(kColumns))
+        query.select(QLatin1String(kRowColumns))
             .eq(QStringLiteral("user_id"), requireUserId())
             .gt(updated, json::toIsoUtc(since));
         if (after)
@@ -391,14 +417,11 @@ QCoro::Task<Either<QList<ItemModel>>> ItemRemoteDataSource::insertRows(QJsonArra
             named.insert(QStringLiteral("user_id"), userId);
             owned.append(named);
         }
-        const auto answer =
-            co_await client->from(kTable).insert(owned).select(QLatin1String(kColumns)).execute();
-        QList<ItemModel> stored;
-        const QJsonArray answered = answer.toArray();
-        stored.reserve(answered.size());
-        for (const auto& row : answered)
-            stored.append(ItemModel::fromJson(row.toObject()));
-        co_return stored;
+        const auto answer = co_await client->from(kTable)
+                                .insert(owned)
+                                .select(QLatin1String(kRowColumns))
+                                .execute();
+        co_return bareRowsFrom(answer.toArray());
     });
 }
 

@@ -88,6 +88,10 @@ public:
     static constexpr int kSyncPageSize = 1000;
     // Every row asked for carries its collection embedded under "collection".
     static constexpr const char* kColumns = "*,collection:collections!parent_id(*)";
+    // The sync's pages and the import's answers carry the row alone: the
+    // collections come by their own sync, and the mirror shows the item's
+    // collection (by its parent_id) as its collections table has it.
+    static constexpr const char* kRowColumns = "*";
 
     explicit ItemRemoteDataSource(std::shared_ptr<SupabaseClient> client,
                                   std::shared_ptr<FilesService> files = nullptr);
