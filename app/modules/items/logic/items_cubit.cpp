@@ -523,9 +523,27 @@ QCoro::Task<ItemsCubit::ChangeOutcome> ItemsCubit::runChange(Change change, Refu
     co_return ChangeOutcome::Failed;
 }
 
+namespace {
+
+// The repository's add, keeping the new item's id for the caller.
+QCoro::Task<Either<ItemModel>> addNoting(ItemRepository& repo, ItemModel item,
+                                         std::shared_ptr<QString> added) {
+    auto stored = co_await repo.add(std::move(item));
+    if (stored)
+        *added = stored->id.value_or(QString());
+    co_return stored;
+}
+
+} // namespace
+
 QCoro::Task<ItemsCubit::ChangeOutcome> ItemsCubit::addItemTask(ItemModel item) {
-    auto change = [item](ItemRepository& repo) { return repo.add(item); };
-    co_return co_await runChange(std::move(change));
+    QPointer<ItemsCubit> self(this);
+    auto added = std::make_shared<QString>();
+    auto change = [item, added](ItemRepository& repo) { return addNoting(repo, item, added); };
+    const auto outcome = co_await runChange(std::move(change));
+    if (self && outcome == ChangeOutcome::Saved && !added->isEmpty())
+        emit itemAdded(*added);
+    co_return outcome;
 }
 
 QCoro::Task<ItemsCubit::ChangeOutcome>

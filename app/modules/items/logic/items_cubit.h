@@ -178,6 +178,9 @@ signals:
     // These items left the library (deleted here or by a sync), held in the
     // window or not.
     void itemsRemoved(const QStringList& ids);
+    // A new item is stored on this device (and waits in the outbox until
+    // the backend has it).
+    void itemAdded(const QString& id);
 
 private:
     void publish(ItemsState next);
