@@ -13,6 +13,9 @@
 #ifdef Q_OS_WIN
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <cerrno>
+#include <unistd.h>
 #endif
 
 namespace brinka::native_host {
@@ -228,16 +231,22 @@ void Host::start() {
     // Blocking reads on a thread of their own; what they bring is handed to
     // this object's thread in order.
     QThread* reader = QThread::create([this] {
+        // read(), not fread(): a browser waits for the answer with the pipe
+        // still open, so what has arrived is taken as it is.
         char chunk[64 * 1024];
         for (;;) {
-            const size_t read = std::fread(chunk, 1, sizeof chunk, stdin);
-            if (read > 0) {
-                QByteArray bytes(chunk, qsizetype(read));
-                QMetaObject::invokeMethod(this, [this, bytes] { received(bytes); },
-                                          Qt::QueuedConnection);
-            }
-            if (read < sizeof chunk && (std::feof(stdin) || std::ferror(stdin)))
+#ifdef Q_OS_WIN
+            const int got = _read(_fileno(stdin), chunk, unsigned(sizeof chunk));
+#else
+            const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR)
+                continue;
+#endif
+            if (got <= 0)
                 break;
+            QByteArray bytes(chunk, qsizetype(got));
+            QMetaObject::invokeMethod(this, [this, bytes] { received(bytes); },
+                                      Qt::QueuedConnection);
         }
         QMetaObject::invokeMethod(this, [this] { ended(); }, Qt::QueuedConnection);
     });

@@ -32,10 +32,10 @@ inline constexpr qsizetype kMaxSelectionChars = 10000;
 inline constexpr qsizetype kMaxTags = 50;
 inline constexpr qsizetype kMaxTagChars = 100;
 
-// The extension's ids: Chromium's follows from the fixed key in its
-// manifest, Firefox's is written there.
-inline constexpr auto kChromiumExtensionId = "eadhddbjgmbmabhibjhbhahbeidkgblb";
-inline constexpr auto kFirefoxExtensionId = "capture@brinka.app";
+// The extension's ids (browser-extension/CMakeLists.txt): Chromium's
+// follows from the fixed key in its manifest, Firefox's is written there.
+inline constexpr auto kChromiumExtensionId = BRINKA_CHROMIUM_EXTENSION_ID;
+inline constexpr auto kFirefoxExtensionId = BRINKA_FIREFOX_EXTENSION_ID;
 
 // One message read off the stream, or why the next one cannot be.
 struct Frame {

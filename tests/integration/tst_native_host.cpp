@@ -242,6 +242,31 @@ private slots:
         QCOMPARE(rows.at(1).toObject().value("description").toString(), QStringLiteral("the chosen words"));
     }
 
+    // A browser keeps the pipe open until the answer came: each message is
+    // answered as it arrives, not when the input ends.
+    void eachMessageIsAnsweredWhileTheInputStaysOpen() {
+        QTemporaryDir data;
+        QProcess host;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("BRINKA_DATA_DIR"), data.path());
+        environment.insert(QStringLiteral("BRINKA_ENV_FILE"),
+                           qEnvironmentVariable("BRINKA_TEST_BACKEND_ENV"));
+        host.setProcessEnvironment(environment);
+        host.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/brinka-cli"),
+                   {QStringLiteral("native-host"), kOrigin});
+        QVERIFY(host.waitForStarted(30000));
+        for (int round = 0; round < 2; ++round) {
+            host.write(framed(QJsonObject{{"kind", "flush"}}));
+            QByteArray answer;
+            QTRY_VERIFY_WITH_TIMEOUT((answer += host.readAllStandardOutput()).size() > 4, 30000);
+            QCOMPARE(answersIn(answer).value(0).value("error").toString(),
+                     QStringLiteral("Not signed in: sign in to Brinka first."));
+        }
+        host.closeWriteChannel();
+        QVERIFY(host.waitForFinished(30000));
+        QCOMPARE(host.exitCode(), 0);
+    }
+
     // Started by anything but our extension, the host answers nothing.
     void anotherCallerIsRefused() {
         QTemporaryDir data;
