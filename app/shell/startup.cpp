@@ -15,7 +15,9 @@
 #include "core/ui/qml_registration.h"
 #include "modules/auth/data/profile_store.h"
 #include "modules/collections/logic/collection_cubit.h"
+#include "core/instance/launch_handoff.h"
 #include "modules/items/logic/items_cubit.h"
+#include "modules/items/logic/link_capture.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -101,7 +103,15 @@ int runApp(int argc, char** argv) {
     setupQmlEngine(engine);
     // The first location: a deep link from the command line or a "brinka://"
     // address, else "/home"; the guard decides from there.
-    AppRouter::instance().start(startLocationFrom(options.startLocation));
+    // Links that save or show an item are the capture's, at the first
+    // launch as at every later one; the library takes them once it shows.
+    auto& capture = LinkCapture::instance();
+    capture.follow(sl().get<ItemsCubit>());
+    setLaunchLocationTaker([&capture](const QString& location, bool* raise) {
+        return capture.take(location, raise);
+    });
+    const bool captured = capture.take(options.startLocation);
+    AppRouter::instance().start(startLocationFrom(captured ? QString() : options.startLocation));
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
         [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);

@@ -547,7 +547,8 @@ QCoro::Task<ItemsCubit::ChangeOutcome> ItemsCubit::addItemTask(ItemModel item) {
 }
 
 QCoro::Task<ItemsCubit::ChangeOutcome>
-ItemsCubit::addItemFromUrlTask(std::optional<CollectionModel> collection, QString url) {
+ItemsCubit::addItemFromUrlTask(std::optional<CollectionModel> collection, QString url,
+                               QString fallbackTitle) {
     QPointer<ItemsCubit> self(this);
     publishPostStatus(UiStatus::loading);
     try {
@@ -556,6 +557,8 @@ ItemsCubit::addItemFromUrlTask(std::optional<CollectionModel> collection, QStrin
         if (!self)
             co_return ChangeOutcome::Dropped;
         item = item.copyWith(collection);
+        if (!fallbackTitle.isEmpty() && (!item.title || item.title->isEmpty()))
+            item.title = fallbackTitle;
         co_return co_await addItemTask(item);
     } catch (const std::exception& error) {
         qWarning().noquote() << QStringLiteral("Adding from a link failed: ") +
@@ -681,11 +684,12 @@ QCoro::Task<void> ItemsCubit::bulkMoveAndReport(QStringList ids,
         done.call({QJSValue(saved)});
 }
 
-void ItemsCubit::addItemFromUrlIn(const QVariant& collection, const QString& url) {
+void ItemsCubit::addItemFromUrlIn(const QVariant& collection, const QString& url,
+                                  const QString& fallbackTitle) {
     std::optional<CollectionModel> chosen;
     if (collection.canConvert<CollectionValue>())
         chosen = collection.value<CollectionValue>().toOptional();
-    addItemFromUrlTask(chosen, url);
+    addItemFromUrlTask(chosen, url, fallbackTitle);
 }
 
 ItemsCubit* ItemsCubit::create(QQmlEngine*, QJSEngine*) {

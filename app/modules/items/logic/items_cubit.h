@@ -108,7 +108,8 @@ public:
     // value, sent as a new edit.
     Q_INVOKABLE void resolveConflict(const QString& id, const QString& field, bool keepMine);
     // Quick add with the chosen collection (a CollectionValue, or nothing).
-    Q_INVOKABLE void addItemFromUrlIn(const QVariant& collection, const QString& url);
+    Q_INVOKABLE void addItemFromUrlIn(const QVariant& collection, const QString& url,
+                                      const QString& fallbackTitle = QString());
     // The item with this id among the rows held.
     [[nodiscard]] std::optional<ItemModel> shownItem(const QString& id) const;
     // The same, else as the mirror has it (a row outside the window).
@@ -140,8 +141,10 @@ public:
     bool applyFilter(const ItemsFilterModel& filter);
 
     QCoro::Task<ChangeOutcome> addItemTask(ItemModel item);
+    // `fallbackTitle`: the title when the page gives none (a link handed
+    // over with its title).
     QCoro::Task<ChangeOutcome> addItemFromUrlTask(std::optional<CollectionModel> collection,
-                                                  QString url);
+                                                  QString url, QString fallbackTitle = {});
     // Writes what the edit form shows. `removedThumbnail`: the saved
     // thumbnail the user took away in the form (the column is cleared and the
     // stored file deleted).
