@@ -10,7 +10,11 @@ if(BRINKA_HOST_SCOPE STREQUAL "user")
                       "${home}/.config/google-chrome/NativeMessagingHosts")
     set(firefox_dir "${home}/.mozilla/native-messaging-hosts")
 elseif(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
-    set(chromium_dirs /etc/chromium/native-messaging-hosts /etc/opt/chrome/native-messaging-hosts)
+    set(chromium_dirs /etc/chromium/native-messaging-hosts)
+    # The Debian package links Chrome's in postinst (it may not ship /etc/opt).
+    if(NOT "$ENV{BRINKA_DEBIAN_PACKAGE}")
+        list(APPEND chromium_dirs /etc/opt/chrome/native-messaging-hosts)
+    endif()
     set(firefox_dir /usr/lib/mozilla/native-messaging-hosts)
 else()
     set(chromium_dirs "${CMAKE_INSTALL_PREFIX}/etc/chromium/native-messaging-hosts"
