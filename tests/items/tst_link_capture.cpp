@@ -73,7 +73,6 @@ private slots:
     // waits for it; a refusal is said at once; other links pass through.
     void linksWaitForTheLibrary() {
         auto& capture = LinkCapture::instance();
-        capture.libraryHidden();
         QSignalSpy quickAdd(&capture, &LinkCapture::quickAddRequested);
         QSignalSpy refused(&capture, &LinkCapture::refused);
         QSignalSpy opened(&capture, &LinkCapture::itemRequested);
@@ -101,6 +100,20 @@ private slots:
         capture.libraryShown();
         QCOMPARE(quickAdd.size(), 1);
         QCOMPARE(refused.size(), 1);
+        // While a second page shows, the first leaving does not make links wait.
+        capture.libraryShown();
+        capture.libraryHidden();
+        QVERIFY(capture.take(QStringLiteral("brinka://open?item=6")));
+        QCOMPARE(opened.size(), 2);
+        capture.libraryHidden();
+        QVERIFY(capture.take(QStringLiteral("brinka://open?item=7")));
+        QCOMPARE(opened.size(), 2);
+        // A save made elsewhere is not kept for later.
+        QVERIFY(capture.take(QStringLiteral("brinka://saved?item=8")));
+        capture.libraryShown();
+        QCOMPARE(opened.size(), 3);
+        QCOMPARE(opened.last().first().toString(), QStringLiteral("7"));
+        capture.libraryHidden();
     }
 
     void pastesAndDropsOfferOnlyWebAddressesAndBookmarkFiles() {

@@ -105,16 +105,18 @@ bool LinkCapture::take(const QString& location, bool* raise) {
     if (raise)
         *raise = link.kind != CaptureLink::Kind::Saved;
     // A refusal needs no library: it is said at once, wherever the user is.
+    // A save made elsewhere only matters to a library on screen (a later
+    // start reads the mirror anyway).
     const bool refusal = link.kind == CaptureLink::Kind::Add && !link.errorKey.isEmpty();
-    if (m_ready || refusal || link.kind == CaptureLink::Kind::Saved)
+    if (m_shown > 0 || refusal)
         handle(link);
-    else
+    else if (link.kind != CaptureLink::Kind::Saved)
         m_waiting.append(link);
     return true;
 }
 
 void LinkCapture::libraryShown() {
-    m_ready = true;
+    ++m_shown;
     const auto waiting = std::exchange(m_waiting, {});
     for (const CaptureLink& link : waiting)
         handle(link);

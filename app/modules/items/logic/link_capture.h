@@ -60,9 +60,10 @@ public:
     [[nodiscard]] bool saveStraightAway() const;
     void setSaveStraightAway(bool on);
 
-    // The library shows and can open dialogs: what waited is handled now.
+    // A library page shows and can open dialogs (what waited is handled
+    // now), or no longer shows; links wait while none does.
     Q_INVOKABLE void libraryShown();
-    Q_INVOKABLE void libraryHidden() { m_ready = false; }
+    Q_INVOKABLE void libraryHidden() { m_shown = std::max(0, m_shown - 1); }
     // Takes back a save made at once.
     Q_INVOKABLE void undo(const QString& itemId);
     // The collection of the newest item added on this device, kept for
@@ -103,7 +104,7 @@ private:
     QCoro::Task<void> requestQuickAdd(CaptureLink link);
 
     QUrl m_pendingImport;
-    bool m_ready = false;
+    int m_shown = 0; // library pages showing
     QList<CaptureLink> m_waiting;
 };
 

@@ -12,9 +12,20 @@ Item {
 
     ItemAddActions { id: actions }
 
-    // The first library page to show takes what waited.
-    onVisibleChanged: if (visible) LinkCapture.libraryShown()
-    Component.onCompleted: if (visible) LinkCapture.libraryShown()
+    // Links wait while no library page shows; the first to show takes them.
+    property bool counted: false
+    function count(shown) {
+        if (shown === root.counted)
+            return
+        root.counted = shown
+        if (shown)
+            LinkCapture.libraryShown()
+        else
+            LinkCapture.libraryHidden()
+    }
+    onVisibleChanged: root.count(root.visible)
+    Component.onCompleted: root.count(root.visible)
+    Component.onDestruction: root.count(false)
 
     Shortcut {
         sequence: "Ctrl+Shift+S"
