@@ -495,8 +495,12 @@ class Run:
     # 8
     def arabic_and_dark(self):
         self.open_settings()
-        self.s.wheel(640, 500, down=True, clicks=10)
-        self.settle()
+        # Down to the theme tiles, however many cards the settings hold.
+        for _ in range(8):
+            self.s.wheel(640, 500, down=True, clicks=2)
+            self.settle()
+            if self.s.find("Dark", region=(340, 60, 600, 700)):
+                break
         self.s.click_text("Dark", region=(340, 60, 600, 700))
         self.settle(1)
         background = self.s.shot().crop(0, 0, 330, 800).mean()

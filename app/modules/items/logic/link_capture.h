@@ -55,7 +55,8 @@ public:
 
     // Whether `location` is a capture link (taken here, the router never
     // sees it). `raise`: whether the window should come forward for it.
-    bool take(const QString& location, bool* raise = nullptr);
+    bool take(const QString& location, bool* raise);
+    Q_INVOKABLE bool take(const QString& location) { return take(location, nullptr); }
 
     [[nodiscard]] bool saveStraightAway() const;
     void setSaveStraightAway(bool on);

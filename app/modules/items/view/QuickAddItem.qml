@@ -64,6 +64,8 @@ Item {
                              Math.min(screenHeight * 0.6, currentStep.implicitHeight + 48))
     clip: true
 
+    // The dialog sets its properties once the content is made.
+    onStartUrlChanged: if (root.startUrl !== "") urlStep.url = root.startUrl
     Component.onCompleted: {
         // An outcome left from an earlier dialog must not close this one.
         Items.resetPostStatus()
