@@ -517,7 +517,7 @@ int main(int argc, char** argv) {
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));
     parser.process(app);
     const QStringList positional = parser.positionalArguments();
-    const QStringList commands{"login", "logout", "add",  "import",
+    const QStringList commands{"login",  "logout", "add",  "import",
                                "export", "list",   "sync", "native-host"};
     if (positional.isEmpty() || !commands.contains(positional.first())) {
         std::fputs(qPrintable(parser.helpText()), stderr);

@@ -180,8 +180,8 @@ std::expected<Request, QString> parseRequest(QByteArrayView payload) {
             return refuse(QStringLiteral("\"html\" must be a text"));
         request.html = html.toString();
         if (request.html.toUtf8().size() > kMaxPageBytes)
-            return refuse(QStringLiteral("the page is larger than %1 MiB").arg(
-                sizeInMiB(kMaxPageBytes)));
+            return refuse(
+                QStringLiteral("the page is larger than %1 MiB").arg(sizeInMiB(kMaxPageBytes)));
     }
     const QJsonValue collection = message.value(QLatin1String("collection"));
     if (!collection.isUndefined() && !collection.isNull()) {
@@ -194,7 +194,8 @@ std::expected<Request, QString> parseRequest(QByteArrayView payload) {
     const QJsonValue tags = message.value(QLatin1String("tags"));
     if (!tags.isUndefined() && !tags.isNull()) {
         if (!tags.isArray() || tags.toArray().size() > kMaxTags)
-            return refuse(QStringLiteral("\"tags\" must be a list of at most %1 texts").arg(kMaxTags));
+            return refuse(
+                QStringLiteral("\"tags\" must be a list of at most %1 texts").arg(kMaxTags));
         for (const QJsonValue& tag : tags.toArray()) {
             const QString text = tag.toString().simplified();
             if (!tag.isString() || text.size() > kMaxTagChars)
@@ -245,10 +246,11 @@ void Host::start() {
             if (got <= 0)
                 break;
             QByteArray bytes(chunk, qsizetype(got));
-            QMetaObject::invokeMethod(this, [this, bytes] { received(bytes); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, bytes] { received(bytes); }, Qt::QueuedConnection);
         }
-        QMetaObject::invokeMethod(this, [this] { ended(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { ended(); }, Qt::QueuedConnection);
     });
     reader->setParent(this);
     reader->start();

@@ -9,15 +9,15 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QCoroTask>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QCoroTask>
 #include <deque>
-#include <functional>
 #include <expected>
+#include <functional>
 #include <optional>
 
 namespace brinka::native_host {

@@ -20,8 +20,8 @@
 #include <QCoroSignal>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QJsonArray>
+#include <QProcess>
 #include <QUrlQuery>
 
 namespace brinka::native_host {
@@ -37,7 +37,8 @@ QJsonObject outcome(const QString& name) {
 void tellTheApp(const QString& location, bool start = false) {
     if (SingleInstance(SingleInstance::defaultSocketName()).handOff(location, 1500) || !start)
         return;
-    const QString app = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("brinka"));
+    const QString app =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("brinka"));
     if (QFileInfo(app).isExecutable())
         QProcess::startDetached(app, {location});
 }
@@ -138,7 +139,8 @@ QCoro::Task<QJsonObject> collections() {
     auto& cubit = sl().get<CollectionCubit>();
     co_await cubit.getCollectionsTask(false);
     QJsonArray list;
-    appendCollections(list, cubit.state().getCollections.data().value_or(QList<CollectionModel>()), QString());
+    appendCollections(list, cubit.state().getCollections.data().value_or(QList<CollectionModel>()),
+                      QString());
     QJsonObject answer = outcome(QStringLiteral("collections"));
     answer.insert(QStringLiteral("collections"), list);
     co_return answer;
@@ -157,7 +159,8 @@ QCoro::Task<QJsonObject> answerFromLibrary(Request request, bool signedIn) {
         co_return co_await collections();
     case Kind::Flush: {
         const int waiting = co_await sendWaiting();
-        QJsonObject answer = outcome(waiting > 0 ? QStringLiteral("waiting") : QStringLiteral("sent"));
+        QJsonObject answer =
+            outcome(waiting > 0 ? QStringLiteral("waiting") : QStringLiteral("sent"));
         answer.insert(QStringLiteral("waiting"), waiting);
         co_return answer;
     }

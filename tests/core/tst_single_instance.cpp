@@ -216,14 +216,15 @@ private slots:
             QCOMPARE(second.process.exitCode(), 0);
         }
         QByteArray log;
-        QTRY_VERIFY2_WITH_TIMEOUT(
-            (log += first.process.readAllStandardError()).count("taking a link of another launch") == 2,
-            log.constData(), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT((log += first.process.readAllStandardError())
+                                          .count("taking a link of another launch") == 2,
+                                  log.constData(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT((log += first.process.readAllStandardError())
                                      .contains("refusing a link to add: not a web address"),
                                  10000);
         // Neither became a page of the router.
-        QVERIFY2(!log.contains("for another launch\n") || !log.contains("opening /add"), log.constData());
+        QVERIFY2(!log.contains("for another launch\n") || !log.contains("opening /add"),
+                 log.constData());
         QCOMPARE(log.count("refusing a link to add"), 1);
         first.process.kill();
         QVERIFY(first.process.waitForFinished(10000));

@@ -109,7 +109,8 @@ private slots:
         const QByteArray stream = framed(first) + oversized + framed(second);
         QList<native_host::Frame> frames;
         for (qsizetype at = 0; at < stream.size(); at += chunk) {
-            reader.feed(QByteArrayView(stream).sliced(at, std::min<qsizetype>(chunk, stream.size() - at)));
+            reader.feed(
+                QByteArrayView(stream).sliced(at, std::min<qsizetype>(chunk, stream.size() - at)));
             while (auto frame = reader.next())
                 frames.append(*frame);
         }
@@ -131,9 +132,10 @@ private slots:
     void badMessagesAreRefusedAndNothingIsSaved_data() {
         QTest::addColumn<QByteArray>("message");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("invalid JSON")
-            << framed(QByteArray(R"({"kind":"save","url":)")) << QString("The message is not valid JSON");
-        QTest::newRow("not an object") << framed(QByteArray("[1,2]")) << QString("The message is not a JSON object.");
+        QTest::newRow("invalid JSON") << framed(QByteArray(R"({"kind":"save","url":)"))
+                                      << QString("The message is not valid JSON");
+        QTest::newRow("not an object")
+            << framed(QByteArray("[1,2]")) << QString("The message is not a JSON object.");
         QTest::newRow("unknown kind")
             << framed(QJsonObject{{"kind", "run"}, {"url", "https://example.com/"}})
             << QString("Unknown kind \"run\"");
@@ -150,17 +152,19 @@ private slots:
             << framed(QJsonObject{{"kind", "save"}, {"url", "https://example.com/"}, {"title", 5}})
             << QString("Not saved: \"title\" must be a text.");
         QTest::newRow("collection not an id")
-            << framed(QJsonObject{{"kind", "save"}, {"url", "https://example.com/"},
+            << framed(QJsonObject{{"kind", "save"},
+                                  {"url", "https://example.com/"},
                                   {"collection", "1; drop table items"}})
             << QString("Not saved: \"collection\" must be a collection's id.");
         QTest::newRow("page over 5 MiB")
             << framed(save(QStringLiteral("https://example.com/big"), QStringLiteral("Big"),
                            QString(5 * 1024 * 1024 + 1, QLatin1Char('a'))))
             << QString("Not saved: the page is larger than 5.0 MiB.");
-        QTest::newRow("oversized frame") << framed(QByteArray(13 * 1024 * 1024, ' '))
-                                         << QString("The message is too large");
-        QTest::newRow("cut off") << framed(save(QStringLiteral("https://example.com/"), {})).chopped(3)
-                                 << QString("The input ended inside a message.");
+        QTest::newRow("oversized frame")
+            << framed(QByteArray(13 * 1024 * 1024, ' ')) << QString("The message is too large");
+        QTest::newRow("cut off")
+            << framed(save(QStringLiteral("https://example.com/"), {})).chopped(3)
+            << QString("The input ended inside a message.");
     }
 
     void badMessagesAreRefusedAndNothingIsSaved() {
@@ -169,15 +173,16 @@ private slots:
         auto account = signedUpClient(m_env, QStringLiteral("Host"));
         const QString email = account.client->currentUser()->email.value_or(QString());
         QTemporaryDir data;
-        QCOMPARE(runCli(data.path(), {QStringLiteral("login"), QStringLiteral("--email"), email,
-                                      QStringLiteral("--password-stdin")},
+        QCOMPARE(runCli(data.path(),
+                        {QStringLiteral("login"), QStringLiteral("--email"), email,
+                         QStringLiteral("--password-stdin")},
                         kPassword.toUtf8() + '\n')
                      .status,
                  0);
         // A good message after the bad one still gets its answer.
-        const QByteArray tail =
-            QTest::currentDataTag() == QLatin1String("cut off") ? QByteArray()
-                                                                : framed(QJsonObject{{"kind", "flush"}});
+        const QByteArray tail = QTest::currentDataTag() == QLatin1String("cut off")
+                                    ? QByteArray()
+                                    : framed(QJsonObject{{"kind", "flush"}});
         const HostRun run = runHost(data.path(), message + tail);
         QCOMPARE(run.status, 0);
         QCOMPARE(run.answers.size(), tail.isEmpty() ? 1 : 2);
@@ -191,8 +196,8 @@ private slots:
         AppDatabase mirror(data.filePath(QStringLiteral("brinka.sqlite")));
         QCOMPARE(settle(ItemsTable(mirror).getItems(std::nullopt)).size(), 0);
         QCOMPARE(waitingChanges(mirror), 0);
-        const auto rows =
-            settle(account.client->from(QStringLiteral("items")).select(QStringLiteral("id")).execute());
+        const auto rows = settle(
+            account.client->from(QStringLiteral("items")).select(QStringLiteral("id")).execute());
         QCOMPARE(rows.toArray().size(), 0);
     }
 
@@ -203,8 +208,9 @@ private slots:
         auto account = signedUpClient(m_env, QStringLiteral("Host"));
         const QString email = account.client->currentUser()->email.value_or(QString());
         QTemporaryDir data;
-        QCOMPARE(runCli(data.path(), {QStringLiteral("login"), QStringLiteral("--email"), email,
-                                      QStringLiteral("--password-stdin")},
+        QCOMPARE(runCli(data.path(),
+                        {QStringLiteral("login"), QStringLiteral("--email"), email,
+                         QStringLiteral("--password-stdin")},
                         kPassword.toUtf8() + '\n')
                      .status,
                  0);
@@ -216,8 +222,9 @@ private slots:
                                                "</body></html>"));
         page.insert(QStringLiteral("id"), 7);
         page.insert(QStringLiteral("tags"), QJsonArray{QStringLiteral("later")});
-        QJsonObject selected = save(QStringLiteral("http://127.0.0.1:9/plain"), QStringLiteral("Plain"),
-                                    QStringLiteral("<html><body>x</body></html>"));
+        QJsonObject selected =
+            save(QStringLiteral("http://127.0.0.1:9/plain"), QStringLiteral("Plain"),
+                 QStringLiteral("<html><body>x</body></html>"));
         selected.insert(QStringLiteral("selection"), QStringLiteral("  the chosen words "));
         QJsonObject again = save(url, QStringLiteral("Again"), QStringLiteral("<p>"));
         const HostRun run = runHost(data.path(), framed(page) + framed(selected) + framed(again));
@@ -227,7 +234,8 @@ private slots:
         QCOMPARE(run.answers.at(0).value("id").toInt(), 7);
         QCOMPARE(run.answers.at(1).value("outcome").toString(), QStringLiteral("saved"));
         QCOMPARE(run.answers.at(2).value("outcome").toString(), QStringLiteral("duplicate"));
-        QCOMPARE(run.answers.at(2).value("item").toString(), run.answers.at(0).value("item").toString());
+        QCOMPARE(run.answers.at(2).value("item").toString(),
+                 run.answers.at(0).value("item").toString());
         QVERIFY(!run.answers.at(2).value("savedOn").toString().isEmpty());
 
         const auto rows = settle(account.client->from(QStringLiteral("items"))
@@ -236,10 +244,14 @@ private slots:
                                      .execute())
                               .toArray();
         QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows.at(0).toObject().value("title").toString(), QStringLiteral("Drawn by a script"));
-        QCOMPARE(rows.at(0).toObject().value("description").toString(), QStringLiteral("Written after load"));
-        QCOMPARE(rows.at(0).toObject().value("tags").toArray(), QJsonArray{QStringLiteral("later")});
-        QCOMPARE(rows.at(1).toObject().value("description").toString(), QStringLiteral("the chosen words"));
+        QCOMPARE(rows.at(0).toObject().value("title").toString(),
+                 QStringLiteral("Drawn by a script"));
+        QCOMPARE(rows.at(0).toObject().value("description").toString(),
+                 QStringLiteral("Written after load"));
+        QCOMPARE(rows.at(0).toObject().value("tags").toArray(),
+                 QJsonArray{QStringLiteral("later")});
+        QCOMPARE(rows.at(1).toObject().value("description").toString(),
+                 QStringLiteral("the chosen words"));
     }
 
     // A browser keeps the pipe open until the answer came: each message is
@@ -270,8 +282,9 @@ private slots:
     // Started by anything but our extension, the host answers nothing.
     void anotherCallerIsRefused() {
         QTemporaryDir data;
-        const HostRun run = runHost(data.path(), framed(QJsonObject{{"kind", "flush"}}),
-                                    {QStringLiteral("chrome-extension://abcdefghijklmnopabcdefghijklmnop/")});
+        const HostRun run =
+            runHost(data.path(), framed(QJsonObject{{"kind", "flush"}}),
+                    {QStringLiteral("chrome-extension://abcdefghijklmnopabcdefghijklmnop/")});
         QCOMPARE(run.status, 1);
         QVERIFY(run.answers.isEmpty());
         QVERIFY2(run.errors.contains(QLatin1String("answers only the Brinka extension")),

@@ -44,14 +44,17 @@ private slots:
         QTest::newRow("a collection that is no id is left out")
             << "brinka://add?url=http%3A%2F%2Fexample.com%2F&collection=-3"
             << add("http://example.com/", "", std::nullopt);
-        QTest::newRow("javascript: refused")
-            << "brinka://add?url=javascript%3Aalert(1)&title=x" << add("", "x", std::nullopt, refused);
-        QTest::newRow("file: refused")
-            << "brinka://add?url=file%3A%2F%2F%2Fetc%2Fpasswd" << add("", "", std::nullopt, refused);
-        QTest::newRow("no address") << "brinka://add?title=x" << add("", "x", std::nullopt, refused);
-        QTest::newRow("no host") << "brinka://add?url=https%3A%2F%2F" << add("", "", std::nullopt, refused);
+        QTest::newRow("javascript: refused") << "brinka://add?url=javascript%3Aalert(1)&title=x"
+                                             << add("", "x", std::nullopt, refused);
+        QTest::newRow("file: refused") << "brinka://add?url=file%3A%2F%2F%2Fetc%2Fpasswd"
+                                       << add("", "", std::nullopt, refused);
+        QTest::newRow("no address")
+            << "brinka://add?title=x" << add("", "x", std::nullopt, refused);
+        QTest::newRow("no host") << "brinka://add?url=https%3A%2F%2F"
+                                 << add("", "", std::nullopt, refused);
         QTest::newRow("saved") << "brinka://saved?item=17" << item(Kind::Saved, "17");
-        QTest::newRow("open") << "brinka://open?item=a4bcd0d6-62b4" << item(Kind::Open, "a4bcd0d6-62b4");
+        QTest::newRow("open") << "brinka://open?item=a4bcd0d6-62b4"
+                              << item(Kind::Open, "a4bcd0d6-62b4");
         QTest::newRow("open without a proper id") << "brinka://open?item=../x" << CaptureLink{};
         QTest::newRow("a page of the app") << "brinka://collection_details/42" << CaptureLink{};
         QTest::newRow("another scheme") << "https://example.com/add?url=x" << CaptureLink{};
@@ -78,8 +81,8 @@ private slots:
         QSignalSpy opened(&capture, &LinkCapture::itemRequested);
 
         bool raise = false;
-        QVERIFY(capture.take(QStringLiteral("brinka://add?url=https%3A%2F%2Fexample.com%2F&title=T"),
-                             &raise));
+        QVERIFY(capture.take(
+            QStringLiteral("brinka://add?url=https%3A%2F%2Fexample.com%2F&title=T"), &raise));
         QVERIFY(raise);
         QVERIFY(capture.take(QStringLiteral("brinka://open?item=5")));
         QVERIFY(capture.take(QStringLiteral("brinka://add?url=javascript%3Avoid(0)")));
@@ -127,10 +130,12 @@ private slots:
         QCOMPARE(quickAdd.first().first().toString(), QStringLiteral("https://example.com/x"));
 
         QVERIFY(!capture.offerDrop({QUrl::fromLocalFile(QStringLiteral("/tmp/picture.png"))}, {}));
-        QVERIFY(capture.offerDrop({QUrl::fromLocalFile(QStringLiteral("/tmp/bookmarks.HTML"))}, {}));
+        QVERIFY(
+            capture.offerDrop({QUrl::fromLocalFile(QStringLiteral("/tmp/bookmarks.HTML"))}, {}));
         QCOMPARE(import.size(), 1);
         QVERIFY(capture.hasPendingImport());
-        QCOMPARE(capture.takePendingImport(), QUrl::fromLocalFile(QStringLiteral("/tmp/bookmarks.HTML")));
+        QCOMPARE(capture.takePendingImport(),
+                 QUrl::fromLocalFile(QStringLiteral("/tmp/bookmarks.HTML")));
         QVERIFY(!capture.hasPendingImport());
         QVERIFY(capture.offerDrop({QUrl(QStringLiteral("https://example.com/dropped"))}, {}));
         QCOMPARE(quickAdd.last().first().toString(), QStringLiteral("https://example.com/dropped"));

@@ -2,15 +2,15 @@
 
 #include "core/database/app_database.h"
 #include "core/di/service_registry.h"
+#include "core/services/cache/cache_helper.h"
+#include "core/services/sync/outbox.h"
+#include "core/ui/qml_singleton.h"
 #include "modules/collections/data/collections_table.h"
 #include "modules/collections/logic/collection_value.h"
-#include "core/services/sync/outbox.h"
-#include "core/services/cache/cache_helper.h"
-#include "core/ui/qml_singleton.h"
 #include "modules/items/logic/items_cubit.h"
 
-#include <QDebug>
 #include <QClipboard>
+#include <QDebug>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
@@ -48,8 +48,8 @@ CaptureLink CaptureLink::parse(const QString& location) {
     const QUrl url(location.trimmed());
     if (!url.isValid() || url.scheme() != QLatin1String("brinka"))
         return link;
-    const QString what = url.host().isEmpty() ? url.path().section(QLatin1Char('/'), 1, 1)
-                                              : url.host();
+    const QString what =
+        url.host().isEmpty() ? url.path().section(QLatin1Char('/'), 1, 1) : url.host();
     const QUrlQuery query(url);
     const auto value = [&query](const char* name) {
         return query.queryItemValue(QLatin1String(name), QUrl::FullyDecoded);
@@ -160,8 +160,8 @@ QCoro::Task<void> LinkCapture::requestQuickAdd(CaptureLink link) {
     QVariant collection;
     if (link.collectionId) {
         try {
-            const auto row =
-                co_await CollectionsTable(sl().get<AppDatabase>()).getCollectionById(*link.collectionId);
+            const auto row = co_await CollectionsTable(sl().get<AppDatabase>())
+                                 .getCollectionById(*link.collectionId);
             if (row)
                 collection = QVariant::fromValue(CollectionValue(toCollectionModel(*row)));
         } catch (const std::exception& error) {
@@ -184,8 +184,8 @@ QCoro::Task<void> LinkCapture::saveAtOnce(CaptureLink link) {
             collectionId = last;
     }
     QString added;
-    const auto noted = connect(&items, &ItemsCubit::itemAdded, this,
-                               [&added](const QString& id) { added = id; });
+    const auto noted =
+        connect(&items, &ItemsCubit::itemAdded, this, [&added](const QString& id) { added = id; });
     std::optional<CollectionModel> collection;
     if (collectionId) {
         collection = CollectionModel{};
