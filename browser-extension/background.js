@@ -53,7 +53,8 @@ api.contextMenus.onClicked.addListener(async (info, tab) => {
   if (info.menuItemId !== 'save-link' || !isWebAddress(info.linkUrl))
     return;
   // Only the address: Brinka fetches the linked page as usual.
-  const answer = await ask({ kind: 'save', url: info.linkUrl, title: info.selectionText || '' });
+  const title = (info.selectionText || '').slice(0, 1000);
+  const answer = await ask({ kind: 'save', url: info.linkUrl, title });
   await show(answer, tab ? tab.id : undefined);
 });
 

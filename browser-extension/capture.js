@@ -17,7 +17,7 @@ const BrinkaCapture = (() => {
       html = new TextDecoder().decode(bytes.subarray(0, limit)).replace(/\uFFFD+$/, '');
     return {
       url: location.href,
-      title: document.title,
+      title: document.title.slice(0, 1000),
       selection: String(window.getSelection() || '').slice(0, 10000),
       html,
     };
@@ -36,7 +36,7 @@ const BrinkaCapture = (() => {
       // A page the browser keeps to itself (its settings, the store): the
       // address alone, fetched by Brinka as any added link.
     }
-    return { url: tab.url, title: tab.title || '', selection: '', html: '' };
+    return { url: tab.url, title: (tab.title || '').slice(0, 1000), selection: '', html: '' };
   }
 
   function isWebAddress(url) {
