@@ -88,6 +88,7 @@ const pages = {
     <body><h1>An article</h1></body></html>`,
   '/later': `<!doctype html><html><head><title>Saved while offline</title></head>
     <body><p>Waits on the device.</p></body></html>`,
+  '/long': `<!doctype html><html><head><title>${'Long '.repeat(400)}</title></head><body></body></html>`,
   // Nothing of what is saved is in the served bytes: the script draws it.
   '/drawn': `<!doctype html><html><head><title>Loading…</title></head><body>
     <script>
@@ -128,7 +129,9 @@ function listen(server) {
 // server to the browser's focused window, which the browser itself turns
 // into the extension's command (keys sent into a page never reach it).
 function pressShortcut(title) {
-  const windows = execFileSync('xdotool', ['search', '--onlyvisible', '--name', `^${title} - Chromium$`],
+  // The window is named after the page's title (its start is enough).
+  const start = title.slice(0, 40).replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+  const windows = execFileSync('xdotool', ['search', '--onlyvisible', '--name', `^${start}`],
                                { encoding: 'utf8' }).trim().split('\n').filter(Boolean);
   assert.equal(windows.length, 1, `the window of "${title}"`);
   execFileSync('xdotool', ['windowfocus', '--sync', windows[0]]);
@@ -272,5 +275,15 @@ test('a page drawn by a script is saved with what it drew', async () => {
   const [item] = await backendItems(`${siteUrl}/drawn`);
   assert.equal(item.title, 'Drawn by a script');
   assert.equal(item.description, 'Content the script wrote');
+  await page.close();
+});
+
+test('a page with a title longer than the host takes is saved with it cut', async () => {
+  const page = await context.newPage();
+  const answer = await saveWithShortcut(page, '/long');
+  assert.equal(answer.outcome, 'saved', JSON.stringify(answer));
+  const [item] = await backendItems(`${siteUrl}/long`);
+  // Cut to 1000 characters, then its closing space trimmed.
+  assert.equal(item.title, 'Long '.repeat(200).trim());
   await page.close();
 });
