@@ -525,11 +525,11 @@ class Run:
 
     # Down the settings to a theme tile, however many cards they hold.
     def scroll_to_theme(self, name):
-        for _ in range(8):
-            self.s.wheel(640, 500, down=True, clicks=2)
-            self.settle()
+        for _ in range(15):
             if self.s.find(name, region=(340, 60, 600, 700)):
                 return
+            self.s.wheel(640, 500, down=True, clicks=1)
+            self.settle()
 
     def go_home_rtl(self):
         # The page's back arrow sits right of the centred column's title in Arabic.
