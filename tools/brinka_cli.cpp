@@ -8,10 +8,13 @@
 //   brinka-cli export FILE [--collection ID] [--format html|json]
 //   brinka-cli list [--search Q] [--collection ID] [--json]
 //   brinka-cli sync
+//   brinka-cli native-host ORIGIN…   (started by a browser for the extension)
 //
 // Exit status: 0 done, 1 failed (one line on stderr says why), 2 wrong usage.
 // A sync that leaves changes refused by the backend on the device fails too,
 // after a line for each of them.
+
+#include "native_host.h"
 
 #include "core/database/app_database.h"
 #include "core/di/service_registry.h"
@@ -401,12 +404,23 @@ struct Cli {
         co_return kDone;
     }
 
-    QCoro::Task<int> run() {
-        const QString command = positional.value(0);
-        if (command == QLatin1String("login"))
-            co_return co_await login();
-        if (!signedIn())
-            co_return fail(QStringLiteral("Not signed in: run brinka-cli login --email E"));
+    // Answers the extension until the browser closes the pipe; each
+    // message's outcome, failures too, is its answer.
+    QCoro::Task<int> nativeHost() {
+        if (!native_host::calledByOurExtension(positional.mid(1)))
+            co_return fail(QStringLiteral("native-host answers only the Brinka extension."));
+        if (signedIn())
+            startAccount();
+        const bool ready = signedIn();
+        native_host::Host host([ready](native_host::Request request) {
+            return native_host::answerFromLibrary(std::move(request), ready);
+        });
+        host.start();
+        co_await qCoro(&host, &native_host::Host::finished);
+        co_return kDone;
+    }
+
+    void startAccount() {
         UserModel profile;
         profile.id = client->currentUser()->id;
         profile.email = client->currentUser()->email;
@@ -420,6 +434,17 @@ struct Cli {
                          });
         QObject::connect(&sl().get<LocalMirrorGuard>(), &LocalMirrorGuard::changesKept,
                          client.get(), [this](int waiting) { changesKept = waiting; });
+    }
+
+    QCoro::Task<int> run() {
+        const QString command = positional.value(0);
+        if (command == QLatin1String("login"))
+            co_return co_await login();
+        if (command == QLatin1String("native-host"))
+            co_return co_await nativeHost();
+        if (!signedIn())
+            co_return fail(QStringLiteral("Not signed in: run brinka-cli login --email E"));
+        startAccount();
         bool badCollection = false;
         const auto collectionId = collectionOption(parser, badCollection);
         if (badCollection)
@@ -483,13 +508,17 @@ int main(int argc, char** argv) {
         {QStringLiteral("search"), QStringLiteral("list: only links matching Q."),
          QStringLiteral("Q")},
         {QStringLiteral("json"), QStringLiteral("list: print JSON.")},
+        // Chrome on Windows names the window that started the host.
+        {QStringLiteral("parent-window"), QStringLiteral("native-host: ignored."),
+         QStringLiteral("N")},
         {QStringLiteral("fetch-details"),
          QStringLiteral("import: then fetch the pages of links without details.")},
     });
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));
     parser.process(app);
     const QStringList positional = parser.positionalArguments();
-    const QStringList commands{"login", "logout", "add", "import", "export", "list", "sync"};
+    const QStringList commands{"login",  "logout", "add",  "import",
+                               "export", "list",   "sync", "native-host"};
     if (positional.isEmpty() || !commands.contains(positional.first())) {
         std::fputs(qPrintable(parser.helpText()), stderr);
         return kUsage;

@@ -4,6 +4,7 @@ import Brinka.Core
 import Brinka.Auth
 import Brinka.Profile
 import Brinka.Home
+import Brinka.Items
 
 // The view side of the router: a page stack that follows AppRouter, the
 // forced-update overlay above every page, the toasts and the dialog host,
@@ -74,6 +75,14 @@ FocusScope {
     Rectangle {
         anchors.fill: parent
         color: AppColors.background
+    }
+
+    // A link from the browser that is not a web address, on whatever page shows.
+    Connections {
+        target: LinkCapture
+        function onRefused(messageKey) {
+            Dialogs.showCustomToast(Tr.t(messageKey), ToastType.Error)
+        }
     }
 
     StackView {

@@ -5,6 +5,7 @@
 
 #include "core/database/app_database.h"
 #include "core/di/service_registry.h"
+#include "core/instance/launch_handoff.h"
 #include "core/router/app_router.h"
 #include "core/services/cache/cache_helper.h"
 #include "core/services/configs/logic/configs_cubit.h"
@@ -16,6 +17,7 @@
 #include "modules/auth/data/profile_store.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/logic/items_cubit.h"
+#include "modules/items/logic/link_capture.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -101,7 +103,16 @@ int runApp(int argc, char** argv) {
     setupQmlEngine(engine);
     // The first location: a deep link from the command line or a "brinka://"
     // address, else "/home"; the guard decides from there.
-    AppRouter::instance().start(startLocationFrom(options.startLocation));
+    // Links that save or show an item are the capture's, at the first
+    // launch as at every later one; the library takes them once it shows.
+    // Launches handed over while this one started are taken once the
+    // router has its first location.
+    auto& capture = LinkCapture::instance();
+    capture.follow(sl().get<ItemsCubit>());
+    const bool captured = capture.take(options.startLocation);
+    AppRouter::instance().start(startLocationFrom(captured ? QString() : options.startLocation));
+    setLaunchLocationTaker(
+        [&capture](const QString& location, bool* raise) { return capture.take(location, raise); });
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
         [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);

@@ -185,6 +185,50 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(connectsTo(name), 60000);
         QCOMPARE(next.process.state(), QProcess::Running);
     }
+
+    // brinka://add from a second launch (a browser's bookmarklet, the
+    // desktop's link handler) is taken by the first window, which is not
+    // signed in here: a web address waits for the library, anything else
+    // is refused at once.
+    void addLinksOfALaterLaunchReachTheFirst() {
+        const QString binary = qEnvironmentVariable("BRINKA_APP_BINARY");
+        if (binary.isEmpty())
+            QSKIP("BRINKA_APP_BINARY is not set");
+        AppRun first(binary);
+        QVERIFY(first.prepare());
+        QFile env(first.path(QStringLiteral("good.env")));
+        QVERIFY(env.open(QIODevice::WriteOnly) && env.write(goodEnv) == goodEnv.size());
+        env.close();
+        const QString name =
+            QDir(first.runtimeDir())
+                .filePath(SingleInstance::socketNameFor(QDir::homePath(), first.dataDir()));
+        first.start({}, env.fileName(), QStringLiteral("brinka.instance.debug=true"));
+        QTRY_VERIFY_WITH_TIMEOUT(connectsTo(name), 60000);
+
+        const QStringList links{
+            QStringLiteral("brinka://add?url=https%3A%2F%2Fexample.com%2Fa&title=A"),
+            QStringLiteral("brinka://add?url=javascript%3Aalert(1)")};
+        for (const QString& link : links) {
+            AppRun second(binary, &first);
+            QVERIFY(second.prepare());
+            second.start({link}, env.fileName());
+            QVERIFY2(second.process.waitForFinished(60000), "the second launch did not leave");
+            QCOMPARE(second.process.exitCode(), 0);
+        }
+        QByteArray log;
+        QTRY_VERIFY2_WITH_TIMEOUT((log += first.process.readAllStandardError())
+                                          .count("taking a link of another launch") == 2,
+                                  log.constData(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((log += first.process.readAllStandardError())
+                                     .contains("refusing a link to add: not a web address"),
+                                 10000);
+        // Neither became a page of the router.
+        QVERIFY2(!log.contains("for another launch\n") || !log.contains("opening /add"),
+                 log.constData());
+        QCOMPARE(log.count("refusing a link to add"), 1);
+        first.process.kill();
+        QVERIFY(first.process.waitForFinished(10000));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSingleInstance)

@@ -495,8 +495,7 @@ class Run:
     # 8
     def arabic_and_dark(self):
         self.open_settings()
-        self.s.wheel(640, 500, down=True, clicks=10)
-        self.settle()
+        self.scroll_to_theme("Dark")
         self.s.click_text("Dark", region=(340, 60, 600, 700))
         self.settle(1)
         background = self.s.shot().crop(0, 0, 330, 800).mean()
@@ -523,6 +522,14 @@ class Run:
             raise StepFailed("English text on the Arabic home page")
         # Back to English and the light theme for the steps after.
         self.restore_english_light()
+
+    # Down the settings to a theme tile, however many cards they hold.
+    def scroll_to_theme(self, name):
+        for _ in range(15):
+            if self.s.find(name, region=(340, 60, 600, 700)):
+                return
+            self.s.wheel(640, 500, down=True, clicks=1)
+            self.settle()
 
     def go_home_rtl(self):
         # The page's back arrow sits right of the centred column's title in Arabic.
@@ -552,8 +559,7 @@ class Run:
             raise StepFailed("could not find the English choice to switch back")
         self.s.click(*english)
         self.s.wait_for("Language", 10)
-        self.s.wheel(640, 500, down=True, clicks=10)
-        self.settle()
+        self.scroll_to_theme("Light")
         self.s.click_text("Light", region=(340, 60, 600, 700))
         self.settle()
         self.s.wheel(640, 400, down=False, clicks=15)

@@ -15,14 +15,38 @@ namespace brinka {
 
 namespace {
 
+LaunchLocationTaker& locationTaker() {
+    static LaunchLocationTaker taker;
+    return taker;
+}
+
+// Launches handed over while this one still starts, before the taker is
+// set: they wait for it.
+QStringList& earlyLocations() {
+    static QStringList locations;
+    return locations;
+}
+
 void bringForward(const QString& location) {
+    if (!locationTaker()) {
+        earlyLocations().append(location);
+        return;
+    }
+    bool raise = true;
+    const bool taken = locationTaker() && locationTaker()(location, &raise);
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
         if (window->transientParent() || !window->isVisible())
             continue;
+        if (!raise)
+            break;
         window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
         window->show();
         window->raise();
         window->requestActivate();
+    }
+    if (taken) {
+        qCDebug(lcInstance).noquote() << QStringLiteral("taking a link of another launch");
+        return;
     }
     if (location.isEmpty())
         return;
@@ -33,6 +57,14 @@ void bringForward(const QString& location) {
 }
 
 } // namespace
+
+void setLaunchLocationTaker(LaunchLocationTaker taker) {
+    locationTaker() = std::move(taker);
+    if (!locationTaker())
+        return;
+    for (const QString& location : std::exchange(earlyLocations(), {}))
+        bringForward(location);
+}
 
 void becomeTheOnlyInstance() {
     auto* instance = new SingleInstance(SingleInstance::defaultSocketName(), qApp);

@@ -59,6 +59,7 @@ Item {
             Library.holdExtraction(false)
             Library.failExtraction(false)
             Library.failChanges(false)
+            LinkCapture.saveStraightAway = false
         }
 
         function test_windowKeysOpenTheirDialogs_data() {
@@ -134,6 +135,51 @@ Item {
             waitForDialogItem(root.Overlay.overlay, "quickAddUrlField")
             keyClick(Qt.Key_Escape)
             waitForGone(root.Overlay.overlay, "quickAddUrlField")
+        }
+
+        // Ctrl+V with an address on the clipboard opens quick add with it,
+        // unless a text field takes the paste or the text is no address.
+        function test_ctrlVWithAnAddressOpensQuickAdd() {
+            openHome(1)
+            TestSupport.setClipboard("words, not an address")
+            ctrl(Qt.Key_V)
+            wait(100)
+            verify(findByName(root.Overlay.overlay, "quickAddUrlField") === null)
+            TestSupport.setClipboard("https://example.com/pasted")
+            const search = waitForItem(shell, "searchField")
+            ctrl(Qt.Key_F)
+            verify(search.activeFocus)
+            ctrl(Qt.Key_V)
+            tryCompare(search, "text", "https://example.com/pasted")
+            verify(findByName(root.Overlay.overlay, "quickAddUrlField") === null)
+            search.text = ""
+            search.focus = false
+            tryVerify(() => Items.searchQ === "" && Items.items.count === 1, 3000)
+            ctrl(Qt.Key_V)
+            const url = waitForDialogItem(root.Overlay.overlay, "quickAddUrlField")
+            compare(url.text, "https://example.com/pasted")
+            keyClick(Qt.Key_Escape)
+            waitForGone(root.Overlay.overlay, "quickAddUrlField")
+        }
+
+        // brinka://add fills quick add in; with "Save straight away" on it
+        // saves at once, and Undo takes it back.
+        function test_linkFromTheBrowser() {
+            openHome(1)
+            verify(LinkCapture.take("brinka://add?url=https%3A%2F%2Fexample.com%2Ffrom-browser&title=From"))
+            const url = waitForDialogItem(root.Overlay.overlay, "quickAddUrlField")
+            compare(url.text, "https://example.com/from-browser")
+            keyClick(Qt.Key_Escape)
+            waitForGone(root.Overlay.overlay, "quickAddUrlField")
+
+            LinkCapture.saveStraightAway = true
+            verify(LinkCapture.take("brinka://add?url=https%3A%2F%2Fexample.com%2Fat-once&title=At%20once"))
+            tryCompare(Items.items, "count", 2)
+            const undo = waitForItem(root.Window.contentItem, "captureUndo")
+            tryVerify(() => undo.visible)
+            verify(findByName(root.Overlay.overlay, "quickAddUrlField") === null)
+            mouseClick(undo)
+            tryCompare(Items.items, "count", 1)
         }
 
         function test_ctrlFFocusesTheSearch() {

@@ -521,13 +521,32 @@ QCoro::Task<ItemsCubit::ChangeOutcome> ItemsCubit::runChange(Change change) {
     co_return ChangeOutcome::Failed;
 }
 
+namespace {
+
+// The repository's add, keeping the new item's id for the caller.
+QCoro::Task<Either<ItemModel>> addNoting(ItemRepository& repo, ItemModel item,
+                                         std::shared_ptr<QString> added) {
+    auto stored = co_await repo.add(std::move(item));
+    if (stored)
+        *added = stored->id.value_or(QString());
+    co_return stored;
+}
+
+} // namespace
+
 QCoro::Task<ItemsCubit::ChangeOutcome> ItemsCubit::addItemTask(ItemModel item) {
-    auto change = [item](ItemRepository& repo) { return repo.add(item); };
-    co_return co_await runChange(std::move(change));
+    QPointer<ItemsCubit> self(this);
+    auto added = std::make_shared<QString>();
+    auto change = [item, added](ItemRepository& repo) { return addNoting(repo, item, added); };
+    const auto outcome = co_await runChange(std::move(change));
+    if (self && outcome == ChangeOutcome::Saved && !added->isEmpty())
+        emit itemAdded(*added);
+    co_return outcome;
 }
 
 QCoro::Task<ItemsCubit::ChangeOutcome>
-ItemsCubit::addItemFromUrlTask(std::optional<CollectionModel> collection, QString url) {
+ItemsCubit::addItemFromUrlTask(std::optional<CollectionModel> collection, QString url,
+                               QString fallbackTitle) {
     QPointer<ItemsCubit> self(this);
     publishPostStatus(UiStatus::loading);
     try {
@@ -540,6 +559,8 @@ ItemsCubit::addItemFromUrlTask(std::optional<CollectionModel> collection, QStrin
         if (!self)
             co_return ChangeOutcome::Dropped;
         item = item.copyWith(collection);
+        if (!fallbackTitle.isEmpty() && (!item.title || item.title->isEmpty()))
+            item.title = fallbackTitle;
         co_return co_await addItemTask(item);
     } catch (const std::exception& error) {
         qCWarning(lcItems).noquote()
@@ -659,11 +680,12 @@ QCoro::Task<void> ItemsCubit::bulkMoveAndReport(QStringList ids,
         done.call({QJSValue(saved)});
 }
 
-void ItemsCubit::addItemFromUrlIn(const QVariant& collection, const QString& url) {
+void ItemsCubit::addItemFromUrlIn(const QVariant& collection, const QString& url,
+                                  const QString& fallbackTitle) {
     std::optional<CollectionModel> chosen;
     if (collection.canConvert<CollectionValue>())
         chosen = collection.value<CollectionValue>().toOptional();
-    addItemFromUrlTask(chosen, url);
+    addItemFromUrlTask(chosen, url, fallbackTitle);
 }
 
 ItemsCubit* ItemsCubit::create(QQmlEngine*, QJSEngine*) {

@@ -113,7 +113,8 @@ public:
     // value, sent as a new edit.
     Q_INVOKABLE void resolveConflict(const QString& id, const QString& field, bool keepMine);
     // Quick add with the chosen collection (a CollectionValue, or nothing).
-    Q_INVOKABLE void addItemFromUrlIn(const QVariant& collection, const QString& url);
+    Q_INVOKABLE void addItemFromUrlIn(const QVariant& collection, const QString& url,
+                                      const QString& fallbackTitle = QString());
     // The item with this id among the rows held.
     [[nodiscard]] std::optional<ItemModel> shownItem(const QString& id) const;
     // The same, else as the mirror has it (a row outside the window).
@@ -145,8 +146,10 @@ public:
     bool applyFilter(const ItemsFilterModel& filter);
 
     QCoro::Task<ChangeOutcome> addItemTask(ItemModel item);
+    // `fallbackTitle`: the title when the page gives none (a link handed
+    // over with its title).
     QCoro::Task<ChangeOutcome> addItemFromUrlTask(std::optional<CollectionModel> collection,
-                                                  QString url);
+                                                  QString url, QString fallbackTitle = {});
     // Writes what the edit form shows. `removedThumbnail`: the saved
     // thumbnail the user took away in the form (the column is cleared and the
     // stored file deleted).
@@ -179,6 +182,9 @@ signals:
     // These items left the library (deleted here or by a sync), held in the
     // window or not.
     void itemsRemoved(const QStringList& ids);
+    // A new item is stored on this device (and waits in the outbox until
+    // the backend has it).
+    void itemAdded(const QString& id);
 
 private:
     void publish(ItemsState next);

@@ -24,6 +24,17 @@ QtObject {
         return Dialogs.showCustomDialog(component("QuickAddItem"), { selectedCollection: chosen },
                                         { blurBarrier: true, borderRadius: 8, barrierDismissible: true })
     }
+    // Quick add with a link from elsewhere (the browser, the clipboard, a
+    // drop): `collection` a CollectionValue, or null for the usual choice.
+    function showQuickAddWith(url, title, collection) {
+        let chosen = collection
+        if (!chosen || !chosen.valid)
+            chosen = Collections && Collections.collectionOfInterest.valid
+                     ? Collections.collectionOfInterest : null
+        return Dialogs.showCustomDialog(component("QuickAddItem"),
+                                        { selectedCollection: chosen, startUrl: url, startTitle: title || "" },
+                                        { blurBarrier: true, borderRadius: 8, barrierDismissible: true })
+    }
     // The details sheet of an item, over the whole window; `item` (its roles
     // by name) is what it shows while the list has no such row.
     function showItemDetails(itemId, item) {

@@ -10,6 +10,10 @@ Item {
     objectName: "quickAddDialog"
     // The collection to file the item in (a CollectionValue, or null).
     property var selectedCollection: null
+    // A link handed over (the browser, a paste, a drop); else the clipboard's.
+    property string startUrl: ""
+    // Its title, kept when the page gives none.
+    property string startTitle: ""
     readonly property real screenWidth: Window.width > 0 ? Window.width : 1280
     readonly property real screenHeight: Window.height > 0 ? Window.height : 800
     readonly property bool mobile: UiKit.isMobile(screenWidth)
@@ -38,7 +42,7 @@ Item {
     function saveAnyway() {
         const url = root.checkedUrl
         duplicates.clear()
-        Items.addItemFromUrlIn(root.selectedCollection, url)
+        Items.addItemFromUrlIn(root.selectedCollection, url, root.titleFor(url))
     }
     function openDuplicate() {
         const id = duplicates.itemId
@@ -46,6 +50,10 @@ Item {
         root.done = true
         root.closeRequested(false)
         ItemDialogs.showItemDetails(id, item)
+    }
+    // The handed-over title goes with the handed-over link only.
+    function titleFor(url) {
+        return url === root.startUrl ? root.startTitle : ""
     }
     function reset() {
         Items.resetPostStatus()
@@ -56,10 +64,12 @@ Item {
                              Math.min(screenHeight * 0.6, currentStep.implicitHeight + 48))
     clip: true
 
+    // The dialog sets its properties once the content is made.
+    onStartUrlChanged: if (root.startUrl !== "") urlStep.url = root.startUrl
     Component.onCompleted: {
         // An outcome left from an earlier dialog must not close this one.
         Items.resetPostStatus()
-        urlStep.url = ItemForms.clipboardUrl()
+        urlStep.url = root.startUrl !== "" ? root.startUrl : ItemForms.clipboardUrl()
         urlStep.focusUrl()
     }
 
@@ -67,7 +77,7 @@ Item {
         id: duplicates
         onChecked: found => {
             if (!found && root.checkedUrl !== "")
-                Items.addItemFromUrlIn(root.selectedCollection, root.checkedUrl)
+                Items.addItemFromUrlIn(root.selectedCollection, root.checkedUrl, root.titleFor(root.checkedUrl))
         }
     }
     Connections {

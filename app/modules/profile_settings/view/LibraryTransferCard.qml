@@ -41,7 +41,22 @@ ProfileCard {
     DuplicatesModel {
         id: duplicates
     }
-    Component.onCompleted: duplicates.reload()
+    Component.onCompleted: {
+        duplicates.reload()
+        root.takeDroppedFile()
+    }
+    // A bookmark file dropped on the library: its preview, as if chosen here.
+    function takeDroppedFile() {
+        const file = LinkCapture.takePendingImport()
+        if (String(file) !== "")
+            transfer.chooseFile(file)
+    }
+    Connections {
+        target: LinkCapture
+        function onImportRequested() {
+            root.takeDroppedFile()
+        }
+    }
     onVisibleChanged: if (visible) duplicates.reload()
 
     Loader {

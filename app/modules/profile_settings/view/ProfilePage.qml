@@ -14,7 +14,8 @@ Item {
     property var route
     property bool showHeader: true
     property real inset: showHeader ? 16 : 0
-    property int currentTab: 0
+    // The settings tab when a dropped bookmark file waits for its preview.
+    property int currentTab: LinkCapture.hasPendingImport ? 1 : 0
     readonly property bool mobile: UiKit.isMobile(width)
     readonly property bool shown: root.StackView.view === null || root.StackView.status === StackView.Active
 

@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
+import Brinka.Items
 import Brinka.Profile
 
 // The settings tab: the library in and out, language, theme, motion, and
@@ -74,6 +75,77 @@ Column {
             checked: Motion.reduceMotion
             Accessible.name: Tr.t("reduce_motion")
             onToggled: Motion.reduceMotion = checked
+        }
+    }
+
+    // Links from the browser: the extension or the bookmarklet opens
+    // brinka://add, which fills quick add in or saves at once.
+    ProfileCard {
+        width: parent.width
+        title: Tr.t("from_the_browser")
+        subtitle: Tr.t("from_the_browser_sub")
+        Row {
+            width: parent.width
+            spacing: 12
+            Switch {
+                id: straightAway
+                objectName: "saveStraightAwaySwitch"
+                checked: LinkCapture.saveStraightAway
+                Accessible.name: Tr.t("save_straight_away")
+                onToggled: LinkCapture.saveStraightAway = checked
+            }
+            AppText {
+                width: parent.width - straightAway.width - parent.spacing
+                anchors.verticalCenter: parent.verticalCenter
+                text: Tr.t("save_straight_away")
+                color: AppColors.strongText
+                wrapMode: Text.Wrap
+            }
+        }
+        AppText {
+            width: parent.width
+            text: Tr.t("bookmarklet_hint")
+            color: AppColors.muted
+            wrapMode: Text.Wrap
+        }
+        Flow {
+            width: parent.width
+            spacing: 12
+            // Dragged to the browser's bookmarks bar, it becomes a bookmark
+            // that saves the page it is clicked on.
+            Rectangle {
+                id: bookmarklet
+                objectName: "bookmarkletLink"
+                width: bookmarkletLabel.implicitWidth + 28
+                height: 36
+                radius: 18
+                color: AppColors.isDark ? "#2b2930" : "#f3edf7"
+                border.color: AppColors.accentText
+                Drag.active: dragHandler.active
+                Drag.dragType: Drag.Automatic
+                Drag.supportedActions: Qt.CopyAction
+                Drag.mimeData: ({ "text/uri-list": LinkCapture.bookmarklet(),
+                                  "text/x-moz-url": LinkCapture.bookmarklet() + "\n" + Tr.t("save_to_brinka"),
+                                  "text/plain": LinkCapture.bookmarklet() })
+                AppText {
+                    id: bookmarkletLabel
+                    anchors.centerIn: parent
+                    text: Tr.t("save_to_brinka")
+                    color: AppColors.accentText
+                }
+                DragHandler {
+                    id: dragHandler
+                    target: null
+                }
+            }
+            OutlinedActionButton {
+                objectName: "copyBookmarkletButton"
+                actionText: Tr.t("copy_bookmarklet")
+                onClicked: {
+                    UiKit.copyToClipboard(LinkCapture.bookmarklet())
+                    Dialogs.showCustomToast(Tr.t("bookmarklet_copied"), ToastType.Success)
+                }
+            }
         }
     }
 

@@ -1,0 +1,2 @@
+# cpack reads this before it installs the project into the package.
+set(ENV{BRINKA_DEBIAN_PACKAGE} 1)
