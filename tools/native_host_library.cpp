@@ -12,7 +12,7 @@
 #include "core/services/sync/outbox_store.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/extraction/extraction_provider.h"
-#include "modules/items/extraction/link_metadata_parser.h"
+#include "modules/capture/extraction/link_metadata_parser.h"
 #include "modules/items/logic/duplicate_check.h"
 #include "modules/items/logic/items_cubit.h"
 

@@ -3,6 +3,7 @@
 // backend, where every bad message is answered with its reason and leaves
 // nothing behind, and a good one is on the backend once.
 
+#include "shell/mirror_schema.h"
 #include "native_host.h"
 
 #include "core/database/app_database.h"
@@ -193,7 +194,7 @@ private slots:
         if (!tail.isEmpty())
             QCOMPARE(run.answers.last().value("outcome").toString(), QStringLiteral("sent"));
 
-        AppDatabase mirror(data.filePath(QStringLiteral("brinka.sqlite")));
+        AppDatabase mirror(data.filePath(QStringLiteral("brinka.sqlite")), mirrorSchema());
         QCOMPARE(settle(ItemsTable(mirror).getItems(std::nullopt)).size(), 0);
         QCOMPARE(waitingChanges(mirror), 0);
         const auto rows = settle(

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import Brinka.Core
+import Brinka.Items
 import Brinka.Transfer
 import Brinka.Profile
 
