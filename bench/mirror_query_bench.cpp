@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
     }
 
     printBenchLine("list_page_100k", {median(listOurs), "ms", 2}, {median(listRaw), "ms", 2},
-                   "≤ 2× raw SQLite");
+                   "≤ 1.5× the raw query with the same LIMIT");
     printBenchLine("search_100k", {median(searchOurs), "ms", 2}, {median(searchRaw), "ms", 2},
                    "≤ 0.5× a LIKE scan");
     std::printf("mirror reads: %d round(s), medians, first %d rows in list order\n", rounds,

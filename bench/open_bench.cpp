@@ -18,10 +18,8 @@
 // Run it on the platform to judge (offscreen + software rendering measures
 // the CPU side only).
 //
-// The goals: on this kind of machine the app over a 1,000-item library
-// shows its rows 12 to 19 bare-window starts in (the bare window takes 40 to
-// 60 ms), at about 3.4 times the bare window's memory; 100,000 links should
-// cost little more than that.
+// The goals: the first card of a 100,000-item library within twice a bare
+// window's start, and the memory within the bare window's plus 40 MB.
 
 #include "bench/bench_line.h"
 #include "bench/bench_options.h"
@@ -362,9 +360,9 @@ int main(int argc, char** argv) {
     }
 
     printBenchLine("open_100k", {median(appMs), "ms", 0}, {median(bareMs), "ms", 0},
-                   "≤ 20× the bare window");
+                   "≤ 2× the bare window");
     printBenchLine("memory_100k", {median(appMiB), "MiB", 1}, {median(bareMiB), "MiB", 1},
-                   "≤ 4× the bare window");
+                   "≤ the bare window + 40 MB");
     std::printf("open: %d start(s) of each, medians; the mirror %s (%.1f MiB)\n", runs,
                 qPrintable(mirror), static_cast<double>(QFileInfo(mirror).size()) / 1048576.0);
     std::printf("  bare window: first frame %.0f ms, resident %.1f MiB\n", median(bareMs),
