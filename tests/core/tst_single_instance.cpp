@@ -42,6 +42,22 @@ bool connectsTo(const QString& name) {
     return socket.waitForConnected(500);
 }
 
+// Starts `first` with a good environment file (its path in `envFile`) and
+// waits until it listens on its socket (`name`).
+bool startListening(AppRun& first, QString& envFile, QString& name) {
+    if (!first.prepare())
+        return false;
+    QFile env(first.path(QStringLiteral("good.env")));
+    if (!env.open(QIODevice::WriteOnly) || env.write(goodEnv) != goodEnv.size())
+        return false;
+    env.close();
+    envFile = env.fileName();
+    name = QDir(first.runtimeDir())
+               .filePath(SingleInstance::socketNameFor(QDir::homePath(), first.dataDir()));
+    first.start({}, envFile, QStringLiteral("brinka.instance.debug=true"));
+    return QTest::qWaitFor([&] { return connectsTo(name); }, 60000);
+}
+
 } // namespace
 
 class TestSingleInstance : public QObject {
@@ -151,21 +167,15 @@ private slots:
         if (binary.isEmpty())
             QSKIP("BRINKA_APP_BINARY is not set");
         AppRun first(binary);
-        QVERIFY(first.prepare());
-        QFile env(first.path(QStringLiteral("good.env")));
-        QVERIFY(env.open(QIODevice::WriteOnly) && env.write(goodEnv) == goodEnv.size());
-        env.close();
-        const QString name =
-            QDir(first.runtimeDir())
-                .filePath(SingleInstance::socketNameFor(QDir::homePath(), first.dataDir()));
-        first.start({}, env.fileName(), QStringLiteral("brinka.instance.debug=true"));
-        QTRY_VERIFY_WITH_TIMEOUT(connectsTo(name), 60000);
+        QString envFile;
+        QString name;
+        QVERIFY(startListening(first, envFile, name));
 
         for (const QStringList& arguments :
              {QStringList{QStringLiteral("brinka://collection_details/42")}, QStringList{}}) {
             AppRun second(binary, &first);
             QVERIFY(second.prepare());
-            second.start(arguments, env.fileName());
+            second.start(arguments, envFile);
             QVERIFY2(second.process.waitForFinished(60000), "the second launch did not leave");
             QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
             QCOMPARE(second.process.exitCode(), 0);
@@ -181,7 +191,7 @@ private slots:
         QVERIFY(first.process.waitForFinished(10000));
         AppRun next(binary, &first);
         QVERIFY(next.prepare());
-        next.start({}, env.fileName());
+        next.start({}, envFile);
         QTRY_VERIFY_WITH_TIMEOUT(connectsTo(name), 60000);
         QCOMPARE(next.process.state(), QProcess::Running);
     }
@@ -195,15 +205,9 @@ private slots:
         if (binary.isEmpty())
             QSKIP("BRINKA_APP_BINARY is not set");
         AppRun first(binary);
-        QVERIFY(first.prepare());
-        QFile env(first.path(QStringLiteral("good.env")));
-        QVERIFY(env.open(QIODevice::WriteOnly) && env.write(goodEnv) == goodEnv.size());
-        env.close();
-        const QString name =
-            QDir(first.runtimeDir())
-                .filePath(SingleInstance::socketNameFor(QDir::homePath(), first.dataDir()));
-        first.start({}, env.fileName(), QStringLiteral("brinka.instance.debug=true"));
-        QTRY_VERIFY_WITH_TIMEOUT(connectsTo(name), 60000);
+        QString envFile;
+        QString name;
+        QVERIFY(startListening(first, envFile, name));
 
         const QStringList links{
             QStringLiteral("brinka://add?url=https%3A%2F%2Fexample.com%2Fa&title=A"),
@@ -211,7 +215,7 @@ private slots:
         for (const QString& link : links) {
             AppRun second(binary, &first);
             QVERIFY(second.prepare());
-            second.start({link}, env.fileName());
+            second.start({link}, envFile);
             QVERIFY2(second.process.waitForFinished(60000), "the second launch did not leave");
             QCOMPARE(second.process.exitCode(), 0);
         }
