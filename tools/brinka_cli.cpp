@@ -25,7 +25,7 @@
 #include "core/supabase/supabase_client.h"
 #include "modules/auth/data/profile_store.h"
 #include "modules/collections/logic/collection_cubit.h"
-#include "modules/items/data/items_table.h"
+#include "modules/items/data/item_repository.h"
 #include "modules/items/logic/items_cubit.h"
 #include "modules/items/logic/items_sync.h"
 #include "modules/transfer/data/bookmark_file.h"
@@ -154,7 +154,7 @@ struct Cli {
             co_return fail(result.error().message);
         // The mirror belongs to one account: a change of account empties it,
         // and that finishes before this process ends.
-        (void)co_await ItemsTable(sl().get<AppDatabase>()).getItems(std::nullopt);
+        (void)co_await sl().get<ItemRepository>().items(std::nullopt);
         co_await client->sessionPersisted();
         out(QStringLiteral("Signed in as %1").arg(email));
         co_return kDone;
@@ -252,7 +252,7 @@ struct Cli {
                     : QStringLiteral("Not in sync: the backend refused %1 changes (listed above); "
                                      "they stay on this device until they are discarded in Brinka.")
                           .arg(refused));
-        const auto rows = co_await ItemsTable(sl().get<AppDatabase>()).getItems(std::nullopt);
+        const auto rows = co_await sl().get<ItemRepository>().items(std::nullopt);
         out(QStringLiteral("%1 links on this device").arg(rows.size()));
         co_return kDone;
     }
@@ -388,11 +388,11 @@ struct Cli {
         filter.parentId = collectionId;
         if (parser.isSet(QStringLiteral("search")))
             filter.searchQ = parser.value(QStringLiteral("search"));
-        const auto rows = co_await ItemsTable(sl().get<AppDatabase>()).getItems(filter);
+        const auto rows = co_await sl().get<ItemRepository>().items(filter);
         if (parser.isSet(QStringLiteral("json"))) {
             QJsonArray array;
             for (const auto& row : rows)
-                array.append(QJsonObject{{QStringLiteral("id"), row.id},
+                array.append(QJsonObject{{QStringLiteral("id"), row.id.value_or(QString())},
                                          {QStringLiteral("url"), row.url.value_or(QString())},
                                          {QStringLiteral("title"), row.title.value_or(QString())}});
             out(QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
