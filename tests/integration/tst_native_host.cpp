@@ -3,8 +3,8 @@
 // backend, where every bad message is answered with its reason and leaves
 // nothing behind, and a good one is on the backend once.
 
-#include "shell/mirror_schema.h"
 #include "native_host.h"
+#include "shell/mirror_schema.h"
 
 #include "core/database/app_database.h"
 #include "modules/items/data/items_table.h"
@@ -79,6 +79,15 @@ HostRun runHost(const QString& data, const QByteArray& input,
         process.kill();
     return {process.exitCode(), answersIn(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
+}
+
+// Signs the command line of the device in `data` in as `email`; its status.
+int signInCli(const QString& data, const QString& email) {
+    return runCli(data,
+                  {QStringLiteral("login"), QStringLiteral("--email"), email,
+                   QStringLiteral("--password-stdin")},
+                  kPassword.toUtf8() + '\n')
+        .status;
 }
 
 } // namespace
@@ -174,12 +183,7 @@ private slots:
         auto account = signedUpClient(m_env, QStringLiteral("Host"));
         const QString email = account.client->currentUser()->email.value_or(QString());
         QTemporaryDir data;
-        QCOMPARE(runCli(data.path(),
-                        {QStringLiteral("login"), QStringLiteral("--email"), email,
-                         QStringLiteral("--password-stdin")},
-                        kPassword.toUtf8() + '\n')
-                     .status,
-                 0);
+        QCOMPARE(signInCli(data.path(), email), 0);
         // A good message after the bad one still gets its answer.
         const QByteArray tail = QTest::currentDataTag() == QLatin1String("cut off")
                                     ? QByteArray()
@@ -209,12 +213,7 @@ private slots:
         auto account = signedUpClient(m_env, QStringLiteral("Host"));
         const QString email = account.client->currentUser()->email.value_or(QString());
         QTemporaryDir data;
-        QCOMPARE(runCli(data.path(),
-                        {QStringLiteral("login"), QStringLiteral("--email"), email,
-                         QStringLiteral("--password-stdin")},
-                        kPassword.toUtf8() + '\n')
-                     .status,
-                 0);
+        QCOMPARE(signInCli(data.path(), email), 0);
         // Not a reachable address: nothing is fetched, the page came along.
         const QString url = QStringLiteral("http://127.0.0.1:9/drawn");
         QJsonObject page = save(url, QStringLiteral("Drawn by a script"),
