@@ -205,6 +205,40 @@ void rebuildItemsTable(SqliteConnection& connection) {
     addNormalizedAddresses(connection);
 }
 
+// Each item's readable copy: what the page's article said when it was
+// fetched (its plain text, its blocks as JSON and the facts the page
+// states), or, with no blocks, that the page had no article. A row with
+// `extracted_at` NULL is a copy not made yet: `attempts` fetches failed,
+// the next is due at `retry_at`. `updated_at` is the backend's time of the
+// row (the sync's cursor); `pending` marks a copy made here and not on the
+// backend yet. The rows are kept whatever the account's items do, so no
+// upgrade rebuilds them; a deleted item's copy goes with it.
+const char* const kCreateItemContents = R"(
+CREATE TABLE IF NOT EXISTS item_contents (
+    item_id TEXT NOT NULL PRIMARY KEY,
+    body TEXT NULL,
+    blocks_json TEXT NULL,
+    title TEXT NULL,
+    byline TEXT NULL,
+    published_at INTEGER NULL,
+    language TEXT NULL,
+    direction TEXT NULL,
+    lead_image TEXT NULL,
+    word_count INTEGER NOT NULL DEFAULT 0,
+    extracted_at INTEGER NULL,
+    extractor_version INTEGER NOT NULL DEFAULT 0,
+    updated_at TEXT NULL,
+    pending INTEGER NOT NULL DEFAULT 0 CHECK (pending IN (0, 1)),
+    attempts INTEGER NOT NULL DEFAULT 0,
+    retry_at INTEGER NULL,
+    failure TEXT NULL
+);
+)";
+
+void addItemContents(SqliteConnection& connection) {
+    connection.execute(QString::fromLatin1(kCreateItemContents));
+}
+
 void createItems(SqliteConnection& connection) {
     connection.execute(createItemsTable());
     addItemsIndexes(connection);
@@ -213,6 +247,7 @@ void createItems(SqliteConnection& connection) {
     addItemsEditTime(connection);
     addConflicts(connection);
     addItemsCollectionIndex(connection);
+    addItemContents(connection);
 }
 
 } // namespace
@@ -222,7 +257,7 @@ SchemaPart itemsSchema() {
     return SchemaPart{
         QStringLiteral("items"),
         createItems,
-        {table},
+        {table, QStringLiteral("item_contents")},
         {
             {2, rebuildItemsTable, table},
             // The exact change time beside the whole seconds.
@@ -241,6 +276,8 @@ SchemaPart itemsSchema() {
             {13, addItemsEditTime, {}},
             // The rows of a collection by its id, over the rows kept.
             {14, addItemsCollectionIndex, {}},
+            // The items' readable copies.
+            {15, addItemContents, QStringLiteral("item_contents")},
         },
     };
 }
