@@ -169,7 +169,9 @@ BrinkaTestCase {
         const mark = text => "<b><font color=\"" + AppColors.accentText.toString() + "\">" + text + "</font></b>"
         const second = waitForItem(home.win, "gridCell_2")
         tryCompare(findByName(second, "itemTitle"), "text", "&lt;b&gt;" + mark("Bread") + "&lt;/b&gt; board")
-        compare(findByName(first, "cardDescription").text, "Soft " + mark("bread") + " &amp; butter")
+        // The list was read anew: the item's card may be another cell now.
+        compare(findByName(waitForItem(home.win, "gridCell_1"), "cardDescription").text,
+                "Soft " + mark("bread") + " &amp; butter")
         compare(waitForItem(home.win, "searchResultCount").text, "2 results")
         LanguageManager.changeAppLang("ar")
         compare(waitForItem(home.win, "searchResultCount").text, "نتيجتان")
