@@ -145,21 +145,16 @@ int main(int argc, char** argv) {
     QFile qmlFile(qmlPath);
     if (!qmlFile.open(QIODevice::WriteOnly))
         return 1;
+    // The library's own grid, four columns as at 1280 wide.
     qmlFile.write(QByteArrayLiteral(R"QML(
 import QtQuick
 import Brinka.Items
-GridView {
+ItemsGrid {
     objectName: "grid"
     model: benchItems
-    reuseItems: true
-    cellWidth: width / 4
-    cellHeight: cellWidth / 0.85
-    delegate: Item {
-        required property var model
-        width: GridView.view.cellWidth
-        height: GridView.view.cellHeight
-        GridItemCard { anchors.fill: parent; anchors.margins: 6; item: parent.model }
-    }
+    columns: 4
+    cellRatio: 0.85
+    padding: 6
 }
 )QML"));
     qmlFile.close();
@@ -171,6 +166,12 @@ GridView {
     }
     view.show();
     auto* grid = view.rootObject();
+    // What scrolls: the grid's list of rows.
+    auto* flickable = grid->property("flickable").value<QQuickItem*>();
+    if (!flickable) {
+        std::fprintf(stderr, "library_scroll_bench: the grid has no list of rows\n");
+        return 1;
+    }
 
     // The screen as it first shows: one card and all cards.
     Census card;
@@ -194,7 +195,7 @@ GridView {
             app.quit();
             return;
         }
-        grid->setProperty("contentY", grid->property("contentY").toDouble() + stepPx);
+        flickable->setProperty("contentY", flickable->property("contentY").toDouble() + stepPx);
         view.update();
     });
     view.update();
