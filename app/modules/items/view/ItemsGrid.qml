@@ -23,7 +23,7 @@ FocusScope {
     property ItemSelection selection: null
     property int currentIndex: -1
     // The cell of the current item while it is built (its row in view);
-    // set by the cells.
+    // kept by the cells as they come, go and change items.
     property Item currentItem: null
     readonly property int count: root.model ? root.model.count : 0
     readonly property real cellWidth: Math.max(1, (rows.width - rows.leftMargin - rows.rightMargin) / root.columns)
@@ -40,6 +40,22 @@ FocusScope {
     }
     function positionViewAtIndex(index: int, mode: int) {
         rows.positionViewAtIndex(rowsModel.rowOf(index), mode)
+    }
+    // The built cell that shows the list's item at `index`, or null;
+    // never `except`.
+    function cellAt(index: int, except: Item): Item {
+        const row = rows.itemAtIndex(rowsModel.rowOf(index))
+        if (!row)
+            return null
+        const cells = row.children
+        for (let i = 0; i < cells.length; ++i) {
+            if (cells[i] !== except && cells[i].itemIndex === index && cells[i].model)
+                return cells[i]
+        }
+        return null
+    }
+    function findCurrentItem(except: Item) {
+        root.currentItem = root.currentIndex < 0 ? null : root.cellAt(root.currentIndex, except)
     }
     // Moves the current item by `step` when there is an item there, and
     // scrolls it into view; whether it moved.
@@ -123,15 +139,18 @@ FocusScope {
                     width: root.cellWidth
                     height: root.cellHeight
 
+                    // A cell that stops showing the current item may leave
+                    // another one showing it (a row made anew before the old
+                    // one went): the current cell is looked up again.
                     function noteCurrent() {
                         if (cell.isCurrent)
                             root.currentItem = cell
                         else if (root.currentItem === cell)
-                            root.currentItem = null
+                            root.findCurrentItem(cell)
                     }
                     onIsCurrentChanged: cell.noteCurrent()
                     Component.onCompleted: cell.noteCurrent()
-                    Component.onDestruction: if (root.currentItem === cell) root.currentItem = null
+                    Component.onDestruction: if (root.currentItem === cell) root.findCurrentItem(cell)
 
                     MouseArea {
                         anchors.fill: card
