@@ -68,6 +68,7 @@ struct Census {
     int objects = 0;
     int opacityMasks = 0;
     int blurs = 0;
+    int cards = 0;
 };
 
 // Each object once: the visual tree and the object tree overlap.
@@ -81,6 +82,8 @@ void count(QObject* object, Census& census, QSet<QObject*>& seen) {
         ++census.opacityMasks;
     else if (type.startsWith("FastBlur"))
         ++census.blurs;
+    else if (type.startsWith("GridItemCard"))
+        ++census.cards;
     if (auto* item = qobject_cast<QQuickItem*>(object)) {
         ++census.items;
         for (auto* child : item->childItems())
@@ -209,8 +212,9 @@ ItemsGrid {
                 frames.size(), speed, stepPx);
     std::printf("  one card: %d items, %d objects, %d OpacityMask, %d FastBlur\n", card.items,
                 card.objects, card.opacityMasks, card.blurs);
-    std::printf("  the grid as it first shows: %d items, %d objects, %d OpacityMask, %d FastBlur\n",
-                screen.items, screen.objects, screen.opacityMasks, screen.blurs);
+    std::printf("  the grid as it first shows: %d cards, %d items, %d objects, %d OpacityMask, "
+                "%d FastBlur\n",
+                screen.cards, screen.items, screen.objects, screen.opacityMasks, screen.blurs);
     std::printf("  frame time ms: median %.2f  p95 %.2f  p99 %.2f  max %.2f\n",
                 percentile(frames, 0.5), percentile(frames, 0.95), percentile(frames, 0.99),
                 frames.empty() ? 0.0 : *std::max_element(frames.begin(), frames.end()));
