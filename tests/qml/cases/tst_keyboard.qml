@@ -246,13 +246,15 @@ Item {
         function test_gridArrowsFollowTheReadingDirection(data) {
             LanguageManager.changeAppLang(data.lang)
             const items = openHome(9)
+            mouseClick(waitForItem(shell, "gridTab"))
             const view = waitForItem(items, "itemsGrid")
+            // Another direction makes the rows anew at the next frame.
+            waitForRendering(view)
             view.forceActiveFocus()
             compare(view.currentIndex, 0)
-            const first = view.currentItem
+            const x0 = rectIn(view.currentItem, shell).x
             keyClick(data.on)
             compare(view.currentIndex, 1)
-            const x0 = rectIn(first, shell).x
             const x1 = rectIn(view.currentItem, shell).x
             verify(data.lang === "ar" ? x1 < x0 : x1 > x0, x0 + " then " + x1)
             keyClick(data.back)
