@@ -336,6 +336,15 @@ BrinkaTestCase {
         // A page at a time, each read once.
         compare(seen, [400, 450])
         compare(grid.count, 450)
+        // The cards made for the first rows and reused down there show the
+        // rows they now stand for.
+        let last = 0
+        for (let i = 1; i <= 450 && !last; ++i)
+            last = Items.items.indexOfId(String(i)) === 449 ? i : 0
+        grid.positionViewAtEnd()
+        const cell = waitForItem(home.win, "gridCell_" + last)
+        tryCompare(findByName(cell, "itemTitle"), "text", "Page " + last)
+        compare(cell.model.id, String(last))
     }
 
     // The first sync tells how far it is where the offline badge sits, in
