@@ -105,8 +105,23 @@ private slots:
         QAbstractItemModelTester tester(&list(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
 
+        // Each page goes in after the rows held as one insertion: the rows
+        // held are neither walked again nor signalled.
+        QSignalSpy inserted(&list(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(&list(), &QAbstractItemModel::dataChanged);
+        QSignalSpy moved(&list(), &QAbstractItemModel::rowsMoved);
+        QSignalSpy removed(&list(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(&list(), &QAbstractItemModel::modelReset);
         while (scrollOnePage()) {
+            QCOMPARE(cubit().state().itemsRequestStatus.data()->size(), list().count());
         }
+        QCOMPARE(inserted.size(), kRows / ItemsCubit::kListPage - 1);
+        for (int page = 1; page <= inserted.size(); ++page) {
+            QCOMPARE(inserted.at(page - 1).at(1).toInt(), page * ItemsCubit::kListPage);
+            QCOMPARE(inserted.at(page - 1).at(2).toInt(), (page + 1) * ItemsCubit::kListPage - 1);
+        }
+        QCOMPARE(changed.size() + moved.size() + removed.size() + reset.size(), 0);
+        QCOMPARE(cubit().state().itemsRequestStatus.data().value(), list().items());
         QCOMPARE(list().count(), kRows);
         QVERIFY(!list().canFetchMore({}));
         const auto& watched = *m_flow->repository;

@@ -30,6 +30,12 @@ public:
     [[nodiscard]] UiStatus status() const { return m_status; }
     [[nodiscard]] const std::optional<QString>& errorMessage() const { return m_errorMessage; }
     [[nodiscard]] const std::optional<QList<T>>& data() const { return m_data; }
+    // Adds rows after a success's data, in place: the rows held are not
+    // copied while nothing else shares them.
+    void appendData(const QList<T>& more) {
+        if (m_data)
+            m_data->append(more);
+    }
 
     template <class I, class L, class S, class E>
     decltype(auto) when(I&& onInitial, L&& onLoading, S&& onSuccess, E&& onError) const {

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Qt5Compat.GraphicalEffects
 
@@ -25,31 +27,40 @@ Item {
         anchors.fill: parent
         anchors.margins: root.margin
 
-        ShaderEffectSource {
-            id: behind
+        // The blur and its mask only where they draw: without a source (or
+        // shaders) the box is the colour alone.
+        ComponentSlot {
             anchors.fill: parent
-            visible: false
-            sourceItem: root.canBlur ? root.blurSource : null
-            sourceRect: root.canBlur ? root.mapToItem(root.blurSource, root.margin, root.margin, box.width, box.height) : Qt.rect(0, 0, 0, 0)
-        }
-        FastBlur {
-            id: blurred
-            anchors.fill: parent
-            visible: false
-            source: behind
-            radius: root.blur * 2
-        }
-        Rectangle {
-            id: mask
-            anchors.fill: parent
-            radius: root.borderRadius
-            visible: false
-        }
-        OpacityMask {
-            anchors.fill: parent
-            visible: root.canBlur
-            source: blurred
-            maskSource: mask
+            fillsWidth: true
+            fillsHeight: true
+            active: root.canBlur
+            sourceComponent: Item {
+                ShaderEffectSource {
+                    id: behind
+                    anchors.fill: parent
+                    visible: false
+                    sourceItem: root.blurSource
+                    sourceRect: root.mapToItem(root.blurSource, root.margin, root.margin, box.width, box.height)
+                }
+                FastBlur {
+                    id: blurred
+                    anchors.fill: parent
+                    visible: false
+                    source: behind
+                    radius: root.blur * 2
+                }
+                Rectangle {
+                    id: mask
+                    anchors.fill: parent
+                    radius: root.borderRadius
+                    visible: false
+                }
+                OpacityMask {
+                    anchors.fill: parent
+                    source: blurred
+                    maskSource: mask
+                }
+            }
         }
         Rectangle {
             anchors.fill: parent

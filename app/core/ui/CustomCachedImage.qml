@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Brinka.Core
@@ -34,17 +36,25 @@ Item {
         sourceSize.height: Math.round(root.height * Screen.devicePixelRatio)
         visible: root.showsImage && !root.shaders
     }
-    Rectangle {
-        id: mask
+    // The rounded clip only once there is an image to clip.
+    ComponentSlot {
         anchors.fill: parent
-        radius: root.isCircle ? width / 2 : root.borderRadius
-        visible: false
-    }
-    OpacityMask {
-        anchors.fill: parent
-        visible: root.showsImage && root.shaders
-        source: image
-        maskSource: mask
+        fillsWidth: true
+        fillsHeight: true
+        active: root.showsImage && root.shaders
+        sourceComponent: Item {
+            Rectangle {
+                id: mask
+                anchors.fill: parent
+                radius: root.isCircle ? width / 2 : root.borderRadius
+                visible: false
+            }
+            OpacityMask {
+                anchors.fill: parent
+                source: image
+                maskSource: mask
+            }
+        }
     }
     Rectangle {
         objectName: "imagePlaceholder"

@@ -236,6 +236,45 @@ Item {
             verify(Items.items.get(id).id === undefined)
         }
 
+        // Right to left the first card stands at the right edge and Left
+        // goes on to the next one, as the eye reads; an arrow with no card
+        // that way leaves the current one.
+        function test_gridArrowsFollowTheReadingDirection_data() {
+            return [{ tag: "en", lang: "en", on: Qt.Key_Right, back: Qt.Key_Left },
+                    { tag: "ar", lang: "ar", on: Qt.Key_Left, back: Qt.Key_Right }]
+        }
+        function test_gridArrowsFollowTheReadingDirection(data) {
+            LanguageManager.changeAppLang(data.lang)
+            const items = openHome(9)
+            mouseClick(waitForItem(shell, "gridTab"))
+            const view = waitForItem(items, "itemsGrid")
+            // Another direction makes the rows anew at the next frame.
+            waitForRendering(view)
+            view.forceActiveFocus()
+            compare(view.currentIndex, 0)
+            const x0 = rectIn(view.currentItem, shell).x
+            keyClick(data.on)
+            compare(view.currentIndex, 1)
+            const x1 = rectIn(view.currentItem, shell).x
+            verify(data.lang === "ar" ? x1 < x0 : x1 > x0, x0 + " then " + x1)
+            keyClick(data.back)
+            keyClick(data.back)
+            keyClick(Qt.Key_Up)
+            compare(view.currentIndex, 0)
+            // Down the last column: the 9 cards leave it short.
+            const columns = items.columns
+            for (let i = 1; i < columns; ++i)
+                keyClick(data.on)
+            compare(view.currentIndex, columns - 1)
+            let last = columns - 1
+            while (last + columns < 9)
+                last += columns
+            for (let i = 0; i < 3; ++i)
+                keyClick(Qt.Key_Down)
+            compare(view.currentIndex, last)
+            verify(findByName(view.currentItem, "focusRing") !== null)
+        }
+
         // Delete on the focused card, nothing selected: asks about that
         // item; no is no, yes deletes it alone.
         function test_deleteOnTheFocusedCard_data() {

@@ -169,7 +169,9 @@ BrinkaTestCase {
         const mark = text => "<b><font color=\"" + AppColors.accentText.toString() + "\">" + text + "</font></b>"
         const second = waitForItem(home.win, "gridCell_2")
         tryCompare(findByName(second, "itemTitle"), "text", "&lt;b&gt;" + mark("Bread") + "&lt;/b&gt; board")
-        compare(findByName(first, "cardDescription").text, "Soft " + mark("bread") + " &amp; butter")
+        // The list was read anew: the item's card may be another cell now.
+        compare(findByName(waitForItem(home.win, "gridCell_1"), "cardDescription").text,
+                "Soft " + mark("bread") + " &amp; butter")
         compare(waitForItem(home.win, "searchResultCount").text, "2 results")
         LanguageManager.changeAppLang("ar")
         compare(waitForItem(home.win, "searchResultCount").text, "نتيجتان")
@@ -334,6 +336,15 @@ BrinkaTestCase {
         // A page at a time, each read once.
         compare(seen, [400, 450])
         compare(grid.count, 450)
+        // The cards made for the first rows and reused down there show the
+        // rows they now stand for.
+        let last = 0
+        for (let i = 1; i <= 450 && !last; ++i)
+            last = Items.items.indexOfId(String(i)) === 449 ? i : 0
+        grid.positionViewAtEnd()
+        const cell = waitForItem(home.win, "gridCell_" + last)
+        tryCompare(findByName(cell, "itemTitle"), "text", "Page " + last)
+        compare(cell.model.id, String(last))
     }
 
     // The first sync tells how far it is where the offline badge sits, in

@@ -264,6 +264,21 @@ void ItemsCubit::showList(QList<ItemModel> rows, int total) {
     publish(std::move(next));
 }
 
+// The next page goes after the rows held, in place: neither the state's rows
+// nor the model's are copied or compared for it.
+void ItemsCubit::appendPage(QList<ItemModel> page) {
+    for (auto& row : page) {
+        const QString id = row.id.value_or(QString());
+        row.waiting = m_waiting.contains(id);
+        row.conflicted = m_conflicted.contains(id);
+    }
+    m_state.itemsRequestStatus.appendData(page);
+    const int held = static_cast<int>(m_state.itemsRequestStatus.data()->size());
+    m_state.total = std::max(m_state.total, held);
+    m_list.appendItems(page, m_state.total);
+    emit itemsRequestStatusChanged();
+}
+
 // The list holds a window: the filter's first rows, a page more each time the
 // view reaches their end. The database answers in the order it was asked, so
 // a reload asked while a page is read comes after it and keeps it.
@@ -428,8 +443,7 @@ QCoro::Task<void> ItemsCubit::fetchMoreTask() {
     }
     // Still fetching while the rows go in: a view asking for more from
     // inside the change waits for the next turn.
-    const QList<ItemModel> rows = *now + page;
-    showList(rows, std::max(m_state.total, int(rows.size())));
+    appendPage(std::move(page));
     m_fetching = false;
 }
 

@@ -192,6 +192,7 @@ private:
     // Reads the rows held again (at least a page), with the total.
     QCoro::Task<void> loadFromDb();
     void showList(QList<ItemModel> rows, int total);
+    void appendPage(QList<ItemModel> page);
     // The rows held marked again after the outbox or the notes changed.
     void remark();
     // Reads which rows carry conflict notes; marks the rows shown at once

@@ -177,4 +177,18 @@ void ItemsListModel::setItems(const QList<ItemModel>& next, int total) {
         emit totalChanged();
 }
 
+void ItemsListModel::appendItems(const QList<ItemModel>& page, int total) {
+    const int totalBefore = m_total;
+    if (!page.isEmpty()) {
+        beginInsertRows({}, count(), count() + static_cast<int>(page.size()) - 1);
+        m_items.append(page);
+        endInsertRows();
+    }
+    m_total = std::max(total, count());
+    if (!page.isEmpty())
+        emit countChanged();
+    if (m_total != totalBefore)
+        emit totalChanged();
+}
+
 } // namespace brinka

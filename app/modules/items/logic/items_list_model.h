@@ -73,6 +73,9 @@ public:
     // Brings the rows to `next` by the fewest signals this walk finds.
     // `total` below the rows given counts as their number.
     void setItems(const QList<ItemModel>& next, int total = 0);
+    // Adds the next page after the rows held, as one insertion, without
+    // walking the rows held. `total` as for setItems.
+    void appendItems(const QList<ItemModel>& page, int total = 0);
     // Called when the view asks for the next page.
     void setFetchMore(std::function<void()> fetch) { m_fetchMore = std::move(fetch); }
 

@@ -17,12 +17,17 @@ Row {
     clip: true
     visible: root.shown.length > 0
 
+    // As many chips as can show, each taking the tag at its place: a card
+    // reused for another item keeps its chips (a model of the tags
+    // themselves would make them anew for each item).
     Repeater {
-        model: root.shown
+        model: root.shownAtMost
         ReadOnlyChip {
-            required property string modelData
-            objectName: "cardTag_" + modelData
-            label: modelData
+            required property int index
+            readonly property string tag: index < root.shown.length ? root.shown[index] : ""
+            objectName: "cardTag_" + tag
+            visible: tag !== ""
+            label: tag
             maxWidth: Math.max(40, (root.width - 40) / root.shownAtMost)
         }
     }

@@ -28,44 +28,38 @@ CardFrame {
             anchors.margins: 8
             url: root.item && root.item.thumbnailUrl ? root.item.thumbnailUrl : ""
 
-            PinnedContainer {
+            // The badges and marks are built only for the items that show
+            // them: most cards have none.
+            Loader {
                 anchors.top: parent.top
                 anchors.left: parent.left
                 anchors.margins: 6
-                visible: !!(root.item && root.item.isPinned)
+                active: !!(root.item && root.item.isPinned)
+                sourceComponent: PinnedContainer {}
             }
-            BrokenLinkBadge {
+            Loader {
                 anchors.bottom: parent.bottom
                 anchors.left: parent.left
                 anchors.margins: 6
-                visible: !!(root.item && root.item.linkGone)
+                active: !!(root.item && root.item.linkGone)
+                sourceComponent: BrokenLinkBadge {}
             }
-            ItemStateMarks {
+            Loader {
                 anchors.bottom: parent.bottom
                 anchors.right: parent.right
                 anchors.margins: 6
-                item: root.item
+                active: !!(root.item && (root.item.waiting || root.item.conflicted))
+                sourceComponent: ItemStateMarks {}
+                onLoaded: (item as ItemStateMarks).item = Qt.binding(() => root.item)
             }
-            Rectangle {
-                objectName: "collectionChip"
-                visible: !!(root.item && root.item.collectionName)
+            Loader {
                 anchors.top: parent.top
                 anchors.right: parent.right
                 anchors.margins: 6
-                width: Math.min(chipText.implicitWidth + 16, parent.width * 0.6)
-                height: 22
-                radius: 11
-                color: Qt.rgba(0, 0, 0, 0.45)
-                AppText {
-                    id: chipText
-                    anchors.centerIn: parent
-                    width: Math.min(implicitWidth, parent.width - 12)
-                    text: root.item && root.item.collectionName ? root.item.collectionName : ""
-                    textStyle: AppTextStyles.label
-                    color: "white"
-                    wrapMode: Text.NoWrap
-                    elide: Text.ElideRight
-                }
+                width: Math.min(implicitWidth, parent.width * 0.6)
+                active: !!(root.item && root.item.collectionName)
+                sourceComponent: CollectionChip {}
+                onLoaded: (item as CollectionChip).name = Qt.binding(() => root.item ? root.item.collectionName : "")
             }
         }
         ColumnLayout {
@@ -78,9 +72,12 @@ CardFrame {
             anchors.bottomMargin: root.showFooter ? 4 : 10
             spacing: 4
 
-            PlatformRow {
-                item: root.item
+            Loader {
                 Layout.fillWidth: true
+                active: !!(root.item && root.item.platform)
+                visible: active
+                sourceComponent: PlatformRow {}
+                onLoaded: (item as PlatformRow).item = Qt.binding(() => root.item)
             }
             ItemTitleRow {
                 item: root.item

@@ -13,7 +13,7 @@ Item {
         anchors.fill: parent
         radius: root.radius
         color: AppColors.tintedPlaceholder
-        visible: !image.showsImage
+        visible: !(image.item && (image.item as CustomCachedImage).showsImage)
         SvgIcon {
             anchors.centerIn: parent
             size: Math.min(32, parent.height * 0.3)
@@ -21,13 +21,19 @@ Item {
             color: AppColors.muted
         }
     }
-    CustomCachedImage {
+    // Built only for an item with an image.
+    Loader {
         id: image
         anchors.fill: parent
-        visible: root.url !== ""
-        url: root.url
-        bucket: "items"
-        borderRadius: root.radius
-        showPlaceholder: false
+        active: root.url !== ""
+        sourceComponent: CustomCachedImage {
+            bucket: "items"
+            showPlaceholder: false
+        }
+        onLoaded: {
+            const made = item as CustomCachedImage
+            made.url = Qt.binding(() => root.url)
+            made.borderRadius = Qt.binding(() => root.radius)
+        }
     }
 }

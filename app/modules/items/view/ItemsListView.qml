@@ -216,72 +216,28 @@ Item {
             Layout.fillHeight: true
             currentIndex: root.layoutIndex
 
-            GridView {
+            ItemsGrid {
                 id: grid
                 objectName: "itemsGrid"
-                clip: true
                 // No rows before the grid has its width: its cells would be a
                 // pixel wide, every row would seem in view, and the view would
                 // ask for the next pages at once.
                 model: Items && width > 1 ? Items.items : null
-                reuseItems: true
-                leftMargin: Math.max(0, root.padding - 6)
-                rightMargin: Math.max(0, root.padding - 6)
-                topMargin: Math.max(0, root.padding - 6)
-                bottomMargin: Math.max(0, root.padding - 6)
-                cellWidth: Math.max(1, (width - leftMargin - rightMargin) / root.columns)
-                cellHeight: cellWidth / root.cellRatio
-                boundsBehavior: Flickable.StopAtBounds
+                columns: root.columns
+                cellRatio: root.cellRatio
+                padding: root.padding
+                showFooter: !UiKit.isMobile(root.windowWidth)
+                selection: selection
                 activeFocusOnTab: true
-                keyNavigationEnabled: true
-                onContentYChanged: root.readAhead(grid)
-                onContentHeightChanged: root.readAhead(grid)
                 Keys.onReturnPressed: (event) => root.handleViewKey(grid, event)
                 Keys.onEnterPressed: (event) => root.handleViewKey(grid, event)
                 Keys.onSpacePressed: (event) => root.handleViewKey(grid, event)
-                // The keyboard starts at the first item, so the ring shows at once.
-                onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
-                // The card and its parts (title, marks, actions) read most of a
-                // row's roles, so they take the row as the model gives it.
-                delegate: Item {
-                    id: cell
-                    required property var model
-                    required property int index
-                    readonly property bool selected: selection.selectMode
-                                                     && selection.ids.indexOf(cell.model.id) >= 0
-                    objectName: "gridCell_" + cell.model.id
-                    width: (GridView.view as GridView).cellWidth
-                    height: (GridView.view as GridView).cellHeight
-
-                    MouseArea {
-                        anchors.fill: card
-                        onClicked: {
-                            cell.GridView.view.currentIndex = cell.index
-                            root.activate(cell.model)
-                        }
-                        onPressAndHold: selection.select(cell.model.id)
-                    }
-                    GridItemCard {
-                        id: card
-                        anchors.fill: parent
-                        anchors.margins: 6
-                        item: cell.model
-                        showFooter: !UiKit.isMobile(root.windowWidth)
-                    }
-                    Rectangle {
-                        objectName: "selectionLayer"
-                        anchors.fill: card
-                        radius: 12
-                        visible: cell.selected
-                        color: AppColors.amberSelection
-                        opacity: 0.35
-                        border.color: AppColors.amberAccent
-                        border.width: 2
-                    }
-                    FocusRing {
-                        anchors.fill: card
-                        visible: cell.GridView.isCurrentItem && cell.GridView.view.activeFocus
-                    }
+                onActivated: (item) => root.activate(item)
+                onPressedAndHeld: (item) => selection.select(item.id)
+                Connections {
+                    target: grid.flickable
+                    function onContentYChanged() { root.readAhead(grid.flickable) }
+                    function onContentHeightChanged() { root.readAhead(grid.flickable) }
                 }
             }
             ListView {

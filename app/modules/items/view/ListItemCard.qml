@@ -32,23 +32,29 @@ CardFrame {
             Layout.preferredWidth: 100
             Layout.preferredHeight: 120
             url: root.item && root.item.thumbnailUrl ? root.item.thumbnailUrl : ""
-            PinnedContainer {
+            // The badges and marks are built only for the items that show
+            // them: most cards have none.
+            Loader {
                 anchors.top: parent.top
                 anchors.left: parent.left
                 anchors.margins: 6
-                visible: !!(root.item && root.item.isPinned)
+                active: !!(root.item && root.item.isPinned)
+                sourceComponent: PinnedContainer {}
             }
-            BrokenLinkBadge {
+            Loader {
                 anchors.bottom: parent.bottom
                 anchors.left: parent.left
                 anchors.margins: 6
-                visible: !!(root.item && root.item.linkGone)
+                active: !!(root.item && root.item.linkGone)
+                sourceComponent: BrokenLinkBadge {}
             }
-            ItemStateMarks {
+            Loader {
                 anchors.top: parent.top
                 anchors.right: parent.right
                 anchors.margins: 6
-                item: root.item
+                active: !!(root.item && (root.item.waiting || root.item.conflicted))
+                sourceComponent: ItemStateMarks {}
+                onLoaded: (item as ItemStateMarks).item = Qt.binding(() => root.item)
             }
         }
         ColumnLayout {
