@@ -26,6 +26,7 @@ FocusScope {
     readonly property alias reader: reader
     readonly property alias look: look
     readonly property alias flick: blocks
+    readonly property int blockCount: blockRepeater.count
 
     signal closed()
 
@@ -181,25 +182,28 @@ FocusScope {
             color: look.ruleColor
         }
 
-        ListView {
+        Flickable {
             id: blocks
             objectName: "readerBlocks"
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            model: reader
-            keyNavigationEnabled: false
+            contentWidth: width
+            contentHeight: page.implicitHeight + 64
             boundsBehavior: Flickable.StopAtBounds
-            cacheBuffer: Math.max(0, height * 2)
             ScrollBar.vertical: ScrollBar {}
 
-            header: Item {
-                width: blocks.width
-                height: head.implicitHeight + 40
+            function positionViewAtBeginning() { blocks.contentY = 0 }
+            function positionViewAtEnd() { blocks.contentY = Math.max(0, blocks.contentHeight - blocks.height) }
+
+            Column {
+                id: page
+                x: (blocks.width - root.column) / 2
+                y: 32
+                width: root.column
+                spacing: 0
                 ColumnLayout {
                     id: head
-                    x: (blocks.width - root.column) / 2
-                    y: 32
                     width: root.column
                     spacing: 10
                     Image {
@@ -260,22 +264,18 @@ FocusScope {
                         color: look.ruleColor
                     }
                 }
-            }
-
-            delegate: ReaderBlock {
-                x: (blocks.width - root.column) / 2
-                width: root.column
-                look: look
-                reader: reader
-            }
-
-            footer: Item {
-                width: blocks.width
-                height: stateColumn.implicitHeight + 64
+                Item { width: 1; height: 28 }
+                Repeater {
+                    id: blockRepeater
+                    model: reader
+                    delegate: ReaderBlock {
+                        width: root.column
+                        look: root.look
+                        reader: root.reader
+                    }
+                }
                 ColumnLayout {
                     id: stateColumn
-                    x: (blocks.width - root.column) / 2
-                    y: 24
                     width: root.column
                     spacing: 12
                     // Right to left in the app's language, not the page's:
