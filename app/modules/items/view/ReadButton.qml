@@ -13,10 +13,12 @@ Rectangle {
     property color iconColor: AppColors.accentText
     property color borderColor: AppColors.faintBorder
     property string fontFamily: LanguageManager.fontFamily
+    // The icon alone (a narrow toolbar); the label still names it.
+    property bool compact: false
 
     signal tapped()
 
-    implicitWidth: row.implicitWidth + 24
+    implicitWidth: root.compact ? 36 : row.implicitWidth + 24
     implicitHeight: 36
     radius: 10
     color: mouse.containsMouse ? Qt.rgba(root.iconColor.r, root.iconColor.g, root.iconColor.b, 0.1) : "transparent"
@@ -36,6 +38,7 @@ Rectangle {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
+            visible: !root.compact
             text: root.label
             color: root.textColor
             font.family: root.fontFamily

@@ -6,15 +6,13 @@ import Brinka.Items
 
 // The reader's typography choices: the face, the text size, the line width
 // and the page's colours. In the toolbar on a desktop, in a panel on a
-// narrow window (`vertical`).
+// narrow window, where the groups wrap onto more lines.
 Flow {
     id: root
 
     required property ReaderLook look
-    property bool vertical: false
 
-    spacing: root.vertical ? 12 : 10
-    flow: root.vertical ? Flow.TopToBottom : Flow.LeftToRight
+    spacing: 10
 
     component Choice: Rectangle {
         id: choice

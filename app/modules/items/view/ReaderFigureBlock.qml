@@ -18,7 +18,7 @@ Column {
         width: root.block.width
         height: picture.status === Image.Ready && picture.implicitWidth > 0
                 ? Math.min(root.block.width * picture.implicitHeight / picture.implicitWidth, root.block.width * 1.2)
-                : root.block.width * 0.45
+                : Math.min(root.block.width * 0.45, 200)
         Image {
             id: picture
             objectName: "readerImage"

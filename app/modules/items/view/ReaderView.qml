@@ -150,11 +150,10 @@ FocusScope {
             ReadButton {
                 objectName: "readerOpenOriginal"
                 visible: reader.url !== ""
-                label: root.wide ? Tr.t("open_original") : ""
+                label: Tr.t("open_original")
+                compact: !root.wide
                 iconPath: "assets/icons/external-link.svg"
                 textColor: look.textColor
-                implicitWidth: root.wide ? implicitWidth : 36
-                Accessible.name: Tr.t("open_original")
                 onTapped: reader.openOriginal()
             }
         }
