@@ -231,6 +231,26 @@ Item {
             tryVerify(() => view.activeFocus)
         }
 
+        // While items are selected, the reader takes Escape and Delete: the
+        // selection stays and nothing is deleted.
+        function test_theReaderTakesTheLibrarysKeys() {
+            const items = openHome(2)
+            const view = waitForItem(items, "itemsGrid")
+            view.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            compare(items.selection.count, 1)
+            openReader(1)
+            keyClick(Qt.Key_Delete)
+            flushPromises()
+            verify(findByName(root.Overlay.overlay, "actionButton") === null)
+            keyClick(Qt.Key_Escape)
+            waitForGone(shell, "readerView")
+            compare(items.selection.count, 1)
+            compare(Items.items.count, 2)
+            keyClick(Qt.Key_Escape)
+            tryCompare(items.selection, "count", 0)
+        }
+
         // The details sheet's Read button, by mouse and by Enter; Escape
         // closes the reader first, the sheet stays.
         function test_fromTheDetailsSheet() {

@@ -75,6 +75,13 @@ FocusScope {
             root.close()
     }
     Keys.onBackPressed: (event) => { event.accepted = true; root.close() }
+    // The library's window-wide keys wait while the reader is open: Escape
+    // closes the reader rather than letting go of the selection, Delete
+    // deletes nothing from under it.
+    Keys.onShortcutOverride: (event) => {
+        event.accepted = event.modifiers === Qt.NoModifier
+                && (event.key === Qt.Key_Escape || event.key === Qt.Key_Delete || event.key === Qt.Key_R)
+    }
     Keys.onPressed: (event) => root.handleKey(event)
     Component.onCompleted: {
         root.focusBack = root.Window.activeFocusItem
