@@ -251,6 +251,14 @@ Item {
             tryCompare(items.selection, "count", 0)
         }
 
+        // Deleting the item closes its reader.
+        function test_closesWhenTheItemLeaves() {
+            openHome(2)
+            const reader = openReader(2)
+            Items.deleteItem("2")
+            waitForGone(shell, "readerView")
+        }
+
         // The details sheet's Read button, by mouse and by Enter; Escape
         // closes the reader first, the sheet stays.
         function test_fromTheDetailsSheet() {

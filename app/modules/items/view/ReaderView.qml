@@ -88,6 +88,16 @@ FocusScope {
         root.forceActiveFocus()
     }
 
+    // An item that leaves the library (deleted here or on another device)
+    // takes its reader with it.
+    Connections {
+        target: Items
+        function onItemsRemoved(ids) {
+            if (ids.indexOf(root.itemId) >= 0)
+                root.close()
+        }
+    }
+
     ReaderLook {
         id: look
         dark: ThemeCubit.isDark
