@@ -4,6 +4,7 @@
 // hands to the browser, and the remembered look.
 
 #include "core/services/cache/cache_helper.h"
+#include "core/theme/colors/app_colors.h"
 #include "core/ui/qml_registration.h"
 #include "core/ui/ui_kit.h"
 #include "items/fake_item_contents.h"
@@ -290,6 +291,25 @@ private slots:
         ReaderLook clamped;
         QCOMPARE(clamped.textSize(), ReaderLook::kMaxTextSize);
         QCOMPARE(clamped.lineWidth(), 1);
+    }
+
+    // Each page reads well: body text at 7:1 or more, links, code and the
+    // muted lines at 4.5:1 or more.
+    void pagesAreReadable() {
+        ReaderLook look;
+        for (const bool sepia : {false, true}) {
+            for (const bool dark : {false, true}) {
+                look.setSepia(sepia);
+                look.setDark(dark);
+                const QColor page = look.pageColor();
+                const QString which = QStringLiteral("sepia %1, dark %2").arg(sepia).arg(dark);
+                QVERIFY2(contrastRatio(look.textColor(), page) >= 7.0, qPrintable(which));
+                for (const QColor& colour : {look.linkColor(), look.codeColor(), look.mutedColor()})
+                    QVERIFY2(contrastRatio(colour, page) >= 4.5, qPrintable(which + colour.name()));
+                QVERIFY2(contrastRatio(look.codeColor(), look.codeBackground()) >= 4.5,
+                         qPrintable(which));
+            }
+        }
     }
 
 private:
