@@ -10,6 +10,7 @@
 #include "core/database/app_database.h"
 #include "core/database/sqlite_connection.h"
 #include "core/di/service_registry.h"
+#include "items/fake_item_contents.h"
 #include "items/fake_item_remote.h"
 #include "modules/collections/data/collection_repository.h"
 #include "modules/collections/data/collections_table.h"
@@ -76,6 +77,7 @@ public:
         sl().registerSingleton<ItemsCubit>(items);
         sl().registerSingleton<Outbox>(flow.repository->sharedOutbox());
         sl().registerSingleton<CollectionCubit>(collections);
+        sl().registerSingleton<ItemContentRepository>(contents);
     }
 
     // Replaces every item, on the backend and in the local mirror, with these
@@ -185,6 +187,13 @@ public:
         remote->holdAfterPages.reset();
         remote->pages.open();
     }
+    // The readable copies the reader finds: a row in the backend's shape
+    // (item_content_json), a copy tried and not made yet, or none at all.
+    Q_INVOKABLE bool setCopy(const QVariantMap& row) {
+        return contents->putRow(QJsonObject::fromVariantMap(row));
+    }
+    Q_INVOKABLE void setCopyMissing(const QString& itemId) { contents->putMissing(itemId); }
+    Q_INVOKABLE void clearCopies() { contents->clear(); }
     Q_INVOKABLE void holdExtraction(bool hold) { extraction->setHold(hold); }
     Q_INVOKABLE void failExtraction(bool fail) { extraction->fail = fail; }
     // The backend's rows as JSON text, in the order they were stored.
@@ -277,6 +286,7 @@ public:
     std::shared_ptr<ItemsCubit> items;
     std::shared_ptr<testing::ScriptedRepo> collectionsRepo;
     std::shared_ptr<CollectionCubit> collections;
+    std::shared_ptr<testing::FakeItemContents> contents = std::make_shared<testing::FakeItemContents>();
 
 signals:
     void changed();

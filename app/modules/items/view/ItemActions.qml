@@ -2,7 +2,7 @@ import QtQuick
 import Brinka.Core
 import Brinka.Items
 
-// A card's pin, edit and delete buttons.
+// A card's read, pin, edit and delete buttons.
 Row {
     id: root
 
@@ -10,6 +10,16 @@ Row {
 
     spacing: 2
 
+    IconButton {
+        objectName: "readAction"
+        width: 28
+        height: 28
+        iconSize: 15
+        iconPath: "assets/icons/book-open.svg"
+        tooltip: Tr.t("read_item")
+        shortcut: "R"
+        onTapped: ItemDialogs.showReader(root.item.id, root.item)
+    }
     IconButton {
         objectName: "pinAction"
         width: 28

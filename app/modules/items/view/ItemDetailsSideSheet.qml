@@ -64,6 +64,13 @@ FocusScope {
     LayoutMirroring.childrenInherit: true
     Keys.onEscapePressed: root.close()
     Keys.onDeletePressed: root.confirmDelete()
+    // R opens the reader over the sheet, as on a card.
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_R && event.modifiers === Qt.NoModifier && root.shown && root.shown.id) {
+            ItemDialogs.showReader(root.shown.id, root.shown)
+            event.accepted = true
+        }
+    }
     Keys.onBackPressed: (event) => { event.accepted = true; root.close() }
     Component.onCompleted: {
         root.follow()

@@ -3,7 +3,8 @@ import QtQuick
 import Brinka.Core
 import Brinka.Collections
 
-// The item dialogs the library opens: quick add and the item form.
+// The item dialogs the library opens: quick add, the item form, the
+// details sheet and the reader.
 QtObject {
     // The dialog files use this singleton's neighbours, so they are loaded
     // when a dialog is shown.
@@ -42,6 +43,15 @@ QtObject {
             return null
         return component("ItemDetailsSideSheet").createObject(Dialogs.host,
                                                               { itemId: String(itemId), openedWith: item })
+    }
+    // The reader of an item's readable copy, over the whole window (above
+    // the details sheet); `item` (its roles by name) gives the address and
+    // the title. Reads the mirror only, so it works offline.
+    function showReader(itemId, item) {
+        if (!Dialogs.host || itemId === undefined || itemId === null || String(itemId) === "")
+            return null
+        return component("ReaderView").createObject(Dialogs.host,
+                                                    { itemId: String(itemId), openedWith: item || {} })
     }
     // The item form: a new item when `itemId` is empty or undefined, else the
     // edit form of the item with that id in the items list. Works offline:

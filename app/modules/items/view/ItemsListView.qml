@@ -141,6 +141,16 @@ Item {
                  && (selection.count > 0 || (root.currentView.activeFocus && root.currentCard !== null))
         onActivated: selection.count > 0 ? root.confirmBulkDelete() : root.confirmDeleteCurrent()
     }
+    // R on the focused card opens its reader.
+    Shortcut {
+        sequence: "R"
+        enabled: root.visible && !root.openSheet && !selection.selectMode
+                 && root.currentView.activeFocus && root.currentCard !== null
+        onActivated: {
+            const id = root.currentCard.model.id
+            ItemDialogs.showReader(id, Items.items.get(id))
+        }
+    }
     Component { id: sheetComponent; ItemDetailsSideSheet {} }
 
     ItemsEmptyState {

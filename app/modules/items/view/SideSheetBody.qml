@@ -4,7 +4,8 @@ import Brinka.Core
 import Brinka.Items
 
 // The rows of the details sheet, top to bottom: the conflict notes (when
-// there are some), preview, chips, title, address, description, tags,
+// there are some), preview, chips, title, address, the reader's button,
+// description, tags,
 // related links and the times.
 ColumnLayout {
     id: root
@@ -106,6 +107,12 @@ ColumnLayout {
         Layout.fillWidth: true
         link: root.url
         copiedMessageKey: "url_copied"
+    }
+    ReadButton {
+        objectName: "readButton"
+        visible: !!(root.item && root.item.id)
+        label: Tr.t("read_item")
+        onTapped: ItemDialogs.showReader(root.item.id, root.item)
     }
     ColumnLayout {
         Layout.fillWidth: true
