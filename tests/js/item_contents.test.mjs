@@ -89,7 +89,7 @@ describe('item_contents', () => {
 
   test('text and blocks keep to their size; bad values are refused', async () => {
     const item = await newItem(a, 'https://example.org/big');
-    const big = 'word '.repeat(100000); // 500,000 bytes
+    const big = 'word '.repeat(110000); // 550,000 bytes
     const cases = [
       ['text too large', { ...copy(item.id), text: big }],
       ['blocks too large', { ...copy(item.id), blocks: [{ type: 'paragraph', text: big }] }],
