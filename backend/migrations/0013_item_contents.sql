@@ -141,3 +141,15 @@ revoke execute on function public.item_contents_usage() from public, anon, authe
 drop trigger if exists item_contents_usage on public.item_contents;
 create trigger item_contents_usage after insert or update or delete on public.item_contents
   for each row execute function public.item_contents_usage();
+
+-- What accounts hold, copies included (recounted whenever this file is
+-- applied, like 0011's count, which knows no copies).
+insert into public.account_usage as u (user_id, rows_used, bytes_used)
+select r.user_id, count(*) filter (where r.is_row), coalesce(sum(r.b), 0) from (
+  select i.user_id, true as is_row, pg_column_size(i.*)::bigint as b from public.items i
+  union all
+  select c.user_id, true, pg_column_size(c.*)::bigint from public.collections c
+  union all
+  select t.user_id, false, public.item_content_bytes(t) from public.item_contents t) r
+group by r.user_id
+on conflict (user_id) do update set rows_used = excluded.rows_used, bytes_used = excluded.bytes_used;

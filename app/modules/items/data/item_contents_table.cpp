@@ -129,9 +129,19 @@ QList<ItemContent> readMany(SqliteConnection& c, const QStringList& itemIds) {
 }
 
 void write(SqliteConnection& c, const ItemContent& content, bool pending) {
-    auto& s = c.prepare(QStringLiteral("INSERT OR REPLACE INTO item_contents (%1) VALUES (?, ?, ?, "
-                                       "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, NULL, NULL)")
-                            .arg(QLatin1String(kColumns)));
+    // An upsert, not a replace: a row replaced would leave the triggers of
+    // an index over the table unaware of the old row going.
+    auto& s = c.prepare(
+        QStringLiteral(
+            "INSERT INTO item_contents (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, "
+            "NULL, NULL) ON CONFLICT (item_id) DO UPDATE SET body = excluded.body, blocks_json = "
+            "excluded.blocks_json, title = excluded.title, byline = excluded.byline, "
+            "published_at = excluded.published_at, language = excluded.language, direction = "
+            "excluded.direction, lead_image = excluded.lead_image, word_count = "
+            "excluded.word_count, extracted_at = excluded.extracted_at, extractor_version = "
+            "excluded.extractor_version, updated_at = excluded.updated_at, pending = "
+            "excluded.pending, attempts = 0, retry_at = NULL, failure = NULL")
+            .arg(QLatin1String(kColumns)));
     const Article& article = content.article;
     s.bindText(1, content.itemId);
     bindOptText(s, 2, article.text);
@@ -219,8 +229,9 @@ void recordFailure(SqliteConnection& c, const QString& itemId, const QString& fa
     if (hasCopy)
         return;
     auto& s = c.prepare(QStringLiteral(
-        "INSERT OR REPLACE INTO item_contents (item_id, attempts, retry_at, failure) "
-        "VALUES (?, ?, ?, ?)"));
+        "INSERT INTO item_contents (item_id, attempts, retry_at, failure) VALUES (?, ?, ?, ?) "
+        "ON CONFLICT (item_id) DO UPDATE SET attempts = excluded.attempts, retry_at = "
+        "excluded.retry_at, failure = excluded.failure"));
     s.bindText(1, itemId);
     s.bindInt(2, made + 1);
     s.bindInt(3, nextTry(now, made + 1).toMSecsSinceEpoch());
