@@ -165,6 +165,31 @@ private slots:
         QVERIFY(!mirrorRow(phone, backendId));
     }
 
+    // A copy larger than the backend takes stays on this device: it does
+    // not hold back the changes made after it.
+    void aCopyTooLargeForTheBackendStaysHere() {
+        auto device = firstDevice(m_env);
+        auto copies = contentsOf(device);
+        const auto rows = device.insertRows(2);
+        QVERIFY(settle(device.cubit->runInitialSync()));
+        const QString big = *rows.at(0).id;
+        const Article huge = articleOf(QStringLiteral("Book"),
+                                       QStringLiteral("word ").repeated(150000), Qt::LeftToRight);
+        QVERIFY(settle(copies->saveCopy(big, huge)));
+        QVERIFY(settle(copies->saveCopy(
+            *rows.at(1).id, articleOf(QStringLiteral("Short"), QStringLiteral("a few words"),
+                                      Qt::LeftToRight))));
+        device.sendWaiting();
+        QCOMPARE(device.repository->outbox().waiting(), 0);
+        const QJsonArray onBackend = backendCopies(device);
+        QCOMPARE(onBackend.size(), 1);
+        QCOMPARE(onBackend.first()[QStringLiteral("item_id")].toVariant().toString(),
+                 *rows.at(1).id);
+        const auto kept = settle(copies->content(big));
+        QCOMPARE(kept->article.text, huge.text);
+        QCOMPARE(kept->pending, false);
+    }
+
     // What each setting keeps on the device, and what the copy-making pass
     // is then asked to fetch.
     void theSettingKeepsWhatItSays() {

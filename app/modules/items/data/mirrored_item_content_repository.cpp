@@ -10,6 +10,7 @@
 #include "modules/items/data/item_contents_table.h"
 #include "modules/items/data/items_table.h"
 
+#include <QJsonDocument>
 #include <QPointer>
 
 namespace brinka {
@@ -319,6 +320,26 @@ QCoro::Task<Outbox::SendResult> MirroredItemContentRepository::send(OutboxEntry 
     if (!row || !row->pending || !row->extractedAt.isValid())
         co_return SendResult{Outcome::Sent, {}, {}};
     const ItemContent sent = *row;
+    const auto keepHere = [id](SqliteConnection& c) {
+        auto& s =
+            c.prepare(QStringLiteral("UPDATE item_contents SET pending = 0 WHERE item_id = ?"));
+        s.bindText(1, id);
+        s.run();
+    };
+    // Larger than the backend takes: sending it would be refused (or not
+    // even read) every time, and hold back the changes behind it.
+    const qsizetype textBytes = sent.article.text.toUtf8().size();
+    const qsizetype blocksBytes =
+        QJsonDocument(article_json::toJson(sent.article.blocks)).toJson(QJsonDocument::Compact).size();
+    if (textBytes > kMaxTextBytes || blocksBytes > kMaxBlocksBytes) {
+        qCWarning(lcItems).noquote()
+            << QStringLiteral("A readable copy is too large for the backend (%1 bytes of text); "
+                              "it stays on this device")
+                   .arg(textBytes);
+        SendResult kept{Outcome::Dropped, {}, {}};
+        kept.write = keepHere;
+        co_return kept;
+    }
     const auto stored = co_await remote->upsert(sent);
     if (stored) {
         const QString updatedAt = stored->updatedAt;
@@ -337,11 +358,7 @@ QCoro::Task<Outbox::SendResult> MirroredItemContentRepository::send(OutboxEntry 
     qCWarning(lcItems).noquote()
         << QStringLiteral("A readable copy stays on this device: ") + failure.message;
     SendResult kept{Outcome::Dropped, {}, {}};
-    kept.write = [id](SqliteConnection& c) {
-        auto& s = c.prepare(QStringLiteral("UPDATE item_contents SET pending = 0 WHERE item_id = ?"));
-        s.bindText(1, id);
-        s.run();
-    };
+    kept.write = keepHere;
     co_return kept;
 }
 

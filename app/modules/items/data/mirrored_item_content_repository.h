@@ -35,6 +35,10 @@ class MirroredItemContentRepository : public ItemContentRepository {
     Q_OBJECT
 public:
     static constexpr std::chrono::seconds kSyncOverlap{60};
+    // What the backend takes of one copy (its table's checks): a copy with
+    // more stays on this device only.
+    static constexpr qsizetype kMaxTextBytes = 393216;
+    static constexpr qsizetype kMaxBlocksBytes = 524288;
 
     MirroredItemContentRepository(std::shared_ptr<ItemContentRemoteDataSource> remote,
                                   std::shared_ptr<AppDatabase> database,
