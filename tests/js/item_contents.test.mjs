@@ -3,7 +3,7 @@
 // and read in keyset pages.
 import { test, describe, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { client, env, newUser } from './helpers.mjs';
+import { client, env, newUser, raw } from './helpers.mjs';
 
 const copy = (itemId, text = 'First paragraph.\n\nSecond one.') => ({
   item_id: itemId,
@@ -49,6 +49,17 @@ describe('item_contents', () => {
     assert.ok(new Date(again.data.updated_at) > new Date(first.data.updated_at), 'a write moves updated_at');
     const rows = await a.sb.from('item_contents').select('item_id').eq('item_id', aItem.id);
     assert.equal(rows.data.length, 1);
+  });
+
+  test('an upsert names only real columns of its key', async () => {
+    const headers = { Prefer: 'resolution=merge-duplicates,return=representation' };
+    for (const onConflict of ['item_id);drop table public.items;--', 'nope', '']) {
+      const r = await raw('POST', `/rest/v1/item_contents?on_conflict=${encodeURIComponent(onConflict)}`,
+        { headers, body: copy(aItem.id), token: a.session.access_token });
+      assert.equal(r.status, 400, onConflict);
+    }
+    const items = await a.sb.from('items').select('id').eq('id', aItem.id);
+    assert.equal(items.data.length, 1);
   });
 
   test('a second user reads, writes and deletes none of the first user\'s copies', async () => {
