@@ -129,8 +129,14 @@ private slots:
         auto phoneCopies = contentsOf(phone);
         QSignalSpy changed(phoneCopies.get(), &ItemContentRepository::contentsChanged);
         QVERIFY(settle(phone.cubit->runInitialSync()));
+        // A sync asked for while one runs (the items' sync starts one)
+        // returns once that one stored the copies.
+        auto running = phoneCopies->sync();
         QVERIFY(settle(phoneCopies->sync()));
-        QCOMPARE(changed.size(), 1);
+        // It went once more for the second call; each round told its page.
+        QCOMPARE(changed.size(), 2);
+        QVERIFY(settle(phoneCopies->content(backendId)));
+        QVERIFY(settle(std::move(running)));
         // Offline now: the copy is the mirror's.
         phone.repository->outbox().setOnline(false);
         const auto read = settle(phoneCopies->content(backendId));

@@ -10,6 +10,7 @@
 #include "modules/items/data/item_contents_table.h"
 #include "modules/items/data/items_table.h"
 
+#include <QCoroSignal>
 #include <QJsonDocument>
 #include <QPointer>
 
@@ -245,7 +246,10 @@ QCoro::Task<Either<void>> MirroredItemContentRepository::sync() {
     QPointer<MirroredItemContentRepository> self(this);
     if (m_syncing) {
         m_syncAgain = true;
-        co_return Either<void>{};
+        co_await qCoro(this, &MirroredItemContentRepository::syncSettled);
+        if (!self)
+            co_return left(accountChanged());
+        co_return m_lastSync;
     }
     m_syncing = true;
     Either<void> result;
@@ -255,8 +259,10 @@ QCoro::Task<Either<void>> MirroredItemContentRepository::sync() {
         result = co_await runSync(token);
         if (!self)
             co_return result;
+        m_lastSync = result;
     } while (m_syncAgain && result);
     m_syncing = false;
+    emit syncSettled();
     co_return result;
 }
 

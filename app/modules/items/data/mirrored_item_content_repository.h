@@ -59,8 +59,8 @@ public:
 
     // Brings the copies changed on the backend since the last time, page
     // by page, after the items' sync. Never two at once: a call while one
-    // runs makes it go once more. Fails (the cursor stays) when a page could
-    // not be read.
+    // runs makes it go once more and waits for that. Fails (the cursor
+    // stays) when a page could not be read.
     QCoro::Task<Either<void>> sync();
 
     // ---- export and import ----------------------------------------------
@@ -82,6 +82,10 @@ public:
     [[nodiscard]] static QString keptName(CopiesKept kept);
     [[nodiscard]] static CopiesKept keptFrom(const QString& name);
 
+signals:
+    // The syncs asked for so far have run.
+    void syncSettled();
+
 private:
     QCoro::Task<Outbox::SendResult> send(OutboxEntry entry);
     QCoro::Task<Either<void>> runSync(StopToken token);
@@ -93,6 +97,7 @@ private:
     StopSource m_account;
     bool m_syncing = false;
     bool m_syncAgain = false;
+    Either<void> m_lastSync;
 };
 
 } // namespace brinka
