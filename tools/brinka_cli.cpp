@@ -7,6 +7,7 @@
 //   brinka-cli import FILE [--fetch-details]
 //   brinka-cli export FILE [--collection ID] [--format html|json]
 //   brinka-cli list [--search Q] [--collection ID] [--json]
+//   brinka-cli read ID
 //   brinka-cli sync
 //   brinka-cli native-host ORIGIN…   (started by a browser for the extension)
 //
@@ -26,6 +27,7 @@
 #include "modules/auth/data/profile_store.h"
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/data/item_repository.h"
+#include "modules/items/data/mirrored_item_content_repository.h"
 #include "modules/items/logic/items_cubit.h"
 #include "modules/items/logic/items_sync.h"
 #include "modules/transfer/data/bookmark_file.h"
@@ -252,8 +254,41 @@ struct Cli {
                     : QStringLiteral("Not in sync: the backend refused %1 changes (listed above); "
                                      "they stay on this device until they are discarded in Brinka.")
                           .arg(refused));
+        // The readable copies come after the items, in pages of their own.
+        auto& contents = sl().get<MirroredItemContentRepository>();
+        const auto copies = co_await contents.sync();
+        if (!copies)
+            co_return fail(QStringLiteral("The readable copies could not be synced: ") +
+                           copies.error().message);
         const auto rows = co_await sl().get<ItemRepository>().items(std::nullopt);
         out(QStringLiteral("%1 links on this device").arg(rows.size()));
+        co_return kDone;
+    }
+
+    // The item's readable copy as plain text, from the mirror.
+    QCoro::Task<int> read() {
+        if (positional.size() != 2)
+            co_return kUsage;
+        const QString id = positional.at(1);
+        const auto item = co_await sl().get<ItemRepository>().item(id);
+        if (!item)
+            co_return fail(QStringLiteral("No link %1 on this device.").arg(id));
+        auto& contents = sl().get<ItemContentRepository>();
+        const auto copy = co_await contents.content(item->id.value_or(id));
+        if (!copy || copy->state() == ItemContent::State::Missing) {
+            if (copy && copy->attempts > 0)
+                co_return fail(QStringLiteral("No readable copy of %1 yet: its page could not "
+                                              "be fetched (%2).")
+                                   .arg(id, copy->failure));
+            co_return fail(QStringLiteral("No readable copy of %1 is made yet.").arg(id));
+        }
+        if (copy->state() == ItemContent::State::NoArticle) {
+            out(QStringLiteral("No readable text on this page"));
+            co_return kDone;
+        }
+        if (!copy->article.title.isEmpty())
+            out(copy->article.title + QStringLiteral("\n"));
+        out(copy->article.text);
         co_return kDone;
     }
 
@@ -461,6 +496,8 @@ struct Cli {
             co_return co_await exportFile(collectionId);
         if (command == QLatin1String("list"))
             co_return co_await list(collectionId);
+        if (command == QLatin1String("read"))
+            co_return co_await read();
         co_return kUsage;
     }
 };
@@ -491,7 +528,7 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Brinka from the command line.\n\nCommands: login, logout, add URL, import FILE, "
-        "export FILE, list, sync"));
+        "export FILE, list, read ID, sync"));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOptions({
@@ -517,8 +554,8 @@ int main(int argc, char** argv) {
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));
     parser.process(app);
     const QStringList positional = parser.positionalArguments();
-    const QStringList commands{"login",  "logout", "add",  "import",
-                               "export", "list",   "sync", "native-host"};
+    const QStringList commands{"login", "logout", "add",  "import",     "export",
+                               "list",  "read",   "sync", "native-host"};
     if (positional.isEmpty() || !commands.contains(positional.first())) {
         std::fputs(qPrintable(parser.helpText()), stderr);
         return kUsage;

@@ -24,6 +24,7 @@
 #include "modules/items/data/datasources/item_remote_data_source.h"
 #include "modules/items/data/item_repository.h"
 #include "modules/items/data/items_outbox.h"
+#include "modules/items/data/mirrored_item_content_repository.h"
 #include "modules/items/extraction/providers/link_metadata_extraction_provider.h"
 #include "modules/items/logic/items_cubit.h"
 #include "modules/items/logic/items_sync.h"
@@ -94,8 +95,28 @@ void setupDI(std::shared_ptr<SupabaseClient> client) {
                                                 sl().getShared<ItemLocalDataSource>(),
                                                 sl().getShared<Outbox>());
     });
-    registry.registerLazySingleton<ItemsSync>(
-        [] { return std::make_shared<ItemsSync>(sl().getShared<ItemRepository>()); });
+    registry.registerLazySingleton<ItemContentRemoteDataSource>([] {
+        return std::make_shared<ItemContentRemoteDataSource>(sl().getShared<SupabaseClient>());
+    });
+    registry.registerLazySingleton<MirroredItemContentRepository>([] {
+        return std::make_shared<MirroredItemContentRepository>(
+            sl().getShared<ItemContentRemoteDataSource>(), sl().getShared<AppDatabase>(),
+            sl().getShared<Outbox>());
+    });
+    // The one door to the copies, for the features that read and make them.
+    registry.registerLazySingleton<ItemContentRepository>(
+        [] { return std::static_pointer_cast<ItemContentRepository>(
+                 sl().getShared<MirroredItemContentRepository>()); });
+    registry.registerLazySingleton<ItemsSync>([] {
+        auto sync = std::make_shared<ItemsSync>(sl().getShared<ItemRepository>());
+        // The copies come in pages of their own once the items are here
+        // (every full sync ends with a delta).
+        QObject::connect(sync.get(), &ItemsSync::deltaSettled, sync.get(), [] {
+            if (currentUserId())
+                sl().get<MirroredItemContentRepository>().sync();
+        });
+        return sync;
+    });
     registry.registerLazySingleton<ExtractionProvider>(
         [] { return std::make_shared<LinkMetadataExtractionProvider>(); });
     registry.registerLazySingleton<ItemsCubit>([] {
@@ -138,7 +159,8 @@ void setupDI(std::shared_ptr<SupabaseClient> client) {
     });
     registry.registerLazySingleton<BookmarkTransfer>([] {
         return std::make_shared<BookmarkTransfer>(sl().getShared<ItemRepository>(),
-                                                  sl().getShared<CollectionRepository>());
+                                                  sl().getShared<CollectionRepository>(),
+                                                  sl().getShared<MirroredItemContentRepository>());
     });
     registry.registerLazySingleton<ConfigsCubit>([] { return std::make_shared<ConfigsCubit>(); });
 
@@ -152,6 +174,8 @@ void setupDI(std::shared_ptr<SupabaseClient> client) {
                 sl().get<Outbox>().reset();
             if (sl().isCreated<ItemsCubit>())
                 sl().get<ItemsCubit>().reset();
+            if (sl().isCreated<MirroredItemContentRepository>())
+                sl().get<MirroredItemContentRepository>().dropAccountWork();
             if (sl().isCreated<CollectionCubit>())
                 sl().get<CollectionCubit>().reset();
             if (sl().isCreated<LinkEnrichment>())
@@ -177,6 +201,7 @@ std::shared_ptr<SupabaseClient> startServices() {
     // changes of an earlier run.
     (void)sl().get<CollectionRepository>();
     (void)sl().get<ItemRepository>();
+    (void)sl().get<MirroredItemContentRepository>();
     return client;
 }
 

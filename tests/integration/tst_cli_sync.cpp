@@ -83,6 +83,72 @@ private:
 private slots:
     void initTestCase() { m_env = backendEnv(); }
 
+    // brinka-cli read ID: the copy's text after a sync brought it, the
+    // note of a page without an article, or that no copy is made yet.
+    void readPrintsTheCopyTheSyncBrought() {
+        const QString email = uniqueEmail(QStringLiteral("cli"));
+        auto account = signedUpClient(m_env, QStringLiteral("Cli"), email);
+        QJsonArray rows;
+        for (const char* path : {"article", "video", "fresh"})
+            rows.append(QJsonObject{
+                {QStringLiteral("title"), QString::fromLatin1(path)},
+                {QStringLiteral("url"), QStringLiteral("https://example.com/") + path}});
+        const QJsonArray items = settle(account.client->from(QStringLiteral("items"))
+                                            .insert(rows)
+                                            .select(QStringLiteral("id,title"))
+                                            .execute())
+                                     .toArray();
+        QHash<QString, QString> ids;
+        for (const auto& item : items)
+            ids.insert(item[QStringLiteral("title")].toString(),
+                       item[QStringLiteral("id")].toVariant().toString());
+        const QString extracted = QStringLiteral("2026-01-02T03:04:05Z");
+        settle(account.client->from(QStringLiteral("item_contents"))
+                   .insert(QJsonArray{
+                       QJsonObject{{QStringLiteral("item_id"), ids.value("article").toLongLong()},
+                                   {QStringLiteral("title"), QStringLiteral("The article")},
+                                   {QStringLiteral("text"),
+                                    QStringLiteral("First paragraph.\n\nSecond paragraph.")},
+                                   {QStringLiteral("blocks"),
+                                    QJsonDocument::fromJson(
+                                        R"([{"type":"paragraph","content":[{"text":"First paragraph."}]},)"
+                                        R"({"type":"paragraph","content":[{"text":"Second paragraph."}]}])")
+                                        .array()},
+                                   {QStringLiteral("extracted_at"), extracted}},
+                       QJsonObject{{QStringLiteral("item_id"), ids.value("video").toLongLong()},
+                                   {QStringLiteral("blocks"), QJsonArray{}},
+                                   {QStringLiteral("extracted_at"), extracted}}})
+                   .execute());
+
+        CliDevice device;
+        QCOMPARE(device.login(email).status, 0);
+        QCOMPARE(device.run({QStringLiteral("sync")}).status, 0);
+        struct Case {
+            QString id;
+            int status;
+            QString out;   // exact, trimmed
+            QString error; // the start of the one line
+        };
+        const QList<Case> cases{
+            {ids.value("article"), 0,
+             QStringLiteral("The article\n\nFirst paragraph.\n\nSecond paragraph."), {}},
+            {ids.value("video"), 0, QStringLiteral("No readable text on this page"), {}},
+            {ids.value("fresh"), 1, {},
+             QStringLiteral("brinka-cli: No readable copy of %1 is made yet.")
+                 .arg(ids.value("fresh"))},
+            {QStringLiteral("999999999"), 1, {},
+             QStringLiteral("brinka-cli: No link 999999999 on this device.")},
+        };
+        for (const auto& c : cases) {
+            const auto read = device.run({QStringLiteral("read"), c.id});
+            QCOMPARE(read.status, c.status);
+            QCOMPARE(read.out.trimmed(), c.out);
+            if (!c.error.isEmpty())
+                QVERIFY2(read.errorLines.value(0).startsWith(c.error),
+                         qPrintable(read.errorLines.join('\n')));
+        }
+    }
+
     // The session the sync was made under is gone: the sync fails as signed
     // out in one line, and the mirror, its collections and the sync time
     // stay as they were (read anonymously, the backend would have answered

@@ -196,6 +196,50 @@ private slots:
                                  bookmark_file::parse("{\"format\": \"something else\"}"));
     }
 
+    // Our export carries a link's readable copy; what reads back is the
+    // copy, and a copy that does not read leaves its link as it is.
+    void readableCopiesTravelWithTheirLinks_data() {
+        QTest::addColumn<QByteArray>("copy"); // the "readable_copy" value, JSON
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("an article")
+            << QByteArray(R"({"text":"One two.","blocks":[{"type":"paragraph","content":[{"text":"One two."}]}],)"
+                          R"("direction":"rtl","extracted_at":"2026-01-02T03:04:05Z","extractor_version":1})")
+            << true << QStringLiteral("One two.");
+        QTest::newRow("a page without one")
+            << QByteArray(R"({"blocks":[],"extracted_at":"2026-01-02T03:04:05Z"})") << true << QString();
+        QTest::newRow("no extraction time") << QByteArray(R"({"text":"x","blocks":[]})") << false
+                                            << QString();
+        QTest::newRow("not an object") << QByteArray(R"("text")") << false << QString();
+    }
+
+    void readableCopiesTravelWithTheirLinks() {
+        QFETCH(QByteArray, copy);
+        QFETCH(bool, kept);
+        QFETCH(QString, text);
+        const QByteArray file = R"({"format":"brinka-bookmarks","version":1,"root":{"links":[)"
+                                R"({"url":"https://example.com/a","title":"A","readable_copy":)" +
+                                copy + "}]}}";
+        const BookmarkFile read = bookmark_file::parseJson(file);
+        QCOMPARE(read.root.links.size(), 1);
+        const BookmarkLink& link = read.root.links.first();
+        QCOMPARE(link.title, QStringLiteral("A"));
+        QCOMPARE(link.copy.has_value(), kept);
+        if (!kept)
+            return;
+        QCOMPARE(link.copy->article.text, text);
+        QVERIFY(link.copy->itemId.isEmpty());
+        // Written again, it reads back the same, without the item's id.
+        BookmarkFolder root = read.root;
+        const QByteArray written = bookmark_file::writeJson(root);
+        QVERIFY(!QJsonDocument::fromJson(written)
+                     .object()[QStringLiteral("root")][QStringLiteral("links")][0]
+                     [QStringLiteral("readable_copy")]
+                     .toObject()
+                     .contains(QStringLiteral("item_id")));
+        QCOMPARE(bookmark_file::parseJson(written).root, root);
+    }
+
     // Each file holds one hostile link between two good ones: the good ones
     // are read as they are, the other is left out or changed, and counted.
     void hostileLinks_data() {

@@ -131,6 +131,12 @@ PostgrestQuery& PostgrestQuery::insert(const QJsonValue& rows) {
     return *this;
 }
 
+PostgrestQuery& PostgrestQuery::upsert(const QJsonValue& rows, const QString& onConflict) {
+    insert(rows);
+    m_onConflict = onConflict;
+    return *this;
+}
+
 PostgrestQuery& PostgrestQuery::update(const QJsonObject& values) {
     m_kind = Kind::update;
     m_body = values;
@@ -168,6 +174,8 @@ HttpRequest PostgrestQuery::buildRequest() const {
         request.query.emplaceBack(QStringLiteral("offset"), QString::number(*m_offset));
     if (m_limit)
         request.query.emplaceBack(QStringLiteral("limit"), QString::number(*m_limit));
+    if (m_onConflict)
+        request.query.emplaceBack(QStringLiteral("on_conflict"), *m_onConflict);
 
     if (m_single)
         request.headers.emplaceBack("Accept", "application/vnd.pgrst.object+json");
@@ -180,6 +188,8 @@ HttpRequest PostgrestQuery::buildRequest() const {
     QByteArrayList prefer;
     if (m_kind != Kind::read && m_select)
         prefer.append("return=representation");
+    if (m_onConflict)
+        prefer.append("resolution=merge-duplicates");
     if (m_count)
         prefer.append("count=exact");
     if (!prefer.isEmpty())

@@ -61,6 +61,9 @@ public:
     PostgrestQuery& single();
 
     PostgrestQuery& insert(const QJsonValue& rows);
+    // An insert that updates the row already there with the same
+    // `onConflict` columns (their unique key).
+    PostgrestQuery& upsert(const QJsonValue& rows, const QString& onConflict);
     PostgrestQuery& update(const QJsonObject& values);
     PostgrestQuery& remove();
 
@@ -87,6 +90,7 @@ private:
     bool m_single = false;
     bool m_count = false;
     QJsonValue m_body;
+    std::optional<QString> m_onConflict;
 };
 
 } // namespace brinka

@@ -1,5 +1,6 @@
 #include "rest_handler.hpp"
 
+#include <algorithm>
 #include <iostream>
 #include <set>
 
@@ -99,6 +100,34 @@ std::vector<std::string> body_columns(const Json& body, const TableInfo& table) 
         take(body);
     }
     return keys;
+}
+
+// "Prefer: resolution=merge-duplicates" with "on_conflict": a row that meets
+// an existing one on those columns updates it with the body's other columns
+// (under the update policy, as PostgreSQL checks it); without the header the
+// conflict is an error as for a plain insert.
+std::string upsert_clause(const httplib::Request& req, const Query& q, const TableInfo& table,
+                          const std::vector<std::string>& cols) {
+    if (!header_has(req, "Prefer", "resolution=merge-duplicates"))
+        return {};
+    if (q.on_conflict.empty())
+        throw RestError(400, "PGRST100", "Invalid on_conflict",
+                        "An upsert names the columns of its unique key in on_conflict");
+    std::string keys;
+    for (const auto& c : q.on_conflict) {
+        if (!table.has(c))
+            throw RestError(400, "PGRST204",
+                            "Could not find the '" + c + "' column of '" + table.name +
+                                "' in the schema cache");
+        keys += (keys.empty() ? "" : ", ") + quote_ident(c);
+    }
+    std::string sets;
+    for (const auto& c : cols) {
+        if (std::find(q.on_conflict.begin(), q.on_conflict.end(), c) != q.on_conflict.end())
+            continue;
+        sets += (sets.empty() ? "" : ", ") + quote_ident(c) + " = excluded." + quote_ident(c);
+    }
+    return " on conflict (" + keys + ")" + (sets.empty() ? " do nothing" : " do update set " + sets);
 }
 
 void send_error(httplib::Response& res, const RestError& e) {
@@ -209,7 +238,8 @@ void handle_table(const httplib::Request& req, httplib::Response& res, const Con
                     const Json rows = body.is_array() ? body : Json::array({body});
                     write = "insert into " + target + " (" + list + ") select " + list +
                             " from jsonb_populate_recordset(null::" + target + ", " +
-                            binder.add(rows.dump()) + "::jsonb) returning *";
+                            binder.add(rows.dump()) + "::jsonb)" +
+                            upsert_clause(req, q, table, cols) + " returning *";
                 }
             } else if (method == "PATCH") {
                 if (!body.is_object())

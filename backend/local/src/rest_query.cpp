@@ -350,7 +350,17 @@ Query parse_query(const std::vector<std::pair<std::string, std::string>>& params
             Condition c = parse_logic(key.substr(4), value);
             c.negate = true;
             q.where.push_back(c);
-        } else if (key == "columns" || key == "on_conflict") {
+        } else if (key == "on_conflict") {
+            std::size_t from = 0;
+            while (from <= value.size()) {
+                const std::size_t comma = std::min(value.find(',', from), value.size());
+                const std::string column = value.substr(from, comma - from);
+                if (column.empty())
+                    throw RestError(400, "PGRST100", "Invalid on_conflict", "An empty column name");
+                q.on_conflict.push_back(column);
+                from = comma + 1;
+            }
+        } else if (key == "columns") {
             // accepted and not needed: inserts take the body's own keys
         } else {
             Condition leaf;

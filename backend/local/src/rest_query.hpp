@@ -52,6 +52,8 @@ struct Query {
     std::vector<OrderTerm> order;
     long long limit = -1;
     long long offset = 0;
+    // "on_conflict": the columns whose unique key an upsert meets.
+    std::vector<std::string> on_conflict;
 };
 
 // Parses the decoded query parameters (in their order) into a Query.

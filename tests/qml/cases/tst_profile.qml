@@ -256,6 +256,20 @@ Item {
             verify(pulsing.breathing)
         }
 
+        // The readable copies kept: one tile selected, the choice stored.
+        function test_copiesKeptTilesStoreTheChoice() {
+            openProfile()
+            press("profileTab_settings")
+            verify(inPage("copiesKeptTile_0").selected)
+            const stored = ["all", "newest_and_pinned", "none"]
+            for (const kept of [2, 1, 0]) {
+                press("copiesKeptTile_" + kept)
+                compare(TestSupport.preference("copies_kept"), stored[kept])
+                for (const other of [0, 1, 2])
+                    compare(inPage("copiesKeptTile_" + other).selected, other === kept)
+            }
+        }
+
         function test_menuSignsOut() {
             Account.setProfile("", "ann@example.com", 10, 50)
             compare(findByName(popup, "avatarInitial").text, "B")

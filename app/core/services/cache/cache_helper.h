@@ -49,6 +49,10 @@ inline const QString localOwnerId = QStringLiteral("local_owner_id");
 inline const QString localOwnerEmail = QStringLiteral("local_owner_email");
 inline const QString recentEmojis = QStringLiteral("emoji_picker_recent");
 inline const QString reduceMotion = QStringLiteral("reduceMotion");
+// Which readable copies this device keeps: "all", "newest_and_pinned", "none".
+inline const QString copiesKept = QStringLiteral("copies_kept");
+// The backend's time (less an overlap) up to which the copies are synced.
+inline const QString contentsLastSyncedAt = QStringLiteral("contents_last_synced_at");
 } // namespace prefs
 
 } // namespace brinka

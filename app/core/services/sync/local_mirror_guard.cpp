@@ -42,6 +42,11 @@ QCoro::Task<void> LocalMirrorGuard::openMirror(std::shared_ptr<AppDatabase> data
                                            QString::fromUtf8(error.what());
         co_return;
     }
+    // The copies' cursor goes with their table, or with the items they belong to.
+    if ((rebuilt.contains(QLatin1String("item_contents")) ||
+         rebuilt.contains(QLatin1String("items_table"))) &&
+        CacheHelper::getData(prefs::contentsLastSyncedAt).isValid())
+        CacheHelper::removeData(prefs::contentsLastSyncedAt);
     if (!rebuilt.contains(QLatin1String("items_table")))
         co_return;
     // Only what is there is removed: a first start writes no preferences.
@@ -135,6 +140,7 @@ QCoro::Task<void> LocalMirrorGuard::clearMirror(std::optional<QString> newOwner,
     // a failed clear is tried again at the next sign-in.
     CacheHelper::removeData(prefs::itemsLastSyncedAt);
     CacheHelper::removeData(prefs::itemsFullSyncProgress);
+    CacheHelper::removeData(prefs::contentsLastSyncedAt);
     CacheHelper::removeData(prefs::localOwnerId);
     CacheHelper::removeData(prefs::localOwnerEmail);
     const auto database = m_database;

@@ -384,9 +384,13 @@ void upsertRows(SqliteConnection& c, const QList<ItemsTableCompanion>& rows) {
 
 void deleteRows(SqliteConnection& c, const QStringList& ids) {
     auto& statement = c.prepare(QStringLiteral("DELETE FROM items_table WHERE id = ?"));
+    // An item's readable copy goes with it.
+    auto& copies = c.prepare(QStringLiteral("DELETE FROM item_contents WHERE item_id = ?"));
     for (const auto& id : ids) {
         statement.bindText(1, id);
         statement.run();
+        copies.bindText(1, id);
+        copies.run();
     }
 }
 
@@ -414,6 +418,12 @@ void ItemsTable::rekey(SqliteConnection& connection, const QString& from, const 
     statement.bindText(1, to);
     statement.bindText(2, from);
     statement.run();
+    // Its readable copy follows it (its send waited for the item's).
+    auto& copy = connection.prepare(
+        QStringLiteral("UPDATE item_contents SET item_id = ? WHERE item_id = ?"));
+    copy.bindText(1, to);
+    copy.bindText(2, from);
+    copy.run();
 }
 
 QCoro::Task<> ItemsTable::upsertItems(QList<ItemsTableCompanion> rows) {

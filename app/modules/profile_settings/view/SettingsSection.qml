@@ -6,8 +6,8 @@ import Brinka.Core
 import Brinka.Items
 import Brinka.Profile
 
-// The settings tab: the library in and out, language, theme, motion, and
-// the help and legal links.
+// The settings tab: the library in and out, language, theme, motion, the
+// readable copies kept, and the help and legal links.
 Column {
     id: root
 
@@ -75,6 +75,32 @@ Column {
             checked: Motion.reduceMotion
             Accessible.name: Tr.t("reduce_motion")
             onToggled: Motion.reduceMotion = checked
+        }
+    }
+
+    // Which readable copies the mirror keeps for reading offline.
+    ProfileCard {
+        width: parent.width
+        title: Tr.t("copies_kept")
+        subtitle: Tr.t("copies_kept_sub")
+        Row {
+            id: copies
+            width: parent.width
+            spacing: 12
+            Repeater {
+                model: [{ kept: 0, glyph: "📚", key: "copies_kept_all" },
+                        { kept: 1, glyph: "📌", key: "copies_kept_newest" },
+                        { kept: 2, glyph: "🚫", key: "copies_kept_none" }]
+                SettingsTile {
+                    required property var modelData
+                    objectName: "copiesKeptTile_" + modelData.kept
+                    width: (copies.width - 2 * copies.spacing) / 3
+                    glyph: modelData.glyph
+                    label: Tr.t(modelData.key)
+                    selected: CopiesSetting.kept === modelData.kept
+                    onTapped: CopiesSetting.kept = modelData.kept
+                }
+            }
         }
     }
 

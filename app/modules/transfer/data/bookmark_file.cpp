@@ -550,6 +550,8 @@ QStringList listOf(const QJsonObject& object, const char* key) {
     return list;
 }
 
+const QString kCopyKey = QStringLiteral("readable_copy");
+
 QJsonObject folderJson(const BookmarkFolder& folder) {
     QJsonArray folders;
     for (const auto& child : folder.folders)
@@ -570,6 +572,14 @@ QJsonObject folderJson(const BookmarkFolder& folder) {
             {QStringLiteral("related_links"), QJsonArray::fromStringList(link.relatedLinks)},
             {QStringLiteral("pinned"), link.pinned},
         });
+        if (link.copy) {
+            QJsonObject copy = item_content_json::toRow(*link.copy);
+            copy.remove(QStringLiteral("item_id"));
+            copy.remove(QStringLiteral("updated_at"));
+            QJsonObject written = links.last().toObject();
+            written.insert(kCopyKey, copy);
+            links.replace(links.size() - 1, written);
+        }
     }
     return QJsonObject{{QStringLiteral("name"), folder.name},
                        {QStringLiteral("icon"), optionalText(folder.icon)},
@@ -600,6 +610,19 @@ BookmarkFolder folderFrom(const QJsonObject& object, int depth, BookmarkFile& fi
         link.thumbnailUrl = textOf(row, "thumbnail_url");
         link.relatedLinks = listOf(row, "related_links");
         link.pinned = row.value(QStringLiteral("pinned")).toBool();
+        // A copy that does not read (damaged, or not one) is left out; the
+        // link is kept.
+        if (const QJsonValue copy = row.value(kCopyKey); copy.isObject()) {
+            QJsonObject named = copy.toObject();
+            named.insert(QStringLiteral("item_id"), QStringLiteral("0"));
+            link.copy = item_content_json::fromRow(named);
+            if (link.copy) {
+                link.copy->itemId.clear();
+                link.copy->updatedAt.clear();
+            } else {
+                ++file.cleaned;
+            }
+        }
         folder.links.append(std::move(link));
     }
     for (const auto& value : object.value(QStringLiteral("folders")).toArray()) {

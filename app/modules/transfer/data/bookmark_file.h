@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/helpers/url_normalization.h"
+#include "modules/items/data/item_content.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -26,6 +27,10 @@ struct BookmarkLink {
     std::optional<QString> thumbnailUrl;
     QStringList relatedLinks;
     bool pinned = false;
+    // The link's readable copy, as Brinka's own export carries it (under
+    // "readable_copy": the backend row's columns, without the item's id and
+    // the row's times on the backend); the copy's itemId is empty.
+    std::optional<ItemContent> copy;
     bool operator==(const BookmarkLink&) const = default;
 };
 

@@ -1,5 +1,7 @@
 #include "modules/transfer/logic/bookmark_transfer.h"
 
+#include "modules/items/data/mirrored_item_content_repository.h"
+
 #include "core/helpers/json_read.h"
 #include "core/helpers/url_normalization.h"
 #include "modules/auth/data/profile_store.h"
@@ -101,8 +103,10 @@ ImportAdjustments ImportAdjustments::of(const BookmarkFile& file) {
 }
 
 BookmarkTransfer::BookmarkTransfer(std::shared_ptr<ItemRepository> items,
-                                   std::shared_ptr<CollectionRepository> collections)
-    : m_items(std::move(items)), m_collections(std::move(collections)) {}
+                                   std::shared_ptr<CollectionRepository> collections,
+                                   std::shared_ptr<MirroredItemContentRepository> contents)
+    : m_items(std::move(items)), m_collections(std::move(collections)),
+      m_contents(std::move(contents)) {}
 
 BookmarkTransfer::~BookmarkTransfer() = default;
 
@@ -216,6 +220,7 @@ BookmarkTransfer::importFile(BookmarkFile file, Progress progress,
                              std::shared_ptr<std::atomic_bool> cancel) {
     const auto items = m_items;
     const auto collections = m_collections;
+    const auto contents = m_contents;
     try {
         requireUserId();
         ImportSummary summary;
@@ -231,6 +236,9 @@ BookmarkTransfer::importFile(BookmarkFile file, Progress progress,
         qsizetype done = 0;
         QJsonArray batch;
         qsizetype batchBytes = 0;
+        // The batch's readable copies, by the link's normalised address (an
+        // address is inserted once per import).
+        QHash<QString, ItemContent> copies;
         const auto send = [&]() -> QCoro::Task<void> {
             if (batch.isEmpty())
                 co_return;
@@ -239,6 +247,19 @@ BookmarkTransfer::importFile(BookmarkFile file, Progress progress,
             summary.added += stored.size();
             batch = QJsonArray();
             batchBytes = 0;
+            if (contents && !copies.isEmpty()) {
+                QList<ItemContent> restored;
+                for (const auto& item : stored) {
+                    const auto copy = copies.constFind(normalizedUrl(item.url.value_or(QString())));
+                    if (!item.id || copy == copies.cend())
+                        continue;
+                    restored.append(*copy);
+                    restored.last().itemId = *item.id;
+                }
+                copies.clear();
+                auto restoring = contents->restore(std::move(restored));
+                valueOr(co_await std::move(restoring));
+            }
         };
         for (const auto& [folder, parentId] : std::as_const(folders)) {
             for (const auto& link : folder->links) {
@@ -262,6 +283,8 @@ BookmarkTransfer::importFile(BookmarkFile file, Progress progress,
                     }
                     batch.append(row);
                     batchBytes += rowBytes;
+                    if (link.copy)
+                        copies.insert(address, *link.copy);
                 }
                 if (batch.size() >= kBatchSize) {
                     co_await send();
@@ -301,12 +324,29 @@ QCoro::Task<BookmarkFolder> BookmarkTransfer::exportTree(std::optional<qint64> c
     }
     QHash<qint64, QList<BookmarkLink>> links; // collection id (0: none) -> links
     const auto saved = co_await items->items(std::nullopt);
+    QHash<QString, ItemContent> copies;
+    if (const auto contents = m_contents) {
+        QStringList ids;
+        for (const auto& item : saved) {
+            if (item.id)
+                ids.append(*item.id);
+        }
+        for (auto& copy : co_await contents->copiesOf(std::move(ids)))
+            copies.insert(copy.itemId, std::move(copy));
+    }
     for (const auto& item : saved) {
         const qint64 id =
             item.collection && item.collection->id && collections.contains(*item.collection->id)
                 ? *item.collection->id
                 : 0;
-        links[id].append(linkOf(item));
+        BookmarkLink link = linkOf(item);
+        if (const auto copy = copies.constFind(item.id.value_or(QString())); copy != copies.cend()) {
+            link.copy = *copy;
+            link.copy->itemId.clear();
+            link.copy->updatedAt.clear();
+            link.copy->pending = false;
+        }
+        links[id].append(std::move(link));
     }
     const std::function<BookmarkFolder(qint64)> folderOf = [&](qint64 id) {
         BookmarkFolder folder;

@@ -14,6 +14,7 @@ namespace brinka {
 
 class CollectionRepository;
 class ItemRepository;
+class MirroredItemContentRepository;
 struct CollectionModel;
 
 // What an import would do, before it does it.
@@ -65,8 +66,10 @@ public:
     // Called after each batch with the links handled so far and in all.
     using Progress = std::function<void(qsizetype done, qsizetype total)>;
 
+    // With `contents`, links carry their readable copies out and in.
     BookmarkTransfer(std::shared_ptr<ItemRepository> items,
-                     std::shared_ptr<CollectionRepository> collections);
+                     std::shared_ptr<CollectionRepository> collections,
+                     std::shared_ptr<MirroredItemContentRepository> contents = nullptr);
     ~BookmarkTransfer();
 
     QCoro::Task<Either<ImportPreview>> preview(BookmarkFile file);
@@ -91,6 +94,7 @@ private:
 
     std::shared_ptr<ItemRepository> m_items;
     std::shared_ptr<CollectionRepository> m_collections;
+    std::shared_ptr<MirroredItemContentRepository> m_contents;
 };
 
 } // namespace brinka
