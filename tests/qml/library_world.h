@@ -42,13 +42,13 @@ public:
             gate.open();
     }
 
-    QCoro::Task<ItemModel> extractToItem(QString url) override {
+    QCoro::Task<ItemExtraction> extract(QString url) override {
         urls.append(url);
         co_await gate.pass();
         if (fail)
             throw std::runtime_error("the page could not be read");
-        ItemModel item = co_await testing::FakeExtraction::extractToItem(url);
-        co_return item;
+        ItemExtraction page = co_await testing::FakeExtraction::extract(url);
+        co_return page;
     }
 };
 
