@@ -544,8 +544,20 @@ void ItemsCubit::setContents(std::shared_ptr<ItemContentRepository> contents) {
     emit contentsChanged();
 }
 
+QCoro::Task<ItemsCubit::ChangeOutcome> ItemsCubit::addItemTask(ItemModel item) {
+    // Named: g++ 12 destroys a temporary argument of an awaited coroutine twice.
+    std::optional<ItemExtraction> noPage;
+    co_return co_await addItemWithPage(std::move(item), std::move(noPage));
+}
+
 QCoro::Task<ItemsCubit::ChangeOutcome> ItemsCubit::addItemTask(ItemModel item,
-                                                               std::optional<ItemExtraction> page) {
+                                                               ItemExtraction page) {
+    std::optional<ItemExtraction> fetched = std::move(page);
+    co_return co_await addItemWithPage(std::move(item), std::move(fetched));
+}
+
+QCoro::Task<ItemsCubit::ChangeOutcome>
+ItemsCubit::addItemWithPage(ItemModel item, std::optional<ItemExtraction> page) {
     QPointer<ItemsCubit> self(this);
     const auto contents = m_contents;
     auto added = std::make_shared<QString>();
@@ -603,7 +615,7 @@ ItemsCubit::addItemFromUrlTask(std::optional<CollectionModel> collection, QStrin
         item = item.copyWith(collection);
         if (!fallbackTitle.isEmpty() && (!item.title || item.title->isEmpty()))
             item.title = fallbackTitle;
-        co_return co_await addItemTask(item, std::move(page));
+        co_return co_await addItemWithPage(item, std::move(page));
     } catch (const std::exception& error) {
         qCWarning(lcItems).noquote()
             << QStringLiteral("Adding from a link failed: ") + QString::fromUtf8(error.what());

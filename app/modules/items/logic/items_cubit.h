@@ -157,11 +157,13 @@ public:
     // Returns whether it changed.
     bool applyFilter(const ItemsFilterModel& filter);
 
-    // `page`: what the fetch of the item's page gave, when one was made for
-    // this save; its readable copy (or the failed fetch) is kept once the
-    // item is stored. Without one, the copy pass fetches the page later.
-    QCoro::Task<ChangeOutcome> addItemTask(ItemModel item,
-                                           std::optional<ItemExtraction> page = std::nullopt);
+    // Without a fetch of the item's page (the item form): the copy pass
+    // fetches it later for its readable copy.
+    QCoro::Task<ChangeOutcome> addItemTask(ItemModel item);
+    // `page`: what the fetch of the item's page for this save gave; its
+    // readable copy (or, without one, the failed fetch) is kept once the
+    // item is stored.
+    QCoro::Task<ChangeOutcome> addItemTask(ItemModel item, ItemExtraction page);
     // `fallbackTitle`: the title when the page gives none (a link handed
     // over with its title).
     QCoro::Task<ChangeOutcome> addItemFromUrlTask(std::optional<CollectionModel> collection,
@@ -225,6 +227,8 @@ private:
     // loading, then a reload and success, or error. Nothing is published
     // for an account let go meanwhile.
     template <class Change> QCoro::Task<ChangeOutcome> runChange(Change change);
+    // The add, then what the page's fetch gave (when there was one) kept.
+    QCoro::Task<ChangeOutcome> addItemWithPage(ItemModel item, std::optional<ItemExtraction> page);
 
     std::shared_ptr<ItemRepository> m_repository;
     std::shared_ptr<ItemsSync> m_sync;

@@ -395,12 +395,14 @@ QCoro::Task<void> LinkEnrichment::checkOne(ItemModel item, QString host, StopTok
     }
 
     // The item's copy from this fetch, unless it has one already (a
-    // collection's items checked again).
+    // collection's items checked again). Named arguments: g++ 12 destroys
+    // a temporary argument of an awaited coroutine twice.
     bool copyFailed = false;
     if (contents && !token.stopped()) {
+        const QString id = item.id.value_or(QString());
         bool wanted = false;
         try {
-            const auto known = co_await contents->content(item.id.value_or(QString()));
+            const auto known = co_await contents->content(id);
             wanted = !known || known->state() == ItemContent::State::Missing;
         } catch (const std::exception& error) {
             qCWarning(lcLinkChecks) << "an item's copy could not be read:" << error.what();
@@ -408,8 +410,8 @@ QCoro::Task<void> LinkEnrichment::checkOne(ItemModel item, QString host, StopTok
         if (wanted && !token.stopped()) {
             std::optional<Article> article = page ? page->article : std::nullopt;
             copyFailed = !article;
-            co_await keepReadableCopy(contents, item.id.value_or(QString()), std::move(article),
-                                      link_health::failureOf(outcome, page.has_value()));
+            QString failure = link_health::failureOf(outcome, page.has_value());
+            co_await keepReadableCopy(contents, id, std::move(article), std::move(failure));
         }
     }
 
@@ -477,9 +479,10 @@ QCoro::Task<void> LinkEnrichment::copyOne(ItemModel item, QString host, StopToke
     std::optional<Article> article = page ? page->article : std::nullopt;
     const bool failed = !article;
     bool kept = false;
-    if (!token.stopped())
-        kept = co_await keepReadableCopy(contents, id, std::move(article),
-                                         link_health::failureOf(outcome, page.has_value()));
+    if (!token.stopped()) {
+        QString failure = link_health::failureOf(outcome, page.has_value());
+        kept = co_await keepReadableCopy(contents, id, std::move(article), std::move(failure));
+    }
 
     if (!self || token.stopped())
         co_return;
