@@ -10,6 +10,7 @@
 #include "core/database/app_database.h"
 #include "core/database/sqlite_connection.h"
 #include "core/di/service_registry.h"
+#include "items/fake_item_contents.h"
 #include "items/fake_item_remote.h"
 #include "modules/collections/data/collection_repository.h"
 #include "modules/collections/data/collections_table.h"
@@ -185,6 +186,24 @@ public:
         remote->holdAfterPages.reset();
         remote->pages.open();
     }
+    // Keeps readable copies from now on, in a table in memory: the item
+    // `id` has a copy of `words` words (0: no readable text on its page;
+    // -1: its fetch failed once).
+    Q_INVOKABLE void setCopy(const QString& id, int words) {
+        if (!items->contents())
+            items->setContents(contents);
+        if (words < 0) {
+            settle(contents->recordFailedFetch(id, QStringLiteral("HTTP 503")));
+            return;
+        }
+        Article article;
+        if (words > 0) {
+            article.blocks.append(ArticleBlock{});
+            article.wordCount = words;
+            article.readingMinutes = articleReadingMinutes(words);
+        }
+        settle(contents->saveCopy(id, article));
+    }
     Q_INVOKABLE void holdExtraction(bool hold) { extraction->setHold(hold); }
     Q_INVOKABLE void failExtraction(bool fail) { extraction->fail = fail; }
     // The backend's rows as JSON text, in the order they were stored.
@@ -270,6 +289,8 @@ public:
     testing::TempDatabase storage;
     std::shared_ptr<AppDatabase> database;
     std::shared_ptr<ScriptedExtraction> extraction;
+    std::shared_ptr<testing::FakeItemContents> contents =
+        std::make_shared<testing::FakeItemContents>();
     testing::ItemsFlow<testing::FakeItemRemote> flow;
     // Shortcuts into the flow.
     std::shared_ptr<testing::FakeItemRemote> remote;
