@@ -56,8 +56,7 @@ public:
         row.itemId = itemId;
         ++row.attempts;
         row.failure = failure;
-        row.retryAt = QDateTime::currentDateTimeUtc().addMSecs(delay.count()
-                                                               << (row.attempts - 1));
+        row.retryAt = QDateTime::currentDateTimeUtc().addMSecs(delay.count() << (row.attempts - 1));
         emit contentChanged(itemId);
         co_return;
     }

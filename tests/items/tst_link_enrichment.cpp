@@ -131,8 +131,8 @@ const QByteArray kPage = "<html><head>\n"
 
 // An article's page: its copy is the paragraphs.
 QByteArray articlePage(const QByteArray& title) {
-    QByteArray page = "<html><head><meta property=\"og:type\" content=\"article\"><title>" +
-                      title + "</title></head><body><article>";
+    QByteArray page = "<html><head><meta property=\"og:type\" content=\"article\"><title>" + title +
+                      "</title></head><body><article>";
     for (int i = 0; i < 3; ++i)
         page += "<p>The river rose through the night, and by morning the lower streets of the "
                 "town were under water, the shops shuttered and the bridges closed.</p>";
@@ -486,11 +486,13 @@ private slots:
         LoopbackHosts hosts(1);
         hosts.answer("/paper.pdf", 200, "%PDF-1.7\n" + articlePage("PDF"), "application/pdf");
         hosts.answer("/clip", 200, articlePage("Clip"), "video/mp4");
-        seedWithCopies({detailedAt(1, hosts.url(1, "/paper.pdf")), detailedAt(2, hosts.url(1, "/clip"))});
+        seedWithCopies(
+            {detailedAt(1, hosts.url(1, "/paper.pdf")), detailedAt(2, hosts.url(1, "/clip"))});
         const auto pass = copyingPass();
         runToEnd(*pass);
         for (const char* id : {"1", "2"})
-            QCOMPARE(m_contents->row(QString::fromLatin1(id)).state(), ItemContent::State::NoArticle);
+            QCOMPARE(m_contents->row(QString::fromLatin1(id)).state(),
+                     ItemContent::State::NoArticle);
         QCOMPARE(m_contents->failures, QStringList{});
     }
 
@@ -574,7 +576,7 @@ private slots:
         pass->setRetryInterval(std::chrono::milliseconds(30));
         pass->start();
         QTRY_COMPARE_WITH_TIMEOUT(hosts.paths.size(), ItemContentRepository::kMaxAttempts, 10000);
-        QTest::qWait(800); // four times the last delay
+        QTest::qWait(800); // past the delay a fifth try would wait for
         QCOMPARE(hosts.paths.size(), ItemContentRepository::kMaxAttempts);
         const ItemContent row = m_contents->row(QStringLiteral("1"));
         QCOMPARE(row.attempts, ItemContentRepository::kMaxAttempts);

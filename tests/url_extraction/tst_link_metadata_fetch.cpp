@@ -328,11 +328,16 @@ void TestLinkMetadataFetch::copyFromTheSameGet_data() {
     QTest::addColumn<QString>("title");
     QTest::addColumn<int>("copy"); // -1 none, 0 empty, 1 the article
 
-    QTest::newRow("article") << "/article" << "The flood" << 1;
-    QTest::newRow("redirect to an article") << "/moved" << "Loopback page" << 0;
-    QTest::newRow("PDF") << "/paper.pdf" << "" << 0;
-    QTest::newRow("video") << "/clip" << "" << 0;
-    QTest::newRow("404") << "/missing" << "" << -1;
+    QTest::newRow("article") << "/article"
+                             << "The flood" << 1;
+    QTest::newRow("redirect to a page with no article") << "/moved"
+                                                        << "Loopback page" << 0;
+    QTest::newRow("PDF") << "/paper.pdf"
+                         << "" << 0;
+    QTest::newRow("video") << "/clip"
+                           << "" << 0;
+    QTest::newRow("404") << "/missing"
+                         << "" << -1;
 }
 
 void TestLinkMetadataFetch::copyFromTheSameGet() {

@@ -67,8 +67,8 @@ void TestPageCopy::whichPagesKeepACopy_data() {
     QTest::newRow("XHTML") << page(prose(120), "article") << QByteArray("application/xhtml+xml")
                            << post << true;
     QTest::newRow("no Content-Type, markup") << page(prose(120)) << QByteArray() << post << true;
-    QTest::newRow("PDF") << QByteArray("%PDF-1.7\n" + prose(400))
-                         << QByteArray("application/pdf") << post << false;
+    QTest::newRow("PDF") << QByteArray("%PDF-1.7\n" + prose(400)) << QByteArray("application/pdf")
+                         << post << false;
     QTest::newRow("no Content-Type, PDF bytes")
         << QByteArray("%PDF-1.7\n" + prose(400)) << QByteArray() << post << false;
     QTest::newRow("image") << page(prose(400)) << QByteArray("image/png") << post << false;

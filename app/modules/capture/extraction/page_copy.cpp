@@ -45,9 +45,8 @@ bool isHtmlPage(QByteArrayView body, QByteArrayView contentType) {
 Article keptCopy(Article article, const ItemExtraction& details, const QString& url) {
     if (article.isEmpty() || article.wordCount >= kShortCopyWords)
         return article;
-    const bool presentedAsArticle =
-        details.contentType == QLatin1String("article") ||
-        (details.contentType.isEmpty() && !isFrontPage(url));
+    const bool presentedAsArticle = details.contentType == QLatin1String("article") ||
+                                    (details.contentType.isEmpty() && !isFrontPage(url));
     if (presentedAsArticle)
         return article;
     // The stated fields (title, language) stay: they say what the page was.

@@ -53,8 +53,8 @@ void ItemCopy::follow() {
                               if (id == m_itemId)
                                   reload();
                           });
-    m_followingAll =
-        connect(contents.get(), &ItemContentRepository::contentsChanged, this, [this] { reload(); });
+    m_followingAll = connect(contents.get(), &ItemContentRepository::contentsChanged, this,
+                             [this] { reload(); });
 }
 
 QString ItemCopy::stateKeyOf(const std::optional<ItemContent>& content) {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-#include <QCoroTask>
 #include <optional>
 
 namespace brinka {

@@ -585,7 +585,8 @@ QCoro::Task<bool> ItemsCubit::getCopyAgainTask(QString id) {
         QString forgotten = id;
         const auto forgot = co_await contents->forgetCopy(std::move(forgotten));
         if (!forgot) {
-            qCWarning(lcItems).noquote() << "A readable copy was not forgotten:" << forgot.error().message;
+            qCWarning(lcItems).noquote()
+                << "A readable copy was not forgotten:" << forgot.error().message;
             co_return false;
         }
     } catch (const std::exception& error) {

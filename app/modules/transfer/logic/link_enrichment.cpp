@@ -232,8 +232,7 @@ QCoro::Task<void> LinkEnrichment::readNextCopyPage() {
     m_copyReading = true;
     // The items passed over are among the first the repository gives:
     // asking for that many more still leaves a page of others.
-    const int limit =
-        kPageSize + int(m_copyIds.size() + m_copyPassed.size() + m_queuedIds.size());
+    const int limit = kPageSize + int(m_copyIds.size() + m_copyPassed.size() + m_queuedIds.size());
     QList<ItemModel> page;
     bool failed = false;
     try {
@@ -345,8 +344,8 @@ void LinkEnrichment::pump() {
     // details' fetches keep is not fetched a second time; it keeps a few
     // queued, since what waits changes with every copy kept.
     const bool detailsOver = (!m_walking || m_walkEnded) && !m_reading && m_queue.isEmpty();
-    if (m_copyWalking && !m_copyWalkEnded && !m_copyReading && !m_copyAwaitsFetch &&
-        detailsOver && m_copyQueue.size() < kMaxAtOnce)
+    if (m_copyWalking && !m_copyWalkEnded && !m_copyReading && !m_copyAwaitsFetch && detailsOver &&
+        m_copyQueue.size() < kMaxAtOnce)
         readNextCopyPage();
     finishIfIdle();
 }

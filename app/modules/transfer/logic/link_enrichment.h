@@ -5,16 +5,16 @@
 #include "modules/items/data/items_table.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
-#include <QHash>
 #include <QSet>
 #include <QTimer>
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 #include <memory>
 #include <optional>
-#include <chrono>
 #include <tuple>
 
 class QQmlEngine;
