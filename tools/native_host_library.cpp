@@ -13,6 +13,7 @@
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/extraction/extraction_provider.h"
 #include "modules/capture/extraction/link_metadata_parser.h"
+#include "modules/capture/extraction/page_copy.h"
 #include "modules/items/logic/duplicate_check.h"
 #include "modules/items/logic/items_cubit.h"
 
@@ -49,16 +50,18 @@ QString appLocation(const QString& what, const QString& itemId) {
     return QStringLiteral("brinka://%1?%2").arg(what, query.toString(QUrl::FullyEncoded));
 }
 
-// The item as the extension sent it: the drawn page read here, without a
-// second fetch; without a page, fetched as any added link is.
-QCoro::Task<ItemModel> itemFor(const Request& request) {
-    ItemModel item;
+// The item as the extension sent it, with what its page gave (its readable
+// copy included): the drawn page read here, without a second fetch; without
+// a page, fetched as any added link is.
+QCoro::Task<std::pair<ItemModel, ItemExtraction>> itemFor(const Request& request) {
+    ItemExtraction page;
     if (!request.html.isEmpty()) {
-        item = itemFromExtraction(request.url, link_metadata::parse(request.html, request.url));
+        page = link_metadata::parseDrawnPage(request.html, request.url);
     } else {
         const auto provider = sl().getShared<ExtractionProvider>();
-        item = co_await provider->extractToItem(request.url);
+        page = co_await provider->extract(request.url);
     }
+    ItemModel item = itemFromExtraction(request.url, page);
     if (!request.title.isEmpty())
         item.title = request.title;
     if ((!item.description || item.description->trimmed().isEmpty()) &&
@@ -77,7 +80,7 @@ QCoro::Task<ItemModel> itemFor(const Request& request) {
         collection.id = request.collectionId;
         item = item.copyWith(collection);
     }
-    co_return item;
+    co_return std::pair{item, page};
 }
 
 // Sends what waits; how many changes still wait afterwards.
@@ -103,8 +106,8 @@ QCoro::Task<QJsonObject> save(Request request) {
     QString added;
     const auto noted = QObject::connect(&items, &ItemsCubit::itemAdded,
                                         [&added](const QString& id) { added = id; });
-    const ItemModel item = co_await itemFor(request);
-    const auto result = co_await items.addItemTask(item);
+    auto [item, page] = co_await itemFor(request);
+    const auto result = co_await items.addItemTask(item, std::move(page));
     QObject::disconnect(noted);
     if (result != ItemsCubit::ChangeOutcome::Saved || added.isEmpty())
         co_return errorAnswer(QJsonValue::Undefined,

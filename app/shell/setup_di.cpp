@@ -22,6 +22,7 @@
 #include "modules/collections/logic/collection_cubit.h"
 #include "modules/items/data/datasources/item_local_data_source.h"
 #include "modules/items/data/datasources/item_remote_data_source.h"
+#include "modules/items/data/item_content_repository.h"
 #include "modules/items/data/item_repository.h"
 #include "modules/items/data/items_outbox.h"
 #include "modules/items/data/mirrored_item_content_repository.h"
@@ -124,6 +125,9 @@ void setupDI(std::shared_ptr<SupabaseClient> client) {
                                                   sl().getShared<ItemsSync>(),
                                                   sl().getShared<ExtractionProvider>());
         items->followCollections(sl().getShared<CollectionCubit>().get());
+        // New saves keep their page's readable copy once copies are kept.
+        if (sl().isRegistered<ItemContentRepository>())
+            items->setContents(sl().getShared<ItemContentRepository>());
         return items;
     });
     registry.registerLazySingleton<CollectionRepository>([] {
@@ -144,6 +148,9 @@ void setupDI(std::shared_ptr<SupabaseClient> client) {
     registry.registerLazySingleton<LinkEnrichment>([] {
         auto checks = std::make_shared<LinkEnrichment>(
             sl().getShared<ItemRepository>(), std::make_shared<LinkMetadataExtractionProvider>());
+        // The same fetches make the items' readable copies.
+        if (sl().isRegistered<ItemContentRepository>())
+            checks->setContents(sl().getShared<ItemContentRepository>());
         // "Check links" of a collection's actions.
         QObject::connect(sl().getShared<CollectionCubit>().get(),
                          &CollectionCubit::linkCheckRequested, checks.get(),

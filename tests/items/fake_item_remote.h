@@ -6,6 +6,7 @@
 #include "core/helpers/json_read.h"
 #include "modules/items/data/datasources/item_remote_data_source.h"
 #include "modules/items/extraction/extraction_provider.h"
+#include "modules/items/extraction/item_extraction.h"
 #include "support/gate.h"
 
 #include <QCoroTimer>
@@ -357,15 +358,22 @@ public:
     }
 };
 
+// A page that always reads the same: its title, its site and, when set,
+// its readable copy (absent: the fetch failed for the copy too).
 class FakeExtraction : public ExtractionProvider {
 public:
-    QCoro::Task<ItemExtraction> extract(QString) override { co_return ItemExtraction{}; }
+    std::optional<Article> article;
+
+    QCoro::Task<ItemExtraction> extract(QString) override {
+        ItemExtraction page;
+        page.title = QStringLiteral("Extracted");
+        page.platform = QStringLiteral("example.com");
+        page.article = article;
+        co_return page;
+    }
     QCoro::Task<ItemModel> extractToItem(QString url) override {
-        ItemModel item;
-        item.url = url;
-        item.title = QStringLiteral("Extracted");
-        item.platform = QStringLiteral("example.com");
-        co_return item;
+        const ItemExtraction page = co_await extract(url);
+        co_return itemFromExtraction(url, page);
     }
 };
 

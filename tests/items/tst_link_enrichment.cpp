@@ -2,6 +2,7 @@
 // records: against HTTP servers on several loopback addresses (one host
 // each), with the backend's table in memory and a real mirror.
 
+#include "items/fake_item_contents.h"
 #include "items/fake_item_remote.h"
 #include "modules/items/extraction/providers/link_metadata_extraction_provider.h"
 #include "modules/transfer/logic/link_enrichment.h"
@@ -55,8 +56,9 @@ public:
             .arg(path);
     }
 
-    void answer(const QByteArray& path, int status, const QByteArray& body = {}) {
-        m_routes.insert(path, {status, body});
+    void answer(const QByteArray& path, int status, const QByteArray& body = {},
+                const QByteArray& type = "text/html; charset=utf-8") {
+        m_routes.insert(path, {status, body, type});
     }
 
     void release() {
@@ -94,12 +96,11 @@ private:
                 --openPerHost[host];
                 if (!guarded)
                     return;
-                const auto route = m_routes.value(path, {404, {}});
-                guarded->write("HTTP/1.1 " + QByteArray::number(route.first) +
-                               " Status\r\nContent-Type: text/html; charset=utf-8\r\n"
-                               "Content-Length: " +
-                               QByteArray::number(route.second.size()) +
-                               "\r\nConnection: close\r\n\r\n" + route.second);
+                const Route route = m_routes.value(path, {404, {}, "text/html"});
+                guarded->write("HTTP/1.1 " + QByteArray::number(route.status) +
+                               " Status\r\nContent-Type: " + route.type +
+                               "\r\nContent-Length: " + QByteArray::number(route.body.size()) +
+                               "\r\nConnection: close\r\n\r\n" + route.body);
                 guarded->disconnectFromHost();
             };
             if (m_holding)
@@ -111,7 +112,12 @@ private:
 
     // QList needs copyable elements.
     std::vector<std::unique_ptr<QTcpServer>> m_servers;
-    QHash<QByteArray, std::pair<int, QByteArray>> m_routes;
+    struct Route {
+        int status = 404;
+        QByteArray body;
+        QByteArray type;
+    };
+    QHash<QByteArray, Route> m_routes;
     QList<std::function<void()>> m_waiting;
 };
 
@@ -122,6 +128,24 @@ const QByteArray kPage = "<html><head>\n"
                          "<meta property=\"og:image\" content=\"https://img.example/cover.png\">\n"
                          "<meta name=\"keywords\" content=\"one, two\">\n"
                          "</head><body></body></html>";
+
+// An article's page: its copy is the paragraphs.
+QByteArray articlePage(const QByteArray& title) {
+    QByteArray page = "<html><head><meta property=\"og:type\" content=\"article\"><title>" + title +
+                      "</title></head><body><article>";
+    for (int i = 0; i < 3; ++i)
+        page += "<p>The river rose through the night, and by morning the lower streets of the "
+                "town were under water, the shops shuttered and the bridges closed.</p>";
+    return page + "</article></body></html>";
+}
+
+// An item whose details are there already: only its copy is wanted.
+ItemModel detailedAt(int id, const QString& url) {
+    ItemModel item = FakeItemRemote::row(id, 1000 + id, QStringLiteral("Item %1").arg(id));
+    item.url = url;
+    item.description = QStringLiteral("Has details");
+    return item;
+}
 
 // A port nothing listens on: a connection there is refused.
 quint16 closedPort() {
@@ -147,6 +171,7 @@ class TestLinkEnrichment : public QObject {
     std::unique_ptr<TempDatabase> m_storage;
     std::unique_ptr<Flow> m_flow;
     std::shared_ptr<LinkMetadataExtractionProvider> m_provider;
+    std::shared_ptr<FakeItemContents> m_contents;
 
     // The same rows in the backend's table and in the mirror.
     void seed(const QList<ItemModel>& items) {
@@ -156,6 +181,17 @@ class TestLinkEnrichment : public QObject {
 
     std::unique_ptr<LinkEnrichment> enrichment() {
         return std::make_unique<LinkEnrichment>(m_flow->repository, m_provider);
+    }
+    // The pass making copies too, into `m_contents`.
+    std::unique_ptr<LinkEnrichment> copyingPass() {
+        auto pass = enrichment();
+        pass->setContents(m_contents);
+        return pass;
+    }
+    // The items in the mirror, the backend's table and the copies' library.
+    void seedWithCopies(const QList<ItemModel>& items) {
+        seed(items);
+        m_contents->items = items;
     }
 
     // Starts the work and returns once nothing is queued or under way.
@@ -178,6 +214,7 @@ private slots:
         m_flow = std::make_unique<Flow>(std::make_shared<FakeItemRemote>(), m_storage->database());
         m_provider = std::make_shared<LinkMetadataExtractionProvider>();
         m_provider->setTimeout(std::chrono::milliseconds(3000));
+        m_contents = std::make_shared<FakeItemContents>();
     }
     void cleanup() {
         m_flow->finish();
@@ -411,6 +448,164 @@ private slots:
         QVERIFY(settled.wait(20000));
         QCOMPARE(mirrored(QStringLiteral("1")).linkStatus, QStringLiteral("gone"));
         QCOMPARE(hosts.paths, QStringList{"/now-missing"});
+    }
+
+    // A link fetched for its details keeps its copy from that GET; the
+    // copies' walk, after it, fetches only what still has none: each page
+    // once. A failed fetch is recorded, not retried before it is due.
+    void theDetailsFetchMakesTheCopy() {
+        LoopbackHosts hosts(2);
+        hosts.answer("/article", 200, articlePage("Flood"));
+        hosts.answer("/missing", 404);
+        hosts.answer("/other", 200, articlePage("Other"));
+        m_contents->delay = std::chrono::hours(1);
+        seedWithCopies({itemAt(1, hosts.url(1, "/article")), itemAt(2, hosts.url(1, "/missing")),
+                        detailedAt(3, hosts.url(2, "/other"))});
+        const auto pass = copyingPass();
+        runToEnd(*pass);
+
+        QStringList paths = hosts.paths;
+        paths.sort();
+        QCOMPARE(paths, (QStringList{"/article", "/missing", "/other"}));
+        QCOMPARE(mirrored(QStringLiteral("1")).linkStatus, QStringLiteral("ok"));
+        for (const char* id : {"1", "3"}) {
+            const ItemContent row = m_contents->row(QString::fromLatin1(id));
+            QCOMPARE(row.state(), ItemContent::State::Ready);
+            QCOMPARE(row.article.wordCount, 75);
+        }
+        const ItemContent failed = m_contents->row(QStringLiteral("2"));
+        QCOMPARE(failed.state(), ItemContent::State::Missing);
+        QCOMPARE(failed.attempts, 1);
+        QCOMPARE(failed.failure, QStringLiteral("HTTP 404"));
+        QCOMPARE(settle(m_contents->withoutCopyCount()), 0);
+    }
+
+    // What is not HTML gets the empty copy: no readable text, nothing to
+    // try again.
+    void aPageThatIsNotHtmlHasNoReadableText() {
+        LoopbackHosts hosts(1);
+        hosts.answer("/paper.pdf", 200, "%PDF-1.7\n" + articlePage("PDF"), "application/pdf");
+        hosts.answer("/clip", 200, articlePage("Clip"), "video/mp4");
+        seedWithCopies(
+            {detailedAt(1, hosts.url(1, "/paper.pdf")), detailedAt(2, hosts.url(1, "/clip"))});
+        const auto pass = copyingPass();
+        runToEnd(*pass);
+        for (const char* id : {"1", "2"})
+            QCOMPARE(m_contents->row(QString::fromLatin1(id)).state(),
+                     ItemContent::State::NoArticle);
+        QCOMPARE(m_contents->failures, QStringList{});
+    }
+
+    void copiesAtMostFourAtOnceAndOnePerHost() {
+        LoopbackHosts hosts(6);
+        QList<ItemModel> items;
+        int id = 1;
+        for (int host = 1; host <= 6; ++host) {
+            for (const char* path : {"/a", "/b", "/c"}) {
+                hosts.answer(path, 200, articlePage(path));
+                items.append(detailedAt(id++, hosts.url(host, QString::fromLatin1(path))));
+            }
+        }
+        seedWithCopies(items);
+        const auto pass = copyingPass();
+        QSignalSpy progress(pass.get(), &LinkEnrichment::progressChanged);
+        runToEnd(*pass);
+        QCOMPARE(hosts.paths.size(), 18);
+        QCOMPARE(hosts.maxOpen, LinkEnrichment::kMaxAtOnce);
+        QCOMPARE(hosts.maxPerHost, 1);
+        QCOMPARE(m_contents->saved.size(), 18);
+        QVERIFY(!progress.isEmpty());
+        QVERIFY(!pass->copying());
+    }
+
+    // Pausing lets the fetches under way end and starts none; resuming goes
+    // on; a new pass over the same library (the app started again) takes up
+    // only what still has no copy.
+    void copiesPauseResumeAndGoOnAfterARestart() {
+        LoopbackHosts hosts(12);
+        hosts.m_holding = true;
+        QList<ItemModel> items;
+        for (int host = 1; host <= 12; ++host) {
+            const QByteArray path = "/p" + QByteArray::number(host);
+            hosts.answer(path, 200, articlePage(path));
+            items.append(detailedAt(host, hosts.url(host, QString::fromLatin1(path))));
+        }
+        seedWithCopies(items);
+        {
+            const auto pass = copyingPass();
+            pass->start();
+            QTRY_COMPARE(hosts.open, LinkEnrichment::kMaxAtOnce);
+            QCOMPARE(pass->copiesTotal(), 12);
+            pass->pause();
+            hosts.release();
+            QTRY_COMPARE(pass->running(), 0);
+            QTest::qWait(100);
+            QCOMPARE(hosts.paths.size(), 4);
+            QCOMPARE(pass->copiesDone(), 4);
+            QVERIFY(pass->paused() && pass->copying());
+
+            hosts.m_holding = true;
+            pass->resume();
+            QTRY_COMPARE(hosts.open, LinkEnrichment::kMaxAtOnce);
+            pass->pause();
+            hosts.release();
+            QTRY_COMPARE(pass->running(), 0);
+            QCOMPARE(hosts.paths.size(), 8);
+            QCOMPARE(m_contents->saved.size(), 8);
+        }
+        const QStringList before = hosts.paths;
+        const auto next = copyingPass();
+        runToEnd(*next);
+        QCOMPARE(hosts.paths.size(), 12);
+        for (const auto& path : hosts.paths.mid(8))
+            QVERIFY2(!before.contains(path), qPrintable(path));
+        QCOMPARE(m_contents->saved.size(), 12);
+        QCOMPARE(settle(m_contents->withoutCopyCount()), 0);
+    }
+
+    // A fetch that fails is tried again once due, later each time, and no
+    // more than kMaxAttempts times; a repository that offers the item again
+    // at once still gets no more than that from one walk.
+    void aFailedFetchIsRetriedAFewTimes() {
+        LoopbackHosts hosts(1);
+        hosts.holdMs = 0;
+        hosts.answer("/down", 503);
+        seedWithCopies({detailedAt(1, hosts.url(1, "/down"))});
+        m_contents->delay = std::chrono::milliseconds(40);
+        const auto pass = copyingPass();
+        pass->setRetryInterval(std::chrono::milliseconds(30));
+        pass->start();
+        QTRY_COMPARE_WITH_TIMEOUT(hosts.paths.size(), ItemContentRepository::kMaxAttempts, 10000);
+        QTest::qWait(800); // past the delay a fifth try would wait for
+        QCOMPARE(hosts.paths.size(), ItemContentRepository::kMaxAttempts);
+        const ItemContent row = m_contents->row(QStringLiteral("1"));
+        QCOMPARE(row.attempts, ItemContentRepository::kMaxAttempts);
+        QCOMPARE(row.failure, QStringLiteral("HTTP 503"));
+
+        hosts.paths.clear();
+        m_contents->rows.clear();
+        m_contents->offersForever = true;
+        const auto once = copyingPass();
+        once->setRetryInterval(std::chrono::hours(1));
+        runToEnd(*once);
+        QCOMPARE(hosts.paths.size(), ItemContentRepository::kMaxAttempts);
+    }
+
+    // A repository that takes nothing does not make the walk go round for
+    // ever: each item is fetched once and the walk ends.
+    void aMirrorThatTakesNothingEndsTheWalk() {
+        LoopbackHosts hosts(1);
+        hosts.holdMs = 0;
+        hosts.answer("/a", 200, articlePage("A"));
+        hosts.answer("/down", 503);
+        seedWithCopies({detailedAt(1, hosts.url(1, "/a")), detailedAt(2, hosts.url(1, "/down"))});
+        m_contents->failWrites = true;
+        const auto pass = copyingPass();
+        QSignalSpy fetched(pass.get(), &LinkEnrichment::copyFetched);
+        runToEnd(*pass);
+        QCOMPARE(hosts.paths.size(), 2);
+        QCOMPARE(fetched.size(), 2);
+        QCOMPARE(fetched.at(0).at(1).toBool(), false);
     }
 };
 

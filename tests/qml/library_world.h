@@ -43,13 +43,13 @@ public:
             gate.open();
     }
 
-    QCoro::Task<ItemModel> extractToItem(QString url) override {
+    QCoro::Task<ItemExtraction> extract(QString url) override {
         urls.append(url);
         co_await gate.pass();
         if (fail)
             throw std::runtime_error("the page could not be read");
-        ItemModel item = co_await testing::FakeExtraction::extractToItem(url);
-        co_return item;
+        ItemExtraction page = co_await testing::FakeExtraction::extract(url);
+        co_return page;
     }
 };
 
@@ -194,6 +194,24 @@ public:
     }
     Q_INVOKABLE void setCopyMissing(const QString& itemId) { contents->putMissing(itemId); }
     Q_INVOKABLE void clearCopies() { contents->clear(); }
+    // Keeps readable copies from now on, in a table in memory: the item
+    // `id` has a copy of `words` words (0: no readable text on its page;
+    // -1: its fetch failed once).
+    Q_INVOKABLE void setCopyWords(const QString& id, int words) {
+        if (!items->contents())
+            items->setContents(contents);
+        if (words < 0) {
+            settle(contents->recordFailedFetch(id, QStringLiteral("HTTP 503")));
+            return;
+        }
+        Article article;
+        if (words > 0) {
+            article.blocks.append(ArticleBlock{});
+            article.wordCount = words;
+            article.readingMinutes = articleReadingMinutes(words);
+        }
+        settle(contents->saveCopy(id, article));
+    }
     Q_INVOKABLE void holdExtraction(bool hold) { extraction->setHold(hold); }
     Q_INVOKABLE void failExtraction(bool fail) { extraction->fail = fail; }
     // The backend's rows as JSON text, in the order they were stored.
@@ -279,6 +297,8 @@ public:
     testing::TempDatabase storage;
     std::shared_ptr<AppDatabase> database;
     std::shared_ptr<ScriptedExtraction> extraction;
+    std::shared_ptr<testing::FakeItemContents> contents =
+        std::make_shared<testing::FakeItemContents>();
     testing::ItemsFlow<testing::FakeItemRemote> flow;
     // Shortcuts into the flow.
     std::shared_ptr<testing::FakeItemRemote> remote;
@@ -286,7 +306,6 @@ public:
     std::shared_ptr<ItemsCubit> items;
     std::shared_ptr<testing::ScriptedRepo> collectionsRepo;
     std::shared_ptr<CollectionCubit> collections;
-    std::shared_ptr<testing::FakeItemContents> contents = std::make_shared<testing::FakeItemContents>();
 
 signals:
     void changed();

@@ -36,6 +36,18 @@ QByteArray largePage(qint64 size, qint64 tailAt) {
     return body;
 }
 
+// An article: its details in the head, a few paragraphs of prose.
+QByteArray articlePage() {
+    QByteArray body = R"(<html><head>
+<meta property="og:title" content="The flood">
+<meta property="og:type" content="article">
+</head><body><nav><a href="/">Home</a> <a href="/news">News</a></nav><article>)";
+    for (int i = 0; i < 4; ++i)
+        body += "<p>The river rose through the night, and by morning the lower streets of the "
+                "town were under water, the shops shuttered and the bridges closed.</p>";
+    return body + "</article></body></html>";
+}
+
 } // namespace
 
 class TestLinkMetadataFetch : public QObject {
@@ -54,6 +66,8 @@ private slots:
     void bodyLimit();
     void extractToItem_data();
     void extractToItem();
+    void copyFromTheSameGet_data();
+    void copyFromTheSameGet();
 
 private:
     LoopbackHttpServer m_server;
@@ -94,6 +108,9 @@ void TestLinkMetadataFetch::initTestCase() {
     m_server.answer("/exactly-5mib", 200, largePage(5 * kMiB, 5 * kMiB - 100));
     m_server.answer("/6mib", 200, largePage(6 * kMiB, 5 * kMiB + kMiB / 2));
     m_server.endless("/endless", "<html><head><title>Endless</title></head><body>");
+    m_server.answer("/article", 200, articlePage());
+    m_server.answer("/paper.pdf", 200, "%PDF-1.7\n" + articlePage(), "application/pdf");
+    m_server.answer("/clip", 200, articlePage(), "video/mp4");
 }
 
 // What the answer to the one GET turns into.
@@ -301,6 +318,50 @@ void TestLinkMetadataFetch::extractToItem() {
         QVERIFY(!item.title && !item.platform && !item.contentType && !item.tags);
     }
     QVERIFY(item.createdAt && item.updatedAt);
+}
+
+// The details and the readable copy come from one GET: an article's text,
+// the empty copy of a page that is not HTML, and no copy (the fetch failed)
+// for a page that did not come.
+void TestLinkMetadataFetch::copyFromTheSameGet_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("copy"); // -1 none, 0 empty, 1 the article
+
+    QTest::newRow("article") << "/article"
+                             << "The flood" << 1;
+    QTest::newRow("redirect to a page with no article") << "/moved"
+                                                        << "Loopback page" << 0;
+    QTest::newRow("PDF") << "/paper.pdf"
+                         << "" << 0;
+    QTest::newRow("video") << "/clip"
+                           << "" << 0;
+    QTest::newRow("404") << "/missing"
+                         << "" << -1;
+}
+
+void TestLinkMetadataFetch::copyFromTheSameGet() {
+    QFETCH(QString, path);
+    QFETCH(QString, title);
+    QFETCH(int, copy);
+
+    LinkMetadataExtractionProvider provider;
+    provider.setTimeout(5s);
+    const qsizetype before = m_server.requests().size();
+    const ItemExtraction extraction = QCoro::waitFor(provider.extract(m_server.url(path)));
+    const qsizetype redirects = path == QLatin1String("/moved") ? 1 : 0;
+    QCOMPARE(m_server.requests().size() - before, 1 + redirects);
+    if (!title.isEmpty())
+        QCOMPARE(extraction.title, title);
+    QCOMPARE(extraction.article.has_value(), copy >= 0);
+    if (copy < 0)
+        return;
+    QCOMPARE(!extraction.article->isEmpty(), copy == 1);
+    if (copy == 1) {
+        QVERIFY(extraction.article->text.startsWith(QLatin1String("The river rose")));
+        QVERIFY(!extraction.article->text.contains(QLatin1String("Home")));
+        QCOMPARE(extraction.article->wordCount, 4 * 25);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLinkMetadataFetch)

@@ -521,6 +521,29 @@ BrinkaTestCase {
         compare(findByName(home.win.contentItem, "modifiedRow"), null)
     }
 
+    // The sheet tells what the item's readable copy is, in the app's
+    // language, and gets it again at once.
+    function test_sideSheetReadableCopy_data() {
+        return [{ tag: "copy", words: 1200, text: "1,200 words · 6 min read" },
+                { tag: "no text", words: 0, text: "No readable text on this page" },
+                { tag: "failed", words: -1, text: "The page could not be fetched; it will be tried again" },
+                { tag: "copy ar", words: 1200, text: "١٬٢٠٠ كلمة · ٦ دقيقة قراءة", lang: "ar" }]
+    }
+    function test_sideSheetReadableCopy(data) {
+        LanguageManager.changeAppLang(data.lang || "en")
+        const home = openHome(1280, [row(1, "One"), row(2, "Two")])
+        Library.setCopyWords("1", data.words)
+        itemsView(home.win).showItemDetailsSideSheet("1")
+        const state = waitForItem(home.win, "readableCopyState")
+        tryCompare(state, "text", data.text)
+        LanguageManager.changeAppLang("en")
+        // Fetched again: this page's fetch fails, and the sheet says so.
+        Library.clearCalls()
+        mouseClick(waitForItem(home.win, "getCopyAgainButton"))
+        tryCompare(Library, "extractedUrls", [row(1, "One").url])
+        tryCompare(state, "text", "The page could not be fetched; it will be tried again")
+    }
+
     // Text from a page is shown as written: its markup never renders, so it
     // cannot load a file or restyle the view.
     function test_pageTextIsPlain() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modules/capture/article/article.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -15,6 +17,9 @@ struct ItemExtraction {
     QString platform;
     QStringList relatedLinks;
     std::optional<QString> thumbnailUrl;
+    // The page's readable copy, made from the same bytes (empty when the page
+    // has none); absent when no page was fetched or read.
+    std::optional<Article> article;
 
     // The result when no page text was obtained: everything empty.
     [[nodiscard]] static ItemExtraction empty() { return {}; }

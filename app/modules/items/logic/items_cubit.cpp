@@ -12,10 +12,12 @@
 
 #include "core/di/service_registry.h"
 #include "modules/collections/logic/collection_value.h"
+#include "modules/items/data/item_content_repository.h"
 #include "modules/items/extraction/extraction_provider.h"
 #include "modules/items/extraction/item_extraction.h"
 #include "modules/items/logic/item_form.h"
 #include "modules/items/logic/items_sync.h"
+#include "modules/items/logic/readable_copy.h"
 
 #include <QCoroSignal>
 #include <QDebug>
@@ -537,6 +539,9 @@ QCoro::Task<ItemsCubit::ChangeOutcome> ItemsCubit::runChange(Change change) {
 
 namespace {
 
+// Why a save's fetch gave no page: the provider keeps no more than that.
+const QString kFetchFailed = QStringLiteral("the page could not be fetched");
+
 // The repository's add, keeping the new item's id for the caller.
 QCoro::Task<Either<ItemModel>> addNoting(ItemRepository& repo, ItemModel item,
                                          std::shared_ptr<QString> added) {
@@ -548,14 +553,63 @@ QCoro::Task<Either<ItemModel>> addNoting(ItemRepository& repo, ItemModel item,
 
 } // namespace
 
+void ItemsCubit::setContents(std::shared_ptr<ItemContentRepository> contents) {
+    m_contents = std::move(contents);
+    emit contentsChanged();
+}
+
 QCoro::Task<ItemsCubit::ChangeOutcome> ItemsCubit::addItemTask(ItemModel item) {
+    // Named: g++ 12 destroys a temporary argument of an awaited coroutine twice.
+    std::optional<ItemExtraction> noPage;
+    co_return co_await addItemWithPage(std::move(item), std::move(noPage));
+}
+
+QCoro::Task<ItemsCubit::ChangeOutcome> ItemsCubit::addItemTask(ItemModel item,
+                                                               ItemExtraction page) {
+    std::optional<ItemExtraction> fetched = std::move(page);
+    co_return co_await addItemWithPage(std::move(item), std::move(fetched));
+}
+
+QCoro::Task<ItemsCubit::ChangeOutcome>
+ItemsCubit::addItemWithPage(ItemModel item, std::optional<ItemExtraction> page) {
     QPointer<ItemsCubit> self(this);
+    const auto contents = m_contents;
     auto added = std::make_shared<QString>();
     auto change = [item, added](ItemRepository& repo) { return addNoting(repo, item, added); };
     const auto outcome = co_await runChange(std::move(change));
-    if (self && outcome == ChangeOutcome::Saved && !added->isEmpty())
+    if (outcome != ChangeOutcome::Saved || added->isEmpty())
+        co_return outcome;
+    if (contents && page)
+        co_await keepReadableCopy(contents, *added, std::move(page->article), kFetchFailed);
+    if (self)
         emit itemAdded(*added);
     co_return outcome;
+}
+
+QCoro::Task<bool> ItemsCubit::getCopyAgainTask(QString id) {
+    const auto contents = m_contents;
+    const auto pages = m_pages;
+    if (!contents || !pages)
+        co_return false;
+    QString asked = id;
+    const std::optional<ItemModel> item = co_await findItem(std::move(asked));
+    if (!item || !item->url || item->url->isEmpty())
+        co_return false;
+    try {
+        QString forgotten = id;
+        const auto forgot = co_await contents->forgetCopy(std::move(forgotten));
+        if (!forgot) {
+            qCWarning(lcItems).noquote()
+                << "A readable copy was not forgotten:" << forgot.error().message;
+            co_return false;
+        }
+    } catch (const std::exception& error) {
+        qCWarning(lcItems).noquote() << "A readable copy was not forgotten:" << error.what();
+        co_return false;
+    }
+    const ItemExtraction page = co_await pages->extract(*item->url);
+    co_await keepReadableCopy(contents, id, page.article, kFetchFailed);
+    co_return page.article.has_value();
 }
 
 QCoro::Task<ItemsCubit::ChangeOutcome>
@@ -567,15 +621,16 @@ ItemsCubit::addItemFromUrlTask(std::optional<CollectionModel> collection, QStrin
         const auto pages = m_pages;
         // Not in a conditional expression: g++ 12 miscompiles an await
         // inside one.
-        ItemModel item = itemFromExtraction(url, ItemExtraction::empty());
+        std::optional<ItemExtraction> page;
         if (pages)
-            item = co_await pages->extractToItem(url);
+            page = co_await pages->extract(url);
         if (!self)
             co_return ChangeOutcome::Dropped;
+        ItemModel item = itemFromExtraction(url, page.value_or(ItemExtraction::empty()));
         item = item.copyWith(collection);
         if (!fallbackTitle.isEmpty() && (!item.title || item.title->isEmpty()))
             item.title = fallbackTitle;
-        co_return co_await addItemTask(item);
+        co_return co_await addItemWithPage(item, std::move(page));
     } catch (const std::exception& error) {
         qCWarning(lcItems).noquote()
             << QStringLiteral("Adding from a link failed: ") + QString::fromUtf8(error.what());

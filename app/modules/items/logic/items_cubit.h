@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modules/capture/extraction/page_extraction.h"
 #include "modules/items/data/item_repository.h"
 #include "modules/items/logic/items_list_model.h"
 #include "modules/items/logic/items_state.h"
@@ -21,6 +22,7 @@ namespace brinka {
 class ItemsSync;
 class CollectionCubit;
 class ExtractionProvider;
+class ItemContentRepository;
 
 // The single state holder for items: shows the list from the local database,
 // fills that database from the backend (a paged full sync the first time,
@@ -113,6 +115,16 @@ public:
     // value, sent as a new edit.
     Q_INVOKABLE void resolveConflict(const QString& id, const QString& field, bool keepMine);
     // Quick add with the chosen collection (a CollectionValue, or nothing).
+    // "Get the copy again": forgets the item's readable copy and fetches its
+    // page at once for a new one (or a failed fetch, which the pass retries).
+    Q_INVOKABLE void getCopyAgain(const QString& id) { getCopyAgainTask(id); }
+    QCoro::Task<bool> getCopyAgainTask(QString id);
+    // Where the readable copies go; none until one is set (then no copy is
+    // made on a save).
+    void setContents(std::shared_ptr<ItemContentRepository> contents);
+    [[nodiscard]] const std::shared_ptr<ItemContentRepository>& contents() const {
+        return m_contents;
+    }
     Q_INVOKABLE void addItemFromUrlIn(const QVariant& collection, const QString& url,
                                       const QString& fallbackTitle = QString());
     // The item with this id among the rows held.
@@ -145,7 +157,13 @@ public:
     // Returns whether it changed.
     bool applyFilter(const ItemsFilterModel& filter);
 
+    // Without a fetch of the item's page (the item form): the copy pass
+    // fetches it later for its readable copy.
     QCoro::Task<ChangeOutcome> addItemTask(ItemModel item);
+    // `page`: what the fetch of the item's page for this save gave; its
+    // readable copy (or, without one, the failed fetch) is kept once the
+    // item is stored.
+    QCoro::Task<ChangeOutcome> addItemTask(ItemModel item, ItemExtraction page);
     // `fallbackTitle`: the title when the page gives none (a link handed
     // over with its title).
     QCoro::Task<ChangeOutcome> addItemFromUrlTask(std::optional<CollectionModel> collection,
@@ -185,6 +203,8 @@ signals:
     // A new item is stored on this device (and waits in the outbox until
     // the backend has it).
     void itemAdded(const QString& id);
+    // The contents repository was set (views reading copies follow it).
+    void contentsChanged();
 
 private:
     void publish(ItemsState next);
@@ -208,10 +228,13 @@ private:
     // loading, then a reload and success, or error. Nothing is published
     // for an account let go meanwhile.
     template <class Change> QCoro::Task<ChangeOutcome> runChange(Change change);
+    // The add, then what the page's fetch gave (when there was one) kept.
+    QCoro::Task<ChangeOutcome> addItemWithPage(ItemModel item, std::optional<ItemExtraction> page);
 
     std::shared_ptr<ItemRepository> m_repository;
     std::shared_ptr<ItemsSync> m_sync;
     std::shared_ptr<ExtractionProvider> m_pages;
+    std::shared_ptr<ItemContentRepository> m_contents;
     ItemsState m_state;
     ItemsListModel m_list;
     // The filter of the rows held, and whether a next page is being read.

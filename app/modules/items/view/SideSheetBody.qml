@@ -5,8 +5,7 @@ import Brinka.Items
 
 // The rows of the details sheet, top to bottom: the conflict notes (when
 // there are some), preview, chips, title, address, the reader's button,
-// description, tags,
-// related links and the times.
+// description, tags, related links, the readable copy and the times.
 ColumnLayout {
     id: root
 
@@ -180,6 +179,11 @@ ColumnLayout {
                 copiedMessageKey: "link_copied"
             }
         }
+    }
+    ReadableCopyRow {
+        objectName: "readableCopyRow"
+        Layout.fillWidth: true
+        itemId: root.item && root.item.id ? root.item.id : ""
     }
     Rectangle {
         Layout.fillWidth: true

@@ -142,9 +142,11 @@ ProfileCard {
                 value: transfer.total > 0 ? transfer.done / transfer.total : 0
             }
         }
-        // The imported links' pages being fetched for their details. Where
-        // the registry holds no such work (the view tests), LinkChecks has
-        // no properties: every read below compares, so nothing is undefined.
+        // The imported links' pages being fetched for their details, and
+        // the items' pages for their readable copies (the same fetches,
+        // paused together). Where the registry holds no such work (the view
+        // tests), LinkChecks has no properties: every read below compares,
+        // so nothing is undefined.
         Column {
             width: parent.width
             spacing: 6
@@ -152,6 +154,7 @@ ProfileCard {
             AppText {
                 objectName: "detailsProgress"
                 width: parent.width
+                visible: LinkChecks.total > 0
                 text: LinkChecks.active !== true ? ""
                       : Tr.t(LinkChecks.paused ? "fetching_details_paused" : "fetching_details")
                         .arg(root.count(LinkChecks.done)).arg(root.count(LinkChecks.total))
@@ -159,7 +162,22 @@ ProfileCard {
             }
             ProgressBar {
                 width: parent.width
+                visible: LinkChecks.total > 0
                 value: LinkChecks.total > 0 ? LinkChecks.done / LinkChecks.total : 0
+            }
+            AppText {
+                objectName: "copiesProgress"
+                width: parent.width
+                visible: LinkChecks.copying === true
+                text: LinkChecks.copying !== true ? ""
+                      : Tr.t(LinkChecks.paused ? "making_copies_paused" : "making_copies")
+                        .arg(root.count(LinkChecks.copiesDone)).arg(root.count(LinkChecks.copiesTotal))
+                color: AppColors.muted
+            }
+            ProgressBar {
+                width: parent.width
+                visible: LinkChecks.copying === true
+                value: LinkChecks.copiesTotal > 0 ? LinkChecks.copiesDone / LinkChecks.copiesTotal : 0
             }
             OutlinedActionButton {
                 objectName: "pauseDetailsButton"

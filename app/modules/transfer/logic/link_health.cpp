@@ -1,5 +1,6 @@
 #include "modules/transfer/logic/link_health.h"
 
+#include <QMetaEnum>
 #include <QUrl>
 
 namespace brinka::link_health {
@@ -26,6 +27,19 @@ std::optional<QString> statusOf(const Outcome& outcome) {
 bool worthRetry(const Outcome& outcome) {
     return outcome.fetchable && !outcome.timedOut &&
            outcome.error == QNetworkReply::ConnectionRefusedError;
+}
+
+QString failureOf(const LinkMetadataExtractionProvider::FetchOutcome& outcome, bool read) {
+    if (!outcome.fetchable)
+        return QStringLiteral("not a web address");
+    if (outcome.timedOut)
+        return QStringLiteral("timed out");
+    if (outcome.page)
+        return read ? QString() : QStringLiteral("the page held no text");
+    if (outcome.status != 0)
+        return QStringLiteral("HTTP %1").arg(outcome.status);
+    const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(outcome.error);
+    return name ? QString::fromLatin1(name) : QStringLiteral("network error %1").arg(outcome.error);
 }
 
 QString hostOf(const QString& url) {

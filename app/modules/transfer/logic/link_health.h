@@ -21,6 +21,12 @@ statusOf(const LinkMetadataExtractionProvider::FetchOutcome& outcome);
 // a server restarting refuses for a moment.
 [[nodiscard]] bool worthRetry(const LinkMetadataExtractionProvider::FetchOutcome& outcome);
 
+// Why a fetch gave no readable copy, for the log and the item's note:
+// "HTTP 404", "timed out", the network error's name; `read` when the answer
+// came but held no page text.
+[[nodiscard]] QString failureOf(const LinkMetadataExtractionProvider::FetchOutcome& outcome,
+                                bool read);
+
 // The host a fetch of `url` talks to, for keeping to one fetch per host;
 // the address itself when it has none.
 [[nodiscard]] QString hostOf(const QString& url);

@@ -4,6 +4,7 @@
 
 #include "modules/capture/extraction/link_metadata_parser.h"
 #include "modules/capture/extraction/page_charset.h"
+#include "modules/capture/extraction/page_copy.h"
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
@@ -44,12 +45,13 @@ QCoro::Task<ItemExtraction> LinkMetadataExtractionProvider::extract(QString url)
     const std::optional<FetchedPage> page = co_await fetchPage(url);
     if (!page)
         co_return ItemExtraction::empty();
-    // Decoding and scanning a page of megabytes takes a moment: it runs on a
-    // worker thread so the interface never waits on it. The job is a named
-    // object: g++ 12 destroys the captures of a lambda temporary in an awaited
-    // expression twice.
+    // The details and the readable copy come from the same bytes: the page
+    // is fetched once. Decoding, scanning and extracting a page of megabytes
+    // takes a moment: it runs on a worker thread so the interface never
+    // waits on it. The job is a named object: g++ 12 destroys the captures
+    // of a lambda temporary in an awaited expression twice.
     const auto parse = [body = page->body, contentType = page->contentType, url] {
-        return link_metadata::parsePage(body, contentType, url);
+        return link_metadata::parsePageWithCopy(body, contentType, url);
     };
     const std::optional<ItemExtraction> parsed = co_await QtConcurrent::run(parse);
     if (!parsed)

@@ -12,7 +12,8 @@
 namespace brinka {
 
 // Fills an item from the page behind a link: one GET, then the page's Open
-// Graph and meta tags. Every failure gives the empty extraction.
+// Graph and meta tags, and its readable copy from the same bytes. Every
+// failure gives the empty extraction (no article either).
 class LinkMetadataExtractionProvider final : public ExtractionProvider {
 public:
     static constexpr std::chrono::milliseconds kDefaultTimeout{10'000};
