@@ -32,6 +32,16 @@ import services  # noqa: E402
 QML_ERROR = re.compile(r"(qrc:/\S+\.qml:\d+: .*Error|TypeError|ReferenceError|is not installed"
                        r"|module \S+ .*not installed|Segmentation fault)")
 
+# The first link's article: its readable copy is made from the quick add's
+# fetch, and the reader shows it.
+OWL_ARTICLE = (
+    "Owls are birds of the order Strigiformes, with upright stance, large broad heads and forward facing eyes.",
+    "Most owls hunt at night. Their soft feathers let them fly almost silently, and their hearing is so sharp "
+    "that many can catch prey in complete darkness by sound alone.",
+    "An owl swallows small prey whole and later brings up the bones and fur as a pellet, which tells "
+    "naturalists what it has been eating.",
+)
+
 # A new address each run: the backend may be shared with other tests.
 EMAIL = f"ada.{os.getpid()}.{int(time.time())}@example.org"
 PASSWORD = "correct horse 42"
@@ -85,7 +95,7 @@ class Run:
             f.write(f"SUPABASE_URL=http://127.0.0.1:{self.proxy.port}\nSUPABASE_ANON_KEY={self.anon_key}\n")
         self.rest = services.Rest(self.backend_url, self.anon_key)
         self.pages = services.Pages()
-        self.first_url = self.pages.add("owls", "Owl Facts Weekly", "Everything about owls")
+        self.first_url = self.pages.add("owls", "Owl Facts Weekly", "Everything about owls", OWL_ARTICLE)
         self.second_url = self.pages.add("herons", "Heron Notes Daily", "All about herons")
         self.display = driver.Display()
         self.s = driver.Screen(self.display)
@@ -266,6 +276,28 @@ class Run:
                    f"the backend's row for {self.first_url} (rows: {[r['url'] for r in self.rest.items()]})")
         if row["title"] != "Owl Facts Weekly" or row["description"] != "Everything about owls":
             raise StepFailed(f"the backend's row has title {row['title']!r}, description {row['description']!r}")
+
+    # 2b
+    def read_copy(self):
+        """The quick add's page was kept as a readable copy (on the backend
+        too) and the reader shows it from the details sheet."""
+        self.ensure_item(self.first_url, "Owl Facts Weekly")
+        item = self.item_by_url(self.first_url)
+        copy = poll(lambda: next((c for c in self.rest.rows("item_contents", "select=item_id,word_count")
+                                  if str(c["item_id"]) == str(item["id"])), None), 20, 0.5,
+                    "the readable copy of the first link on the backend")
+        if copy["word_count"] < 50:
+            raise StepFailed(f"the copy on the backend has {copy['word_count']} words")
+        self.go_home()
+        # The newest card's picture opens its details.
+        self.s.click(448, 167)
+        self.s.wait_for("Details", 10, region=(820, 0, 460, 60))
+        self.settle()
+        self.s.key("r")
+        self.s.wait_for("Strigiformes", 10)
+        self.s.key("Escape")
+        poll(lambda: not self.s.find("Strigiformes"), 10, 0.3, "the reader to close")
+        self.go_home()
 
     def quick_add_url(self, url, title):
         """Saves `url` through quick add, clearing the field first."""
@@ -655,6 +687,7 @@ class Run:
         steps = [
             ("register", self.register),
             ("quick_add", self.quick_add),
+            ("read_copy", self.read_copy),
             ("item_form_wheel", self.item_form_wheel),
             ("item_form_tab", self.item_form_tab),
             ("item_form_escape", self.item_form_escape),

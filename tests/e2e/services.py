@@ -121,10 +121,14 @@ class Pages:
         self.port = self.server.server_address[1]
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
 
-    def add(self, name, title, description):
+    def add(self, name, title, description, article=()):
+        """`article`: paragraphs of the page's article, if it has one."""
+        paragraphs = "".join(f"<p>{p}</p>" for p in article)
         self.pages[f"/{name}.html"] = (
             f"<!doctype html><html><head><title>{title}</title>"
-            f'<meta name="description" content="{description}"></head><body><h1>{title}</h1></body></html>')
+            f'<meta name="description" content="{description}"></head><body>'
+            f"<nav><a href='/'>Home</a> <a href='/about'>About</a></nav>"
+            f"<article><h1>{title}</h1>{paragraphs}</article></body></html>")
         return f"http://127.0.0.1:{self.port}/{name}.html"
 
     def stop(self):
