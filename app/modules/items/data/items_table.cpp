@@ -7,6 +7,7 @@
 #include "core/database/sqlite_statement.h"
 #include "core/database/table_json.h"
 #include "core/helpers/json_read.h"
+#include "core/helpers/text_folding.h"
 #include "core/helpers/url_normalization.h"
 
 #include <QRegularExpression>
@@ -151,46 +152,72 @@ Condition conditionOf(const std::optional<ItemsFilterModel>& filter, bool broad 
     return condition;
 }
 
-// How many rows of the search index the search's phrases find (without the
-// LIKE): an estimate from the index alone. Many for a search the index
-// cannot narrow.
-qint64 searchCandidates(SqliteConnection& connection,
-                        const std::optional<ItemsFilterModel>& filter) {
-    constexpr qint64 kMany = std::numeric_limits<qint64>::max();
+// The search's words as the readable copies' index takes them: each word
+// a phrase (folded by the index's tokenizer), all of them to occur. Empty
+// when the search has no word.
+QString bodyPhrases(const std::optional<ItemsFilterModel>& filter) {
+    if (!filter || !filter->searchQ)
+        return {};
+    QStringList phrases;
+    QString word;
+    const auto flush = [&] {
+        if (!word.isEmpty() && !foldText(word).isEmpty())
+            phrases.append(u'"' + word + u'"');
+        word.clear();
+    };
+    for (const char32_t c : filter->searchQ->toUcs4()) {
+        if (!isWordCharacter(c)) {
+            flush();
+            continue;
+        }
+        word += QString::fromUcs4(&c, 1);
+    }
+    flush();
+    return phrases.join(u' ');
+}
+
+// The rows whose readable copy has every word of the search.
+const QLatin1String kBodyMatch(
+    "id IN (SELECT item_id FROM item_contents WHERE rowid IN "
+    "(SELECT rowid FROM content_search WHERE content_search MATCH ?))");
+
+// Whether the search index's phrases find more than `many` rows: read from
+// the index, and no further than that.
+bool findsMany(SqliteConnection& connection, const std::optional<ItemsFilterModel>& filter,
+               qint64 many) {
     if (!filter || !filter->searchQ || filter->searchQ->isEmpty())
-        return 0;
+        return false;
     const QString phrases = searchPhrases(*filter->searchQ);
     if (phrases.isEmpty())
-        return kMany;
-    auto& statement = connection.prepare(
-        QStringLiteral("SELECT count(*) FROM items_search WHERE items_search MATCH ?"));
+        return true;
+    auto& statement = connection.prepare(QStringLiteral(
+        "SELECT 1 FROM items_search WHERE items_search MATCH ? LIMIT 1 OFFSET ?"));
     statement.bindText(1, phrases);
-    const qint64 count = statement.step() ? statement.intAt(0) : kMany;
+    statement.bind(2, SqliteValue(many));
+    const bool found = statement.step();
     statement.reset();
-    return count;
+    return found;
 }
 
 // Above this many candidates a search walks the list's order.
 constexpr qint64 kBroadSearch = 2000;
 
-QList<ItemRow> queryItems(SqliteConnection& connection,
-                          const std::optional<ItemsFilterModel>& filter,
-                          const std::optional<ItemsKey>& after, int limit) {
-    const bool broad = limit >= 0 && searchCandidates(connection, filter) > kBroadSearch;
-    Condition condition = conditionOf(filter, broad);
+QList<ItemRow> readRows(SqliteConnection& connection, const QString& where,
+                        QList<SqliteValue> values, const std::optional<ItemsKey>& after,
+                        int limit) {
+    QString sql = u"SELECT " % kItems.selectList() % u" FROM " % kItems.name % where;
     if (after) {
-        condition.sql += QLatin1String(" AND (is_pinned, created_order, id_order) < (?, ?, ?)");
-        condition.values << qint64(after->isPinned ? 1 : 0) << after->createdOrder
-                         << after->idOrder;
+        sql += QLatin1String(" AND (is_pinned, created_order, id_order) < (?, ?, ?)");
+        values << qint64(after->isPinned ? 1 : 0) << after->createdOrder << after->idOrder;
     }
-    QString sql = u"SELECT " % kItems.selectList() % u" FROM " % kItems.name % condition.sql %
-                  u" ORDER BY is_pinned DESC, created_order DESC, id_order DESC";
+    sql += QLatin1String(" ORDER BY is_pinned DESC, created_order DESC, id_order DESC");
     if (limit >= 0) {
         sql += QLatin1String(" LIMIT ?");
-        condition.values.append(qint64(limit));
+        values.append(qint64(limit));
     }
     auto& statement = connection.prepare(sql);
-    condition.bindTo(statement);
+    for (int i = 0; i < values.size(); ++i)
+        statement.bind(i + 1, values[i]);
     QList<ItemRow> rows;
     if (limit >= 0)
         rows.reserve(limit);
@@ -199,19 +226,108 @@ QList<ItemRow> queryItems(SqliteConnection& connection,
     return rows;
 }
 
-int countItems(SqliteConnection& connection, const std::optional<ItemsFilterModel>& filter) {
-    // A search over the whole library counts in the search index, which
-    // holds exactly the rows the list shows.
-    const bool wholeLibrary = filter && filter->itemCategory == ItemCategory::All;
+// The rows found in their readable copy and nowhere else, with the words
+// around the match.
+QList<ItemRow> bodyOnlyRows(SqliteConnection& connection,
+                            const std::optional<ItemsFilterModel>& filter, const QString& phrases,
+                            const std::optional<ItemsKey>& after, int limit) {
+    Condition condition = conditionOf(filter.value().copyWith({}, {}, [] {
+        return std::optional<QString>();
+    }));
+    condition.sql += QLatin1String(" AND ") + kBodyMatch;
+    condition.values.append(phrases);
     const SearchMatch match = searchMatchOf(filter);
+    condition.sql += u" AND rowid NOT IN (SELECT rowid FROM items_search WHERE " % match.where %
+                     u')';
+    condition.values += match.values;
+    QList<ItemRow> rows = readRows(connection, condition.sql, condition.values, after, limit);
+    auto& snippet = connection.prepare(QStringLiteral(
+        "SELECT snippet(content_search, 0, char(2), char(3), '…', 12) FROM content_search "
+        "WHERE content_search MATCH ? AND rowid = "
+        "(SELECT rowid FROM item_contents WHERE item_id = ?)"));
+    for (auto& row : rows) {
+        snippet.reset();
+        snippet.bindText(1, phrases);
+        snippet.bindText(2, row.id);
+        row.snippet = snippet.step() ? snippet.textAt(0) : QString();
+    }
+    snippet.reset();
+    return rows;
+}
+
+QList<ItemRow> queryItems(SqliteConnection& connection,
+                          const std::optional<ItemsFilterModel>& filter,
+                          const std::optional<ItemsKey>& after, int limit) {
+    const QString phrases = bodyPhrases(filter);
+    QList<ItemRow> rows;
+    if (!after || !after->bodyOnly) {
+        // A search finding many rows walks the list's order index with its
+        // LIMIT; one finding few sorts them.
+        const bool broad = limit >= 0 && findsMany(connection, filter, kBroadSearch);
+        const Condition condition = conditionOf(filter, broad);
+        rows = readRows(connection, condition.sql, condition.values, after, limit);
+    }
+    if (phrases.isEmpty() || (limit >= 0 && rows.size() >= limit))
+        return rows;
+    const std::optional<ItemsKey> bodyAfter =
+        after && after->bodyOnly ? after : std::optional<ItemsKey>();
+    rows += bodyOnlyRows(connection, filter, phrases, bodyAfter,
+                         limit < 0 ? -1 : limit - int(rows.size()));
+    return rows;
+}
+
+int countItems(SqliteConnection& connection, const std::optional<ItemsFilterModel>& filter) {
+    const SearchMatch match = searchMatchOf(filter);
+    if (match.where.isEmpty()) {
+        // The totals the triggers keep: no row is read.
+        QString where;
+        QList<SqliteValue> values;
+        switch (filter ? filter->itemCategory : ItemCategory::All) {
+        case ItemCategory::All:
+            break;
+        case ItemCategory::Pinned:
+            where = QStringLiteral(" WHERE is_pinned = 1");
+            break;
+        case ItemCategory::Unsorted:
+            where = QStringLiteral(" WHERE unsorted = 1");
+            break;
+        case ItemCategory::None:
+            if (filter->parentId) {
+                where = QStringLiteral(" WHERE unsorted = 0 AND collection = ?");
+                values.append(*filter->parentId);
+            }
+            break;
+        case ItemCategory::Broken:
+            where = QStringLiteral(" WHERE is_gone = 1");
+            break;
+        }
+        auto& statement =
+            connection.prepare(u"SELECT ifnull(sum(n), 0) FROM item_counts" % where);
+        for (int i = 0; i < values.size(); ++i)
+            statement.bind(i + 1, values[i]);
+        const int count = statement.step() ? int(statement.intAt(0)) : 0;
+        statement.reset();
+        return count;
+    }
+    const QString phrases = bodyPhrases(filter);
+    // A search over the whole library that cannot find a copy counts in the
+    // search index, which holds exactly the rows the list shows.
+    const bool wholeLibrary = filter && filter->itemCategory == ItemCategory::All;
     Condition condition;
     QString sql;
-    if (wholeLibrary && !match.where.isEmpty()) {
+    if (wholeLibrary && phrases.isEmpty()) {
         sql = u"SELECT count(*) FROM items_search WHERE " % match.where;
         condition.values = match.values;
-    } else {
+    } else if (phrases.isEmpty()) {
         condition = conditionOf(filter);
         sql = u"SELECT count(*) FROM " % kItems.name % condition.sql;
+    } else {
+        condition = conditionOf(filter->copyWith({}, {}, [] { return std::optional<QString>(); }));
+        sql = u"SELECT count(*) FROM " % kItems.name % condition.sql %
+              u" AND (rowid IN (SELECT rowid FROM items_search WHERE " % match.where % u") OR " %
+              kBodyMatch % u')';
+        condition.values += match.values;
+        condition.values.append(phrases);
     }
     auto& statement = connection.prepare(sql);
     condition.bindTo(statement);
@@ -228,7 +344,7 @@ const QLatin1String kUncheckedWithoutDetails(
 } // namespace
 
 ItemsKey listKeyOf(const ItemModel& item) {
-    return {item.isPinned, item.createdAt ? item.createdAt->toSecsSinceEpoch() : 0,
+    return {item.snippet.has_value(), item.isPinned, item.createdAt ? item.createdAt->toSecsSinceEpoch() : 0,
             listIdOrder(item.id.value_or(QString()))};
 }
 
@@ -516,6 +632,7 @@ ItemModel toItemModel(const ItemRow& row) {
     item.linkStatus = row.linkStatus;
     item.linkCheckedAt = row.linkCheckedAt;
     item.editedAt = row.editedAt;
+    item.snippet = row.snippet;
     return item;
 }
 
