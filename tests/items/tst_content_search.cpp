@@ -169,6 +169,17 @@ private slots:
         // The copy's text as it is: its markup is text, never taken as markup.
         QVERIFY(page.rows[2].snippet->contains("<b>green</b>"));
 
+        // An Arabic word marked as the copy writes it, article and harakat,
+        // found by its plain form; the words before it cut with "…".
+        writeCopy("5", u"كلمة أولى ثانية ثالثة رابعة خامسة سادسة سابعة ذهبنا إلى المَدْرَسَةِ الكبيرة"_qs);
+        const auto arabic = settle(table().getFirstItems(search(u"مدرسه"_qs), 5)).rows;
+        QCOMPARE(idsOf(arabic), QStringList{"5"});
+        const QString arabicMark =
+            QString(kSnippetMarkStart) + u"المَدْرَسَةِ"_qs + QString(kSnippetMarkEnd);
+        QVERIFY2(arabic[0].snippet->contains(arabicMark), qPrintable(*arabic[0].snippet));
+        QVERIFY(arabic[0].snippet->startsWith(u"… "_qs));
+        QVERIFY(!arabic[0].snippet->contains(u"أولى"_qs));
+
         // Two rows a page, from the start to the end.
         QStringList paged;
         QList<ItemRow> rows = settle(table().getItems(search("garden"), std::nullopt, 2));

@@ -4,16 +4,176 @@
 
 #include <QByteArray>
 #include <QString>
+#include <array>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace brinka {
 
 namespace {
 
-// The tokenizer keeps no state; FTS5 still wants an instance per table.
-struct FoldingTokenizer {
-    QByteArray scratch;
+// foldText of each character below U+0700 (ASCII, the Latin letters with
+// their accents, the combining marks, Greek, Cyrillic, Arabic), worked out
+// once: folding a word character by character gives what foldText gives
+// the whole word (the decomposition is per character, the marks go).
+struct FoldedCharacter {
+    char bytes[15] = {};
+    signed char size = 0; // -1: longer than the table keeps
+    bool word = false;
 };
+constexpr char32_t kTableEnd = 0x0700;
+
+const std::array<FoldedCharacter, kTableEnd>& foldTable() {
+    static const auto table = [] {
+        std::array<FoldedCharacter, kTableEnd> t{};
+        for (char32_t c = 0; c < kTableEnd; ++c) {
+            const QByteArray folded = foldText(QString::fromUcs4(&c, 1)).toUtf8();
+            auto& entry = t[c];
+            entry.word = isWordCharacter(c);
+            if (folded.size() > qsizetype(sizeof entry.bytes)) {
+                entry.size = -1;
+                continue;
+            }
+            std::memcpy(entry.bytes, folded.constData(), size_t(folded.size()));
+            entry.size = static_cast<signed char>(folded.size());
+        }
+        return t;
+    }();
+    return table;
+}
+
+// One UTF-8 character at `text[*at]` (a malformed byte reads as U+FFFD, so a
+// broken text still splits and never loops); *at moves past it.
+char32_t nextCharacter(const unsigned char* text, int size, int* at) {
+    const unsigned char lead = text[*at];
+    if (lead < 0x80) {
+        ++*at;
+        return lead;
+    }
+    int length = 0;
+    char32_t c = 0;
+    if (lead >= 0xF0 && lead < 0xF8) {
+        length = 4;
+        c = lead & 0x07;
+    } else if (lead >= 0xE0 && lead < 0xF0) {
+        length = 3;
+        c = lead & 0x0F;
+    } else if (lead >= 0xC0 && lead < 0xE0) {
+        length = 2;
+        c = lead & 0x1F;
+    } else {
+        ++*at;
+        return 0xFFFD;
+    }
+    if (*at + length > size) {
+        ++*at;
+        return 0xFFFD;
+    }
+    for (int i = 1; i < length; ++i) {
+        const unsigned char next = text[*at + i];
+        if ((next & 0xC0) != 0x80) {
+            ++*at;
+            return 0xFFFD;
+        }
+        c = (c << 6) | (next & 0x3F);
+    }
+    *at += length;
+    return c;
+}
+
+bool isWord(char32_t c) {
+    return c < kTableEnd ? foldTable()[c].word : isWordCharacter(c);
+}
+
+// The Arabic definite article, alone or behind a one-letter conjunction or
+// preposition (و ب ف ك, and لل for ل + ال), folded: a word written with it
+// is found by the word without it too.
+const QByteArrayView kArticles[] = {
+    "\xd9\x88\xd8\xa7\xd9\x84", // وال
+    "\xd8\xa8\xd8\xa7\xd9\x84", // بال
+    "\xd9\x81\xd8\xa7\xd9\x84", // فال
+    "\xd9\x83\xd8\xa7\xd9\x84", // كال
+    "\xd8\xa7\xd9\x84",         // ال
+    "\xd9\x84\xd9\x84",         // لل
+};
+// What is left of a word behind its article must be a word of its own
+// (two letters or more, two bytes each).
+constexpr qsizetype kMinStemBytes = 4;
+
+// The word text[start, end) folded into `out`.
+void foldWord(const char* text, int start, int end, QByteArray& out) {
+    out.clear();
+    const auto& table = foldTable();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    int at = start;
+    while (at < end) {
+        const char32_t c = nextCharacter(bytes, end, &at);
+        if (c >= kTableEnd || table[c].size < 0) {
+            // Another script: the whole word through foldText.
+            out = foldText(QString::fromUtf8(text + start, end - start)).toUtf8();
+            return;
+        }
+        out.append(table[c].bytes, table[c].size);
+    }
+}
+
+} // namespace
+
+void foldWords(QByteArrayView utf8, bool query, const std::function<bool(const FoldedWord&)>& word) {
+    const char* input = utf8.data();
+    const int size = int(utf8.size());
+    const auto* text = reinterpret_cast<const unsigned char*>(input);
+    QByteArray folded;
+    int at = 0;
+    while (at < size) {
+        // Skip to the next word.
+        int start = at;
+        bool found = false;
+        while (at < size) {
+            start = at;
+            if (isWord(nextCharacter(text, size, &at))) {
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            break;
+        int end = at;
+        while (at < size) {
+            if (!isWord(nextCharacter(text, size, &at)))
+                break;
+            end = at;
+        }
+        at = end;
+        foldWord(input, start, end, folded);
+        if (folded.isEmpty())
+            continue; // only marks
+        if (!word({folded, start, end, false}))
+            return;
+        if (query || static_cast<unsigned char>(folded[0]) < 0x80)
+            continue;
+        // The stored words also stand without their article, in the same
+        // place; a query keeps the words it was given.
+        for (const QByteArrayView article : kArticles) {
+            if (!QByteArrayView(folded).startsWith(article) ||
+                folded.size() - article.size() < kMinStemBytes)
+                continue;
+            const QByteArrayView stem = QByteArrayView(folded).sliced(article.size());
+            if (!word({stem, start, end, true}))
+                return;
+            // وال also stands as ال.
+            if (article.size() == 6 &&
+                !word({QByteArrayView(folded).sliced(2), start, end, true}))
+                return;
+            break;
+        }
+    }
+}
+
+namespace {
+
+// The tokenizer keeps no state; FTS5 still wants an instance per table.
+struct FoldingTokenizer {};
 
 int createTokenizer(void*, const char**, int, Fts5Tokenizer** out) {
     *out = reinterpret_cast<Fts5Tokenizer*>(new FoldingTokenizer);
@@ -24,117 +184,18 @@ void deleteTokenizer(Fts5Tokenizer* tokenizer) {
     delete reinterpret_cast<FoldingTokenizer*>(tokenizer);
 }
 
-// One UTF-8 character at `text[*at]` (a malformed byte reads as itself, so a
-// broken text still splits and never loops); *at moves past it.
-char32_t nextCharacter(const unsigned char* text, int size, int* at) {
-    const unsigned char lead = text[*at];
-    int length = 1;
-    char32_t c = lead;
-    if (lead >= 0xF0 && lead < 0xF8) {
-        length = 4;
-        c = lead & 0x07;
-    } else if (lead >= 0xE0) {
-        length = 3;
-        c = lead & 0x0F;
-    } else if (lead >= 0xC0) {
-        length = 2;
-        c = lead & 0x1F;
-    }
-    if (length > 1) {
-        if (*at + length > size) {
-            ++*at;
-            return 0xFFFD;
-        }
-        for (int i = 1; i < length; ++i) {
-            const unsigned char next = text[*at + i];
-            if ((next & 0xC0) != 0x80) {
-                ++*at;
-                return 0xFFFD;
-            }
-            c = (c << 6) | (next & 0x3F);
-        }
-    }
-    *at += length;
-    return c;
-}
-
 using TokenCallback = int (*)(void*, int, const char*, int, int, int);
 
-// The Arabic definite article, alone or behind a one-letter conjunction or
-// preposition (و ب ف ك, and لل for ل + ال), folded: a word written with it
-// is found by the word without it too.
-const QByteArray kArticles[] = {
-    QByteArray("\xd9\x88\xd8\xa7\xd9\x84"), // وال
-    QByteArray("\xd8\xa8\xd8\xa7\xd9\x84"), // بال
-    QByteArray("\xd9\x81\xd8\xa7\xd9\x84"), // فال
-    QByteArray("\xd9\x83\xd8\xa7\xd9\x84"), // كال
-    QByteArray("\xd8\xa7\xd9\x84"),           // ال
-    QByteArray("\xd9\x84\xd9\x84"),           // لل
-};
-// What is left of a word behind its article must be a word of its own
-// (two letters or more, two bytes each).
-constexpr int kMinStemBytes = 4;
-
-int tokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const char* input, int size,
+int tokenize(Fts5Tokenizer*, void* context, int flags, const char* input, int size,
              TokenCallback token) {
-    auto* self = reinterpret_cast<FoldingTokenizer*>(tokenizer);
-    const auto* text = reinterpret_cast<const unsigned char*>(input);
-    int at = 0;
-    while (at < size) {
-        // Skip to the next word.
-        int start = at;
-        char32_t c = 0;
-        while (at < size) {
-            start = at;
-            c = nextCharacter(text, size, &at);
-            if (isWordCharacter(c))
-                break;
-        }
-        if (!isWordCharacter(c))
-            break;
-        bool ascii = c < 0x80;
-        int end = at;
-        while (at < size) {
-            const int before = at;
-            const char32_t next = nextCharacter(text, size, &at);
-            if (!isWordCharacter(next)) {
-                at = before;
-                break;
-            }
-            ascii = ascii && next < 0x80;
-            end = at;
-        }
-        at = end;
-        QByteArray& folded = self->scratch;
-        if (ascii) {
-            folded = QByteArray(input + start, end - start).toLower();
-        } else {
-            folded = foldText(QString::fromUtf8(input + start, end - start)).toUtf8();
-            if (folded.isEmpty())
-                continue; // only marks
-        }
-        int rc = token(context, 0, folded.constData(), int(folded.size()), start, end);
-        if (rc != SQLITE_OK)
-            return rc;
-        // The stored words also stand without their article, in the same
-        // place; a query keeps the words it was given.
-        if (ascii || (flags & FTS5_TOKENIZE_QUERY))
-            continue;
-        for (const QByteArray& article : kArticles) {
-            if (!folded.startsWith(article) || folded.size() - article.size() < kMinStemBytes)
-                continue;
-            rc = token(context, FTS5_TOKEN_COLOCATED, folded.constData() + article.size(),
-                       int(folded.size() - article.size()), start, end);
-            // وال also stands as ال.
-            if (rc == SQLITE_OK && article.size() == 6)
-                rc = token(context, FTS5_TOKEN_COLOCATED, folded.constData() + 2,
-                           int(folded.size() - 2), start, end);
-            if (rc != SQLITE_OK)
-                return rc;
-            break;
-        }
-    }
-    return SQLITE_OK;
+    int rc = SQLITE_OK;
+    foldWords(QByteArrayView(input, size), (flags & FTS5_TOKENIZE_QUERY) != 0,
+              [&](const FoldedWord& w) {
+                  rc = token(context, w.colocated ? FTS5_TOKEN_COLOCATED : 0, w.folded.data(),
+                             int(w.folded.size()), w.start, w.end);
+                  return rc == SQLITE_OK;
+              });
+    return rc;
 }
 
 fts5_api* fts5Of(sqlite3* db) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArrayView>
+#include <functional>
+
 struct sqlite3;
 
 namespace brinka {
@@ -13,5 +16,20 @@ inline constexpr const char* kFoldingTokenizer = "brinka_fold";
 // Registers the tokenizer on a connection. Returns false when the SQLite
 // library has no FTS5.
 bool registerFoldingTokenizer(sqlite3* db);
+
+// One word of a text as the index takes it: folded, and where it stands in
+// the UTF-8 text (bytes [start, end)). A stored word written with the
+// Arabic article also stands without it, in the same place (`colocated`).
+struct FoldedWord {
+    QByteArrayView folded;
+    int start = 0;
+    int end = 0;
+    bool colocated = false;
+};
+
+// Every word of `utf8` in order, as the tokenizer gives them to the index
+// (`query`: as it gives a query's, without the forms behind the article);
+// stops when `word` returns false.
+void foldWords(QByteArrayView utf8, bool query, const std::function<bool(const FoldedWord&)>& word);
 
 } // namespace brinka

@@ -3,6 +3,7 @@
 #include "core/services/sync/outbox_store.h"
 #include "modules/collections/data/collections_table.h"
 
+#include "core/database/folding_tokenizer.h"
 #include "core/database/sqlite_connection.h"
 #include "core/database/sqlite_statement.h"
 #include "core/database/table_json.h"
@@ -176,6 +177,74 @@ QString bodyPhrases(const std::optional<ItemsFilterModel>& filter) {
     return phrases.join(u' ');
 }
 
+// The words around the first of `terms` (folded words) in a copy's text,
+// every one of them there marked between kSnippetMarkStart and
+// kSnippetMarkEnd, on one line; "…" where the text goes on.
+QString snippetOf(const QString& text, const QList<QByteArray>& terms) {
+    constexpr int kWordsBefore = 6;
+    constexpr int kWordsAfter = 14;
+    struct Span {
+        int start = 0;
+        int end = 0;
+        bool hit = false;
+    };
+    const QByteArray utf8 = text.toUtf8();
+    QList<Span> spans;
+    qsizetype firstHit = -1;
+    bool stopped = false;
+    foldWords(utf8, false, [&](const FoldedWord& word) {
+        const bool hit = std::any_of(terms.begin(), terms.end(),
+                                     [&](const QByteArray& term) { return term == word.folded; });
+        if (word.colocated) {
+            // Another form of the word just taken.
+            if (hit && !spans.isEmpty()) {
+                spans.last().hit = true;
+                if (firstHit < 0)
+                    firstHit = spans.size() - 1;
+            }
+            return true;
+        }
+        if (firstHit >= 0 && spans.size() - 1 - firstHit >= kWordsAfter) {
+            stopped = true;
+            return false;
+        }
+        if (firstHit < 0 && spans.size() > kWordsBefore)
+            spans.removeFirst();
+        spans.append({word.start, word.end, hit});
+        if (hit && firstHit < 0)
+            firstHit = spans.size() - 1;
+        return true;
+    });
+    if (spans.isEmpty())
+        return {};
+    if (firstHit < 0) {
+        // No word of the search in the text (a search by its other fields).
+        return text.left(160).simplified();
+    }
+    QByteArray out;
+    if (spans.first().start > 0)
+        out += "\xe2\x80\xa6 "; // …
+    int from = spans.first().start;
+    for (const Span& span : std::as_const(spans)) {
+        out += utf8.mid(from, span.start - from);
+        if (span.hit)
+            out += '\x02' + utf8.mid(span.start, span.end - span.start) + '\x03';
+        else
+            out += utf8.mid(span.start, span.end - span.start);
+        from = span.end;
+    }
+    if (!stopped)
+        out += utf8.mid(from); // what follows the last word
+    else
+        out += " \xe2\x80\xa6";
+    QString snippet = QString::fromUtf8(out);
+    for (QChar& c : snippet) {
+        if (c == u'\n' || c == u'\r' || c == u'\t')
+            c = u' ';
+    }
+    return snippet;
+}
+
 // The rows whose readable copy has every word of the search.
 const QLatin1String kBodyMatch(
     "id IN (SELECT item_id FROM item_contents WHERE rowid IN "
@@ -241,17 +310,19 @@ QList<ItemRow> bodyOnlyRows(SqliteConnection& connection,
                      u')';
     condition.values += match.values;
     QList<ItemRow> rows = readRows(connection, condition.sql, condition.values, after, limit);
-    auto& snippet = connection.prepare(QStringLiteral(
-        "SELECT snippet(content_search, 0, char(2), char(3), '…', 12) FROM content_search "
-        "WHERE content_search MATCH ? AND rowid = "
-        "(SELECT rowid FROM item_contents WHERE item_id = ?)"));
+    QList<QByteArray> terms;
+    foldWords(filter->searchQ->toUtf8(), true, [&](const FoldedWord& word) {
+        terms.append(word.folded.toByteArray());
+        return true;
+    });
+    auto& body = connection.prepare(
+        QStringLiteral("SELECT body FROM item_contents WHERE item_id = ?"));
     for (auto& row : rows) {
-        snippet.reset();
-        snippet.bindText(1, phrases);
-        snippet.bindText(2, row.id);
-        row.snippet = snippet.step() ? snippet.textAt(0) : QString();
+        body.reset();
+        body.bindText(1, row.id);
+        row.snippet = body.step() ? snippetOf(body.textAt(0), terms) : QString();
     }
-    snippet.reset();
+    body.reset();
     return rows;
 }
 
