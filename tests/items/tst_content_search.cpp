@@ -13,6 +13,8 @@
 #include "support/temp_storage.h"
 
 #include <QTest>
+#include <algorithm>
+#include <tuple>
 
 using namespace brinka;
 using namespace brinka::testing;
@@ -180,6 +182,17 @@ private slots:
         QVERIFY(arabic[0].snippet->startsWith(u"… "_qs));
         QVERIFY(!arabic[0].snippet->contains(u"أولى"_qs));
 
+        // Far into a long copy, past words the index skips (marks alone) and
+        // words in other scripts, the mark still lands on the match.
+        addItem(6, 50, "Long read");
+        writeCopy("6", u"ً ْ 東京 "_qs + QString("filler ").repeated(3000) +
+                           u"before the Targét after"_qs);
+        const auto far = settle(table().getFirstItems(search("target"), 5)).rows;
+        QCOMPARE(idsOf(far), QStringList{"6"});
+        QVERIFY2(far[0].snippet->contains(QString(kSnippetMarkStart) + u"Targét"_qs +
+                                          QString(kSnippetMarkEnd)),
+                 qPrintable(*far[0].snippet));
+
         // Two rows a page, from the start to the end.
         QStringList paged;
         QList<ItemRow> rows = settle(table().getItems(search("garden"), std::nullopt, 2));
@@ -189,6 +202,62 @@ private slots:
             rows = settle(table().getItems(search("garden"), after, 2));
         }
         QCOMPARE(paged, (QStringList{"2", "1", "4", "3"}));
+    }
+
+    // A word in more copies than a search gathers walks the list's order:
+    // the same rows, in the same order, as the few-copies way would list
+    // them (the rows found by their title first), page after page, each once.
+    void aWordInManyCopiesPagesInOrder() {
+        constexpr int kItems = 2600; // 2,229 copies with the word
+        settle(m_storage->database()->run<void>([](SqliteConnection& c) {
+            c.transaction([&] {
+                auto& copy = c.prepare(QStringLiteral(
+                    "INSERT INTO item_contents (item_id, body, extracted_at) VALUES (?, ?, 1)"));
+                for (int i = 1; i <= kItems; ++i) {
+                    copy.bindText(1, QString::number(i));
+                    copy.bindText(2, i % 7 == 0 ? QStringLiteral("nothing here")
+                                                : QStringLiteral("a common word"));
+                    copy.run();
+                }
+            });
+        }));
+        QList<ItemsTableCompanion> rows;
+        for (int i = 1; i <= kItems; ++i) {
+            ItemModel item = FakeItemRemote::row(i, 1000 + i / 3,
+                                                 i % 50 == 0 ? "Common title" : "Plain title");
+            item.isPinned = i % 97 == 0;
+            rows.append(toCompanion(item));
+        }
+        settle(table().upsertItems(rows));
+        execute("UPDATE items_table SET deleted_at = 1 WHERE id IN ('3', '4')");
+
+        const auto byOrder = [](const ItemRow& a, const ItemRow& b) {
+            const ItemsKey x = listKeyOf(toItemModel(a));
+            const ItemsKey y = listKeyOf(toItemModel(b));
+            return std::tuple(x.isPinned, x.createdOrder, x.idOrder) >
+                   std::tuple(y.isPinned, y.createdOrder, y.idOrder);
+        };
+        QList<ItemRow> all = settle(table().getItems(std::nullopt));
+        std::sort(all.begin(), all.end(), byOrder);
+        QStringList expected;
+        for (const bool inTitle : {true, false}) {
+            for (const auto& row : all) {
+                const int i = row.id.toInt();
+                if ((i % 50 == 0) == inTitle && (inTitle || i % 7 != 0))
+                    expected.append(row.id);
+            }
+        }
+
+        const ItemRowsPage first = settle(table().getFirstItems(search("common"), 200));
+        QCOMPARE(first.total, int(expected.size()));
+        QStringList paged = idsOf(first.rows);
+        QList<ItemRow> page = first.rows;
+        while (!page.isEmpty()) {
+            page = settle(table().getItems(search("common"),
+                                           listKeyOf(toItemModel(page.last())), 200));
+            paged += idsOf(page);
+        }
+        QCOMPARE(paged, expected);
     }
 
     // A copy is found from the write that stores it: a new copy, a changed

@@ -81,8 +81,8 @@ char32_t nextCharacter(const unsigned char* text, int size, int* at) {
     return c;
 }
 
-bool isWord(char32_t c) {
-    return c < kTableEnd ? foldTable()[c].word : isWordCharacter(c);
+bool isWord(const std::array<FoldedCharacter, kTableEnd>& table, char32_t c) {
+    return c < kTableEnd ? table[c].word : isWordCharacter(c);
 }
 
 // The Arabic definite article, alone or behind a one-letter conjunction or
@@ -123,6 +123,7 @@ void foldWords(QByteArrayView utf8, bool query, const std::function<bool(const F
     const char* input = utf8.data();
     const int size = int(utf8.size());
     const auto* text = reinterpret_cast<const unsigned char*>(input);
+    const auto& table = foldTable();
     QByteArray folded;
     int at = 0;
     while (at < size) {
@@ -131,7 +132,7 @@ void foldWords(QByteArrayView utf8, bool query, const std::function<bool(const F
         bool found = false;
         while (at < size) {
             start = at;
-            if (isWord(nextCharacter(text, size, &at))) {
+            if (isWord(table, nextCharacter(text, size, &at))) {
                 found = true;
                 break;
             }
@@ -140,7 +141,7 @@ void foldWords(QByteArrayView utf8, bool query, const std::function<bool(const F
             break;
         int end = at;
         while (at < size) {
-            if (!isWord(nextCharacter(text, size, &at)))
+            if (!isWord(table, nextCharacter(text, size, &at)))
                 break;
             end = at;
         }
@@ -170,7 +171,79 @@ void foldWords(QByteArrayView utf8, bool query, const std::function<bool(const F
     }
 }
 
+int wordStart(QByteArrayView utf8, int position) {
+    const char* input = utf8.data();
+    const int size = int(utf8.size());
+    const auto* text = reinterpret_cast<const unsigned char*>(input);
+    const auto& table = foldTable();
+    QByteArray folded;
+    int at = 0;
+    int index = 0;
+    while (at < size) {
+        int start = at;
+        bool found = false;
+        while (at < size) {
+            start = at;
+            if (isWord(table, nextCharacter(text, size, &at))) {
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            break;
+        // A word the index skips folds to nothing: only marks.
+        bool counted = false;
+        bool other = false;
+        int end = start;
+        at = start;
+        while (at < size) {
+            const int before = at;
+            const char32_t c = nextCharacter(text, size, &at);
+            if (!isWord(table, c)) {
+                at = before;
+                break;
+            }
+            end = at;
+            if (c >= kTableEnd || table[c].size < 0)
+                other = true;
+            else if (table[c].size > 0)
+                counted = true;
+        }
+        if (other && !counted) {
+            foldWord(input, start, end, folded);
+            counted = !folded.isEmpty();
+        }
+        if (!counted)
+            continue;
+        if (index == position)
+            return start;
+        ++index;
+    }
+    return -1;
+}
+
 namespace {
+
+// The position of the first match of a query in the row's text, as the
+// index counts words (see wordStart); -1 without one.
+void firstMatch(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* result, int,
+                sqlite3_value**) {
+    int count = 0;
+    if (api->xInstCount(fts, &count) != SQLITE_OK || count == 0) {
+        sqlite3_result_int(result, -1);
+        return;
+    }
+    int first = -1;
+    for (int i = 0; i < count; ++i) {
+        int phrase = 0;
+        int column = 0;
+        int offset = 0;
+        if (api->xInst(fts, i, &phrase, &column, &offset) == SQLITE_OK &&
+            (first < 0 || offset < first))
+            first = offset;
+    }
+    sqlite3_result_int(result, first);
+}
 
 // The tokenizer keeps no state; FTS5 still wants an instance per table.
 struct FoldingTokenizer {};
@@ -216,7 +289,10 @@ bool registerFoldingTokenizer(sqlite3* db) {
     if (!api)
         return false;
     fts5_tokenizer methods{createTokenizer, deleteTokenizer, tokenize};
-    return api->xCreateTokenizer(api, kFoldingTokenizer, nullptr, &methods, nullptr) == SQLITE_OK;
+    return api->xCreateTokenizer(api, kFoldingTokenizer, nullptr, &methods, nullptr) ==
+               SQLITE_OK &&
+           api->xCreateFunction(api, kFirstMatchFunction, nullptr, firstMatch, nullptr) ==
+               SQLITE_OK;
 }
 
 } // namespace brinka

@@ -13,7 +13,11 @@ namespace brinka {
 // original text, so a snippet marks the words as they were written.
 inline constexpr const char* kFoldingTokenizer = "brinka_fold";
 
-// Registers the tokenizer on a connection. Returns false when the SQLite
+// An auxiliary function of the indexes using it: first_match(table) is the
+// position of the first word a MATCH found in the row (see wordStart).
+inline constexpr const char* kFirstMatchFunction = "first_match";
+
+// Registers the tokenizer and first_match on a connection. Returns false when the SQLite
 // library has no FTS5.
 bool registerFoldingTokenizer(sqlite3* db);
 
@@ -31,5 +35,10 @@ struct FoldedWord {
 // (`query`: as it gives a query's, without the forms behind the article);
 // stops when `word` returns false.
 void foldWords(QByteArrayView utf8, bool query, const std::function<bool(const FoldedWord&)>& word);
+
+// Where the index's word number `position` (0 first, as the index counts
+// them) begins in `utf8`, in bytes; -1 past the last word. Faster than
+// foldWords: the words before it are only split, not folded.
+[[nodiscard]] int wordStart(QByteArrayView utf8, int position);
 
 } // namespace brinka

@@ -245,12 +245,29 @@ void addItemContents(SqliteConnection& connection) {
 // Its rowid is the copy's rowid in item_contents. The triggers keep it in
 // the same transaction as every write of a copy, so a copy is found as soon
 // as it is written. A copy must be changed by UPDATE (or an upsert), never
-// by REPLACE, whose delete fires no trigger.
+// by REPLACE, whose delete fires no trigger. item_contents_ids is each
+// copy's rowid with its item, kept by the same triggers: small, so a match
+// finds its item without reading the copies' large rows.
 const char* const kCreateContentSearch = R"(
 DROP TRIGGER IF EXISTS item_contents_search_insert;
 DROP TRIGGER IF EXISTS item_contents_search_delete;
 DROP TRIGGER IF EXISTS item_contents_search_update;
+DROP TRIGGER IF EXISTS item_contents_ids_insert;
+DROP TRIGGER IF EXISTS item_contents_ids_delete;
+DROP TRIGGER IF EXISTS item_contents_ids_update;
 DROP TABLE IF EXISTS content_search;
+DROP TABLE IF EXISTS item_contents_ids;
+CREATE TABLE item_contents_ids (rowid INTEGER PRIMARY KEY, item_id TEXT NOT NULL);
+CREATE TRIGGER item_contents_ids_insert AFTER INSERT ON item_contents BEGIN
+    INSERT INTO item_contents_ids (rowid, item_id) VALUES (new.rowid, new.item_id);
+END;
+CREATE TRIGGER item_contents_ids_delete AFTER DELETE ON item_contents BEGIN
+    DELETE FROM item_contents_ids WHERE rowid = old.rowid;
+END;
+CREATE TRIGGER item_contents_ids_update AFTER UPDATE OF item_id ON item_contents BEGIN
+    UPDATE item_contents_ids SET item_id = new.item_id WHERE rowid = old.rowid;
+END;
+INSERT INTO item_contents_ids (rowid, item_id) SELECT rowid, item_id FROM item_contents;
 CREATE VIRTUAL TABLE content_search USING fts5(
     body, content = 'item_contents', content_rowid = 'rowid', tokenize = 'brinka_fold');
 CREATE TRIGGER item_contents_search_insert AFTER INSERT ON item_contents

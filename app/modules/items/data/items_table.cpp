@@ -180,15 +180,17 @@ QString bodyPhrases(const std::optional<ItemsFilterModel>& filter) {
 // The words around the first of `terms` (folded words) in a copy's text,
 // every one of them there marked between kSnippetMarkStart and
 // kSnippetMarkEnd, on one line; "…" where the text goes on.
-QString snippetOf(const QString& text, const QList<QByteArray>& terms) {
-    constexpr int kWordsBefore = 6;
-    constexpr int kWordsAfter = 14;
+constexpr int kWordsBefore = 6;
+constexpr int kWordsAfter = 14;
+
+// `text` (UTF-8) from `offset` on.
+QString snippetOf(const QByteArray& text, int offset, const QList<QByteArray>& terms) {
     struct Span {
         int start = 0;
         int end = 0;
         bool hit = false;
     };
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = text.mid(offset);
     QList<Span> spans;
     qsizetype firstHit = -1;
     bool stopped = false;
@@ -219,10 +221,10 @@ QString snippetOf(const QString& text, const QList<QByteArray>& terms) {
         return {};
     if (firstHit < 0) {
         // No word of the search in the text (a search by its other fields).
-        return text.left(160).simplified();
+        return QString::fromUtf8(utf8.left(320)).left(160).simplified();
     }
     QByteArray out;
-    if (spans.first().start > 0)
+    if (offset + spans.first().start > 0)
         out += "\xe2\x80\xa6 "; // …
     int from = spans.first().start;
     for (const Span& span : std::as_const(spans)) {
@@ -247,7 +249,7 @@ QString snippetOf(const QString& text, const QList<QByteArray>& terms) {
 
 // The rows whose readable copy has every word of the search.
 const QLatin1String kBodyMatch(
-    "id IN (SELECT item_id FROM item_contents WHERE rowid IN "
+    "id IN (SELECT item_id FROM item_contents_ids WHERE rowid IN "
     "(SELECT rowid FROM content_search WHERE content_search MATCH ?))");
 
 // Whether the search index's phrases find more than `many` rows: read from
@@ -270,6 +272,18 @@ bool findsMany(SqliteConnection& connection, const std::optional<ItemsFilterMode
 
 // Above this many candidates a search walks the list's order.
 constexpr qint64 kBroadSearch = 2000;
+
+// Whether more than `many` readable copies have every word: read from the
+// index, and no further than that.
+bool copiesFindMany(SqliteConnection& connection, const QString& phrases, qint64 many) {
+    auto& statement = connection.prepare(QStringLiteral(
+        "SELECT 1 FROM content_search WHERE content_search MATCH ? LIMIT 1 OFFSET ?"));
+    statement.bindText(1, phrases);
+    statement.bind(2, SqliteValue(many));
+    const bool found = statement.step();
+    statement.reset();
+    return found;
+}
 
 QList<ItemRow> readRows(SqliteConnection& connection, const QString& where,
                         QList<SqliteValue> values, const std::optional<ItemsKey>& after,
@@ -303,11 +317,21 @@ QList<ItemRow> bodyOnlyRows(SqliteConnection& connection,
     Condition condition = conditionOf(filter.value().copyWith({}, {}, [] {
         return std::optional<QString>();
     }));
-    condition.sql += QLatin1String(" AND ") + kBodyMatch;
-    condition.values.append(phrases);
     const SearchMatch match = searchMatchOf(filter);
-    condition.sql += u" AND rowid NOT IN (SELECT rowid FROM items_search WHERE " % match.where %
-                     u')';
+    if (limit >= 0 && copiesFindMany(connection, phrases, kBroadSearch)) {
+        // Many copies have the words: the list's order index is walked with
+        // the LIMIT, each row's copy found by its item (the key's index) and
+        // looked up among the matches, rather than every match's item found.
+        condition.sql += QLatin1String(
+            " AND (SELECT c.rowid FROM item_contents AS c WHERE c.item_id = items_table.id) IN "
+            "(SELECT rowid FROM content_search WHERE content_search MATCH ?)");
+        condition.sql += QLatin1String(" AND +rowid NOT IN (SELECT rowid FROM items_search WHERE ");
+    } else {
+        condition.sql += QLatin1String(" AND ") + kBodyMatch;
+        condition.sql += QLatin1String(" AND rowid NOT IN (SELECT rowid FROM items_search WHERE ");
+    }
+    condition.values.append(phrases);
+    condition.sql += match.where + u')';
     condition.values += match.values;
     QList<ItemRow> rows = readRows(connection, condition.sql, condition.values, after, limit);
     QList<QByteArray> terms;
@@ -315,12 +339,24 @@ QList<ItemRow> bodyOnlyRows(SqliteConnection& connection,
         terms.append(word.folded.toByteArray());
         return true;
     });
-    auto& body = connection.prepare(
-        QStringLiteral("SELECT body FROM item_contents WHERE item_id = ?"));
+    // Where the first match is, from the index: only the words before it
+    // are split, and only the words around it folded.
+    auto& body = connection.prepare(QStringLiteral(
+        "SELECT first_match(content_search), body FROM content_search "
+        "WHERE content_search MATCH ? AND rowid = "
+        "(SELECT rowid FROM item_contents WHERE item_id = ?)"));
     for (auto& row : rows) {
         body.reset();
-        body.bindText(1, row.id);
-        row.snippet = body.step() ? snippetOf(body.textAt(0), terms) : QString();
+        body.bindText(1, phrases);
+        body.bindText(2, row.id);
+        if (!body.step()) {
+            row.snippet = QString();
+            continue;
+        }
+        const QByteArray text = body.utf8At(1);
+        const int position = int(body.intAt(0));
+        const int from = position < 0 ? 0 : wordStart(text, std::max(0, position - kWordsBefore));
+        row.snippet = snippetOf(text, std::max(0, from), terms);
     }
     body.reset();
     return rows;
