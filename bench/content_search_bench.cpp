@@ -13,10 +13,11 @@
 //   bench content_search_size_100k: the copies' text as the mirror keeps it
 //                                   plus their index, vs the raw text.
 //
-//   content_search_bench --mirror FILE [--rounds N] [--quick] [--seed N]
+//   content_search_bench --mirror FILE [--rounds N] [--quick]
 //
 // The file is read where it is (bench-data wrote it with this build's
-// schema); the seed names the words searched (the same as bench-data's).
+// schema). The words searched are named by rank in the copies' vocabulary,
+// which is the same for every seed.
 
 #include "bench/bench_line.h"
 #include "bench/bench_options.h"
