@@ -247,6 +247,17 @@ QString snippetOf(const QByteArray& text, int offset, const QList<QByteArray>& t
     return snippet;
 }
 
+bool copiesFindMany(SqliteConnection& connection, const QString& phrases, qint64 many);
+
+// bodyPhrases when a readable copy has every word; empty otherwise, so a
+// search no copy answers reads the search index alone.
+QString copyPhrases(SqliteConnection& connection, const std::optional<ItemsFilterModel>& filter) {
+    const QString phrases = bodyPhrases(filter);
+    if (phrases.isEmpty() || !copiesFindMany(connection, phrases, 0))
+        return {};
+    return phrases;
+}
+
 // The rows whose readable copy has every word of the search.
 const QLatin1String kBodyMatch(
     "id IN (SELECT item_id FROM item_contents_ids WHERE rowid IN "
@@ -365,7 +376,7 @@ QList<ItemRow> bodyOnlyRows(SqliteConnection& connection,
 QList<ItemRow> queryItems(SqliteConnection& connection,
                           const std::optional<ItemsFilterModel>& filter,
                           const std::optional<ItemsKey>& after, int limit) {
-    const QString phrases = bodyPhrases(filter);
+    const QString phrases = copyPhrases(connection, filter);
     QList<ItemRow> rows;
     if (!after || !after->bodyOnly) {
         // A search finding many rows walks the list's order index with its
@@ -416,7 +427,7 @@ int countItems(SqliteConnection& connection, const std::optional<ItemsFilterMode
         statement.reset();
         return count;
     }
-    const QString phrases = bodyPhrases(filter);
+    const QString phrases = copyPhrases(connection, filter);
     // A search over the whole library that cannot find a copy counts in the
     // search index, which holds exactly the rows the list shows.
     const bool wholeLibrary = filter && filter->itemCategory == ItemCategory::All;
