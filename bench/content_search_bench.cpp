@@ -92,8 +92,8 @@ public:
     // The bytes of the copies' text, and of the mirror's pages holding the
     // copies and their index.
     std::pair<qint64, qint64> sizes() {
-        sqlite3_stmt* text = prepare(
-            QStringLiteral("SELECT sum(length(CAST(body AS BLOB))) FROM item_contents"));
+        sqlite3_stmt* text =
+            prepare(QStringLiteral("SELECT sum(length(CAST(body AS BLOB))) FROM item_contents"));
         sqlite3_step(text);
         const qint64 raw = sqlite3_column_int64(text, 0);
         sqlite3_finalize(text);
@@ -169,9 +169,8 @@ int main(int argc, char** argv) {
                     settle(repository.firstItems(std::move(asked), kPageSize));
                 const double oursMs = msSince(clock);
                 clock.restart();
-                foundRaw[s] = index.search(u'"' + searches[s].query.split(u' ').join(
-                                                      QStringLiteral("\" \"")) +
-                                           u'"');
+                foundRaw[s] = index.search(
+                    u'"' + searches[s].query.split(u' ').join(QStringLiteral("\" \"")) + u'"');
                 const double rawMs = msSince(clock);
                 found[s] = window.total;
                 // Round 0 warms the file cache and the statements.

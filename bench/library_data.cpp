@@ -235,9 +235,9 @@ namespace {
 constexpr int kVocabulary = 30000;
 const char16_t kArabicLetters[] = u"ابتثجحخدذرزسشصضطظعغفقكلمنهوي";
 const char16_t kHarakat[] = {0x064E, 0x064F, 0x0650, 0x0652, 0x064B, 0x0651};
-const char* const kLatinSyllables[] = {"ka", "lo", "mi", "ne", "ru", "sa", "ti", "vo", "de", "pa",
-                                       "gri", "sto", "bel", "mar", "fen", "qua", "zo", "lin",
-                                       "tor", "chi", "val", "eth", "ors", "ump"};
+const char* const kLatinSyllables[] = {"ka", "lo",  "mi",  "ne",  "ru",  "sa",  "ti",  "vo",
+                                       "de", "pa",  "gri", "sto", "bel", "mar", "fen", "qua",
+                                       "zo", "lin", "tor", "chi", "val", "eth", "ors", "ump"};
 const char16_t kAccented[][2] = {{u'e', u'é'}, {u'e', u'è'}, {u'a', u'à'},
                                  {u'o', u'ô'}, {u'u', u'ü'}, {u'i', u'ï'}};
 

@@ -6,9 +6,9 @@
 #include "core/database/sqlite_connection.h"
 #include "core/database/sqlite_statement.h"
 #include "core/helpers/text_folding.h"
-#include "shell/mirror_schema.h"
 #include "items/fake_item_remote.h"
 #include "modules/items/data/items_table.h"
+#include "shell/mirror_schema.h"
 #include "support/settle_task.h"
 #include "support/temp_storage.h"
 
@@ -75,7 +75,8 @@ private:
     int countRows(const QString& where) {
         return settle(m_storage->database()->run<int>([where](SqliteConnection& c) {
             auto& count = c.prepare(
-                QStringLiteral("SELECT count(*) FROM items_table WHERE deleted_at IS NULL") + where);
+                QStringLiteral("SELECT count(*) FROM items_table WHERE deleted_at IS NULL") +
+                where);
             return count.step() ? int(count.intAt(0)) : -1;
         }));
     }
@@ -173,7 +174,8 @@ private slots:
 
         // An Arabic word marked as the copy writes it, article and harakat,
         // found by its plain form; the words before it cut with "…".
-        writeCopy("5", u"كلمة أولى ثانية ثالثة رابعة خامسة سادسة سابعة ذهبنا إلى المَدْرَسَةِ الكبيرة"_qs);
+        writeCopy("5",
+                  u"كلمة أولى ثانية ثالثة رابعة خامسة سادسة سابعة ذهبنا إلى المَدْرَسَةِ الكبيرة"_qs);
         const auto arabic = settle(table().getFirstItems(search(u"مدرسه"_qs), 5)).rows;
         QCOMPARE(idsOf(arabic), QStringList{"5"});
         const QString arabicMark =
@@ -223,8 +225,8 @@ private slots:
         }));
         QList<ItemsTableCompanion> rows;
         for (int i = 1; i <= kItems; ++i) {
-            ItemModel item = FakeItemRemote::row(i, 1000 + i / 3,
-                                                 i % 50 == 0 ? "Common title" : "Plain title");
+            ItemModel item =
+                FakeItemRemote::row(i, 1000 + i / 3, i % 50 == 0 ? "Common title" : "Plain title");
             item.isPinned = i % 97 == 0;
             rows.append(toCompanion(item));
         }
@@ -253,8 +255,8 @@ private slots:
         QStringList paged = idsOf(first.rows);
         QList<ItemRow> page = first.rows;
         while (!page.isEmpty()) {
-            page = settle(table().getItems(search("common"),
-                                           listKeyOf(toItemModel(page.last())), 200));
+            page = settle(
+                table().getItems(search("common"), listKeyOf(toItemModel(page.last())), 200));
             paged += idsOf(page);
         }
         QCOMPARE(paged, expected);
@@ -288,14 +290,16 @@ private slots:
         addItem(1, 100, "One");
         addItem(2, 200, "Two");
         writeCopy("2", u"قهوة عربية"_qs);
-        execute("DROP TRIGGER item_contents_search_insert; DROP TRIGGER item_contents_search_delete;"
-                "DROP TRIGGER item_contents_search_update; DROP TABLE content_search;"
-                "DROP TRIGGER item_counts_insert; DROP TRIGGER item_counts_delete;"
-                "DROP TRIGGER item_counts_update; DROP TABLE item_counts;"
-                "PRAGMA user_version = 15");
+        execute(
+            "DROP TRIGGER item_contents_search_insert; DROP TRIGGER item_contents_search_delete;"
+            "DROP TRIGGER item_contents_search_update; DROP TABLE content_search;"
+            "DROP TRIGGER item_counts_insert; DROP TRIGGER item_counts_delete;"
+            "DROP TRIGGER item_counts_update; DROP TABLE item_counts;"
+            "PRAGMA user_version = 15");
         const QString path = m_storage->databasePath();
         auto reopened = std::make_shared<AppDatabase>(path, mirrorSchema());
-        const ItemRowsPage page = settle(ItemsTable(*reopened).getFirstItems(search(u"قهوه"_qs), 5));
+        const ItemRowsPage page =
+            settle(ItemsTable(*reopened).getFirstItems(search(u"قهوه"_qs), 5));
         QCOMPARE(idsOf(page.rows), QStringList{"2"});
         QCOMPARE(settle(ItemsTable(*reopened).getFirstItems(std::nullopt, 1)).total, 2);
     }

@@ -229,10 +229,14 @@ private slots:
         QTest::newRow("marked") << "we \x02planted\x03 a \x02Garden\x03"
                                 << "we " + b + "planted" + e + " a " + b + "Garden" + e;
         QTest::newRow("markup stays text")
-            << "<img src=x> \x02<b>\x03 &amp;" << "&lt;img src=x&gt; " + b + "&lt;b&gt;" + e + " &amp;amp;";
-        QTest::newRow("line breaks and controls") << "one\ntwo\tthree\x01" << "one two three ";
+            << "<img src=x> \x02<b>\x03 &amp;"
+            << "&lt;img src=x&gt; " + b + "&lt;b&gt;" + e + " &amp;amp;";
+        QTest::newRow("line breaks and controls") << "one\ntwo\tthree\x01"
+                                                  << "one two three ";
         QTest::newRow("a mark left open is closed") << "\x02open" << b + "open" + e;
-        QTest::newRow("a stray end mark is dropped") << "a\x03" "b" << "a b";
+        QTest::newRow("a stray end mark is dropped") << "a\x03"
+                                                        "b"
+                                                     << "a b";
         QTest::newRow("Arabic") << u"زار \x02المَدْرَسَةَ\x03 صباحاً"_qs
                                 << u"زار "_qs + b + u"المَدْرَسَةَ"_qs + e + u" صباحاً"_qs;
     }

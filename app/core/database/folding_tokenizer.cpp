@@ -119,7 +119,8 @@ void foldWord(const char* text, int start, int end, QByteArray& out) {
 
 } // namespace
 
-void foldWords(QByteArrayView utf8, bool query, const std::function<bool(const FoldedWord&)>& word) {
+void foldWords(QByteArrayView utf8, bool query,
+               const std::function<bool(const FoldedWord&)>& word) {
     const char* input = utf8.data();
     const int size = int(utf8.size());
     const auto* text = reinterpret_cast<const unsigned char*>(input);
@@ -163,8 +164,7 @@ void foldWords(QByteArrayView utf8, bool query, const std::function<bool(const F
             if (!word({stem, start, end, true}))
                 return;
             // وال also stands as ال.
-            if (article.size() == 6 &&
-                !word({QByteArrayView(folded).sliced(2), start, end, true}))
+            if (article.size() == 6 && !word({QByteArrayView(folded).sliced(2), start, end, true}))
                 return;
             break;
         }
@@ -289,8 +289,7 @@ bool registerFoldingTokenizer(sqlite3* db) {
     if (!api)
         return false;
     fts5_tokenizer methods{createTokenizer, deleteTokenizer, tokenize};
-    return api->xCreateTokenizer(api, kFoldingTokenizer, nullptr, &methods, nullptr) ==
-               SQLITE_OK &&
+    return api->xCreateTokenizer(api, kFoldingTokenizer, nullptr, &methods, nullptr) == SQLITE_OK &&
            api->xCreateFunction(api, kFirstMatchFunction, nullptr, firstMatch, nullptr) ==
                SQLITE_OK;
 }

@@ -30,9 +30,9 @@ SqliteConnection::SqliteConnection(const QString& filePath) {
     if (!registerFoldingTokenizer(m_db)) {
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw DatabaseError(QStringLiteral("Cannot open %1: SQLite has no full-text search")
-                                .arg(filePath),
-                            SQLITE_ERROR);
+        throw DatabaseError(
+            QStringLiteral("Cannot open %1: SQLite has no full-text search").arg(filePath),
+            SQLITE_ERROR);
     }
 }
 

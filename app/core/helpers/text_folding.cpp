@@ -18,13 +18,13 @@ bool isArabicDiacritic(char32_t c) {
 // a text that reaches this table another way.)
 char32_t arabicBaseLetter(char32_t c) {
     switch (c) {
-    case 0x0622: // آ
-    case 0x0623: // أ
-    case 0x0625: // إ
-    case 0x0671: // ٱ
+    case 0x0622:       // آ
+    case 0x0623:       // أ
+    case 0x0625:       // إ
+    case 0x0671:       // ٱ
         return 0x0627; // ا
-    case 0x0649: // ى
-    case 0x0626: // ئ
+    case 0x0649:       // ى
+    case 0x0626:       // ئ
         return 0x064A; // ي
     case 0x0629:       // ة
         return 0x0647; // ه

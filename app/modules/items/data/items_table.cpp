@@ -259,9 +259,8 @@ QString copyPhrases(SqliteConnection& connection, const std::optional<ItemsFilte
 }
 
 // The rows whose readable copy has every word of the search.
-const QLatin1String kBodyMatch(
-    "id IN (SELECT item_id FROM item_contents_ids WHERE rowid IN "
-    "(SELECT rowid FROM content_search WHERE content_search MATCH ?))");
+const QLatin1String kBodyMatch("id IN (SELECT item_id FROM item_contents_ids WHERE rowid IN "
+                               "(SELECT rowid FROM content_search WHERE content_search MATCH ?))");
 
 // Whether the search index's phrases find more than `many` rows: read from
 // the index, and no further than that.
@@ -272,8 +271,8 @@ bool findsMany(SqliteConnection& connection, const std::optional<ItemsFilterMode
     const QString phrases = searchPhrases(*filter->searchQ);
     if (phrases.isEmpty())
         return true;
-    auto& statement = connection.prepare(QStringLiteral(
-        "SELECT 1 FROM items_search WHERE items_search MATCH ? LIMIT 1 OFFSET ?"));
+    auto& statement = connection.prepare(
+        QStringLiteral("SELECT 1 FROM items_search WHERE items_search MATCH ? LIMIT 1 OFFSET ?"));
     statement.bindText(1, phrases);
     statement.bind(2, SqliteValue(many));
     const bool found = statement.step();
@@ -325,9 +324,8 @@ QList<ItemRow> readRows(SqliteConnection& connection, const QString& where,
 QList<ItemRow> bodyOnlyRows(SqliteConnection& connection,
                             const std::optional<ItemsFilterModel>& filter, const QString& phrases,
                             const std::optional<ItemsKey>& after, int limit) {
-    Condition condition = conditionOf(filter.value().copyWith({}, {}, [] {
-        return std::optional<QString>();
-    }));
+    Condition condition =
+        conditionOf(filter.value().copyWith({}, {}, [] { return std::optional<QString>(); }));
     const SearchMatch match = searchMatchOf(filter);
     if (limit >= 0 && copiesFindMany(connection, phrases, kBroadSearch)) {
         // Many copies have the words: the list's order index is walked with
@@ -352,10 +350,10 @@ QList<ItemRow> bodyOnlyRows(SqliteConnection& connection,
     });
     // Where the first match is, from the index: only the words before it
     // are split, and only the words around it folded.
-    auto& body = connection.prepare(QStringLiteral(
-        "SELECT first_match(content_search), body FROM content_search "
-        "WHERE content_search MATCH ? AND rowid = "
-        "(SELECT rowid FROM item_contents WHERE item_id = ?)"));
+    auto& body = connection.prepare(
+        QStringLiteral("SELECT first_match(content_search), body FROM content_search "
+                       "WHERE content_search MATCH ? AND rowid = "
+                       "(SELECT rowid FROM item_contents WHERE item_id = ?)"));
     for (auto& row : rows) {
         body.reset();
         body.bindText(1, phrases);
@@ -419,8 +417,7 @@ int countItems(SqliteConnection& connection, const std::optional<ItemsFilterMode
             where = QStringLiteral(" WHERE is_gone = 1");
             break;
         }
-        auto& statement =
-            connection.prepare(u"SELECT ifnull(sum(n), 0) FROM item_counts" % where);
+        auto& statement = connection.prepare(u"SELECT ifnull(sum(n), 0) FROM item_counts" % where);
         for (int i = 0; i < values.size(); ++i)
             statement.bind(i + 1, values[i]);
         const int count = statement.step() ? int(statement.intAt(0)) : 0;
@@ -462,7 +459,8 @@ const QLatin1String kUncheckedWithoutDetails(
 } // namespace
 
 ItemsKey listKeyOf(const ItemModel& item) {
-    return {item.snippet.has_value(), item.isPinned, item.createdAt ? item.createdAt->toSecsSinceEpoch() : 0,
+    return {item.snippet.has_value(), item.isPinned,
+            item.createdAt ? item.createdAt->toSecsSinceEpoch() : 0,
             listIdOrder(item.id.value_or(QString()))};
 }
 
