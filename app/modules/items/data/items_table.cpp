@@ -295,6 +295,18 @@ bool copiesFindMany(SqliteConnection& connection, const QString& phrases, qint64
     return found;
 }
 
+// Above this many copies with the words, a search walks the list's order
+// for them rather than finding every match's item: a fortieth of the
+// library (measured at 100,000 items: below it the walk reads too many rows
+// for each it lists), and never fewer than kBroadSearch.
+qint64 broadCopies(SqliteConnection& connection) {
+    auto& statement =
+        connection.prepare(QStringLiteral("SELECT ifnull(sum(n), 0) FROM item_counts"));
+    const qint64 rows = statement.step() ? statement.intAt(0) : 0;
+    statement.reset();
+    return std::max(kBroadSearch, rows / 40);
+}
+
 QList<ItemRow> readRows(SqliteConnection& connection, const QString& where,
                         QList<SqliteValue> values, const std::optional<ItemsKey>& after,
                         int limit) {
@@ -327,7 +339,7 @@ QList<ItemRow> bodyOnlyRows(SqliteConnection& connection,
     Condition condition =
         conditionOf(filter.value().copyWith({}, {}, [] { return std::optional<QString>(); }));
     const SearchMatch match = searchMatchOf(filter);
-    if (limit >= 0 && copiesFindMany(connection, phrases, kBroadSearch)) {
+    if (limit >= 0 && copiesFindMany(connection, phrases, broadCopies(connection))) {
         // Many copies have the words: the list's order index is walked with
         // the LIMIT, each row's copy found by its item (the key's index) and
         // looked up among the matches, rather than every match's item found.
@@ -438,9 +450,13 @@ int countItems(SqliteConnection& connection, const std::optional<ItemsFilterMode
         sql = u"SELECT count(*) FROM " % kItems.name % condition.sql;
     } else {
         condition = conditionOf(filter->copyWith({}, {}, [] { return std::optional<QString>(); }));
+        // The rows either index finds, each once; an item's row is found
+        // from its copy by the key's index alone.
         sql = u"SELECT count(*) FROM " % kItems.name % condition.sql %
-              u" AND (rowid IN (SELECT rowid FROM items_search WHERE " % match.where % u") OR " %
-              kBodyMatch % u')';
+              u" AND rowid IN (SELECT rowid FROM items_search WHERE " % match.where %
+              u" UNION SELECT t.rowid FROM item_contents_ids AS m JOIN items_table AS t"
+              u" ON t.id = m.item_id WHERE m.rowid IN"
+              u" (SELECT rowid FROM content_search WHERE content_search MATCH ?))";
         condition.values += match.values;
         condition.values.append(phrases);
     }
