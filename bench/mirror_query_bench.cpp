@@ -14,6 +14,9 @@
 //
 //   mirror_query_bench --mirror FILE [--rounds N] [--quick]
 //
+// Over a mirror of a million items (scripts/bench --million) the lines are
+// list_page_1m and search_1m.
+//
 // The library side goes through the repository (the database thread, the
 // rows turned into items), as the list does; firstPage() is the one place
 // that says how the list reads a page.
@@ -186,6 +189,8 @@ int main(int argc, char** argv) {
     ItemRepository repository(std::make_shared<ItemRemoteDataSource>(client),
                               std::make_shared<ItemLocalDataSource>(database));
 
+    std::optional<ItemsFilterModel> everything;
+    const int total = settle(repository.firstItems(std::move(everything), 1)).total;
     std::vector<double> listOurs, listRaw, searchOurs, searchRaw;
     std::vector<std::vector<double>> perSearchOurs(kSearches.size()),
         perSearchRaw(kSearches.size());
@@ -237,10 +242,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    printBenchLine("list_page_100k", {median(listOurs), "ms", 2}, {median(listRaw), "ms", 2},
-                   "≤ 1.5× the raw query with the same LIMIT");
-    printBenchLine("search_100k", {median(searchOurs), "ms", 2}, {median(searchRaw), "ms", 2},
-                   "≤ 1.5× the raw query with the same LIMIT");
+    // Named by the library's size: the 100,000-item mirror, or the
+    // million-item one of a --million run.
+    const QByteArray size = total >= 1000000 ? "1m" : "100k";
+    printBenchLine(("list_page_" + size).constData(), {median(listOurs), "ms", 2},
+                   {median(listRaw), "ms", 2}, "≤ 1.5× the raw query with the same LIMIT");
+    printBenchLine(("search_" + size).constData(), {median(searchOurs), "ms", 2},
+                   {median(searchRaw), "ms", 2}, "≤ 1.5× the raw query with the same LIMIT");
     std::printf("mirror reads: %d round(s), medians, first %d rows in list order\n", rounds,
                 kPageSize);
     std::printf("  list: the same rows in the same order on both sides: %s\n",
