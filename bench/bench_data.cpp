@@ -1,9 +1,10 @@
 // Makes the libraries the benchmarks run over, the same for the same seed:
 //
-//   bench-data --mirror FILE [--items 100000] [--seed N]
+//   bench-data --mirror FILE [--items 100000] [--seed N] [--copies]
 //       a mirror file in the app's own format, written through the app's
 //       tables (so it always has the current schema): 200 collections in
-//       three levels and the items.
+//       three levels and the items; with --copies, a readable copy of 500
+//       to 3,000 words for every item (see CopyGenerator).
 //   bench-data --backend ENV --account FILE [--items 10000] [--seed N]
 //       an account on the backend that ENV (SUPABASE_URL, SUPABASE_ANON_KEY)
 //       names: the user signs up (or in, when the seed's user exists), gets
@@ -15,6 +16,8 @@
 #include "shell/mirror_schema.h"
 
 #include "core/database/app_database.h"
+#include "core/database/sqlite_connection.h"
+#include "core/database/sqlite_statement.h"
 #include "core/helpers/json_read.h"
 #include "core/startup/env_parser.h"
 #include "core/supabase/session_store.h"
@@ -40,7 +43,33 @@ namespace {
 constexpr int kMirrorBatch = 5000;
 constexpr int kBackendBatch = 500;
 
-void writeMirror(const QString& path, int itemCount, quint64 seed) {
+// Every item's readable copy, as the copy-making pass stores it: the text,
+// its word count and the time it was made (the blocks are left out: the
+// search reads only the text).
+void writeCopies(AppDatabase& database, int itemCount, quint64 seed) {
+    CopyGenerator generator(seed);
+    for (int first = 0; first < itemCount; first += kMirrorBatch) {
+        QStringList bodies;
+        for (int i = first; i < std::min(itemCount, first + kMirrorBatch); ++i)
+            bodies.append(generator.next());
+        settle(database.run<void>([first, bodies = std::move(bodies)](SqliteConnection& c) {
+            c.transaction([&] {
+                auto& insert = c.prepare(QStringLiteral(
+                    "INSERT INTO item_contents (item_id, body, word_count, extracted_at, "
+                    "extractor_version) VALUES (?, ?, ?, ?, 1)"));
+                for (qsizetype k = 0; k < bodies.size(); ++k) {
+                    insert.bindText(1, QString::number(first + k + 1));
+                    insert.bindText(2, bodies[k]);
+                    insert.bindInt(3, bodies[k].count(u' ') + 1);
+                    insert.bindInt(4, 1767225600);
+                    insert.run();
+                }
+            });
+        }));
+    }
+}
+
+void writeMirror(const QString& path, int itemCount, quint64 seed, bool copies) {
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
         QFile::remove(path + QLatin1String(suffix));
     AppDatabase database(path, mirrorSchema());
@@ -68,6 +97,8 @@ void writeMirror(const QString& path, int itemCount, quint64 seed) {
         }
         settle(items.upsertItems(std::move(rows)));
     }
+    if (copies)
+        writeCopies(database, itemCount, seed);
 }
 
 QString sessionUserId(const SupabaseClient& client) {
@@ -190,6 +221,8 @@ int main(int argc, char** argv) {
         {QStringLiteral("items"), QStringLiteral("Items in the library."), QStringLiteral("n")});
     parser.addOption(
         {QStringLiteral("mirror"), QStringLiteral("Write a mirror file."), QStringLiteral("file")});
+    parser.addOption({QStringLiteral("copies"),
+                      QStringLiteral("With --mirror: a readable copy for every item.")});
     parser.addOption({QStringLiteral("backend"),
                       QStringLiteral("Fill an account on the backend this .env names."),
                       QStringLiteral("env")});
@@ -212,7 +245,8 @@ int main(int argc, char** argv) {
     clock.start();
     try {
         if (mirror)
-            writeMirror(parser.value(QStringLiteral("mirror")), items, seed);
+            writeMirror(parser.value(QStringLiteral("mirror")), items, seed,
+                        parser.isSet(QStringLiteral("copies")));
         else
             fillAccount(parser.value(QStringLiteral("backend")),
                         parser.value(QStringLiteral("account")), items, seed);

@@ -1,6 +1,8 @@
 #include "bench/library_data.h"
 
+#include <QSet>
 #include <QStringList>
+#include <algorithm>
 
 namespace brinka::bench {
 
@@ -222,6 +224,119 @@ QList<CollectionModel> collectionModels(const QList<CollectionPlan>& plans,
         models.append(model);
     }
     return models;
+}
+
+} // namespace brinka::bench
+
+namespace brinka::bench {
+
+namespace {
+
+constexpr int kVocabulary = 30000;
+const char16_t kArabicLetters[] = u"ابتثجحخدذرزسشصضطظعغفقكلمنهوي";
+const char16_t kHarakat[] = {0x064E, 0x064F, 0x0650, 0x0652, 0x064B, 0x0651};
+const char* const kLatinSyllables[] = {"ka", "lo",  "mi",  "ne",  "ru",  "sa",  "ti",  "vo",
+                                       "de", "pa",  "gri", "sto", "bel", "mar", "fen", "qua",
+                                       "zo", "lin", "tor", "chi", "val", "eth", "ors", "ump"};
+const char16_t kAccented[][2] = {{u'e', u'é'}, {u'e', u'è'}, {u'a', u'à'},
+                                 {u'o', u'ô'}, {u'u', u'ü'}, {u'i', u'ï'}};
+
+} // namespace
+
+CopyGenerator::CopyGenerator(quint64 seed) : m_random(seed) {
+    // The vocabulary is the same whatever the seed: a benchmark names its
+    // words by rank.
+    std::mt19937_64 random(20270104);
+    QSet<QString> seen;
+    while (m_words.size() < kVocabulary) {
+        Word word;
+        word.arabic = m_words.size() % 3 == 2;
+        if (word.arabic) {
+            const int letters = 3 + int(random() % 5);
+            for (int i = 0; i < letters; ++i)
+                word.plain += QChar(kArabicLetters[random() % 28]);
+        } else {
+            const int syllables = 2 + int(random() % 3);
+            for (int i = 0; i < syllables; ++i)
+                word.plain += QLatin1String(kLatinSyllables[random() % std::size(kLatinSyllables)]);
+        }
+        if (seen.contains(word.plain))
+            continue;
+        seen.insert(word.plain);
+        word.written = word.plain;
+        if (!word.arabic && m_words.size() % 10 == 1) {
+            for (const auto& [plain, accented] : kAccented) {
+                const qsizetype at = word.written.indexOf(QChar(plain));
+                if (at >= 0) {
+                    word.written[at] = QChar(accented);
+                    word.accented = true;
+                    break;
+                }
+            }
+        }
+        m_words.append(word);
+    }
+    double sum = 0;
+    m_cumulative.reserve(kVocabulary);
+    for (int rank = 0; rank < kVocabulary; ++rank) {
+        sum += 1.0 / (rank + 1);
+        m_cumulative.push_back(sum);
+    }
+}
+
+QString CopyGenerator::writtenForm(const Word& word) {
+    if (!word.arabic)
+        return word.written;
+    QString text;
+    if (m_random() % 3 == 0)
+        text = QStringLiteral("ال");
+    for (qsizetype i = 0; i < word.plain.size(); ++i) {
+        text += word.plain[i];
+        const auto roll = m_random() % 8;
+        if (roll < 3)
+            text += QChar(kHarakat[m_random() % std::size(kHarakat)]);
+        else if (roll == 3 && i + 1 < word.plain.size())
+            text += QChar(0x0640); // tatweel inside the word
+    }
+    return text;
+}
+
+QString CopyGenerator::next() {
+    const int count = 500 + int(m_random() % 2501);
+    std::uniform_real_distribution<double> share(0, m_cumulative.back());
+    QString text;
+    text.reserve(count * 8);
+    int paragraph = 40 + int(m_random() % 80);
+    for (int i = 0; i < count; ++i) {
+        const auto at = std::lower_bound(m_cumulative.begin(), m_cumulative.end(), share(m_random));
+        const Word& word = m_words[int(at - m_cumulative.begin())];
+        if (i > 0) {
+            if (--paragraph == 0) {
+                text += QLatin1String(".\n\n");
+                paragraph = 40 + int(m_random() % 80);
+            } else {
+                text += m_random() % 12 == 0 ? QLatin1String(", ") : QLatin1String(" ");
+            }
+        }
+        text += writtenForm(word);
+    }
+    return text + QLatin1Char('.');
+}
+
+QString CopyGenerator::queryWord(int rank) const {
+    return m_words.at(rank).plain;
+}
+
+int CopyGenerator::arabicAtOrAfter(int rank) const {
+    while (!m_words.at(rank).arabic)
+        ++rank;
+    return rank;
+}
+
+int CopyGenerator::accentedAtOrAfter(int rank) const {
+    while (!m_words.at(rank).accented)
+        ++rank;
+    return rank;
 }
 
 } // namespace brinka::bench

@@ -56,3 +56,41 @@ private:
                                                       const QList<qint64>& ids);
 
 } // namespace brinka::bench
+
+namespace brinka::bench {
+
+// Readable copies for a generated library: 500 to 3,000 words each, in
+// paragraphs, drawn with the spread of real text (a word's share falls with
+// its rank) from a fixed vocabulary of 30,000 words: two in three Latin
+// (some accented), one in three Arabic, written as pages write them (some
+// letters with their harakat, tatweel now and then, the article on some).
+// The same seed gives the same copies.
+class CopyGenerator {
+public:
+    explicit CopyGenerator(quint64 seed);
+
+    [[nodiscard]] QString next();
+
+    // The vocabulary's word at `rank` (0 is the commonest) as a search
+    // writes it: without harakat or article, a Latin word without accents.
+    [[nodiscard]] QString queryWord(int rank) const;
+    // The rank of the first Arabic word, and of the first accented Latin
+    // word, at or after `rank`.
+    [[nodiscard]] int arabicAtOrAfter(int rank) const;
+    [[nodiscard]] int accentedAtOrAfter(int rank) const;
+
+private:
+    struct Word {
+        QString plain; // the form a search writes
+        QString written;
+        bool arabic = false;
+        bool accented = false;
+    };
+    QString writtenForm(const Word& word);
+
+    std::mt19937_64 m_random;
+    QList<Word> m_words;
+    std::vector<double> m_cumulative;
+};
+
+} // namespace brinka::bench

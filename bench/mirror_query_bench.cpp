@@ -6,10 +6,16 @@
 //                         ORDER BY is_pinned DESC, created_order DESC, id
 //                         DESC LIMIT 200 over the same index and a count(*);
 //   bench search_100k:    the first 200 matches of a few searches and their
-//                         count as the library reads them, vs a LIKE scan
-//                         of the same columns with LIMIT 200.
+//                         count as the library reads them, vs the same
+//                         query raw: the search index's matches in list
+//                         order with LIMIT 200 (the faster of walking the
+//                         order index and sorting the matches) and their
+//                         count in the search index.
 //
 //   mirror_query_bench --mirror FILE [--rounds N] [--quick]
+//
+// Over a mirror of a million items (scripts/bench --million) the lines are
+// list_page_1m and search_1m.
 //
 // The library side goes through the repository (the database thread, the
 // rows turned into items), as the list does; firstPage() is the one place
@@ -30,6 +36,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
 
@@ -72,14 +79,25 @@ public:
             prepare(QStringLiteral("SELECT * FROM items_table WHERE deleted_at IS NULL") + order);
         m_count =
             prepare(QStringLiteral("SELECT count(*) FROM items_table WHERE deleted_at IS NULL"));
-        m_search = prepare(QStringLiteral("SELECT * FROM items_table WHERE deleted_at IS NULL AND "
-                                          "(title LIKE ?1 OR description LIKE ?1 OR url LIKE ?1 "
-                                          "OR tags_json LIKE ?1 OR platform LIKE ?1)") +
-                           order);
+        const QString listOrder =
+            QStringLiteral(" ORDER BY is_pinned DESC, created_order DESC, id_order DESC LIMIT %1")
+                .arg(kPageSize);
+        m_searchWalk = prepare(
+            QStringLiteral("SELECT * FROM items_table WHERE deleted_at IS NULL AND +rowid IN "
+                           "(SELECT rowid FROM items_search WHERE items_search MATCH ?1)") +
+            listOrder);
+        m_searchSort = prepare(
+            QStringLiteral("SELECT * FROM items_table WHERE deleted_at IS NULL AND rowid IN "
+                           "(SELECT rowid FROM items_search WHERE items_search MATCH ?1)") +
+            listOrder);
+        m_searchCount = prepare(
+            QStringLiteral("SELECT count(*) FROM items_search WHERE items_search MATCH ?1"));
     }
     ~RawMirror() {
         sqlite3_finalize(m_list);
-        sqlite3_finalize(m_search);
+        sqlite3_finalize(m_searchWalk);
+        sqlite3_finalize(m_searchSort);
+        sqlite3_finalize(m_searchCount);
         sqlite3_finalize(m_count);
         sqlite3_close(m_db);
     }
@@ -91,11 +109,15 @@ public:
         (void)read(m_count);
         return read(m_list);
     }
-    QStringList search(const QString& text) {
-        const QByteArray pattern = ('%' + text + '%').toUtf8();
-        sqlite3_bind_text(m_search, 1, pattern.constData(), static_cast<int>(pattern.size()),
-                          SQLITE_TRANSIENT);
-        return read(m_search);
+    // The page by one way of the two (`walk`: the order index walked),
+    // with the count.
+    QStringList search(const QString& text, bool walk) {
+        const QByteArray phrase = ('"' + text + '"').toUtf8();
+        for (sqlite3_stmt* statement : {walk ? m_searchWalk : m_searchSort, m_searchCount})
+            sqlite3_bind_text(statement, 1, phrase.constData(), static_cast<int>(phrase.size()),
+                              SQLITE_TRANSIENT);
+        (void)read(m_searchCount);
+        return read(walk ? m_searchWalk : m_searchSort);
     }
 
 private:
@@ -122,7 +144,9 @@ private:
 
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_list = nullptr;
-    sqlite3_stmt* m_search = nullptr;
+    sqlite3_stmt* m_searchWalk = nullptr;
+    sqlite3_stmt* m_searchSort = nullptr;
+    sqlite3_stmt* m_searchCount = nullptr;
     sqlite3_stmt* m_count = nullptr;
 };
 
@@ -165,6 +189,8 @@ int main(int argc, char** argv) {
     ItemRepository repository(std::make_shared<ItemRemoteDataSource>(client),
                               std::make_shared<ItemLocalDataSource>(database));
 
+    std::optional<ItemsFilterModel> everything;
+    const int total = settle(repository.firstItems(std::move(everything), 1)).total;
     std::vector<double> listOurs, listRaw, searchOurs, searchRaw;
     std::vector<std::vector<double>> perSearchOurs(kSearches.size()),
         perSearchRaw(kSearches.size());
@@ -190,9 +216,13 @@ int main(int argc, char** argv) {
                 const ItemsFilterModel search = searchFor(kSearches[s]);
                 settle(firstPage(repository, search, kPageSize));
                 const double oursSearch = msSince(clock);
+                // The raw query the faster way for this search.
                 clock.restart();
-                raw.search(kSearches[s]);
-                const double rawSearch = msSince(clock);
+                raw.search(kSearches[s], true);
+                const double walked = msSince(clock);
+                clock.restart();
+                raw.search(kSearches[s], false);
+                const double rawSearch = std::min(walked, msSince(clock));
                 oursTotal += oursSearch;
                 rawTotal += rawSearch;
                 if (round > 0) {
@@ -212,10 +242,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    printBenchLine("list_page_100k", {median(listOurs), "ms", 2}, {median(listRaw), "ms", 2},
-                   "≤ 1.5× the raw query with the same LIMIT");
-    printBenchLine("search_100k", {median(searchOurs), "ms", 2}, {median(searchRaw), "ms", 2},
-                   "≤ 0.5× a LIKE scan");
+    // Named by the library's size: the 100,000-item mirror, or the
+    // million-item one of a --million run.
+    const QByteArray size = total >= 1000000 ? "1m" : "100k";
+    printBenchLine(("list_page_" + size).constData(), {median(listOurs), "ms", 2},
+                   {median(listRaw), "ms", 2}, "≤ 1.5× the raw query with the same LIMIT");
+    printBenchLine(("search_" + size).constData(), {median(searchOurs), "ms", 2},
+                   {median(searchRaw), "ms", 2}, "≤ 1.5× the raw query with the same LIMIT");
     std::printf("mirror reads: %d round(s), medians, first %d rows in list order\n", rounds,
                 kPageSize);
     std::printf("  list: the same rows in the same order on both sides: %s\n",

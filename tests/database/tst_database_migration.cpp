@@ -298,7 +298,8 @@ private slots:
             names.append(indexes.textAt(0));
         indexes.reset();
         QCOMPARE(names,
-                 (QStringList{"items_collection_id", "items_collection_order", "items_list_order",
+                 (QStringList{"item_counts_delete", "item_counts_insert", "item_counts_update",
+                              "items_collection_id", "items_collection_order", "items_list_order",
                               "items_search_delete", "items_search_insert", "items_search_update",
                               "items_unchecked_order", "items_url_normalized"}));
         // The list's indexes order a second's rows as the list reads them.

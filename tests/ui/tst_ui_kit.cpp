@@ -219,6 +219,33 @@ private slots:
         QCOMPARE(UiKit().highlightMatches(text, query, QColor("#3F1754")), styled);
     }
 
+    // A snippet of a readable copy: the search's marks become the emphasis,
+    // the copy's own markup and line breaks stay text on one line.
+    void markSnippet_data() {
+        QTest::addColumn<QString>("snippet");
+        QTest::addColumn<QString>("styled");
+        const QString b = QStringLiteral("<b><font color=\"#3f1754\">");
+        const QString e = QStringLiteral("</font></b>");
+        QTest::newRow("marked") << "we \x02planted\x03 a \x02Garden\x03"
+                                << "we " + b + "planted" + e + " a " + b + "Garden" + e;
+        QTest::newRow("markup stays text")
+            << "<img src=x> \x02<b>\x03 &amp;"
+            << "&lt;img src=x&gt; " + b + "&lt;b&gt;" + e + " &amp;amp;";
+        QTest::newRow("line breaks and controls") << "one\ntwo\tthree\x01"
+                                                  << "one two three ";
+        QTest::newRow("a mark left open is closed") << "\x02open" << b + "open" + e;
+        QTest::newRow("a stray end mark is dropped") << "a\x03"
+                                                        "b"
+                                                     << "a b";
+        QTest::newRow("Arabic") << u"زار \x02المَدْرَسَةَ\x03 صباحاً"_qs
+                                << u"زار "_qs + b + u"المَدْرَسَةَ"_qs + e + u" صباحاً"_qs;
+    }
+    void markSnippet() {
+        QFETCH(QString, snippet);
+        QFETCH(QString, styled);
+        QCOMPARE(UiKit().markSnippet(snippet, QColor("#3F1754")), styled);
+    }
+
     void collectionMarksAndColourNames() {
         UiKit kit;
         const auto mark = [&kit](bool filed, const QString& emoji) {

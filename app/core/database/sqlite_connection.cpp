@@ -1,6 +1,7 @@
 #include "core/database/sqlite_connection.h"
 
 #include "core/database/database_error.h"
+#include "core/database/folding_tokenizer.h"
 
 #include <sqlite3.h>
 
@@ -25,6 +26,14 @@ SqliteConnection::SqliteConnection(const QString& filePath) {
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    // The readable copies' index folds its words through it on every write.
+    if (!registerFoldingTokenizer(m_db)) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw DatabaseError(
+            QStringLiteral("Cannot open %1: SQLite has no full-text search").arg(filePath),
+            SQLITE_ERROR);
+    }
 }
 
 SqliteConnection::~SqliteConnection() {

@@ -99,6 +99,11 @@ QString SqliteStatement::textAt(int column) const {
     return QString::fromUtf8(text, sqlite3_column_bytes(m_statement, column));
 }
 
+QByteArray SqliteStatement::utf8At(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    return QByteArray(text, sqlite3_column_bytes(m_statement, column));
+}
+
 std::optional<qint64> SqliteStatement::optIntAt(int column) const {
     if (isNull(column))
         return std::nullopt;

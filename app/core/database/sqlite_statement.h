@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 #include <variant>
@@ -38,6 +39,8 @@ public:
     [[nodiscard]] qint64 intAt(int column) const;
     [[nodiscard]] double realAt(int column) const;
     [[nodiscard]] QString textAt(int column) const;
+    // The text as SQLite keeps it (UTF-8), not converted.
+    [[nodiscard]] QByteArray utf8At(int column) const;
     [[nodiscard]] std::optional<qint64> optIntAt(int column) const;
     [[nodiscard]] std::optional<QString> optTextAt(int column) const;
 

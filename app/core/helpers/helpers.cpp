@@ -91,6 +91,38 @@ QString Helpers::highlightMatches(const QString& text, const QString& query, con
     return out + text.mid(from).toHtmlEscaped();
 }
 
+QString Helpers::markSnippet(const QString& snippet, const QColor& color) {
+    const QString open = QStringLiteral("<b><font color=\"%1\">").arg(color.name());
+    const QString close = QStringLiteral("</font></b>");
+    QString out;
+    QString run;
+    bool marked = false;
+    const auto flush = [&] {
+        out += run.toHtmlEscaped();
+        run.clear();
+    };
+    for (const QChar c : snippet) {
+        // The marks as the search writes them (see kSnippetMarkStart).
+        if (c.unicode() == 0x02 && !marked) {
+            flush();
+            out += open;
+            marked = true;
+        } else if (c.unicode() == 0x03 && marked) {
+            flush();
+            out += close;
+            marked = false;
+        } else if (c.isSpace() || c.category() == QChar::Other_Control) {
+            run += u' ';
+        } else {
+            run += c;
+        }
+    }
+    flush();
+    if (marked)
+        out += close;
+    return out;
+}
+
 bool AppRegex::isEmailValid(const QString& text) {
     // The whole text must match: PCRE's "$" also matches before a final line
     // break, so the pattern is anchored at the very end as well.

@@ -65,6 +65,11 @@ namespace Helpers {
 // so what a page or a user wrote is shown, never read as markup.
 [[nodiscard]] QString highlightMatches(const QString& text, const QString& query,
                                        const QColor& color);
+// A search's snippet of a readable copy (the matched words between
+// kSnippetMarkStart and kSnippetMarkEnd) as styled text on one line: the
+// matched words in bold and `color`, everything else escaped, so the copy's
+// text is shown and never read as markup.
+[[nodiscard]] QString markSnippet(const QString& snippet, const QColor& color);
 } // namespace Helpers
 
 namespace AppRegex {

@@ -204,6 +204,10 @@ QString UiKit::highlightMatches(const QString& text, const QString& query,
     return Helpers::highlightMatches(text, query, color);
 }
 
+QString UiKit::markSnippet(const QString& snippet, const QColor& color) const {
+    return Helpers::markSnippet(snippet, color);
+}
+
 QVariantMap UiKit::collectionMark(bool filed, const QString& emoji) const {
     QString icon;
     if (!filed)

@@ -115,6 +115,10 @@ public:
     // (Helpers::highlightMatches): escaped, never the text's own markup.
     Q_INVOKABLE [[nodiscard]] QString highlightMatches(const QString& text, const QString& query,
                                                        const QColor& color) const;
+    // Styled text of a search's snippet of a readable copy, its matched words
+    // marked (Helpers::markSnippet): escaped, never the copy's own markup.
+    Q_INVOKABLE [[nodiscard]] QString markSnippet(const QString& snippet,
+                                                  const QColor& color) const;
     // How a collection chip shows where an item is filed: {"emoji", "icon"},
     // one of them empty. A collection's own emoji; a collection without one
     // gets the folder icon; an item in no collection the Unsorted icon, so

@@ -34,6 +34,11 @@ using ItemCategory = ItemCategories::ItemCategory;
 // The icon asset for a platform name; unknown or missing names get the globe.
 [[nodiscard]] QString platformIcon(const std::optional<QString>& platform);
 
+// The marks around the matched words in a search's snippet: control
+// characters no readable copy keeps, turned into emphasis by the views.
+inline constexpr char16_t kSnippetMarkStart = 0x02;
+inline constexpr char16_t kSnippetMarkEnd = 0x03;
+
 // One saved web link with its metadata and the user's additions.
 struct ItemModel {
     std::optional<QString> id;
@@ -79,6 +84,9 @@ struct ItemModel {
     // of it waits to be sent; a field of it holds a conflict note.
     bool waiting = false;
     bool conflicted = false;
+    // What a search found in the item's readable copy when it found nothing
+    // else (see ItemRow::snippet); absent otherwise.
+    std::optional<QString> snippet;
 
     [[nodiscard]] QString titleFallback() const;
     [[nodiscard]] QString platformIcon() const { return brinka::platformIcon(platform); }

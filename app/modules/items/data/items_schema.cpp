@@ -239,6 +239,108 @@ void addItemContents(SqliteConnection& connection) {
     connection.execute(QString::fromLatin1(kCreateItemContents));
 }
 
+// The words of the readable copies, folded (see foldText) by the
+// brinka_fold tokenizer, over item_contents.body itself (external content:
+// the text is kept once, the index holds only the words and their places).
+// Its rowid is the copy's rowid in item_contents. The triggers keep it in
+// the same transaction as every write of a copy, so a copy is found as soon
+// as it is written. A copy must be changed by UPDATE (or an upsert), never
+// by REPLACE, whose delete fires no trigger. item_contents_ids is each
+// copy's rowid with its item, kept by the same triggers: small, so a match
+// finds its item without reading the copies' large rows.
+const char* const kCreateContentSearch = R"(
+DROP TRIGGER IF EXISTS item_contents_search_insert;
+DROP TRIGGER IF EXISTS item_contents_search_delete;
+DROP TRIGGER IF EXISTS item_contents_search_update;
+DROP TRIGGER IF EXISTS item_contents_ids_insert;
+DROP TRIGGER IF EXISTS item_contents_ids_delete;
+DROP TRIGGER IF EXISTS item_contents_ids_update;
+DROP TABLE IF EXISTS content_search;
+DROP TABLE IF EXISTS item_contents_ids;
+CREATE TABLE item_contents_ids (rowid INTEGER PRIMARY KEY, item_id TEXT NOT NULL);
+CREATE TRIGGER item_contents_ids_insert AFTER INSERT ON item_contents BEGIN
+    INSERT INTO item_contents_ids (rowid, item_id) VALUES (new.rowid, new.item_id);
+END;
+CREATE TRIGGER item_contents_ids_delete AFTER DELETE ON item_contents BEGIN
+    DELETE FROM item_contents_ids WHERE rowid = old.rowid;
+END;
+CREATE TRIGGER item_contents_ids_update AFTER UPDATE OF item_id ON item_contents BEGIN
+    UPDATE item_contents_ids SET item_id = new.item_id WHERE rowid = old.rowid;
+END;
+INSERT INTO item_contents_ids (rowid, item_id) SELECT rowid, item_id FROM item_contents;
+CREATE VIRTUAL TABLE content_search USING fts5(
+    body, content = 'item_contents', content_rowid = 'rowid', tokenize = 'brinka_fold');
+CREATE TRIGGER item_contents_search_insert AFTER INSERT ON item_contents
+    WHEN new.body IS NOT NULL BEGIN
+    INSERT INTO content_search (rowid, body) VALUES (new.rowid, new.body);
+END;
+CREATE TRIGGER item_contents_search_delete AFTER DELETE ON item_contents
+    WHEN old.body IS NOT NULL BEGIN
+    INSERT INTO content_search (content_search, rowid, body) VALUES ('delete', old.rowid, old.body);
+END;
+CREATE TRIGGER item_contents_search_update AFTER UPDATE OF body ON item_contents BEGIN
+    INSERT INTO content_search (content_search, rowid, body)
+        SELECT 'delete', old.rowid, old.body WHERE old.body IS NOT NULL;
+    INSERT INTO content_search (rowid, body) SELECT new.rowid, new.body WHERE new.body IS NOT NULL;
+END;
+INSERT INTO content_search (content_search) VALUES ('rebuild');
+)";
+
+void addContentSearch(SqliteConnection& connection) {
+    connection.execute(QString::fromLatin1(kCreateContentSearch));
+}
+
+// How many rows the list shows, per collection (`unsorted` 1 for none),
+// pinned or not and with the link found gone or not: what the list's total
+// reads instead of counting the rows. The triggers keep it in the same
+// transaction as every write to items_table.
+const char* const kCreateItemCounts = R"(
+DROP TRIGGER IF EXISTS item_counts_insert;
+DROP TRIGGER IF EXISTS item_counts_delete;
+DROP TRIGGER IF EXISTS item_counts_update;
+DROP TABLE IF EXISTS item_counts;
+CREATE TABLE item_counts (
+    unsorted INTEGER NOT NULL,
+    collection INTEGER NOT NULL,
+    is_pinned INTEGER NOT NULL,
+    is_gone INTEGER NOT NULL,
+    n INTEGER NOT NULL,
+    PRIMARY KEY (unsorted, collection, is_pinned, is_gone)
+) WITHOUT ROWID;
+CREATE TRIGGER item_counts_insert AFTER INSERT ON items_table
+    WHEN new.deleted_at IS NULL BEGIN
+    INSERT INTO item_counts VALUES (new.collection_id IS NULL, ifnull(new.collection_id, 0),
+                                    new.is_pinned, ifnull(new.link_status = 'gone', 0), 1)
+        ON CONFLICT DO UPDATE SET n = n + 1;
+END;
+CREATE TRIGGER item_counts_delete AFTER DELETE ON items_table
+    WHEN old.deleted_at IS NULL BEGIN
+    UPDATE item_counts SET n = n - 1
+        WHERE unsorted = (old.collection_id IS NULL) AND collection = ifnull(old.collection_id, 0)
+        AND is_pinned = old.is_pinned AND is_gone = ifnull(old.link_status = 'gone', 0);
+END;
+CREATE TRIGGER item_counts_update
+    AFTER UPDATE OF deleted_at, collection_id, is_pinned, link_status ON items_table BEGIN
+    UPDATE item_counts SET n = n - 1
+        WHERE old.deleted_at IS NULL
+        AND unsorted = (old.collection_id IS NULL) AND collection = ifnull(old.collection_id, 0)
+        AND is_pinned = old.is_pinned AND is_gone = ifnull(old.link_status = 'gone', 0);
+    INSERT INTO item_counts
+        SELECT new.collection_id IS NULL, ifnull(new.collection_id, 0), new.is_pinned,
+               ifnull(new.link_status = 'gone', 0), 1
+        WHERE new.deleted_at IS NULL
+        ON CONFLICT DO UPDATE SET n = n + 1;
+END;
+INSERT INTO item_counts
+    SELECT collection_id IS NULL, ifnull(collection_id, 0), is_pinned,
+           ifnull(link_status = 'gone', 0), count(*)
+    FROM items_table WHERE deleted_at IS NULL GROUP BY 1, 2, 3, 4;
+)";
+
+void addItemCounts(SqliteConnection& connection) {
+    connection.execute(QString::fromLatin1(kCreateItemCounts));
+}
+
 void createItems(SqliteConnection& connection) {
     connection.execute(createItemsTable());
     addItemsIndexes(connection);
@@ -248,6 +350,8 @@ void createItems(SqliteConnection& connection) {
     addConflicts(connection);
     addItemsCollectionIndex(connection);
     addItemContents(connection);
+    addContentSearch(connection);
+    addItemCounts(connection);
 }
 
 } // namespace
@@ -278,6 +382,10 @@ SchemaPart itemsSchema() {
             {14, addItemsCollectionIndex, {}},
             // The items' readable copies.
             {15, addItemContents, QStringLiteral("item_contents")},
+            // The words of the readable copies, over the copies kept.
+            {17, addContentSearch, {}},
+            // The list's totals, over the rows kept.
+            {18, addItemCounts, {}},
         },
     };
 }

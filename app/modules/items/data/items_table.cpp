@@ -3,10 +3,12 @@
 #include "core/services/sync/outbox_store.h"
 #include "modules/collections/data/collections_table.h"
 
+#include "core/database/folding_tokenizer.h"
 #include "core/database/sqlite_connection.h"
 #include "core/database/sqlite_statement.h"
 #include "core/database/table_json.h"
 #include "core/helpers/json_read.h"
+#include "core/helpers/text_folding.h"
 #include "core/helpers/url_normalization.h"
 
 #include <QRegularExpression>
@@ -151,46 +153,176 @@ Condition conditionOf(const std::optional<ItemsFilterModel>& filter, bool broad 
     return condition;
 }
 
-// How many rows of the search index the search's phrases find (without the
-// LIKE): an estimate from the index alone. Many for a search the index
-// cannot narrow.
-qint64 searchCandidates(SqliteConnection& connection,
-                        const std::optional<ItemsFilterModel>& filter) {
-    constexpr qint64 kMany = std::numeric_limits<qint64>::max();
+// The search's words as the readable copies' index takes them: each word
+// a phrase (folded by the index's tokenizer), all of them to occur. Empty
+// when the search has no word.
+QString bodyPhrases(const std::optional<ItemsFilterModel>& filter) {
+    if (!filter || !filter->searchQ)
+        return {};
+    QStringList phrases;
+    QString word;
+    const auto flush = [&] {
+        if (!word.isEmpty() && !foldText(word).isEmpty())
+            phrases.append(u'"' + word + u'"');
+        word.clear();
+    };
+    for (const char32_t c : filter->searchQ->toUcs4()) {
+        if (!isWordCharacter(c)) {
+            flush();
+            continue;
+        }
+        word += QString::fromUcs4(&c, 1);
+    }
+    flush();
+    return phrases.join(u' ');
+}
+
+// The words around the first of `terms` (folded words) in a copy's text,
+// every one of them there marked between kSnippetMarkStart and
+// kSnippetMarkEnd, on one line; "…" where the text goes on.
+constexpr int kWordsBefore = 6;
+constexpr int kWordsAfter = 14;
+
+// `text` (UTF-8) from `offset` on.
+QString snippetOf(const QByteArray& text, int offset, const QList<QByteArray>& terms) {
+    struct Span {
+        int start = 0;
+        int end = 0;
+        bool hit = false;
+    };
+    const QByteArray utf8 = text.mid(offset);
+    QList<Span> spans;
+    qsizetype firstHit = -1;
+    bool stopped = false;
+    foldWords(utf8, false, [&](const FoldedWord& word) {
+        const bool hit = std::any_of(terms.begin(), terms.end(),
+                                     [&](const QByteArray& term) { return term == word.folded; });
+        if (word.colocated) {
+            // Another form of the word just taken.
+            if (hit && !spans.isEmpty()) {
+                spans.last().hit = true;
+                if (firstHit < 0)
+                    firstHit = spans.size() - 1;
+            }
+            return true;
+        }
+        if (firstHit >= 0 && spans.size() - 1 - firstHit >= kWordsAfter) {
+            stopped = true;
+            return false;
+        }
+        if (firstHit < 0 && spans.size() > kWordsBefore)
+            spans.removeFirst();
+        spans.append({word.start, word.end, hit});
+        if (hit && firstHit < 0)
+            firstHit = spans.size() - 1;
+        return true;
+    });
+    if (spans.isEmpty())
+        return {};
+    if (firstHit < 0) {
+        // No word of the search in the text (a search by its other fields).
+        return QString::fromUtf8(utf8.left(320)).left(160).simplified();
+    }
+    QByteArray out;
+    if (offset + spans.first().start > 0)
+        out += "\xe2\x80\xa6 "; // …
+    int from = spans.first().start;
+    for (const Span& span : std::as_const(spans)) {
+        out += utf8.mid(from, span.start - from);
+        if (span.hit)
+            out += '\x02' + utf8.mid(span.start, span.end - span.start) + '\x03';
+        else
+            out += utf8.mid(span.start, span.end - span.start);
+        from = span.end;
+    }
+    if (!stopped)
+        out += utf8.mid(from); // what follows the last word
+    else
+        out += " \xe2\x80\xa6";
+    QString snippet = QString::fromUtf8(out);
+    for (QChar& c : snippet) {
+        if (c == u'\n' || c == u'\r' || c == u'\t')
+            c = u' ';
+    }
+    return snippet;
+}
+
+bool copiesFindMany(SqliteConnection& connection, const QString& phrases, qint64 many);
+
+// bodyPhrases when a readable copy has every word; empty otherwise, so a
+// search no copy answers reads the search index alone.
+QString copyPhrases(SqliteConnection& connection, const std::optional<ItemsFilterModel>& filter) {
+    const QString phrases = bodyPhrases(filter);
+    if (phrases.isEmpty() || !copiesFindMany(connection, phrases, 0))
+        return {};
+    return phrases;
+}
+
+// The rows whose readable copy has every word of the search.
+const QLatin1String kBodyMatch("id IN (SELECT item_id FROM item_contents_ids WHERE rowid IN "
+                               "(SELECT rowid FROM content_search WHERE content_search MATCH ?))");
+
+// Whether the search index's phrases find more than `many` rows: read from
+// the index, and no further than that.
+bool findsMany(SqliteConnection& connection, const std::optional<ItemsFilterModel>& filter,
+               qint64 many) {
     if (!filter || !filter->searchQ || filter->searchQ->isEmpty())
-        return 0;
+        return false;
     const QString phrases = searchPhrases(*filter->searchQ);
     if (phrases.isEmpty())
-        return kMany;
+        return true;
     auto& statement = connection.prepare(
-        QStringLiteral("SELECT count(*) FROM items_search WHERE items_search MATCH ?"));
+        QStringLiteral("SELECT 1 FROM items_search WHERE items_search MATCH ? LIMIT 1 OFFSET ?"));
     statement.bindText(1, phrases);
-    const qint64 count = statement.step() ? statement.intAt(0) : kMany;
+    statement.bind(2, SqliteValue(many));
+    const bool found = statement.step();
     statement.reset();
-    return count;
+    return found;
 }
 
 // Above this many candidates a search walks the list's order.
 constexpr qint64 kBroadSearch = 2000;
 
-QList<ItemRow> queryItems(SqliteConnection& connection,
-                          const std::optional<ItemsFilterModel>& filter,
-                          const std::optional<ItemsKey>& after, int limit) {
-    const bool broad = limit >= 0 && searchCandidates(connection, filter) > kBroadSearch;
-    Condition condition = conditionOf(filter, broad);
+// Whether more than `many` readable copies have every word: read from the
+// index, and no further than that.
+bool copiesFindMany(SqliteConnection& connection, const QString& phrases, qint64 many) {
+    auto& statement = connection.prepare(QStringLiteral(
+        "SELECT 1 FROM content_search WHERE content_search MATCH ? LIMIT 1 OFFSET ?"));
+    statement.bindText(1, phrases);
+    statement.bind(2, SqliteValue(many));
+    const bool found = statement.step();
+    statement.reset();
+    return found;
+}
+
+// Above this many copies with the words, a search walks the list's order
+// for them rather than finding every match's item: a fortieth of the
+// library (measured at 100,000 items: below it the walk reads too many rows
+// for each it lists), and never fewer than kBroadSearch.
+qint64 broadCopies(SqliteConnection& connection) {
+    auto& statement =
+        connection.prepare(QStringLiteral("SELECT ifnull(sum(n), 0) FROM item_counts"));
+    const qint64 rows = statement.step() ? statement.intAt(0) : 0;
+    statement.reset();
+    return std::max(kBroadSearch, rows / 40);
+}
+
+QList<ItemRow> readRows(SqliteConnection& connection, const QString& where,
+                        QList<SqliteValue> values, const std::optional<ItemsKey>& after,
+                        int limit) {
+    QString sql = u"SELECT " % kItems.selectList() % u" FROM " % kItems.name % where;
     if (after) {
-        condition.sql += QLatin1String(" AND (is_pinned, created_order, id_order) < (?, ?, ?)");
-        condition.values << qint64(after->isPinned ? 1 : 0) << after->createdOrder
-                         << after->idOrder;
+        sql += QLatin1String(" AND (is_pinned, created_order, id_order) < (?, ?, ?)");
+        values << qint64(after->isPinned ? 1 : 0) << after->createdOrder << after->idOrder;
     }
-    QString sql = u"SELECT " % kItems.selectList() % u" FROM " % kItems.name % condition.sql %
-                  u" ORDER BY is_pinned DESC, created_order DESC, id_order DESC";
+    sql += QLatin1String(" ORDER BY is_pinned DESC, created_order DESC, id_order DESC");
     if (limit >= 0) {
         sql += QLatin1String(" LIMIT ?");
-        condition.values.append(qint64(limit));
+        values.append(qint64(limit));
     }
     auto& statement = connection.prepare(sql);
-    condition.bindTo(statement);
+    for (int i = 0; i < values.size(); ++i)
+        statement.bind(i + 1, values[i]);
     QList<ItemRow> rows;
     if (limit >= 0)
         rows.reserve(limit);
@@ -199,19 +331,134 @@ QList<ItemRow> queryItems(SqliteConnection& connection,
     return rows;
 }
 
-int countItems(SqliteConnection& connection, const std::optional<ItemsFilterModel>& filter) {
-    // A search over the whole library counts in the search index, which
-    // holds exactly the rows the list shows.
-    const bool wholeLibrary = filter && filter->itemCategory == ItemCategory::All;
+// The rows found in their readable copy and nowhere else, with the words
+// around the match.
+QList<ItemRow> bodyOnlyRows(SqliteConnection& connection,
+                            const std::optional<ItemsFilterModel>& filter, const QString& phrases,
+                            const std::optional<ItemsKey>& after, int limit) {
+    Condition condition =
+        conditionOf(filter.value().copyWith({}, {}, [] { return std::optional<QString>(); }));
     const SearchMatch match = searchMatchOf(filter);
+    if (limit >= 0 && copiesFindMany(connection, phrases, broadCopies(connection))) {
+        // Many copies have the words: the list's order index is walked with
+        // the LIMIT, each row's copy found by its item (the key's index) and
+        // looked up among the matches, rather than every match's item found.
+        condition.sql += QLatin1String(
+            " AND (SELECT c.rowid FROM item_contents AS c WHERE c.item_id = items_table.id) IN "
+            "(SELECT rowid FROM content_search WHERE content_search MATCH ?)");
+        condition.sql += QLatin1String(" AND +rowid NOT IN (SELECT rowid FROM items_search WHERE ");
+    } else {
+        condition.sql += QLatin1String(" AND ") + kBodyMatch;
+        condition.sql += QLatin1String(" AND rowid NOT IN (SELECT rowid FROM items_search WHERE ");
+    }
+    condition.values.append(phrases);
+    condition.sql += match.where + u')';
+    condition.values += match.values;
+    QList<ItemRow> rows = readRows(connection, condition.sql, condition.values, after, limit);
+    QList<QByteArray> terms;
+    foldWords(filter->searchQ->toUtf8(), true, [&](const FoldedWord& word) {
+        terms.append(word.folded.toByteArray());
+        return true;
+    });
+    // Where the first match is, from the index: only the words before it
+    // are split, and only the words around it folded.
+    auto& body = connection.prepare(
+        QStringLiteral("SELECT first_match(content_search), body FROM content_search "
+                       "WHERE content_search MATCH ? AND rowid = "
+                       "(SELECT rowid FROM item_contents WHERE item_id = ?)"));
+    for (auto& row : rows) {
+        body.reset();
+        body.bindText(1, phrases);
+        body.bindText(2, row.id);
+        if (!body.step()) {
+            row.snippet = QString();
+            continue;
+        }
+        const QByteArray text = body.utf8At(1);
+        const int position = int(body.intAt(0));
+        const int from = position < 0 ? 0 : wordStart(text, std::max(0, position - kWordsBefore));
+        row.snippet = snippetOf(text, std::max(0, from), terms);
+    }
+    body.reset();
+    return rows;
+}
+
+QList<ItemRow> queryItems(SqliteConnection& connection,
+                          const std::optional<ItemsFilterModel>& filter,
+                          const std::optional<ItemsKey>& after, int limit) {
+    const QString phrases = copyPhrases(connection, filter);
+    QList<ItemRow> rows;
+    if (!after || !after->bodyOnly) {
+        // A search finding many rows walks the list's order index with its
+        // LIMIT; one finding few sorts them.
+        const bool broad = limit >= 0 && findsMany(connection, filter, kBroadSearch);
+        const Condition condition = conditionOf(filter, broad);
+        rows = readRows(connection, condition.sql, condition.values, after, limit);
+    }
+    if (phrases.isEmpty() || (limit >= 0 && rows.size() >= limit))
+        return rows;
+    const std::optional<ItemsKey> bodyAfter =
+        after && after->bodyOnly ? after : std::optional<ItemsKey>();
+    rows += bodyOnlyRows(connection, filter, phrases, bodyAfter,
+                         limit < 0 ? -1 : limit - int(rows.size()));
+    return rows;
+}
+
+int countItems(SqliteConnection& connection, const std::optional<ItemsFilterModel>& filter) {
+    const SearchMatch match = searchMatchOf(filter);
+    if (match.where.isEmpty()) {
+        // The totals the triggers keep: no row is read.
+        QString where;
+        QList<SqliteValue> values;
+        switch (filter ? filter->itemCategory : ItemCategory::All) {
+        case ItemCategory::All:
+            break;
+        case ItemCategory::Pinned:
+            where = QStringLiteral(" WHERE is_pinned = 1");
+            break;
+        case ItemCategory::Unsorted:
+            where = QStringLiteral(" WHERE unsorted = 1");
+            break;
+        case ItemCategory::None:
+            if (filter->parentId) {
+                where = QStringLiteral(" WHERE unsorted = 0 AND collection = ?");
+                values.append(*filter->parentId);
+            }
+            break;
+        case ItemCategory::Broken:
+            where = QStringLiteral(" WHERE is_gone = 1");
+            break;
+        }
+        auto& statement = connection.prepare(u"SELECT ifnull(sum(n), 0) FROM item_counts" % where);
+        for (int i = 0; i < values.size(); ++i)
+            statement.bind(i + 1, values[i]);
+        const int count = statement.step() ? int(statement.intAt(0)) : 0;
+        statement.reset();
+        return count;
+    }
+    const QString phrases = copyPhrases(connection, filter);
+    // A search over the whole library that cannot find a copy counts in the
+    // search index, which holds exactly the rows the list shows.
+    const bool wholeLibrary = filter && filter->itemCategory == ItemCategory::All;
     Condition condition;
     QString sql;
-    if (wholeLibrary && !match.where.isEmpty()) {
+    if (wholeLibrary && phrases.isEmpty()) {
         sql = u"SELECT count(*) FROM items_search WHERE " % match.where;
         condition.values = match.values;
-    } else {
+    } else if (phrases.isEmpty()) {
         condition = conditionOf(filter);
         sql = u"SELECT count(*) FROM " % kItems.name % condition.sql;
+    } else {
+        condition = conditionOf(filter->copyWith({}, {}, [] { return std::optional<QString>(); }));
+        // The rows either index finds, each once; an item's row is found
+        // from its copy by the key's index alone.
+        sql = u"SELECT count(*) FROM " % kItems.name % condition.sql %
+              u" AND rowid IN (SELECT rowid FROM items_search WHERE " % match.where %
+              u" UNION SELECT t.rowid FROM item_contents_ids AS m JOIN items_table AS t"
+              u" ON t.id = m.item_id WHERE m.rowid IN"
+              u" (SELECT rowid FROM content_search WHERE content_search MATCH ?))";
+        condition.values += match.values;
+        condition.values.append(phrases);
     }
     auto& statement = connection.prepare(sql);
     condition.bindTo(statement);
@@ -228,7 +475,8 @@ const QLatin1String kUncheckedWithoutDetails(
 } // namespace
 
 ItemsKey listKeyOf(const ItemModel& item) {
-    return {item.isPinned, item.createdAt ? item.createdAt->toSecsSinceEpoch() : 0,
+    return {item.snippet.has_value(), item.isPinned,
+            item.createdAt ? item.createdAt->toSecsSinceEpoch() : 0,
             listIdOrder(item.id.value_or(QString()))};
 }
 
@@ -526,6 +774,7 @@ ItemModel toItemModel(const ItemRow& row) {
     item.linkStatus = row.linkStatus;
     item.linkCheckedAt = row.linkCheckedAt;
     item.editedAt = row.editedAt;
+    item.snippet = row.snippet;
     return item;
 }
 

@@ -36,6 +36,10 @@ struct ItemRow {
     std::optional<QString> linkStatus;
     std::optional<QDateTime> linkCheckedAt;
     std::optional<QDateTime> editedAt;
+    // For a row a search found in its readable copy only: the words around
+    // the match, the matched words between kSnippetMarkStart and
+    // kSnippetMarkEnd. Not a column.
+    std::optional<QString> snippet;
 
     bool operator==(const ItemRow&) const = default;
 };
@@ -68,8 +72,12 @@ struct ItemsTableCompanion {
 };
 
 // A row's place in the list's order (pinned first, newest first, then by
-// id): where the next page of the list begins.
+// id): where the next page of the list begins. A search lists the rows it
+// finds in their title, description, address, tags or site first, then
+// those it finds in their readable copy only (`bodyOnly`), each part in the
+// list's order.
 struct ItemsKey {
+    bool bodyOnly = false;
     bool isPinned = false;
     qint64 createdOrder = 0; // created_at in seconds, 0 when absent
     QString idOrder;         // listIdOrder() of the id

@@ -107,6 +107,8 @@ QVariant ItemsListModel::valueOf(const ItemModel& item, int role) {
         return item.waiting;
     case ConflictedRole:
         return item.conflicted;
+    case SnippetRole:
+        return item.snippet.value_or(QString());
     default:
         return {};
     }
@@ -137,6 +139,7 @@ QHash<int, QByteArray> ItemsListModel::roleNames() const {
         {LinkGoneRole, "linkGone"},
         {WaitingRole, "waiting"},
         {ConflictedRole, "conflicted"},
+        {SnippetRole, "snippet"},
     };
 }
 

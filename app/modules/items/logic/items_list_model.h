@@ -45,6 +45,7 @@ public:
         LinkGoneRole,     // the last check of the link found it gone
         WaitingRole,      // a change of it waits to be sent to the backend
         ConflictedRole,   // another device's edit clashed with this one's
+        SnippetRole,      // what a search found in the readable copy only, marked; else ""
     };
     Q_ENUM(Roles)
 

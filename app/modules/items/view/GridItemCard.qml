@@ -100,6 +100,7 @@ CardFrame {
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
+            ItemSnippet { item: root.item; Layout.fillWidth: true }
             CardTags {
                 objectName: "cardTags"
                 Layout.fillWidth: true

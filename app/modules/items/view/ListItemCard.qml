@@ -67,6 +67,7 @@ CardFrame {
                 item: root.item
                 iconFirst: true
             }
+            ItemSnippet { item: root.item; Layout.fillWidth: true }
             Flow {
                 objectName: "listTags"
                 Layout.fillWidth: true
