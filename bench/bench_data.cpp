@@ -15,6 +15,7 @@
 #include "shell/mirror_schema.h"
 
 #include "core/database/app_database.h"
+#include "core/database/sqlite_connection.h"
 #include "core/helpers/json_read.h"
 #include "core/startup/env_parser.h"
 #include "core/supabase/session_store.h"
@@ -41,8 +42,8 @@ constexpr int kMirrorBatch = 5000;
 constexpr int kBackendBatch = 500;
 
 void writeMirror(const QString& path, int itemCount, quint64 seed) {
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        QFile::remove(path + QLatin1String(suffix));
+    if (!SqliteConnection::removeFiles(path))
+        throw std::runtime_error("cannot remove the old mirror " + path.toStdString());
     AppDatabase database(path, mirrorSchema());
     settle(database.open());
 

@@ -2,6 +2,7 @@
 
 #include "core/database/database_error.h"
 
+#include <QFile>
 #include <sqlite3.h>
 
 namespace brinka {
@@ -10,6 +11,15 @@ namespace {
 // How long a statement waits for another process (a second app instance)
 // to release the file before it fails as locked.
 constexpr int kBusyTimeoutMs = 5000;
+
+// The write-ahead log: a commit appends to "<file>-wal" (no journal written,
+// synced and removed per transaction), readers of other connections see the
+// last commit while a write runs. With it, NORMAL syncs at checkpoints only:
+// a power cut may lose the last commits, never the file. A checkpoint
+// copies the log back every 1000 pages; the log is then cut back to 4 MiB
+// rather than keeping the size of the largest write.
+const char* const kJournalSettings = "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
+                                     "PRAGMA journal_size_limit = 4194304";
 } // namespace
 
 SqliteConnection::SqliteConnection(const QString& filePath) {
@@ -25,6 +35,23 @@ SqliteConnection::SqliteConnection(const QString& filePath) {
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    try {
+        execute(QString::fromLatin1(kJournalSettings));
+    } catch (...) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw;
+    }
+}
+
+bool SqliteConnection::removeFiles(const QString& filePath) {
+    bool removed = true;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QString path = filePath + QLatin1String(suffix);
+        if (QFile::exists(path) && !QFile::remove(path))
+            removed = false;
+    }
+    return removed;
 }
 
 SqliteConnection::~SqliteConnection() {
@@ -54,6 +81,10 @@ void SqliteConnection::rollback() noexcept {
     // Some failures (for example a full disk) already end the transaction.
     if (!sqlite3_get_autocommit(m_db))
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool SqliteConnection::inTransaction() const {
+    return !sqlite3_get_autocommit(m_db);
 }
 
 int SqliteConnection::userVersion() {

@@ -45,6 +45,15 @@ public:
         }
     }
 
+    // Removes a database file with its log and shared-memory index (and a
+    // rollback journal an older version left): a file removed without its
+    // log would come back with the log's commits in it. No connection may
+    // hold it open. False when one of them stays.
+    static bool removeFiles(const QString& filePath);
+
+    // Inside a transaction (of transaction() or of the caller's BEGIN).
+    [[nodiscard]] bool inTransaction() const;
+
     [[nodiscard]] int userVersion();
     void setUserVersion(int version);
 

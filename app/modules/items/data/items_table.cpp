@@ -4,6 +4,7 @@
 #include "modules/collections/data/collections_table.h"
 
 #include "core/database/sqlite_connection.h"
+#include "modules/items/data/items_schema.h"
 #include "core/database/sqlite_statement.h"
 #include "core/database/table_json.h"
 #include "core/helpers/json_read.h"
@@ -173,9 +174,17 @@ qint64 searchCandidates(SqliteConnection& connection,
 // Above this many candidates a search walks the list's order.
 constexpr qint64 kBroadSearch = 2000;
 
+// A search reads items_search: rows a bulk load left out of it go in first.
+void indexBeforeSearch(SqliteConnection& connection,
+                       const std::optional<ItemsFilterModel>& filter) {
+    if (filter && filter->searchQ && !filter->searchQ->isEmpty())
+        ensureSearchIndexed(connection);
+}
+
 QList<ItemRow> queryItems(SqliteConnection& connection,
                           const std::optional<ItemsFilterModel>& filter,
                           const std::optional<ItemsKey>& after, int limit) {
+    indexBeforeSearch(connection, filter);
     const bool broad = limit >= 0 && searchCandidates(connection, filter) > kBroadSearch;
     Condition condition = conditionOf(filter, broad);
     if (after) {
@@ -200,6 +209,7 @@ QList<ItemRow> queryItems(SqliteConnection& connection,
 }
 
 int countItems(SqliteConnection& connection, const std::optional<ItemsFilterModel>& filter) {
+    indexBeforeSearch(connection, filter);
     // A search over the whole library counts in the search index, which
     // holds exactly the rows the list shows.
     const bool wholeLibrary = filter && filter->itemCategory == ItemCategory::All;
@@ -458,6 +468,15 @@ QCoro::Task<> ItemsTable::storeFromBackend(QList<ItemsTableCompanion> rows,
             removeRows(c, deletedIds);
         });
     });
+}
+
+QCoro::Task<> ItemsTable::deferSearchIndex() {
+    return m_db.run<void>([](SqliteConnection& c) { deferSearchIndexing(c); });
+}
+
+QCoro::Task<bool> ItemsTable::indexSearchBacklog(int limit) {
+    return m_db.run<bool>(
+        [limit](SqliteConnection& c) { return brinka::indexSearchBacklog(c, limit); });
 }
 
 ItemsTableCompanion toCompanion(const ItemModel& item) {

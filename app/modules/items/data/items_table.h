@@ -131,6 +131,11 @@ public:
     // changes of this device still waiting keep those changes; deletions
     // apply. One transaction.
     QCoro::Task<> storeFromBackend(QList<ItemsTableCompanion> rows, QStringList deletedIds);
+    // Rows stored from now on stay out of the search index until
+    // indexSearchBacklog() adds them, `limit` at a time; true while rows are
+    // left (see deferSearchIndexing). A search finds them all the same.
+    QCoro::Task<> deferSearchIndex();
+    QCoro::Task<bool> indexSearchBacklog(int limit);
     // The writes above for a job of the database thread that also writes
     // other tables in the same transaction (the caller opens it).
     static void writeRows(SqliteConnection& connection, const QList<ItemsTableCompanion>& rows);

@@ -109,6 +109,14 @@ QCoro::Task<> ItemLocalDataSource::storePage(QList<ItemModel> items, QStringList
     return ItemsTable(*m_database).storeFromBackend(std::move(rows), std::move(deletedIds));
 }
 
+QCoro::Task<> ItemLocalDataSource::deferSearchIndex() {
+    return ItemsTable(*m_database).deferSearchIndex();
+}
+
+QCoro::Task<bool> ItemLocalDataSource::indexSearchBacklog(int limit) {
+    return ItemsTable(*m_database).indexSearchBacklog(limit);
+}
+
 QCoro::Task<>
 ItemLocalDataSource::recordChange(QList<ItemModel> items, QStringList deletedIds,
                                   QList<OutboxEntry> entries,
