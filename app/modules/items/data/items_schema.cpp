@@ -146,13 +146,15 @@ void addItemsIndexes(SqliteConnection& connection) {
 // Each row's address in the form that finds the same link twice (see
 // normalizedUrl), written with every row; the column is filled here for the
 // rows the table holds. NULL for a row without an address. Safe to run again.
-void addNormalizedAddresses(SqliteConnection& connection) {
+void fillNormalizedAddresses(SqliteConnection& connection, bool everyRow) {
     if (!hasColumn(connection, QStringLiteral("items_table"), QStringLiteral("url_normalized")))
         connection.execute(
             QStringLiteral("ALTER TABLE items_table ADD COLUMN url_normalized TEXT NULL"));
     QList<std::pair<qint64, QString>> rows;
-    auto& read = connection.prepare(QStringLiteral(
-        "SELECT rowid, url FROM items_table WHERE url_normalized IS NULL AND url <> ''"));
+    auto& read = connection.prepare(
+        everyRow ? QStringLiteral("SELECT rowid, url FROM items_table WHERE url <> ''")
+                 : QStringLiteral("SELECT rowid, url FROM items_table "
+                                  "WHERE url_normalized IS NULL AND url <> ''"));
     while (read.step())
         rows.append({read.intAt(0), read.textAt(1)});
     auto& write = connection.prepare(
@@ -169,6 +171,16 @@ void addNormalizedAddresses(SqliteConnection& connection) {
     connection.execute(QStringLiteral(
         "CREATE INDEX IF NOT EXISTS items_url_normalized ON items_table (url_normalized) "
         "WHERE deleted_at IS NULL AND url_normalized IS NOT NULL"));
+}
+
+void addNormalizedAddresses(SqliteConnection& connection) {
+    fillNormalizedAddresses(connection, false);
+}
+
+// The form became the backend's own step for step (texts are no longer
+// re-encoded): the rows kept get it again.
+void renormalizeAddresses(SqliteConnection& connection) {
+    fillNormalizedAddresses(connection, true);
 }
 
 // Link health beside each item: what the last check of its address found
@@ -345,6 +357,8 @@ SchemaPart itemsSchema() {
             {14, addItemsCollectionIndex, {}},
             // The search index can be filled after a bulk load of rows.
             {15, addSearchBacklog, {}},
+            // The addresses' normalised form as the backend computes it.
+            {16, renormalizeAddresses, {}},
         },
     };
 }

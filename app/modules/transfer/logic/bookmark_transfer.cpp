@@ -59,6 +59,8 @@ QJsonObject rowFor(const BookmarkLink& link, std::optional<qint64> parentId, con
     // Every row names every column: a bulk insert fills a missing one with null.
     return QJsonObject{
         {QStringLiteral("url"), link.url},
+        // The backend's own form of the address, computed here.
+        {QStringLiteral("url_normalized"), normalizedUrl(link.url)},
         {QStringLiteral("title"),
          link.title.isEmpty() ? link_metadata::inferPlatform(link.url) : link.title},
         {QStringLiteral("description"), textOrNull(link.description)},
