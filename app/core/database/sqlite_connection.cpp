@@ -16,8 +16,9 @@ constexpr int kBusyTimeoutMs = 5000;
 // synced and removed per transaction), readers of other connections see the
 // last commit while a write runs. With it, NORMAL syncs at checkpoints only:
 // a power cut may lose the last commits, never the file. A checkpoint
-// copies the log back every 1000 pages; the log is then cut back to 4 MiB
-// rather than keeping the size of the largest write.
+// copies the log back every 1000 pages (see beginBulkWrites for a bulk
+// load); the log is then cut back to 4 MiB rather than keeping the size of
+// the largest write.
 const char* const kJournalSettings = "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
                                      "PRAGMA journal_size_limit = 4194304";
 } // namespace
@@ -81,6 +82,21 @@ void SqliteConnection::rollback() noexcept {
     // Some failures (for example a full disk) already end the transaction.
     if (!sqlite3_get_autocommit(m_db))
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void SqliteConnection::beginBulkWrites() {
+    execute(QStringLiteral("PRAGMA wal_autocheckpoint = 16384"));
+}
+
+void SqliteConnection::endBulkWrites() {
+    execute(QStringLiteral("PRAGMA wal_autocheckpoint = 1000"));
+    if (inTransaction())
+        return; // the next commit past 1000 pages copies it back
+    // Without waiting: what a reader elsewhere still needs is copied back
+    // by a later checkpoint.
+    auto& checkpoint = prepare(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    while (checkpoint.step()) {
+    }
 }
 
 bool SqliteConnection::inTransaction() const {

@@ -268,6 +268,7 @@ qint64 searchBacklogStart(SqliteConnection& connection) {
 } // namespace
 
 void deferSearchIndexing(SqliteConnection& connection) {
+    connection.beginBulkWrites();
     // An existing mark stays: the rows behind it are not indexed either.
     connection.prepare(QStringLiteral(
                            "INSERT OR IGNORE INTO items_search_backlog (id, from_rowid) "
@@ -323,6 +324,9 @@ bool indexSearchBacklog(SqliteConnection& connection, int limit) {
         body();
     else
         connection.transaction(body);
+    // The bulk load has ended with its index.
+    if (!more)
+        connection.endBulkWrites();
     return more;
 }
 
