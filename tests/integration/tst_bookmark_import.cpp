@@ -173,6 +173,11 @@ private slots:
         const QList<ItemRow> imported = rowsOf(*importing.database());
         QCOMPARE(imported.size(), 2000);
         QVERIFY(imported == rowsOf(*device.database()));
+        // The import left the search index to catch up: a search finds
+        // every row all the same.
+        ItemsFilterModel search;
+        search.searchQ = QStringLiteral("http");
+        QCOMPARE(settle(ItemsTable(*importing.database()).getFirstItems(search, 10)).total, 2000);
     }
 
     // Files with bookmarks the backend would refuse as they are, each among

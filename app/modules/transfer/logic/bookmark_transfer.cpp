@@ -225,6 +225,9 @@ BookmarkTransfer::importFile(BookmarkFile file, Progress progress,
         summary.skipped = file.skipped + file.tooLarge;
         auto existing = co_await existingAddresses();
         QList<CollectionModel> known = valueOr(co_await collections->backendCollections());
+        // The rows go into the search index once the import is done (a
+        // search before then adds them itself), not one by one per batch.
+        co_await items->deferSearchIndex();
         QList<std::pair<const BookmarkFolder*, std::optional<qint64>>> folders;
         summary.foldersMade = co_await makeFolders(file.root, folders, known);
 
@@ -275,8 +278,10 @@ BookmarkTransfer::importFile(BookmarkFile file, Progress progress,
         co_await send();
         if (progress)
             progress(done, total);
+        items->catchUpSearchIndex();
         co_return summary;
     } catch (const StepFailed& failed) {
+        items->catchUpSearchIndex();
         co_return std::unexpected(failed.failure);
     }
 }
