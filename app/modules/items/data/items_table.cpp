@@ -446,12 +446,19 @@ QCoro::Task<> ItemsTable::upsertAndDelete(QList<ItemsTableCompanion> rows, QStri
         });
 }
 
-QCoro::Task<> ItemsTable::storeFromBackend(QList<ItemsTableCompanion> rows,
-                                           QStringList deletedIds) {
-    if (rows.isEmpty() && deletedIds.isEmpty())
+QCoro::Task<> ItemsTable::storeFromBackend(QList<ItemModel> items, QStringList deletedIds) {
+    if (items.isEmpty() && deletedIds.isEmpty())
         return AppDatabase::nothingToDo();
-    return m_db.run<void>([rows = std::move(rows),
+    return m_db.run<void>([items = std::move(items),
                            deletedIds = std::move(deletedIds)](SqliteConnection& c) {
+        // Turned into rows here, on the database's thread, while the
+        // caller's thread reads the next page.
+        QList<ItemsTableCompanion> rows;
+        rows.reserve(items.size());
+        for (const auto& item : items) {
+            if (item.id)
+                rows.append(toCompanion(item));
+        }
         c.transaction([&] {
             const QSet<QString> waiting = outbox_store::pendingTargets(c, QStringLiteral("items."));
             if (waiting.isEmpty()) {
