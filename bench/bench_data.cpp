@@ -70,8 +70,8 @@ void writeCopies(AppDatabase& database, int itemCount, quint64 seed) {
 }
 
 void writeMirror(const QString& path, int itemCount, quint64 seed, bool copies) {
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        QFile::remove(path + QLatin1String(suffix));
+    if (!SqliteConnection::removeFiles(path))
+        throw std::runtime_error("cannot remove the old mirror " + path.toStdString());
     AppDatabase database(path, mirrorSchema());
     settle(database.open());
 

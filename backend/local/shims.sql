@@ -177,3 +177,28 @@ language sql volatile set search_path = '' as $$
 
 revoke execute on all functions in schema brinka_api from public;
 grant execute on all functions in schema brinka_api to anon, authenticated, service_role;
+
+-- The catalog's generation ------------------------------------------------
+-- The backend keeps what it read of the catalog (tables, their columns,
+-- foreign keys) between requests, under the generation it read here; any
+-- DDL moves it on in its own transaction, so the change and the new
+-- generation become visible together and the next request reads again.
+create table if not exists brinka_api.catalog_state (
+  id boolean primary key default true check (id),
+  generation bigint not null default 0
+);
+insert into brinka_api.catalog_state (id) values (true) on conflict (id) do nothing;
+revoke all on brinka_api.catalog_state from public;
+grant usage on schema brinka_api to authenticator;
+grant select on brinka_api.catalog_state to authenticator;
+
+create or replace function brinka_api.catalog_changed() returns event_trigger
+language plpgsql security definer set search_path = '' as $$
+begin
+  update brinka_api.catalog_state set generation = generation + 1;
+end $$;
+revoke execute on function brinka_api.catalog_changed() from public;
+
+drop event trigger if exists brinka_catalog_changed;
+create event trigger brinka_catalog_changed on ddl_command_end
+  execute function brinka_api.catalog_changed();

@@ -73,6 +73,18 @@ if [ -n "${2:-}" ]; then
   backend_stop "$work/limit.pid"
 fi
 
+# The catalog the backend keeps between requests follows DDL: a table made
+# or dropped after a request looked for it is seen by the next request.
+rest_status() { curl -s -o /dev/null -w '%{http_code}' -H "apikey: $SUPABASE_ANON_KEY" -H "Authorization: Bearer $SUPABASE_ANON_KEY" "$SUPABASE_URL/rest/v1/$1"; }
+before=$(rest_status catalog_probe)
+superuser "create table public.catalog_probe (id int); grant select on public.catalog_probe to anon" >/dev/null
+made=$(rest_status 'catalog_probe?select=id')
+superuser "alter table public.catalog_probe add column note text" >/dev/null
+added=$(rest_status 'catalog_probe?select=id,note')
+superuser "drop table public.catalog_probe" >/dev/null
+dropped=$(rest_status catalog_probe)
+check "the kept catalog follows DDL ($before $made $added $dropped)" test "$before $made $added $dropped" = "404 200 200 404"
+
 # No e-mail addresses in the log.
 auth recover "{\"email\":\"$email\"}" >/dev/null
 check "password-reset requests do not log the address" bash -c "! grep -qF '$email' '$work/backend.log'"

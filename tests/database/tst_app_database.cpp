@@ -440,6 +440,75 @@ private slots:
         QVERIFY(settle(CollectionsTable(db()).getPinnedCollections()).isEmpty());
     }
 
+    // Rows stored while the search index waits (a full sync's pages) are
+    // found by a search at once, and the index that catches up afterwards,
+    // a few rows at a time, agrees with the table row for row.
+    void searchFindsRowsTheIndexHasNotTakenYet() {
+        ItemsTable items(db());
+        settle(items.upsertItems(companions({{"a", 1, false, std::nullopt, "alpha one"},
+                                             {"b", 2, false, std::nullopt, "beta"}})));
+        settle(items.deferSearchIndex());
+        settle(items.upsertItems(companions({{"c", 3, false, std::nullopt, "gamma"},
+                                             {"d", 4, false, std::nullopt, "alpha gone"},
+                                             {"e", 5, false, std::nullopt, "alpha deleted",
+                                              nullptr, true}})));
+        // Edits on both sides of the mark.
+        settle(items.upsertItems(companions({{"b", 2, false, std::nullopt, "alpha two"},
+                                             {"c", 3, false, std::nullopt, "alpha three"}})));
+        settle(items.hardDeleteItems({QStringLiteral("d")}));
+        const std::function<qint64(SqliteConnection&)> indexed = [](SqliteConnection& c) {
+            auto& count = c.prepare(QStringLiteral("SELECT count(*) FROM items_search"));
+            const qint64 n = count.step() ? count.intAt(0) : -1;
+            count.reset();
+            return n;
+        };
+        QCOMPARE(settle(db().run(indexed)), 2); // a and b only: the triggers skipped the rest
+
+        while (settle(items.indexSearchBacklog(1))) {
+        }
+        const std::function<void(SqliteConnection&)> check = [](SqliteConnection& c) {
+            c.execute(QStringLiteral(
+                "INSERT INTO items_search (items_search) VALUES ('integrity-check')"));
+        };
+        settle(db().run(check));
+        QCOMPARE(settle(db().run(indexed)), 3);
+        // The triggers keep the rows stored from now on.
+        settle(items.upsertItems(companions({{"f", 6, false, std::nullopt, "alpha four"}})));
+        QCOMPARE(settle(db().run(indexed)), 4);
+
+        // A search ahead of the catch-up adds the rows itself. A second
+        // deferral (a sync that starts over) keeps the first one's mark.
+        settle(items.deferSearchIndex());
+        settle(items.upsertItems(companions({{"g", 7, false, std::nullopt, "alpha five"}})));
+        settle(items.deferSearchIndex());
+        ItemsFilterModel filter;
+        filter.searchQ = QStringLiteral("alpha");
+        const auto page = settle(items.getFirstItems(filter, 10));
+        QCOMPARE(idsOf(page.rows), (QStringList{"g", "f", "c", "b", "a"}));
+        QCOMPARE(page.total, 5);
+        filter.searchQ = QStringLiteral("%four%");
+        QCOMPARE(idsOf(settle(items.getItems(filter))), QStringList{"f"});
+        settle(db().run(check));
+        QVERIFY(!settle(items.indexSearchBacklog(0)));
+    }
+
+    // The mirror writes ahead into "-wal": a removal takes the log and the
+    // shared-memory index with the file, so nothing comes back of it.
+    void removingTheFileTakesItsLog() {
+        const QString file = m_storage->filePath(QStringLiteral("other.sqlite"));
+        {
+            AppDatabase database(file, mirrorSchema());
+            settle(ItemsTable(database).upsertItems(companions({{"a", 1}})));
+            QVERIFY(QFile::exists(file + QStringLiteral("-wal")));
+        }
+        QFile(file + QStringLiteral("-journal")).open(QIODevice::WriteOnly);
+        QVERIFY(SqliteConnection::removeFiles(file));
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            QVERIFY2(!QFile::exists(file + QLatin1String(suffix)), suffix);
+        AppDatabase again(file, mirrorSchema());
+        QVERIFY(settle(ItemsTable(again).getItems()).isEmpty());
+    }
+
     void unreadableFileFailsEachOperation() {
         QFile file(path());
         QVERIFY(file.open(QIODevice::WriteOnly));

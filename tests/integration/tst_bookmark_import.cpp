@@ -21,6 +21,7 @@
 #include "support/waiting_changes.h"
 
 #include <QSignalSpy>
+#include <algorithm>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -158,6 +159,25 @@ private slots:
         const auto exported =
             settle(transferOf(device.test.client, device.database()).exportTree());
         QCOMPARE(outline(exported), outline(file.root));
+
+        // The importing device wrote each row from the insert's answer and
+        // what it sent: the same rows as a sync brings, each under its id.
+        const auto rowsOf = [](AppDatabase& database) {
+            auto rows = settle(ItemsTable(database).getItems(std::nullopt));
+            for (auto& row : rows)
+                row.collectionJson.reset(); // the copy of the collection's name
+            std::sort(rows.begin(), rows.end(),
+                      [](const ItemRow& a, const ItemRow& b) { return a.id < b.id; });
+            return rows;
+        };
+        const QList<ItemRow> imported = rowsOf(*importing.database());
+        QCOMPARE(imported.size(), 2000);
+        QVERIFY(imported == rowsOf(*device.database()));
+        // The import left the search index to catch up: a search finds
+        // every row all the same.
+        ItemsFilterModel search;
+        search.searchQ = QStringLiteral("http");
+        QCOMPARE(settle(ItemsTable(*importing.database()).getFirstItems(search, 10)).total, 2000);
     }
 
     // Files with bookmarks the backend would refuse as they are, each among

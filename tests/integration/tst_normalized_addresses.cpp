@@ -59,6 +59,27 @@ private slots:
             QStringLiteral("example.com/no-scheme"),
             QStringLiteral("plain words"),
             QStringLiteral(""),
+            // Texts a parser would re-encode or refuse: compared as written.
+            QStringLiteral("https://example.com/a b/ü?q=ä ö#x"),
+            QStringLiteral("https://Bücher.Example/Straße/"),
+            QStringLiteral("HTTP://EXAMPLE.com:00080/"),
+            QStringLiteral("https://example.com:65536/a"),
+            QStringLiteral("https://example.com:123456/a"),
+            QStringLiteral("https://example.com:/a"),
+            QStringLiteral("https://example.com:8a/a"),
+            QStringLiteral("https://a:b:c/"),
+            QStringLiteral("https://[::1]/v6"),
+            QStringLiteral("https://[::1]x:81/odd"),
+            QStringLiteral("https://us@er@Host.example:443"),
+            QStringLiteral("https://example.com/a?%75tm_source=1&UTM_x&=v&fbclid"),
+            QStringLiteral("\t https://example.com/tab\n"),
+            QStringLiteral("\u00a0https://example.com/nbsp"),
+            QStringLiteral("ht!tp://example.com/"),
+            QStringLiteral("1http://example.com/"),
+            QStringLiteral("web+app:Thing/"),
+            QStringLiteral("https:relative/path/"),
+            QStringLiteral("https://example.com/a#frag/"),
+            QStringLiteral("https://example.com?"),
         };
         auto test = signedUpClient(m_env, QStringLiteral("normalize"));
         QJsonArray rows;
@@ -75,15 +96,21 @@ private slots:
 
     void theColumnFollowsTheAddress() {
         auto test = signedUpClient(m_env, QStringLiteral("follow"));
-        // A value sent for the column is not taken.
+        // A new row keeps the form its client sent (the apps send the
+        // backend's own); after that, only the address decides it.
         const QJsonArray stored = insert(
             test,
             QJsonArray{QJsonObject{{QStringLiteral("url"), QStringLiteral("https://A.example/x/")},
-                                   {QStringLiteral("url_normalized"), QStringLiteral("forged")}}});
+                                   {QStringLiteral("url_normalized"), QStringLiteral("sent")}},
+                       QJsonObject{{QStringLiteral("url"), QStringLiteral("https://C.example/")}},
+                       QJsonObject{{QStringLiteral("url_normalized"), QStringLiteral("sent")}}});
         const QString id =
             QString::number(stored.first().toObject().value(QStringLiteral("id")).toInteger());
-        QCOMPARE(stored.first().toObject().value(QStringLiteral("url_normalized")).toString(),
-                 QStringLiteral("https://a.example/x"));
+        QCOMPARE(stored.at(0).toObject().value(QStringLiteral("url_normalized")).toString(),
+                 QStringLiteral("sent"));
+        QCOMPARE(stored.at(1).toObject().value(QStringLiteral("url_normalized")).toString(),
+                 QStringLiteral("https://c.example"));
+        QVERIFY(stored.at(2).toObject().value(QStringLiteral("url_normalized")).isNull());
 
         const auto update = [&](const QJsonObject& values) {
             return settle(test.client->from(QStringLiteral("items"))
@@ -95,6 +122,8 @@ private slots:
                 .toObject()
                 .value(QStringLiteral("url_normalized"));
         };
+        QCOMPARE(update({{QStringLiteral("title"), QStringLiteral("Kept")}}).toString(),
+                 QStringLiteral("sent"));
         QCOMPARE(
             update({{QStringLiteral("url"), QStringLiteral("https://b.example/?utm_source=x")}})
                 .toString(),

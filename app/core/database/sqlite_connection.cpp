@@ -3,6 +3,7 @@
 #include "core/database/database_error.h"
 #include "core/database/folding_tokenizer.h"
 
+#include <QFile>
 #include <sqlite3.h>
 
 namespace brinka {
@@ -11,6 +12,16 @@ namespace {
 // How long a statement waits for another process (a second app instance)
 // to release the file before it fails as locked.
 constexpr int kBusyTimeoutMs = 5000;
+
+// The write-ahead log: a commit appends to "<file>-wal" (no journal written,
+// synced and removed per transaction), readers of other connections see the
+// last commit while a write runs. With it, NORMAL syncs at checkpoints only:
+// a power cut may lose the last commits, never the file. A checkpoint
+// copies the log back every 1000 pages (see beginBulkWrites for a bulk
+// load); the log is then cut back to 4 MiB rather than keeping the size of
+// the largest write.
+const char* const kJournalSettings = "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
+                                     "PRAGMA journal_size_limit = 4194304";
 } // namespace
 
 SqliteConnection::SqliteConnection(const QString& filePath) {
@@ -34,6 +45,23 @@ SqliteConnection::SqliteConnection(const QString& filePath) {
             QStringLiteral("Cannot open %1: SQLite has no full-text search").arg(filePath),
             SQLITE_ERROR);
     }
+    try {
+        execute(QString::fromLatin1(kJournalSettings));
+    } catch (...) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw;
+    }
+}
+
+bool SqliteConnection::removeFiles(const QString& filePath) {
+    bool removed = true;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QString path = filePath + QLatin1String(suffix);
+        if (QFile::exists(path) && !QFile::remove(path))
+            removed = false;
+    }
+    return removed;
 }
 
 SqliteConnection::~SqliteConnection() {
@@ -63,6 +91,25 @@ void SqliteConnection::rollback() noexcept {
     // Some failures (for example a full disk) already end the transaction.
     if (!sqlite3_get_autocommit(m_db))
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void SqliteConnection::beginBulkWrites() {
+    execute(QStringLiteral("PRAGMA wal_autocheckpoint = 16384"));
+}
+
+void SqliteConnection::endBulkWrites() {
+    execute(QStringLiteral("PRAGMA wal_autocheckpoint = 1000"));
+    if (inTransaction())
+        return; // the next commit past 1000 pages copies it back
+    // Without waiting: what a reader elsewhere still needs is copied back
+    // by a later checkpoint.
+    auto& checkpoint = prepare(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    while (checkpoint.step()) {
+    }
+}
+
+bool SqliteConnection::inTransaction() const {
+    return !sqlite3_get_autocommit(m_db);
 }
 
 int SqliteConnection::userVersion() {

@@ -45,6 +45,24 @@ public:
         }
     }
 
+    // Removes a database file with its log and shared-memory index (and a
+    // rollback journal an older version left): a file removed without its
+    // log would come back with the log's commits in it. No connection may
+    // hold it open. False when one of them stays.
+    static bool removeFiles(const QString& filePath);
+
+    // A bulk load (a full sync's pages): the log is copied back into the
+    // file only past 64 MiB rather than every 4 MiB, so its commits do not
+    // wait for checkpoints; the end of it copies the log back at once (what
+    // no reader elsewhere still needs) and the next write cuts it back.
+    // Safe to call either more than once; a connection opened again starts
+    // in the usual mode.
+    void beginBulkWrites();
+    void endBulkWrites();
+
+    // Inside a transaction (of transaction() or of the caller's BEGIN).
+    [[nodiscard]] bool inTransaction() const;
+
     [[nodiscard]] int userVersion();
     void setUserVersion(int version);
 

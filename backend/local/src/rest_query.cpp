@@ -1,6 +1,7 @@
 #include "rest_query.hpp"
 
 #include <algorithm>
+#include <mutex>
 #include <set>
 
 namespace brinka {
@@ -376,10 +377,40 @@ bool TableInfo::has(const std::string& c) const {
     return std::find(columns.begin(), columns.end(), c) != columns.end();
 }
 
+// The facts of one catalog generation; a node of the maps stays where it
+// is while others are added, so a request keeps its pointers.
+struct Catalog::Facts {
+    std::string generation;
+    std::mutex mutex;
+    std::map<std::string, TableInfo> tables;
+    std::set<std::string> missing;
+    std::vector<ForeignKey> fks;
+    bool fks_loaded = false;
+};
+
+namespace {
+
+std::mutex g_facts_mutex;
+std::shared_ptr<Catalog::Facts> g_facts;
+
+} // namespace
+
+Catalog::Catalog() {
+    const PgResult r = pg_exec("select generation::text from brinka_api.catalog_state");
+    const std::string generation = r.rows() > 0 ? r.get(0, 0) : std::string();
+    std::lock_guard lock(g_facts_mutex);
+    if (!g_facts || g_facts->generation != generation || generation.empty()) {
+        g_facts = std::make_shared<Facts>();
+        g_facts->generation = generation;
+    }
+    facts_ = g_facts;
+}
+
 const TableInfo* Catalog::table(const std::string& name) {
-    if (auto it = tables_.find(name); it != tables_.end())
+    std::lock_guard lock(facts_->mutex);
+    if (auto it = facts_->tables.find(name); it != facts_->tables.end())
         return &it->second;
-    if (missing_.count(name))
+    if (facts_->missing.count(name))
         return nullptr;
     const PgResult r = pg_exec(
         "select a.attname from pg_catalog.pg_attribute a "
@@ -389,19 +420,20 @@ const TableInfo* Catalog::table(const std::string& name) {
         "and a.attnum > 0 and not a.attisdropped order by a.attnum",
         {name});
     if (r.rows() == 0) {
-        missing_[name] = true;
+        facts_->missing.insert(name);
         return nullptr;
     }
     TableInfo info;
     info.name = name;
     for (int i = 0; i < r.rows(); ++i)
         info.columns.push_back(r.get(i, 0));
-    return &tables_.emplace(name, std::move(info)).first->second;
+    return &facts_->tables.emplace(name, std::move(info)).first->second;
 }
 
 const std::vector<ForeignKey>& Catalog::foreign_keys() {
-    if (fks_loaded_)
-        return fks_;
+    std::lock_guard lock(facts_->mutex);
+    if (facts_->fks_loaded)
+        return facts_->fks;
     const PgResult r =
         pg_exec("select con.conname, src.relname, sa.attname, dst.relname, da.attname, "
                 "exists (select 1 from pg_catalog.pg_index i where i.indrelid = con.conrelid "
@@ -418,11 +450,11 @@ const std::vector<ForeignKey>& Catalog::foreign_keys() {
                 "where con.contype = 'f' and array_length(con.conkey, 1) = 1 "
                 "and sn.nspname = 'public' and dn.nspname = 'public' order by con.conname");
     for (int i = 0; i < r.rows(); ++i) {
-        fks_.push_back(
+        facts_->fks.push_back(
             {r.get(i, 0), r.get(i, 1), r.get(i, 2), r.get(i, 3), r.get(i, 4), r.get(i, 5) == "t"});
     }
-    fks_loaded_ = true;
-    return fks_;
+    facts_->fks_loaded = true;
+    return facts_->fks;
 }
 
 const TableInfo& require_table(Catalog& cat, const std::string& name) {

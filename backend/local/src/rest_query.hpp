@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -72,17 +73,22 @@ struct ForeignKey {
     bool unique = false; // the referencing column is unique: one-to-one
 };
 
-// Catalog facts for the public schema, read in the current transaction.
+// Catalog facts for the public schema. What was read is kept for every
+// request of the process until the catalog's generation
+// (brinka_api.catalog_state, moved on by every DDL) changes: a request
+// reads the generation once, in its transaction, and the facts of that
+// generation, reading only those not read before. Thread-safe: each worker
+// thread's request has its own Catalog over the shared facts.
 class Catalog {
 public:
+    Catalog();
     const TableInfo* table(const std::string& name);
     const std::vector<ForeignKey>& foreign_keys();
 
+    struct Facts;
+
 private:
-    std::map<std::string, TableInfo> tables_;
-    std::map<std::string, bool> missing_;
-    std::vector<ForeignKey> fks_;
-    bool fks_loaded_ = false;
+    std::shared_ptr<Facts> facts_;
 };
 
 // Collects bound parameters while SQL is written.

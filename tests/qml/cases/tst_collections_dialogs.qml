@@ -237,6 +237,11 @@ Item {
         function test_emptyPickerShowsOneAddField() {
             Library.setCollections([])
             Collections.getCollections()
+            // Every load of the collections has settled: a late one of the
+            // setup would bring its rows back into the picker.
+            tryVerify(() => Collections.rootCollections.count === 0
+                      && Collections.getCollectionsStatus === UiStatus.Success)
+            Library.settleDatabase()
             tryCompare(Collections.rootCollections, "count", 0)
             const chooser = createTemporaryObject(chooserComponent, shell)
             waitForRendering(chooser) // a press before the first frame can go astray

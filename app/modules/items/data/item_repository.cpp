@@ -78,6 +78,25 @@ QCoro::Task<bool> ItemRepository::storeSynced(QList<ItemModel> changed, QStringL
     co_return !stopped();
 }
 
+QCoro::Task<> ItemRepository::deferSearchIndex() {
+    const auto local = m_local;
+    co_await local->deferSearchIndex();
+}
+
+QCoro::Task<> ItemRepository::catchUpSearchIndex() {
+    // About 50 ms of the database thread per batch.
+    constexpr int kBatch = 1000;
+    const auto local = m_local;
+    try {
+        while (co_await local->indexSearchBacklog(kBatch)) {
+        }
+    } catch (const std::exception& error) {
+        // The next search adds the rows left.
+        qCWarning(lcItems).noquote() << QStringLiteral("Indexing the synced rows failed: ") +
+                                            QString::fromUtf8(error.what());
+    }
+}
+
 // ---- changes ---------------------------------------------------------------
 
 // Callers hand in named lambdas: g++ 12 destroys the captures of a lambda

@@ -81,6 +81,11 @@ public:
     QCoro::Task<QList<TagUse>> tagUses();
     // Rows the sync brought. Nothing is written once `token` is stopped.
     QCoro::Task<bool> storeSynced(QList<ItemModel> changed, QStringList deleted, StopToken token);
+    // A full sync stores its rows without indexing each one for search;
+    // once it ends, the index takes them in, a batch per database job so
+    // the list's reads go between. A search before that adds them itself.
+    QCoro::Task<> deferSearchIndex();
+    QCoro::Task<> catchUpSearchIndex();
 
     // ---- the user's changes: the mirror and the outbox ---------------------
     // Each returns the rows as the mirror has them now; it fails only when

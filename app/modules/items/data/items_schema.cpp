@@ -58,14 +58,24 @@ CREATE INDEX IF NOT EXISTS items_collection_order
 // (not deleted), so it also counts them. The triggers keep it in the same
 // transaction as every write to items_table. Tags are one per line, so a
 // search does not run from one tag into the next.
-const char* const kCreateItemsSearch = R"(
+//
+// While items_search_backlog holds a row, the rows from its from_rowid on
+// are not in the index and the triggers leave them alone (a bulk load
+// stores rows without indexing each one); indexSearchBacklog() adds them
+// and moves the mark on. Rows below the mark are kept by the triggers as
+// always. New rows take a rowid above every other, so they land behind it.
+// A row written again as it was (a delta brings back the rows of its
+// overlap) leaves the index alone.
+const char* const kCreateItemsSearchTriggers = R"(
+CREATE TABLE IF NOT EXISTS items_search_backlog (
+    id INTEGER PRIMARY KEY CHECK (id = 1),
+    from_rowid INTEGER NOT NULL
+);
 DROP TRIGGER IF EXISTS items_search_insert;
 DROP TRIGGER IF EXISTS items_search_delete;
 DROP TRIGGER IF EXISTS items_search_update;
-DROP TABLE IF EXISTS items_search;
-CREATE VIRTUAL TABLE items_search
-    USING fts5(title, description, url, tags, platform, tokenize = 'trigram');
-CREATE TRIGGER items_search_insert AFTER INSERT ON items_table BEGIN
+CREATE TRIGGER items_search_insert AFTER INSERT ON items_table
+WHEN NOT EXISTS (SELECT 1 FROM items_search_backlog WHERE new.rowid >= from_rowid) BEGIN
     INSERT INTO items_search (rowid, title, description, url, tags, platform)
     SELECT new.rowid, new.title, new.description, new.url,
            CASE WHEN json_valid(new.tags_json) THEN
@@ -73,11 +83,16 @@ CREATE TRIGGER items_search_insert AFTER INSERT ON items_table BEGIN
            new.platform
     WHERE new.deleted_at IS NULL;
 END;
-CREATE TRIGGER items_search_delete AFTER DELETE ON items_table BEGIN
+CREATE TRIGGER items_search_delete AFTER DELETE ON items_table
+WHEN NOT EXISTS (SELECT 1 FROM items_search_backlog WHERE old.rowid >= from_rowid) BEGIN
     DELETE FROM items_search WHERE rowid = old.rowid;
 END;
 CREATE TRIGGER items_search_update
-    AFTER UPDATE OF title, description, url, tags_json, platform, deleted_at ON items_table BEGIN
+    AFTER UPDATE OF title, description, url, tags_json, platform, deleted_at ON items_table
+WHEN (old.title IS NOT new.title OR old.description IS NOT new.description
+      OR old.url IS NOT new.url OR old.tags_json IS NOT new.tags_json
+      OR old.platform IS NOT new.platform OR old.deleted_at IS NOT new.deleted_at)
+    AND NOT EXISTS (SELECT 1 FROM items_search_backlog WHERE old.rowid >= from_rowid) BEGIN
     DELETE FROM items_search WHERE rowid = old.rowid;
     INSERT INTO items_search (rowid, title, description, url, tags, platform)
     SELECT new.rowid, new.title, new.description, new.url,
@@ -86,6 +101,14 @@ CREATE TRIGGER items_search_update
            new.platform
     WHERE new.deleted_at IS NULL;
 END;
+)";
+
+// The index rebuilt over every row the table holds, nothing left behind.
+const char* const kCreateItemsSearch = R"(
+DROP TABLE IF EXISTS items_search;
+CREATE VIRTUAL TABLE items_search
+    USING fts5(title, description, url, tags, platform, tokenize = 'trigram');
+DELETE FROM items_search_backlog;
 INSERT INTO items_search (rowid, title, description, url, tags, platform)
     SELECT rowid, title, description, url,
            CASE WHEN json_valid(tags_json) THEN
@@ -96,6 +119,12 @@ INSERT INTO items_search (rowid, title, description, url, tags, platform)
 
 QString createItemsTable() {
     return QString::fromLatin1(kCreateItemsTable).arg(QLatin1String(kIdOrder));
+}
+
+// The mark of rows the search index does not hold yet and the triggers
+// that leave those rows alone. Safe to run again.
+void addSearchBacklog(SqliteConnection& connection) {
+    connection.execute(QString::fromLatin1(kCreateItemsSearchTriggers));
 }
 
 // The list's order column, its indexes and the search index with its
@@ -110,19 +139,22 @@ void addItemsIndexes(SqliteConnection& connection) {
                                           "GENERATED ALWAYS AS (%1) VIRTUAL")
                                .arg(QLatin1String(kIdOrder)));
     connection.execute(QString::fromLatin1(kCreateItemsListIndexes));
+    addSearchBacklog(connection);
     connection.execute(QString::fromLatin1(kCreateItemsSearch));
 }
 
 // Each row's address in the form that finds the same link twice (see
 // normalizedUrl), written with every row; the column is filled here for the
 // rows the table holds. NULL for a row without an address. Safe to run again.
-void addNormalizedAddresses(SqliteConnection& connection) {
+void fillNormalizedAddresses(SqliteConnection& connection, bool everyRow) {
     if (!hasColumn(connection, QStringLiteral("items_table"), QStringLiteral("url_normalized")))
         connection.execute(
             QStringLiteral("ALTER TABLE items_table ADD COLUMN url_normalized TEXT NULL"));
     QList<std::pair<qint64, QString>> rows;
-    auto& read = connection.prepare(QStringLiteral(
-        "SELECT rowid, url FROM items_table WHERE url_normalized IS NULL AND url <> ''"));
+    auto& read = connection.prepare(
+        everyRow ? QStringLiteral("SELECT rowid, url FROM items_table WHERE url <> ''")
+                 : QStringLiteral("SELECT rowid, url FROM items_table "
+                                  "WHERE url_normalized IS NULL AND url <> ''"));
     while (read.step())
         rows.append({read.intAt(0), read.textAt(1)});
     auto& write = connection.prepare(
@@ -139,6 +171,16 @@ void addNormalizedAddresses(SqliteConnection& connection) {
     connection.execute(QStringLiteral(
         "CREATE INDEX IF NOT EXISTS items_url_normalized ON items_table (url_normalized) "
         "WHERE deleted_at IS NULL AND url_normalized IS NOT NULL"));
+}
+
+void addNormalizedAddresses(SqliteConnection& connection) {
+    fillNormalizedAddresses(connection, false);
+}
+
+// The form became the backend's own step for step (texts are no longer
+// re-encoded): the rows kept get it again.
+void renormalizeAddresses(SqliteConnection& connection) {
+    fillNormalizedAddresses(connection, true);
 }
 
 // Link health beside each item: what the last check of its address found
@@ -354,7 +396,83 @@ void createItems(SqliteConnection& connection) {
     addItemCounts(connection);
 }
 
+qint64 searchBacklogStart(SqliteConnection& connection) {
+    auto& read =
+        connection.prepare(QStringLiteral("SELECT from_rowid FROM items_search_backlog"));
+    const qint64 from = read.step() ? read.intAt(0) : 0;
+    read.reset();
+    return from;
+}
+
 } // namespace
+
+void deferSearchIndexing(SqliteConnection& connection) {
+    connection.beginBulkWrites();
+    // An existing mark stays: the rows behind it are not indexed either.
+    connection.prepare(QStringLiteral(
+                           "INSERT OR IGNORE INTO items_search_backlog (id, from_rowid) "
+                           "SELECT 1, ifnull(max(rowid), 0) + 1 FROM items_table"))
+        .run();
+}
+
+bool indexSearchBacklog(SqliteConnection& connection, int limit) {
+    const qint64 from = searchBacklogStart(connection);
+    if (from == 0)
+        return false;
+    bool more = false;
+    const auto body = [&] {
+        // The rowids from the mark on, `limit` of them (or all), in order;
+        // where the run ends is the new mark.
+        auto& last = connection.prepare(QStringLiteral(
+            "SELECT max(rowid) FROM (SELECT rowid FROM items_table WHERE rowid >= ? "
+            "ORDER BY rowid LIMIT ?)"));
+        last.bindInt(1, from);
+        last.bindInt(2, limit > 0 ? qint64(limit) : qint64(-1));
+        const bool any = last.step() && !last.isNull(0);
+        const qint64 through = any ? last.intAt(0) : from - 1;
+        last.reset();
+        if (any) {
+            auto& index = connection.prepare(QStringLiteral(
+                "INSERT INTO items_search (rowid, title, description, url, tags, platform) "
+                "SELECT rowid, title, description, url, "
+                "CASE WHEN json_valid(tags_json) THEN "
+                "(SELECT group_concat(value, char(10)) FROM json_each(tags_json)) END, "
+                "platform FROM items_table "
+                "WHERE rowid >= ? AND rowid <= ? AND deleted_at IS NULL"));
+            index.bindInt(1, from);
+            index.bindInt(2, through);
+            index.run();
+        }
+        auto& rest =
+            connection.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM items_table "
+                                              "WHERE rowid > ?)"));
+        rest.bindInt(1, through);
+        more = rest.step() && rest.intAt(0) != 0;
+        rest.reset();
+        if (more) {
+            auto& move = connection.prepare(
+                QStringLiteral("UPDATE items_search_backlog SET from_rowid = ?"));
+            move.bindInt(1, through + 1);
+            move.run();
+        } else {
+            connection.prepare(QStringLiteral("DELETE FROM items_search_backlog")).run();
+        }
+    };
+    // A search that reads in a transaction of its own adds the rows in it.
+    if (connection.inTransaction())
+        body();
+    else
+        connection.transaction(body);
+    // The bulk load has ended with its index.
+    if (!more)
+        connection.endBulkWrites();
+    return more;
+}
+
+void ensureSearchIndexed(SqliteConnection& connection) {
+    if (searchBacklogStart(connection) != 0)
+        indexSearchBacklog(connection, 0);
+}
 
 SchemaPart itemsSchema() {
     const QString table = QStringLiteral("items_table");
@@ -382,10 +500,14 @@ SchemaPart itemsSchema() {
             {14, addItemsCollectionIndex, {}},
             // The items' readable copies.
             {15, addItemContents, QStringLiteral("item_contents")},
+            // The search index can be filled after a bulk load of rows.
+            {16, addSearchBacklog, {}},
             // The words of the readable copies, over the copies kept.
             {17, addContentSearch, {}},
             // The list's totals, over the rows kept.
             {18, addItemCounts, {}},
+            // The addresses' normalised form as the backend computes it.
+            {19, renormalizeAddresses, {}},
         },
     };
 }

@@ -5,6 +5,7 @@
 
 #include "core/database/folding_tokenizer.h"
 #include "core/database/sqlite_connection.h"
+#include "modules/items/data/items_schema.h"
 #include "core/database/sqlite_statement.h"
 #include "core/database/table_json.h"
 #include "core/helpers/json_read.h"
@@ -283,6 +284,13 @@ bool findsMany(SqliteConnection& connection, const std::optional<ItemsFilterMode
 // Above this many candidates a search walks the list's order.
 constexpr qint64 kBroadSearch = 2000;
 
+// A search reads items_search: rows a bulk load left out of it go in first.
+void indexBeforeSearch(SqliteConnection& connection,
+                       const std::optional<ItemsFilterModel>& filter) {
+    if (filter && filter->searchQ && !filter->searchQ->isEmpty())
+        ensureSearchIndexed(connection);
+}
+
 // Whether more than `many` readable copies have every word: read from the
 // index, and no further than that.
 bool copiesFindMany(SqliteConnection& connection, const QString& phrases, qint64 many) {
@@ -386,6 +394,7 @@ QList<ItemRow> bodyOnlyRows(SqliteConnection& connection,
 QList<ItemRow> queryItems(SqliteConnection& connection,
                           const std::optional<ItemsFilterModel>& filter,
                           const std::optional<ItemsKey>& after, int limit) {
+    indexBeforeSearch(connection, filter);
     const QString phrases = copyPhrases(connection, filter);
     QList<ItemRow> rows;
     if (!after || !after->bodyOnly) {
@@ -405,6 +414,7 @@ QList<ItemRow> queryItems(SqliteConnection& connection,
 }
 
 int countItems(SqliteConnection& connection, const std::optional<ItemsFilterModel>& filter) {
+    indexBeforeSearch(connection, filter);
     const SearchMatch match = searchMatchOf(filter);
     if (match.where.isEmpty()) {
         // The totals the triggers keep: no row is read.
@@ -694,12 +704,19 @@ QCoro::Task<> ItemsTable::upsertAndDelete(QList<ItemsTableCompanion> rows, QStri
         });
 }
 
-QCoro::Task<> ItemsTable::storeFromBackend(QList<ItemsTableCompanion> rows,
-                                           QStringList deletedIds) {
-    if (rows.isEmpty() && deletedIds.isEmpty())
+QCoro::Task<> ItemsTable::storeFromBackend(QList<ItemModel> items, QStringList deletedIds) {
+    if (items.isEmpty() && deletedIds.isEmpty())
         return AppDatabase::nothingToDo();
-    return m_db.run<void>([rows = std::move(rows),
+    return m_db.run<void>([items = std::move(items),
                            deletedIds = std::move(deletedIds)](SqliteConnection& c) {
+        // Turned into rows here, on the database's thread, while the
+        // caller's thread reads the next page.
+        QList<ItemsTableCompanion> rows;
+        rows.reserve(items.size());
+        for (const auto& item : items) {
+            if (item.id)
+                rows.append(toCompanion(item));
+        }
         c.transaction([&] {
             const QSet<QString> waiting = outbox_store::pendingTargets(c, QStringLiteral("items."));
             if (waiting.isEmpty()) {
@@ -716,6 +733,15 @@ QCoro::Task<> ItemsTable::storeFromBackend(QList<ItemsTableCompanion> rows,
             removeRows(c, deletedIds);
         });
     });
+}
+
+QCoro::Task<> ItemsTable::deferSearchIndex() {
+    return m_db.run<void>([](SqliteConnection& c) { deferSearchIndexing(c); });
+}
+
+QCoro::Task<bool> ItemsTable::indexSearchBacklog(int limit) {
+    return m_db.run<bool>(
+        [limit](SqliteConnection& c) { return brinka::indexSearchBacklog(c, limit); });
 }
 
 ItemsTableCompanion toCompanion(const ItemModel& item) {

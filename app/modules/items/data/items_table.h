@@ -137,8 +137,13 @@ public:
 
     // Rows as the backend has them (a sync page, an answer): rows with
     // changes of this device still waiting keep those changes; deletions
-    // apply. One transaction.
-    QCoro::Task<> storeFromBackend(QList<ItemsTableCompanion> rows, QStringList deletedIds);
+    // apply. One transaction. Items without an id are left out.
+    QCoro::Task<> storeFromBackend(QList<ItemModel> items, QStringList deletedIds);
+    // Rows stored from now on stay out of the search index until
+    // indexSearchBacklog() adds them, `limit` at a time; true while rows are
+    // left (see deferSearchIndexing). A search finds them all the same.
+    QCoro::Task<> deferSearchIndex();
+    QCoro::Task<bool> indexSearchBacklog(int limit);
     // The writes above for a job of the database thread that also writes
     // other tables in the same transaction (the caller opens it).
     static void writeRows(SqliteConnection& connection, const QList<ItemsTableCompanion>& rows);

@@ -40,18 +40,27 @@ QCoro::Task<ItemsSync::Result> ItemsSync::full() {
     m_runs.stop();
     const StopToken token = m_runs.token();
     const quint64 run = ++m_fullRuns;
+    const auto repository = m_repository;
     setProgress({});
     const Result result = co_await runFull(token);
     // A newer run shows its own progress.
     if (self && run == m_fullRuns)
         setProgress({});
-    if (!self || !result || token.stopped())
+    if (!self || !result || token.stopped()) {
+        // The rows stored so far go into the search index; a run that was
+        // stopped leaves them to the run after it (or to the next search).
+        if (result.outcome != Outcome::Stopped && !token.stopped())
+            repository->catchUpSearchIndex();
         co_return result;
+    }
     // Rows changed elsewhere while the pages came, after their page was
     // read: a delta from the sync's own start brings them now. Should it
     // fail, the next delta starts from there all the same.
     co_await delta();
-    co_return token.stopped() ? kStopped : result;
+    if (token.stopped())
+        co_return kStopped;
+    repository->catchUpSearchIndex();
+    co_return result;
 }
 
 QCoro::Task<ItemsSync::Result> ItemsSync::runFull(StopToken token) {
@@ -71,6 +80,9 @@ QCoro::Task<ItemsSync::Result> ItemsSync::runFull(StopToken token) {
         // The next page is asked for as soon as this one names where it
         // ends, and comes while this one is stored.
         std::optional<QCoro::Task<Either<ItemsPage>>> coming(repository->fullSyncPage(after));
+        // Indexing each row for search would take most of the time the
+        // pages take to store: the index takes them in once the sync ends.
+        co_await repository->deferSearchIndex();
         do {
             const auto page = co_await std::move(*coming);
             coming.reset();

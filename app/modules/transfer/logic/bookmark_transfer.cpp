@@ -61,6 +61,8 @@ QJsonObject rowFor(const BookmarkLink& link, std::optional<qint64> parentId, con
     // Every row names every column: a bulk insert fills a missing one with null.
     return QJsonObject{
         {QStringLiteral("url"), link.url},
+        // The backend's own form of the address, computed here.
+        {QStringLiteral("url_normalized"), normalizedUrl(link.url)},
         {QStringLiteral("title"),
          link.title.isEmpty() ? link_metadata::inferPlatform(link.url) : link.title},
         {QStringLiteral("description"), textOrNull(link.description)},
@@ -228,6 +230,9 @@ BookmarkTransfer::importFile(BookmarkFile file, Progress progress,
         summary.skipped = file.skipped + file.tooLarge;
         auto existing = co_await existingAddresses();
         QList<CollectionModel> known = valueOr(co_await collections->backendCollections());
+        // The rows go into the search index once the import is done (a
+        // search before then adds them itself), not one by one per batch.
+        co_await items->deferSearchIndex();
         QList<std::pair<const BookmarkFolder*, std::optional<qint64>>> folders;
         summary.foldersMade = co_await makeFolders(file.root, folders, known);
 
@@ -296,8 +301,10 @@ BookmarkTransfer::importFile(BookmarkFile file, Progress progress,
         co_await send();
         if (progress)
             progress(done, total);
+        items->catchUpSearchIndex();
         co_return summary;
     } catch (const StepFailed& failed) {
+        items->catchUpSearchIndex();
         co_return std::unexpected(failed.failure);
     }
 }

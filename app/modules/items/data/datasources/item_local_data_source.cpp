@@ -100,13 +100,15 @@ QCoro::Task<> ItemLocalDataSource::upsertItems(QList<ItemModel> items) {
 }
 
 QCoro::Task<> ItemLocalDataSource::storePage(QList<ItemModel> items, QStringList deletedIds) {
-    QList<ItemsTableCompanion> rows;
-    rows.reserve(items.size());
-    for (const auto& item : items) {
-        if (item.id)
-            rows.append(toCompanion(item));
-    }
-    return ItemsTable(*m_database).storeFromBackend(std::move(rows), std::move(deletedIds));
+    return ItemsTable(*m_database).storeFromBackend(std::move(items), std::move(deletedIds));
+}
+
+QCoro::Task<> ItemLocalDataSource::deferSearchIndex() {
+    return ItemsTable(*m_database).deferSearchIndex();
+}
+
+QCoro::Task<bool> ItemLocalDataSource::indexSearchBacklog(int limit) {
+    return ItemsTable(*m_database).indexSearchBacklog(limit);
 }
 
 QCoro::Task<>

@@ -61,6 +61,9 @@ public:
     // and the ids it removed) or an answer, in one transaction. A row with a
     // change of this device still waiting keeps it (see ItemsTable).
     QCoro::Task<> storePage(QList<ItemModel> items, QStringList deletedIds);
+    // The search index during a bulk load (see ItemsTable).
+    QCoro::Task<> deferSearchIndex();
+    QCoro::Task<bool> indexSearchBacklog(int limit);
     // A change the user made: the rows as they look now, the rows gone, and
     // the outbox entries that carry it to the backend, in one transaction;
     // with `endsNote` (an item id and a field), that conflict note goes in

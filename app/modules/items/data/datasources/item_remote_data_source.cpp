@@ -10,6 +10,7 @@
 #include "modules/auth/data/profile_store.h"
 
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <stdexcept>
 
@@ -60,6 +61,39 @@ QList<ItemModel> bareRowsFrom(const QJsonArray& rows) {
     items.reserve(rows.size());
     for (const auto& row : rows)
         items.append(bareRowFrom(row.toObject()));
+    return items;
+}
+
+// The rows as stored: each row sent with the columns the backend answered
+// for it. The answer lists the rows in the order sent; a row whose address
+// differs from the one sent at its place is found by its address instead
+// (an import sends each address once), and one not found is left out (the
+// next sync brings it).
+QList<ItemModel> insertedRows(const QJsonArray& sent, const QJsonArray& answer) {
+    QHash<QString, qsizetype> byAddress;
+    const auto urlOf = [](const QJsonObject& row) {
+        return row.value(QStringLiteral("url")).toString();
+    };
+    QList<ItemModel> items;
+    items.reserve(answer.size());
+    for (qsizetype i = 0; i < answer.size(); ++i) {
+        const QJsonObject stored = answer.at(i).toObject();
+        qsizetype at = i;
+        if (at >= sent.size() || urlOf(sent.at(at).toObject()) != urlOf(stored)) {
+            if (byAddress.isEmpty()) {
+                for (qsizetype k = 0; k < sent.size(); ++k)
+                    byAddress.insert(urlOf(sent.at(k).toObject()), k);
+            }
+            const auto found = byAddress.constFind(urlOf(stored));
+            if (found == byAddress.cend())
+                continue;
+            at = *found;
+        }
+        QJsonObject row = sent.at(at).toObject();
+        for (auto it = stored.begin(); it != stored.end(); ++it)
+            row.insert(it.key(), it.value());
+        items.append(bareRowFrom(row));
+    }
     return items;
 }
 
@@ -417,11 +451,14 @@ QCoro::Task<Either<QList<ItemModel>>> ItemRemoteDataSource::insertRows(QJsonArra
             named.insert(QStringLiteral("user_id"), userId);
             owned.append(named);
         }
+        // The answer carries what the backend chose (the id, the times, the
+        // normalised address) and the address to tell the rows apart; the
+        // rest of each row is what was sent.
         const auto answer = co_await client->from(kTable)
                                 .insert(owned)
-                                .select(QLatin1String(kRowColumns))
+                                .select(QLatin1String(kInsertedColumns))
                                 .execute();
-        co_return bareRowsFrom(answer.toArray());
+        co_return insertedRows(owned, answer.toArray());
     });
 }
 

@@ -92,6 +92,10 @@ public:
     // collections come by their own sync, and the mirror shows the item's
     // collection (by its parent_id) as its collections table has it.
     static constexpr const char* kRowColumns = "*";
+    // What an insert's answer carries: the columns the backend fills, and
+    // the address that tells the rows apart.
+    static constexpr const char* kInsertedColumns =
+        "id,url,created_at,updated_at,edited_at,deleted_at,url_normalized";
 
     explicit ItemRemoteDataSource(std::shared_ptr<SupabaseClient> client,
                                   std::shared_ptr<FilesService> files = nullptr);
