@@ -6,6 +6,7 @@
 #include "core/database/app_database.h"
 #include "core/di/service_registry.h"
 #include "core/instance/launch_handoff.h"
+#include "core/logging/startup_phases.h"
 #include "core/router/app_router.h"
 #include "core/services/cache/cache_helper.h"
 #include "core/services/configs/logic/configs_cubit.h"
@@ -92,15 +93,19 @@ int runApp(int argc, char** argv) {
         return 1;
     }
     AppEnv::set(*env);
+    markStartupPhase("environment");
 
     QGuiApplication app(argc, argv);
+    markStartupPhase("application");
 
     auto client = startServices();
     startSyncScheduler(app);
+    markStartupPhase("services");
 
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QQmlApplicationEngine engine;
     setupQmlEngine(engine);
+    markStartupPhase("engine");
     // The first location: a deep link from the command line or a "brinka://"
     // address, else "/home"; the guard decides from there.
     // Links that save or show an item are the capture's, at the first
@@ -117,6 +122,7 @@ int runApp(int argc, char** argv) {
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
         [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/Brinka/App/AppEntry.qml")));
+    markStartupPhase("shell");
     return QGuiApplication::exec();
 }
 

@@ -1,6 +1,7 @@
 #include "modules/items/logic/items_cubit.h"
 
 #include "core/logging/log_categories.h"
+#include "core/logging/startup_phases.h"
 
 #include "modules/items/data/items_outbox.h"
 
@@ -262,6 +263,7 @@ void ItemsCubit::showList(QList<ItemModel> rows, int total) {
     next.total = total;
     next.listRead = true;
     publish(std::move(next));
+    markStartupPhase("first page");
 }
 
 // The list holds a window: the filter's first rows, a page more each time the
