@@ -355,6 +355,8 @@ int main(int argc, char** argv) {
         setStartupPhaseObserver([](const char* phase) {
             std::printf("phase %s\n", phase);
             std::fflush(stdout);
+            if (qEnvironmentVariableIsSet("BRINKA_BENCH_OPEN_LOG"))
+                qInfo("phase %s", phase);
         });
         return runApp(argc, argv);
     }

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimeZone>
 #include <algorithm>
+#include <mutex>
 
 using namespace brinka;
 using namespace brinka::testing;
@@ -242,10 +243,40 @@ private slots:
         // Nothing is awaited until the end: the jobs are queued by the calls.
         auto write = ItemsTable(db()).upsertItems(companions({{"a", 1}, {"b", 2}}));
         auto remove = ItemsTable(db()).hardDeleteItems({QStringLiteral("a")});
-        auto read = ItemsTable(db()).getItems();
-        QCOMPARE(idsOf(settle(std::move(read))), QStringList{QStringLiteral("b")});
+        auto read = db().run<QStringList>([](SqliteConnection& c) {
+            QStringList ids;
+            auto& rows = c.prepare(QStringLiteral("SELECT id FROM items_table ORDER BY id"));
+            while (rows.step())
+                ids.append(rows.textAt(0));
+            return ids;
+        });
+        QCOMPARE(settle(std::move(read)), QStringList{QStringLiteral("b")});
         settle(std::move(write));
         settle(std::move(remove));
+    }
+
+    // The list's reads have a connection of their own: they are answered
+    // while a long job holds the write queue, see what was committed, and
+    // cannot write.
+    void readsDoNotWaitForTheWriteQueue() {
+        settle(ItemsTable(db()).upsertItems(companions({{"a", 1}, {"b", 2}})));
+        std::mutex gate;
+        gate.lock();
+        auto blocking = db().run<void>([&gate](SqliteConnection&) {
+            const std::lock_guard held(gate); // until the read below is answered
+        });
+        QCOMPARE(idsOf(settle(ItemsTable(db()).getFirstItems(std::nullopt, 10)).rows),
+                 (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
+        gate.unlock();
+        settle(std::move(blocking));
+
+        const std::function<void(SqliteConnection&)> write = [](SqliteConnection& c) {
+            c.execute(QStringLiteral("DELETE FROM items_table"));
+        };
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, settle(db().read<void>(write)));
+        QCOMPARE(settle(ItemsTable(db()).getFirstItems(std::nullopt, 10)).total, 2);
+        settle(ItemsTable(db()).hardDeleteItems({QStringLiteral("a")}));
+        QCOMPARE(idsOf(settle(ItemsTable(db()).getItems())), QStringList{QStringLiteral("b")});
     }
 
     void getItemsFilters_data() {

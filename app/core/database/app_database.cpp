@@ -20,6 +20,7 @@ AppDatabase::AppDatabase(QString filePath, QList<SchemaPart> parts)
 
 AppDatabase::~AppDatabase() {
     m_worker.reset(); // runs what is still queued, then stops the thread
+    m_reader.reset();
 }
 
 QString AppDatabase::defaultFilePath() {
@@ -36,12 +37,30 @@ SqliteConnection& AppDatabase::connection() {
         auto connection = std::make_unique<SqliteConnection>(m_filePath);
         m_rebuiltTables = prepareSchema(*connection, m_parts);
         m_connection = std::move(connection);
+        m_opened = true;
     }
     return *m_connection;
 }
 
+SqliteConnection& AppDatabase::readConnection() {
+    if (!m_reading)
+        m_reading = std::make_unique<SqliteConnection>(m_filePath,
+                                                       SqliteConnection::Access::ReadOnly);
+    return *m_reading;
+}
+
+bool AppDatabase::inMemory() const {
+    return m_filePath.isEmpty() || m_filePath == QLatin1String(":memory:") ||
+           m_filePath.startsWith(QLatin1String("file::memory:"));
+}
+
 void AppDatabase::post(std::function<void()> job) {
     m_worker->post(std::move(job));
+}
+
+void AppDatabase::postRead(std::function<void()> job) {
+    std::call_once(m_readerMade, [this] { m_reader = std::make_unique<DatabaseWorker>(); });
+    m_reader->post(std::move(job));
 }
 
 QCoro::Task<> AppDatabase::nothingToDo() {

@@ -12,10 +12,12 @@ namespace {
 constexpr int kBusyTimeoutMs = 5000;
 } // namespace
 
-SqliteConnection::SqliteConnection(const QString& filePath) {
-    const int rc =
-        sqlite3_open_v2(filePath.toUtf8().constData(), &m_db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+SqliteConnection::SqliteConnection(const QString& filePath, Access access)
+    : m_readOnly(access == Access::ReadOnly) {
+    const int flags = (m_readOnly ? SQLITE_OPEN_READONLY
+                                  : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                      SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(filePath.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message =
             m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));

@@ -280,7 +280,7 @@ QCoro::Task<int> ItemsTable::countUncheckedWithoutDetails() {
 
 QCoro::Task<QList<ItemRow>> ItemsTable::getItems(std::optional<ItemsFilterModel> filter,
                                                  std::optional<ItemsKey> after, int limit) {
-    return m_db.run<QList<ItemRow>>(
+    return m_db.read<QList<ItemRow>>(
         [filter = std::move(filter), after = std::move(after), limit](SqliteConnection& c) {
             return queryItems(c, filter, after, limit);
         });
@@ -288,7 +288,7 @@ QCoro::Task<QList<ItemRow>> ItemsTable::getItems(std::optional<ItemsFilterModel>
 
 QCoro::Task<ItemRowsPage> ItemsTable::getFirstItems(std::optional<ItemsFilterModel> filter,
                                                     int limit) {
-    return m_db.run<ItemRowsPage>([filter = std::move(filter), limit](SqliteConnection& c) {
+    return m_db.read<ItemRowsPage>([filter = std::move(filter), limit](SqliteConnection& c) {
         // One read transaction: the count and the rows agree.
         ItemRowsPage page;
         c.transaction([&] {

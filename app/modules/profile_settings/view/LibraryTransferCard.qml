@@ -42,8 +42,13 @@ ProfileCard {
     DuplicatesModel {
         id: duplicates
     }
+    // Counted only while the card is shown: the scan reads every row.
+    function countIfShown() {
+        if (root.visible)
+            duplicates.reload()
+    }
     Component.onCompleted: {
-        duplicates.reload()
+        Qt.callLater(root.countIfShown)
         root.takeDroppedFile()
     }
     // A bookmark file dropped on the library: its preview, as if chosen here.
@@ -58,7 +63,7 @@ ProfileCard {
             root.takeDroppedFile()
         }
     }
-    onVisibleChanged: if (visible) duplicates.reload()
+    onVisibleChanged: root.countIfShown()
 
     Loader {
         id: openDialog
