@@ -19,7 +19,9 @@ AppDatabase::AppDatabase(QString filePath, QList<SchemaPart> parts)
       m_worker(std::make_unique<DatabaseWorker>()) {}
 
 AppDatabase::~AppDatabase() {
-    m_worker.reset(); // runs what is still queued, then stops the thread
+    // Each runs what is still queued, then stops its thread; reads may wait
+    // for jobs of the other queue, which therefore ends first.
+    m_worker.reset();
     m_reader.reset();
 }
 
@@ -55,12 +57,33 @@ bool AppDatabase::inMemory() const {
 }
 
 void AppDatabase::post(std::function<void()> job) {
-    m_worker->post(std::move(job));
+    // Numbered as queued, under one lock: the numbers follow the queue.
+    const std::lock_guard lock(m_order);
+    const quint64 number = ++m_issued;
+    m_worker->post([this, number, job = std::move(job)] {
+        job(); // catches what its work throws
+        {
+            const std::lock_guard done(m_order);
+            m_done = number;
+        }
+        m_jobDone.notify_all();
+    });
 }
 
-void AppDatabase::postRead(std::function<void()> job) {
+quint64 AppDatabase::issuedJobs() {
+    const std::lock_guard lock(m_order);
+    return m_issued;
+}
+
+void AppDatabase::postRead(std::function<void()> job, quint64 after) {
     std::call_once(m_readerMade, [this] { m_reader = std::make_unique<DatabaseWorker>(); });
-    m_reader->post(std::move(job));
+    m_reader->post([this, after, job = std::move(job)] {
+        {
+            std::unique_lock lock(m_order);
+            m_jobDone.wait(lock, [this, after] { return m_done >= after; });
+        }
+        job();
+    });
 }
 
 QCoro::Task<> AppDatabase::nothingToDo() {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -59,11 +60,12 @@ public:
     }
 
     // Queues a read for a second thread with its own read-only connection to
-    // the file, so that a list page never waits behind a write, a scan or a
-    // check under way. Reads run in the order they were called; a read sees
-    // what earlier writes committed, not writes still queued (await those
-    // first). Until the file has been opened, and for a database only in
-    // memory, a read runs in the queue of run().
+    // the file. A read sees every job queued by run() before it (it waits
+    // for those), and no job queued after it waits for it nor delays it: a
+    // list page is read while a sync stores the next one or a scan runs.
+    // Reads run in the order they were called. Until the file has been
+    // opened, and for a database only in memory, a read runs in the queue of
+    // run().
     template <typename Result>
     QCoro::Task<Result> read(std::function<Result(SqliteConnection&)> work) {
         return queue<Result>(m_opened.load() && !inMemory(), std::move(work));
@@ -91,7 +93,7 @@ private:
             promise->finish();
         };
         if (reading)
-            postRead(std::move(job));
+            postRead(std::move(job), issuedJobs());
         else
             post(std::move(job));
         return awaitFuture(std::move(future));
@@ -100,7 +102,11 @@ private:
         co_return co_await future;
     }
     void post(std::function<void()> job);
-    void postRead(std::function<void()> job);
+    // The number of jobs run() has queued so far.
+    [[nodiscard]] quint64 issuedJobs();
+    // Runs `job` on the reading thread once the first `after` jobs of run()
+    // are done.
+    void postRead(std::function<void()> job, quint64 after);
     [[nodiscard]] bool inMemory() const;
     // The open connection. Only called on the worker thread.
     SqliteConnection& connection();
@@ -113,6 +119,10 @@ private:
     std::unique_ptr<SqliteConnection> m_connection; // owned by the worker thread
     std::unique_ptr<SqliteConnection> m_reading;    // owned by the reading thread
     std::atomic<bool> m_opened{false};              // the schema is in place
+    std::mutex m_order;                 // guards the two counts
+    std::condition_variable m_jobDone;  // each time a job of run() ends
+    quint64 m_issued = 0;               // jobs of run() queued
+    quint64 m_done = 0;                 // jobs of run() ended, in order
     std::once_flag m_readerMade;
     std::unique_ptr<DatabaseWorker> m_reader;       // made on the first read
     std::unique_ptr<DatabaseWorker> m_worker;       // destroyed first: drains the queue
