@@ -95,6 +95,16 @@ int runApp(int argc, char** argv) {
     AppEnv::set(*env);
     markStartupPhase("environment");
 
+    // The scene graph's atlas holds the small images drawn (icons, marks, a
+    // few dozen of them): 512 pixels square is a quarter of its default
+    // 2048 x 1024 (8 MiB of graphics memory otherwise); larger images get
+    // textures of their own either way. A value set outside wins.
+    if (!qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") &&
+        !qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT")) {
+        qputenv("QSG_ATLAS_WIDTH", "512");
+        qputenv("QSG_ATLAS_HEIGHT", "512");
+    }
+
     QGuiApplication app(argc, argv);
     markStartupPhase("application");
 
