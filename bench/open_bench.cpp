@@ -5,7 +5,9 @@
 //                      the library grid, vs process start to the bare
 //                      window's first frame;
 //   bench memory_100k: resident memory (VmRSS) once the grid shows, settled,
-//                      vs the bare window's after its first frame.
+//                      vs the bare window's after its first frame;
+//   then the phases of the open (the app's start-up marks and the frames).
+// Over a mirror of a million items the lines are open_1m and memory_1m.
 //
 //   open_bench --mirror FILE [--rounds N] [--quick]
 //
@@ -15,15 +17,18 @@
 // earlier whose device has synced before. The backend address answers
 // nothing (a closed loopback port), so the start is the offline one: the
 // library comes from the mirror alone and the background delta fails fast.
-// Run it on the platform to judge (offscreen + software rendering measures
-// the CPU side only).
+// Both run on the display the bench is given (scripts/bench starts Xvfb),
+// warm: a start of each that is not counted comes first, and each side
+// keeps its cache folder (compiled shaders) over the rounds.
 //
 // The goals: the first card of a 100,000-item library within twice a bare
-// window's start, and the memory within the bare window's plus 40 MB.
+// window's start (2.5 times at a million), and the memory within the bare
+// window's plus 40 MB.
 
 #include "bench/bench_line.h"
 #include "bench/bench_options.h"
 
+#include "core/database/sqlite_connection.h"
 #include "core/instance/launch_handoff.h"
 #include "core/logging/startup_phases.h"
 #include "core/services/cache/cache_helper.h"
@@ -282,6 +287,21 @@ void prepareDevice(const QString& folder, const QString& mirror) {
     qunsetenv("BRINKA_DATA_DIR");
 }
 
+// The items of the mirror file (its rows, deleted or not).
+qint64 itemsIn(const QString& mirror) {
+    qint64 count = 0;
+    try {
+        SqliteConnection connection(mirror, SqliteConnection::Access::ReadOnly);
+        auto& statement = connection.prepare(QStringLiteral("SELECT count(*) FROM items_table"));
+        if (statement.step())
+            count = statement.intAt(0);
+        statement.reset();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "open_bench: %s\n", error.what());
+    }
+    return count;
+}
+
 // Starts this program as a child and times its lines from the moment of start.
 // `cache` is the child's cache folder (XDG_CACHE_HOME): one per side for the
 // whole run, so that the compiled shaders (Qt's and the GL driver's) are
@@ -403,10 +423,17 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    printBenchLine("open_100k", {median(appMs), "ms", 0}, {median(bareMs), "ms", 0},
-                   "≤ 2× the bare window");
-    printBenchLine("memory_100k", {median(appMiB), "MiB", 1}, {median(bareMiB), "MiB", 1},
-                   "≤ the bare window + 40 MB");
+    // Named by the library's size: open_100k, or open_1m (the --million run
+    // of scripts/bench), whose goal is 2.5 times a bare window.
+    const qint64 items = itemsIn(mirror);
+    const bool million = items >= 1000000;
+    const std::string size = million ? "1m"
+                             : items >= 1000 ? std::to_string(items / 1000) + "k"
+                                             : std::to_string(items);
+    printBenchLine(("open_" + size).c_str(), {median(appMs), "ms", 0}, {median(bareMs), "ms", 0},
+                   million ? "≤ 2.5× the bare window" : "≤ 2× the bare window");
+    printBenchLine(("memory_" + size).c_str(), {median(appMiB), "MiB", 1},
+                   {median(bareMiB), "MiB", 1}, "≤ the bare window + 40 MB");
     std::printf("open: %d start(s) of each, medians; the mirror %s (%.1f MiB)\n", runs,
                 qPrintable(mirror), static_cast<double>(QFileInfo(mirror).size()) / 1048576.0);
     std::printf("  bare window: first frame %.0f ms, resident %.1f MiB\n", median(bareMs),
