@@ -149,6 +149,7 @@ FocusScope {
     // a toast is never hidden under a dialog's barrier.
     // The overlay is made only while an update is required.
     ComponentSlot {
+        id: forceUpdate
         objectName: "forceUpdateOverlay"
         parent: root.Window.window ? root.Window.window.Overlay.overlay as Item : root
         anchors.fill: parent
@@ -160,10 +161,14 @@ FocusScope {
         LayoutMirroring.enabled: LanguageManager.isAr
         LayoutMirroring.childrenInherit: true
         sourceComponent: Component {
-            ForceUpdateOverlay {
-                blurSource: stack
-            }
+            ForceUpdateOverlay {}
         }
+    }
+    Binding {
+        target: forceUpdate.item
+        property: "blurSource"
+        value: stack
+        when: forceUpdate.item !== null
     }
 
     ToastHost {

@@ -47,8 +47,14 @@ ProfileCard {
         if (root.visible)
             duplicates.reload()
     }
+    // Once the card has its place (a hidden page's card is not counted).
+    Timer {
+        id: countLater
+        interval: 0
+        onTriggered: root.countIfShown()
+    }
     Component.onCompleted: {
-        Qt.callLater(root.countIfShown)
+        countLater.start()
         root.takeDroppedFile()
     }
     // A bookmark file dropped on the library: its preview, as if chosen here.

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
@@ -9,15 +11,17 @@ Item {
     id: root
 
     // The menu is made the first time it opens.
-    readonly property bool menuOpen: menuSlot.item ? menuSlot.item.opened : false
+    property Popup menu: null
+    readonly property bool menuOpen: root.menu ? root.menu.opened : false
 
     function openMenu() {
-        menuSlot.active = true
-        menuSlot.item.open()
+        if (!root.menu)
+            root.menu = menuComponent.createObject(root) as Popup
+        root.menu.open()
     }
     function closeMenu() {
-        if (menuSlot.item)
-            menuSlot.item.close()
+        if (root.menu)
+            root.menu.close()
     }
     // Asks first: about the changes not sent yet when some wait, else the
     // usual confirmation.
@@ -69,86 +73,82 @@ Item {
         }
     }
 
-    Loader {
-        id: menuSlot
-        active: false
-        sourceComponent: Component {
-            Popup {
-                parent: root
-                y: root.height + 6
-                x: LanguageManager.isAr ? 0 : root.width - width
-                width: 260
-                padding: 6
-                focus: true
-                background: Rectangle {
-                    radius: 14
-                    color: AppColors.surface
-                    border.width: 1
-                    border.color: AppColors.faintBorder
-                }
-                contentItem: Column {
-                    spacing: 2
-                    LayoutMirroring.enabled: LanguageManager.isAr
-                    LayoutMirroring.childrenInherit: true
+    Component {
+        id: menuComponent
+        Popup {
+            y: root.height + 6
+            x: LanguageManager.isAr ? 0 : root.width - width
+            width: 260
+            padding: 6
+            focus: true
+            background: Rectangle {
+                radius: 14
+                color: AppColors.surface
+                border.width: 1
+                border.color: AppColors.faintBorder
+            }
+            contentItem: Column {
+                spacing: 2
+                LayoutMirroring.enabled: LanguageManager.isAr
+                LayoutMirroring.childrenInherit: true
 
-                    // The header entry: avatar, name and e-mail.
-                    ProfileMenuEntry {
-                        objectName: "profileMenuHeader"
-                        width: parent.width
-                        height: 64
-                        onTapped: root.openProfile()
-                        ProfileAvatar {
-                            anchors.verticalCenter: parent.verticalCenter
-                            size: 40
-                            avatar: info.avatar
-                            initial: info.initial
+                // The header entry: avatar, name and e-mail.
+                ProfileMenuEntry {
+                    objectName: "profileMenuHeader"
+                    width: parent.width
+                    height: 64
+                    onTapped: root.openProfile()
+                    ProfileAvatar {
+                        anchors.verticalCenter: parent.verticalCenter
+                        size: 40
+                        avatar: info.avatar
+                        initial: info.initial
+                    }
+                    Column {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 180
+                        AppText {
+                            objectName: "profileMenuName"
+                            width: parent.width
+                            text: info.fullName
+                            textStyle: AppTextStyles.subtitle
+                            elide: Text.ElideRight
+                            wrapMode: Text.NoWrap
                         }
-                        Column {
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: 180
-                            AppText {
-                                objectName: "profileMenuName"
-                                width: parent.width
-                                text: info.fullName
-                                textStyle: AppTextStyles.subtitle
-                                elide: Text.ElideRight
-                                wrapMode: Text.NoWrap
-                            }
-                            AppText {
-                                width: parent.width
-                                text: info.email
-                                textStyle: AppTextStyles.label
-                                color: AppColors.muted
-                                elide: Text.ElideRight
-                                wrapMode: Text.NoWrap
-                            }
+                        AppText {
+                            width: parent.width
+                            text: info.email
+                            textStyle: AppTextStyles.label
+                            color: AppColors.muted
+                            elide: Text.ElideRight
+                            wrapMode: Text.NoWrap
                         }
                     }
-                    Rectangle {
-                        width: parent.width
-                        height: 1
-                        color: AppColors.faintBorder
+                }
+                Rectangle {
+                    width: parent.width
+                    height: 1
+                    color: AppColors.faintBorder
+                }
+                ProfileMenuEntry {
+                    objectName: "profileMenuProfile"
+                    width: parent.width
+                    onTapped: root.openProfile()
+                    IconAction {
+                        anchors.verticalCenter: parent.verticalCenter
+                        iconPath: "assets/icons/user.svg"
+                        label: Tr.t("profile")
                     }
-                    ProfileMenuEntry {
-                        objectName: "profileMenuProfile"
-                        width: parent.width
-                        onTapped: root.openProfile()
-                        IconAction {
-                            anchors.verticalCenter: parent.verticalCenter
-                            iconPath: "assets/icons/user.svg"
-                            label: Tr.t("profile")
-                        }
-                    }
-                    ProfileMenuEntry {
-                        objectName: "signOutButton"
-                        width: parent.width
-                        onTapped: root.signOut()
-                        IconAction {
-                            anchors.verticalCenter: parent.verticalCenter
-                            iconPath: "assets/icons/logout.svg"
-                            label: Tr.t("logout")
-                            color: AppColors.danger
-                        }
+                }
+                ProfileMenuEntry {
+                    objectName: "signOutButton"
+                    width: parent.width
+                    onTapped: root.signOut()
+                    IconAction {
+                        anchors.verticalCenter: parent.verticalCenter
+                        iconPath: "assets/icons/logout.svg"
+                        label: Tr.t("logout")
+                        color: AppColors.danger
                     }
                 }
             }
