@@ -295,7 +295,9 @@ BrinkaTestCase {
         verify(!view.selection.selectMode)
         compare(findByName(home.win.contentItem, "actionButton"), null, "no confirmation")
         tryCompare(Items.items, "count", 0)
-        compare(Library.bulkDeletes, [["3", "1", "2"]])
+        // The list may read the mirror's change before the backend's call is
+        // recorded: the list's reads have their own connection.
+        tryVerify(() => JSON.stringify(Library.bulkDeletes) === JSON.stringify([["3", "1", "2"]]))
     }
 
     function test_bulkMoveKeepsSelectionOnCancelAndClearsOnSuccess() {
