@@ -114,7 +114,8 @@ int runApp(int argc, char** argv) {
 
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QQmlApplicationEngine engine;
-    setupQmlEngine(engine);
+    // The onboarding page's display faces only when it shows.
+    setupQmlEngine(engine, AppFonts::TextFaces);
     markStartupPhase("engine");
     // The first location: a deep link from the command line or a "brinka://"
     // address, else "/home"; the guard decides from there.
@@ -125,6 +126,7 @@ int runApp(int argc, char** argv) {
     auto& capture = LinkCapture::instance();
     capture.follow(sl().get<ItemsCubit>());
     const bool captured = capture.take(options.startLocation);
+    loadDisplayFontsWhenShown();
     AppRouter::instance().start(startLocationFrom(captured ? QString() : options.startLocation));
     setLaunchLocationTaker(
         [&capture](const QString& location, bool* raise) { return capture.take(location, raise); });
