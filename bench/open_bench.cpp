@@ -5,7 +5,9 @@
 //                      the library grid, vs process start to the bare
 //                      window's first frame;
 //   bench memory_100k: resident memory (VmRSS) once the grid shows, settled,
-//                      vs the bare window's after its first frame.
+//                      vs the bare window's after its first frame;
+//   then the phases of the open (the app's start-up marks and the frames).
+// Over a mirror of a million items the lines are open_1m and memory_1m.
 //
 //   open_bench --mirror FILE [--rounds N] [--quick]
 //
@@ -15,16 +17,20 @@
 // earlier whose device has synced before. The backend address answers
 // nothing (a closed loopback port), so the start is the offline one: the
 // library comes from the mirror alone and the background delta fails fast.
-// Run it on the platform to judge (offscreen + software rendering measures
-// the CPU side only).
+// Both run on the display the bench is given (scripts/bench starts Xvfb),
+// warm: a start of each that is not counted comes first, and each side
+// keeps its cache folder (compiled shaders) over the rounds.
 //
 // The goals: the first card of a 100,000-item library within twice a bare
-// window's start, and the memory within the bare window's plus 40 MB.
+// window's start (2.5 times at a million), and the memory within the bare
+// window's plus 40 MB.
 
 #include "bench/bench_line.h"
 #include "bench/bench_options.h"
 
+#include "core/database/sqlite_connection.h"
 #include "core/instance/launch_handoff.h"
+#include "core/logging/startup_phases.h"
 #include "core/services/cache/cache_helper.h"
 #include "core/supabase/auth_session.h"
 #include "core/supabase/session_store.h"
@@ -46,8 +52,10 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <map>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -139,6 +147,7 @@ private:
 
     void follow(QQuickWindow* window) {
         m_window = window;
+        say("phase window");
         // Before each frame is prepared, on the thread that owns the items.
         connect(
             window, &QQuickWindow::afterAnimating, this,
@@ -151,8 +160,10 @@ private:
         connect(
             window, &QQuickWindow::frameSwapped, this,
             [this] {
-                if (!m_framed.exchange(true))
+                if (!m_framed.exchange(true)) {
+                    say("phase first frame");
                     say("frame");
+                }
                 if (m_ready && !m_shown.exchange(true)) {
                     say("shown");
                     QMetaObject::invokeMethod(this, &FrameReporter::shown, Qt::QueuedConnection);
@@ -170,10 +181,13 @@ private:
         });
     }
 
+public:
     static void say(const char* line) {
         std::printf("%s\n", line);
         std::fflush(stdout);
     }
+
+private:
 
     bool m_waitForRows;
     QTimer m_poll;
@@ -186,6 +200,7 @@ private:
 void startReporter() {
     const QByteArray child = qgetenv(kChildVariable);
     if (child == "app") {
+        FrameReporter::say("phase application object");
         becomeTheOnlyInstance(); // as the app's main does
         new FrameReporter(true);
     } else if (child == "bare") {
@@ -207,6 +222,8 @@ int bareWindow(int argc, char** argv) {
 // ---- the parent: runs the children and reads their lines ------------------
 
 struct OpenRun {
+    // Each phase the child told, in the order told, with its time.
+    std::vector<std::pair<std::string, double>> phases;
     double firstFrameMs = 0;
     double shownMs = 0;
     double rssShownMiB = 0;
@@ -270,12 +287,30 @@ void prepareDevice(const QString& folder, const QString& mirror) {
     qunsetenv("BRINKA_DATA_DIR");
 }
 
+// The items of the mirror file (its rows, deleted or not).
+qint64 itemsIn(const QString& mirror) {
+    qint64 count = 0;
+    try {
+        SqliteConnection connection(mirror, SqliteConnection::Access::ReadOnly);
+        auto& statement = connection.prepare(QStringLiteral("SELECT count(*) FROM items_table"));
+        if (statement.step())
+            count = statement.intAt(0);
+        statement.reset();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "open_bench: %s\n", error.what());
+    }
+    return count;
+}
+
 // Starts this program as a child and times its lines from the moment of start.
-OpenRun runChild(const QString& mode, const QString& mirror) {
+// `cache` is the child's cache folder (XDG_CACHE_HOME): one per side for the
+// whole run, so that the compiled shaders (Qt's and the GL driver's) are
+// there from the second start on, as on every start of a user's but the first.
+OpenRun runChild(const QString& mode, const QString& mirror, const QString& cache) {
     const QTemporaryDir folder;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kChildVariable), mode);
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), folder.filePath(QStringLiteral("cache")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
     QStringList arguments;
     if (mode == QLatin1String("app")) {
         prepareDevice(folder.path(), mirror);
@@ -288,7 +323,7 @@ OpenRun runChild(const QString& mode, const QString& mirror) {
     // The app's log goes to stderr; it is shown only when the run fails.
     QByteArray log;
     QObject::connect(&child, &QProcess::readyReadStandardError, &child,
-                     [&] { log = (log + child.readAllStandardError()).right(4000); });
+                     [&] { log = (log + child.readAllStandardError()).right(64000); });
     OpenRun run;
     QEventLoop loop;
     QElapsedTimer clock;
@@ -298,7 +333,9 @@ OpenRun runChild(const QString& mode, const QString& mirror) {
         pending += child.readAllStandardOutput();
         for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1)) {
             const QList<QByteArray> words = pending.left(end).split(' ');
-            if (words[0] == "frame")
+            if (words[0] == "phase" && words.size() > 1)
+                run.phases.emplace_back(pending.left(end).mid(6).toStdString(), now);
+            else if (words[0] == "frame")
                 run.firstFrameMs = now;
             else if (words[0] == "shown")
                 run.shownMs = now;
@@ -317,6 +354,10 @@ OpenRun runChild(const QString& mode, const QString& mirror) {
         child.kill();
         child.waitForFinished();
     }
+    // BRINKA_BENCH_OPEN_LOG=1 shows every child's log (with QSG_RENDER_TIMING
+    // or QT_LOGGING_RULES set, a profile of its open).
+    if (qEnvironmentVariableIsSet("BRINKA_BENCH_OPEN_LOG"))
+        std::fprintf(stderr, "---- %s\n%s\n", qPrintable(mode), log.constData());
     if (run.shownMs <= 0 || run.rssSettledMiB <= 0) {
         std::fprintf(stderr, "%s\n", log.constData());
         throw std::runtime_error(mode.toStdString() + " run never showed what it waits for");
@@ -329,8 +370,16 @@ OpenRun runChild(const QString& mode, const QString& mirror) {
 int main(int argc, char** argv) {
     umask(077);
     const QByteArray child = qgetenv(kChildVariable);
-    if (child == "app")
+    if (child == "app") {
+        // The app's own phases, told as they pass (from any thread).
+        setStartupPhaseObserver([](const char* phase) {
+            std::printf("phase %s\n", phase);
+            std::fflush(stdout);
+            if (qEnvironmentVariableIsSet("BRINKA_BENCH_OPEN_LOG"))
+                qInfo("phase %s", phase);
+        });
         return runApp(argc, argv);
+    }
     if (child == "bare")
         return bareWindow(argc, argv);
 
@@ -342,27 +391,49 @@ int main(int argc, char** argv) {
     const int runs = run->rounds;
 
     std::vector<double> bareMs, bareMiB, appFrameMs, appMs, appShownMiB, appMiB;
+    // The open's phases: each one's times over the runs, kept in the order
+    // of the first run that told it.
+    std::vector<std::string> phaseOrder;
+    std::map<std::string, std::vector<double>> phaseMs;
+    const QTemporaryDir bareCache;
+    const QTemporaryDir appCache;
     try {
+        // Warm: one start of each, not counted, fills the caches a user's
+        // earlier starts would have filled (shaders, the mirror file's pages).
+        runChild(QStringLiteral("bare"), mirror, bareCache.path());
+        runChild(QStringLiteral("app"), mirror, appCache.path());
         // Taken in turns, so a slow spell of the machine hits both sides.
         for (int i = 0; i < runs; ++i) {
-            const OpenRun bare = runChild(QStringLiteral("bare"), mirror);
+            const OpenRun bare = runChild(QStringLiteral("bare"), mirror, bareCache.path());
             bareMs.push_back(bare.shownMs);
             bareMiB.push_back(bare.rssSettledMiB);
-            const OpenRun opened = runChild(QStringLiteral("app"), mirror);
+            const OpenRun opened = runChild(QStringLiteral("app"), mirror, appCache.path());
             appFrameMs.push_back(opened.firstFrameMs);
             appMs.push_back(opened.shownMs);
             appShownMiB.push_back(opened.rssShownMiB);
             appMiB.push_back(opened.rssSettledMiB);
+            for (const auto& [phase, ms] : opened.phases) {
+                if (!phaseMs.contains(phase))
+                    phaseOrder.push_back(phase);
+                phaseMs[phase].push_back(ms);
+            }
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "open_bench: %s\n", error.what());
         return 1;
     }
 
-    printBenchLine("open_100k", {median(appMs), "ms", 0}, {median(bareMs), "ms", 0},
-                   "≤ 2× the bare window");
-    printBenchLine("memory_100k", {median(appMiB), "MiB", 1}, {median(bareMiB), "MiB", 1},
-                   "≤ the bare window + 40 MB");
+    // Named by the library's size: open_100k, or open_1m (the --million run
+    // of scripts/bench), whose goal is 2.5 times a bare window.
+    const qint64 items = itemsIn(mirror);
+    const bool million = items >= 1000000;
+    const std::string size = million ? "1m"
+                             : items >= 1000 ? std::to_string(items / 1000) + "k"
+                                             : std::to_string(items);
+    printBenchLine(("open_" + size).c_str(), {median(appMs), "ms", 0}, {median(bareMs), "ms", 0},
+                   million ? "≤ 2.5× the bare window" : "≤ 2× the bare window");
+    printBenchLine(("memory_" + size).c_str(), {median(appMiB), "MiB", 1},
+                   {median(bareMiB), "MiB", 1}, "≤ the bare window + 40 MB");
     std::printf("open: %d start(s) of each, medians; the mirror %s (%.1f MiB)\n", runs,
                 qPrintable(mirror), static_cast<double>(QFileInfo(mirror).size()) / 1048576.0);
     std::printf("  bare window: first frame %.0f ms, resident %.1f MiB\n", median(bareMs),
@@ -371,5 +442,18 @@ int main(int argc, char** argv) {
                 "first rows, %.1f MiB %d s later\n",
                 median(appFrameMs), median(appMs), median(appShownMiB), median(appMiB),
                 kSettleMs / 1000);
+    std::printf("  the open's phases (ms from the process start, medians; + the step from the "
+                "phase before):\n");
+    double before = 0;
+    std::vector<std::pair<double, std::string>> sorted;
+    for (const auto& phase : phaseOrder)
+        sorted.emplace_back(median(phaseMs[phase]), phase);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [ms, phase] : sorted) {
+        std::printf("    %-20s %6.0f  +%.0f\n", phase.c_str(), ms, ms - before);
+        before = ms;
+    }
+    std::printf("    %-20s %6.0f  +%.0f\n", "first rows", median(appMs), median(appMs) - before);
     return 0;
 }

@@ -147,16 +147,28 @@ FocusScope {
     // Both live in the window's overlay, above every dialog and sheet (which
     // are popups there): an outdated build is blocked whatever is open, and
     // a toast is never hidden under a dialog's barrier.
-    ForceUpdateOverlay {
-        id: overlay
+    // The overlay is made only while an update is required.
+    ComponentSlot {
+        id: forceUpdate
         objectName: "forceUpdateOverlay"
         parent: root.Window.window ? root.Window.window.Overlay.overlay as Item : root
         anchors.fill: parent
         z: 10000
         visible: root.forceUpdateRequired
-        blurSource: stack
+        active: root.forceUpdateRequired
+        fillsWidth: true
+        fillsHeight: true
         LayoutMirroring.enabled: LanguageManager.isAr
         LayoutMirroring.childrenInherit: true
+        sourceComponent: Component {
+            ForceUpdateOverlay {}
+        }
+    }
+    Binding {
+        target: forceUpdate.item
+        property: "blurSource"
+        value: stack
+        when: forceUpdate.item !== null
     }
 
     ToastHost {

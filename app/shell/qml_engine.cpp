@@ -1,6 +1,7 @@
 #include "shell/qml_engine.h"
 
 #include "core/logging/log_categories.h"
+#include "core/router/app_router.h"
 #include "core/theme/app_fonts.h"
 #include "core/ui/icon_image_provider.h"
 #include "core/ui/image_cache.h"
@@ -23,12 +24,36 @@ Q_IMPORT_QML_PLUGIN(Brinka_AppPlugin)
 
 namespace brinka {
 
-void setupQmlEngine(QQmlEngine& engine) {
+namespace {
+
+void warnNotLoaded(const QStringList& files) {
+    for (const auto& file : files)
+        qCWarning(lcShell).noquote() << QStringLiteral("font not loaded: ") + file;
+}
+
+} // namespace
+
+void loadDisplayFontsWhenShown() {
+    auto& router = AppRouter::instance();
+    const auto loadIfShown = [&router] {
+        for (const auto& location : router.stack()) {
+            if (router.routeOf(location).name() == QLatin1String("/onboarding")) {
+                warnNotLoaded(loadDisplayFonts());
+                return;
+            }
+        }
+    };
+    loadIfShown();
+    QObject::connect(&router, &AppRouter::stackChanged, &router, loadIfShown);
+}
+
+void setupQmlEngine(QQmlEngine& engine, AppFonts fonts) {
     static bool fontsLoaded = false;
     if (!fontsLoaded) {
         fontsLoaded = true;
-        for (const auto& file : loadAppFonts())
-            qCWarning(lcShell).noquote() << QStringLiteral("font not loaded: ") + file;
+        warnNotLoaded(loadAppFonts());
+        if (fonts == AppFonts::All)
+            warnNotLoaded(loadDisplayFonts());
     }
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.addImageProvider(QStringLiteral("icon"), new IconImageProvider());

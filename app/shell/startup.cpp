@@ -6,6 +6,7 @@
 #include "core/database/app_database.h"
 #include "core/di/service_registry.h"
 #include "core/instance/launch_handoff.h"
+#include "core/logging/startup_phases.h"
 #include "core/router/app_router.h"
 #include "core/services/cache/cache_helper.h"
 #include "core/services/configs/logic/configs_cubit.h"
@@ -92,15 +93,30 @@ int runApp(int argc, char** argv) {
         return 1;
     }
     AppEnv::set(*env);
+    markStartupPhase("environment");
+
+    // The scene graph's atlas holds the small images drawn (icons, marks, a
+    // few dozen of them): 512 pixels square is a quarter of its default
+    // 2048 x 1024 (8 MiB of graphics memory otherwise); larger images get
+    // textures of their own either way. A value set outside wins.
+    if (!qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") &&
+        !qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT")) {
+        qputenv("QSG_ATLAS_WIDTH", "512");
+        qputenv("QSG_ATLAS_HEIGHT", "512");
+    }
 
     QGuiApplication app(argc, argv);
+    markStartupPhase("application");
 
     auto client = startServices();
     startSyncScheduler(app);
+    markStartupPhase("services");
 
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QQmlApplicationEngine engine;
-    setupQmlEngine(engine);
+    // The onboarding page's display faces only when it shows.
+    setupQmlEngine(engine, AppFonts::TextFaces);
+    markStartupPhase("engine");
     // The first location: a deep link from the command line or a "brinka://"
     // address, else "/home"; the guard decides from there.
     // Links that save or show an item are the capture's, at the first
@@ -110,6 +126,7 @@ int runApp(int argc, char** argv) {
     auto& capture = LinkCapture::instance();
     capture.follow(sl().get<ItemsCubit>());
     const bool captured = capture.take(options.startLocation);
+    loadDisplayFontsWhenShown();
     AppRouter::instance().start(startLocationFrom(captured ? QString() : options.startLocation));
     setLaunchLocationTaker(
         [&capture](const QString& location, bool* raise) { return capture.take(location, raise); });
@@ -117,6 +134,7 @@ int runApp(int argc, char** argv) {
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
         [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/Brinka/App/AppEntry.qml")));
+    markStartupPhase("shell");
     return QGuiApplication::exec();
 }
 

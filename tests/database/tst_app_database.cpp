@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimeZone>
 #include <algorithm>
+#include <mutex>
 
 using namespace brinka;
 using namespace brinka::testing;
@@ -239,13 +240,41 @@ private slots:
     }
 
     void jobsRunInIssueOrder() {
-        // Nothing is awaited until the end: the jobs are queued by the calls.
+        // Nothing is awaited until the end: the jobs are queued by the calls,
+        // and a read (on its own connection) sees the writes queued before it.
         auto write = ItemsTable(db()).upsertItems(companions({{"a", 1}, {"b", 2}}));
         auto remove = ItemsTable(db()).hardDeleteItems({QStringLiteral("a")});
         auto read = ItemsTable(db()).getItems();
         QCOMPARE(idsOf(settle(std::move(read))), QStringList{QStringLiteral("b")});
         settle(std::move(write));
         settle(std::move(remove));
+    }
+
+    // The list's reads have a connection of their own: a job queued after a
+    // read does not hold it up, one queued before it does, and a read
+    // cannot write.
+    void readsWaitOnlyForEarlierJobs() {
+        settle(ItemsTable(db()).upsertItems(companions({{"a", 1}, {"b", 2}})));
+        std::mutex gate;
+        gate.lock();
+        auto before = ItemsTable(db()).getFirstItems(std::nullopt, 10);
+        auto blocking = db().run<void>([&gate](SqliteConnection&) {
+            const std::lock_guard held(gate); // until the test opens it
+        });
+        auto after = ItemsTable(db()).getFirstItems(std::nullopt, 10);
+        QCOMPARE(idsOf(settle(std::move(before)).rows),
+                 (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
+        QTest::qWait(50);
+        QVERIFY(!after.isReady());
+        gate.unlock();
+        QCOMPARE(settle(std::move(after)).total, 2);
+        settle(std::move(blocking));
+
+        const std::function<void(SqliteConnection&)> write = [](SqliteConnection& c) {
+            c.execute(QStringLiteral("DELETE FROM items_table"));
+        };
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, settle(db().read<void>(write)));
+        QCOMPARE(settle(ItemsTable(db()).getFirstItems(std::nullopt, 10)).total, 2);
     }
 
     void getItemsFilters_data() {

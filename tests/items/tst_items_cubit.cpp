@@ -95,11 +95,18 @@ private slots:
         settle(cubit().initTask());
 
         // The empty local read equals the start state and is not announced.
-        const QList<Published> expected{{UiStatus::loading, -1},
-                                        {UiStatus::success, 30},
-                                        {UiStatus::success, 60},
-                                        {UiStatus::success, 65}};
-        QCOMPARE(m_published, expected);
+        // Then the list grows with the pages stored: the list's reads have
+        // their own connection, so a read may already see the page stored
+        // after the one that asked for it (30 and 60 may be one step).
+        QVERIFY(m_published.size() >= 2);
+        QCOMPARE(m_published.first(), (Published{UiStatus::loading, -1}));
+        QCOMPARE(m_published.last(), (Published{UiStatus::success, 65}));
+        for (qsizetype i = 1; i < m_published.size(); ++i) {
+            QCOMPARE(m_published[i].status, UiStatus::success);
+            QVERIFY(QList<qsizetype>({30, 60, 65}).contains(m_published[i].count));
+            if (i > 1)
+                QVERIFY(m_published[i].count > m_published[i - 1].count);
+        }
         // Each page starts after the last row of the one before.
         QCOMPARE(remote().pageAfter, (QStringList{"", "36", "6"}));
         QCOMPARE(localItems().size(), 65);

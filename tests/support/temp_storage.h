@@ -30,10 +30,11 @@ public:
 
     // Returns once every job handed to the database before has run and the
     // code that awaited it has gone on: the database runs its jobs in order,
-    // one at a time.
+    // one at a time, and its reads in order on their own thread.
     void settleDatabase() const {
         const std::function<void(SqliteConnection&)> nothing = [](SqliteConnection&) {};
         settle(m_database->run<void>(nothing));
+        settle(m_database->read<void>(nothing));
     }
 
 private:

@@ -19,7 +19,10 @@ AppDatabase::AppDatabase(QString filePath, QList<SchemaPart> parts)
       m_worker(std::make_unique<DatabaseWorker>()) {}
 
 AppDatabase::~AppDatabase() {
-    m_worker.reset(); // runs what is still queued, then stops the thread
+    // Each runs what is still queued, then stops its thread; reads may wait
+    // for jobs of the other queue, which therefore ends first.
+    m_worker.reset();
+    m_reader.reset();
 }
 
 QString AppDatabase::defaultFilePath() {
@@ -36,12 +39,51 @@ SqliteConnection& AppDatabase::connection() {
         auto connection = std::make_unique<SqliteConnection>(m_filePath);
         m_rebuiltTables = prepareSchema(*connection, m_parts);
         m_connection = std::move(connection);
+        m_opened = true;
     }
     return *m_connection;
 }
 
+SqliteConnection& AppDatabase::readConnection() {
+    if (!m_reading)
+        m_reading = std::make_unique<SqliteConnection>(m_filePath,
+                                                       SqliteConnection::Access::ReadOnly);
+    return *m_reading;
+}
+
+bool AppDatabase::inMemory() const {
+    return m_filePath.isEmpty() || m_filePath == QLatin1String(":memory:") ||
+           m_filePath.startsWith(QLatin1String("file::memory:"));
+}
+
 void AppDatabase::post(std::function<void()> job) {
-    m_worker->post(std::move(job));
+    // Numbered as queued, under one lock: the numbers follow the queue.
+    const std::lock_guard lock(m_order);
+    const quint64 number = ++m_issued;
+    m_worker->post([this, number, job = std::move(job)] {
+        job(); // catches what its work throws
+        {
+            const std::lock_guard done(m_order);
+            m_done = number;
+        }
+        m_jobDone.notify_all();
+    });
+}
+
+quint64 AppDatabase::issuedJobs() {
+    const std::lock_guard lock(m_order);
+    return m_issued;
+}
+
+void AppDatabase::postRead(std::function<void()> job, quint64 after) {
+    std::call_once(m_readerMade, [this] { m_reader = std::make_unique<DatabaseWorker>(); });
+    m_reader->post([this, after, job = std::move(job)] {
+        {
+            std::unique_lock lock(m_order);
+            m_jobDone.wait(lock, [this, after] { return m_done >= after; });
+        }
+        job();
+    });
 }
 
 QCoro::Task<> AppDatabase::nothingToDo() {

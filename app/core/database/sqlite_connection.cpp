@@ -24,10 +24,12 @@ const char* const kJournalSettings = "PRAGMA journal_mode = WAL; PRAGMA synchron
                                      "PRAGMA journal_size_limit = 4194304";
 } // namespace
 
-SqliteConnection::SqliteConnection(const QString& filePath) {
-    const int rc =
-        sqlite3_open_v2(filePath.toUtf8().constData(), &m_db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+SqliteConnection::SqliteConnection(const QString& filePath, Access access)
+    : m_readOnly(access == Access::ReadOnly) {
+    const int flags = (m_readOnly ? SQLITE_OPEN_READONLY
+                                  : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                      SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(filePath.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message =
             m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -45,8 +47,10 @@ SqliteConnection::SqliteConnection(const QString& filePath) {
             QStringLiteral("Cannot open %1: SQLite has no full-text search").arg(filePath),
             SQLITE_ERROR);
     }
+    // The writer chose the journal; a reader only follows it.
     try {
-        execute(QString::fromLatin1(kJournalSettings));
+        if (!m_readOnly)
+            execute(QString::fromLatin1(kJournalSettings));
     } catch (...) {
         sqlite3_close(m_db);
         m_db = nullptr;

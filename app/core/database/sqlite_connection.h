@@ -14,11 +14,16 @@ namespace brinka {
 // it is used by one thread at a time.
 class SqliteConnection {
 public:
-    // Opens (creating if needed) the file. Throws DatabaseError.
-    explicit SqliteConnection(const QString& filePath);
+    enum class Access { ReadWrite, ReadOnly };
+
+    // Opens (creating if needed) the file; a read-only connection opens a
+    // file that exists and never writes it. Throws DatabaseError.
+    explicit SqliteConnection(const QString& filePath, Access access = Access::ReadWrite);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    [[nodiscard]] bool isReadOnly() const { return m_readOnly; }
 
     // Runs statements without parameters (schema changes, pragmas).
     void execute(const QString& sql);
@@ -26,9 +31,10 @@ public:
     SqliteStatement& prepare(const QString& sql);
 
     // Runs body inside one transaction: committed when it returns, rolled
-    // back when it throws (and the exception passed on).
+    // back when it throws (and the exception passed on). On a read-only
+    // connection it is a read transaction: what body reads is one snapshot.
     template <typename Body> void transaction(Body&& body) {
-        prepare(QStringLiteral("BEGIN IMMEDIATE")).run();
+        prepare(m_readOnly ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")).run();
         try {
             body();
         } catch (...) {
@@ -70,6 +76,7 @@ private:
     void rollback() noexcept;
 
     sqlite3* m_db = nullptr;
+    bool m_readOnly = false;
     std::map<QString, std::unique_ptr<SqliteStatement>> m_statements;
 };
 

@@ -78,6 +78,10 @@ BrinkaTestCase {
         const page = waitForItem(win, "homeLayouts")
         const homePage = page.parent
         tryVerify(() => homePage.logic.libraryStarted, 3000)
+        // The library starts as the page is made, before its layout has a
+        // width: the layout of the window's size, drawn.
+        tryVerify(() => page.item !== null, 3000)
+        waitForRendering(page.item)
         // An empty library stays in its first state.
         // A large library shows its first page.
         const expected = Math.min((rows || []).length, 200)
@@ -293,7 +297,9 @@ BrinkaTestCase {
         verify(!view.selection.selectMode)
         compare(findByName(home.win.contentItem, "actionButton"), null, "no confirmation")
         tryCompare(Items.items, "count", 0)
-        compare(Library.bulkDeletes, [["3", "1", "2"]])
+        // The list may read the mirror's change before the backend's call is
+        // recorded: the list's reads have their own connection.
+        tryVerify(() => JSON.stringify(Library.bulkDeletes) === JSON.stringify([["3", "1", "2"]]))
     }
 
     function test_bulkMoveKeepsSelectionOnCancelAndClearsOnSuccess() {
@@ -396,12 +402,14 @@ BrinkaTestCase {
         verify(!overlap(area, button), "the chips run under the search button")
         compare(area.contentWidth, chips.width)
         // The chip seen first is the first one: at the start edge of the area.
-        const areaRect = rectIn(area, home.win.contentItem)
-        const firstRect = rectIn(findByName(chips, "categoryTab_all_bookmarks"), home.win.contentItem)
-        if (data.lang === "ar")
-            verify(Math.abs(firstRect.x + firstRect.width - (areaRect.x + areaRect.width)) < 1)
-        else
-            verify(Math.abs(firstRect.x - areaRect.x) < 1)
+        const first = findByName(chips, "categoryTab_all_bookmarks")
+        const atStartEdge = () => {
+            const areaRect = rectIn(area, home.win.contentItem)
+            const firstRect = rectIn(first, home.win.contentItem)
+            return data.lang === "ar" ? Math.abs(firstRect.x + firstRect.width - (areaRect.x + areaRect.width)) < 1
+                                      : Math.abs(firstRect.x - areaRect.x) < 1
+        }
+        tryVerify(atStartEdge, 2000, "the first chip is not at the start edge")
         LanguageManager.changeAppLang("en")
     }
 

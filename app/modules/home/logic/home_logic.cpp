@@ -1,6 +1,7 @@
 #include "modules/home/logic/home_logic.h"
 
 #include "core/di/service_registry.h"
+#include "core/router/app_router.h"
 #include "core/services/configs/logic/configs_cubit.h"
 #include "core/supabase/supabase_client.h"
 #include "modules/auth/data/auth_repo.h"
@@ -43,6 +44,12 @@ void HomeLogic::start() {
         cubit->getPinnedCollections();
 }
 
+void HomeLogic::classBegin() {
+    const auto& router = AppRouter::instance();
+    if (router.routeOf(router.location()).name() == QLatin1String("/home"))
+        startLibrary();
+}
+
 void HomeLogic::startLibrary() {
     auto* cubit = items();
     if (!cubit || m_libraryStarted)
@@ -53,9 +60,22 @@ void HomeLogic::startLibrary() {
     cubit->applyStartFilter(interest && interest->id ? QVariant(*interest->id) : QVariant());
     m_libraryStarted = true;
     emit libraryStartedChanged();
-    // Links an import (or a run cut short) left unchecked are taken up again.
-    if (m_checks)
+    // Links an import (or a run cut short) left unchecked are taken up again,
+    // once the first rows are read: the walk's count is no part of the open.
+    if (!m_checks)
+        return;
+    if (cubit->listRead()) {
         m_checks->start();
+        return;
+    }
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(cubit, &ItemsCubit::listReadChanged, this, [this, once, cubit] {
+        if (!cubit->listRead())
+            return;
+        disconnect(*once);
+        if (m_checks)
+            m_checks->start();
+    });
 }
 
 } // namespace brinka

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
@@ -18,8 +19,9 @@ class ItemsCubit;
 // What the home page sets going: the session check, the pinned collections,
 // the first load of the library, and a reload of the items whenever their
 // filter changes.
-class HomeLogic : public QObject {
+class HomeLogic : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(bool libraryStarted READ libraryStarted NOTIFY libraryStartedChanged)
 public:
@@ -32,10 +34,18 @@ public:
     // On opening the page: checks the session and asks for the pinned
     // collections.
     Q_INVOKABLE void start();
-    // Once the page has been drawn: the start filter (the collection of
-    // interest, every category, no search), a load, and from then on a new
-    // load after every change of the filter.
+    // As the page is made (or once it is on top): the start filter (the
+    // collection of interest, every category, no search), a load, and from
+    // then on a new load after every change of the filter; the check of
+    // unchecked links once the first rows are read.
     Q_INVOKABLE void startLibrary();
+
+    // Made by a page that is the router's top: its library starts at once,
+    // so that the first page is read while the rest of the window is made
+    // and the first frame shows rows. Under another page it waits for
+    // startLibrary().
+    void classBegin() override;
+    void componentComplete() override {}
 
 signals:
     void libraryStartedChanged();

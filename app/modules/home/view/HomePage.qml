@@ -24,9 +24,12 @@ Item {
     HomeLogic { id: logic }
     LibraryShortcuts {}
 
+    // The library starts as the logic is made when the page is on top (its
+    // first page is read while the rest of the window is made); under
+    // another page (a deep link opened over it) it waits until the page is
+    // on top and drawn: its start filter would replace the one of the page
+    // on top.
     Component.onCompleted: logic.start()
-
-    // The library loads once the page has been drawn.
     Connections {
         target: root.Window.window
         enabled: !logic.libraryStarted && root.active

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Brinka.Core
@@ -11,6 +13,21 @@ Rectangle {
     id: root
 
     color: AppColors.sidebar
+    // The collection tree (and its load) comes after the window's first
+    // frame: the library's first rows are drawn without waiting for it.
+    property bool treeWanted: false
+
+    Connections {
+        target: root.Window.window
+        enabled: !root.treeWanted
+        function onFrameSwapped() { root.treeWanted = true }
+    }
+    // A window that draws nothing yet (hidden at start) has it soon anyway.
+    Timer {
+        interval: 1000
+        running: !root.treeWanted
+        onTriggered: root.treeWanted = true
+    }
 
     NestedCollectionsController {
         id: sidebarController
@@ -44,10 +61,17 @@ Rectangle {
             vertical: true
             spacing: 4
         }
-        NestedCollections {
+        ComponentSlot {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            controller: sidebarController
+            fillsWidth: true
+            fillsHeight: true
+            active: root.treeWanted
+            sourceComponent: Component {
+                NestedCollections {
+                    controller: sidebarController
+                }
+            }
         }
         Rectangle {
             Layout.fillWidth: true

@@ -63,21 +63,50 @@ Rectangle {
         anchors.bottom: parent.bottom
         currentIndex: root.currentIndex
 
-        CollectionsPage {
-            objectName: "mobileCollectionsPage"
-            controller: navCollectionsController
+        // Each page is made the first time it is shown, and kept from then on.
+        ComponentSlot {
+            fillsWidth: true
+            fillsHeight: true
+            active: root.currentIndex === 0 || item !== null
+            sourceComponent: Component {
+                CollectionsPage {
+                    objectName: "mobileCollectionsPage"
+                    controller: navCollectionsController
+                }
+            }
         }
-        LibraryPage {
-            objectName: "mobileLibraryPage"
+        ComponentSlot {
+            fillsWidth: true
+            fillsHeight: true
+            active: root.currentIndex === 1 || item !== null
+            sourceComponent: Component {
+                LibraryPage {
+                    objectName: "mobileLibraryPage"
+                }
+            }
         }
         Item {}
-        MSharedPage {
-            objectName: "mobileSharedPage"
+        ComponentSlot {
+            fillsWidth: true
+            fillsHeight: true
+            active: root.currentIndex === 3 || item !== null
+            sourceComponent: Component {
+                MSharedPage {
+                    objectName: "mobileSharedPage"
+                }
+            }
         }
-        Item {
-            ProfilePage {
-                anchors.fill: parent
-                anchors.bottomMargin: 96
+        ComponentSlot {
+            fillsWidth: true
+            fillsHeight: true
+            active: root.currentIndex === 4 || item !== null
+            sourceComponent: Component {
+                Item {
+                    ProfilePage {
+                        anchors.fill: parent
+                        anchors.bottomMargin: 96
+                    }
+                }
             }
         }
     }

@@ -284,10 +284,16 @@ bool findsMany(SqliteConnection& connection, const std::optional<ItemsFilterMode
 // Above this many candidates a search walks the list's order.
 constexpr qint64 kBroadSearch = 2000;
 
+bool isSearch(const std::optional<ItemsFilterModel>& filter) {
+    return filter && filter->searchQ && !filter->searchQ->isEmpty();
+}
+
 // A search reads items_search: rows a bulk load left out of it go in first.
+// The list's read-only connection cannot add them: its reads are preceded
+// by catchUpBeforeSearch on the writer.
 void indexBeforeSearch(SqliteConnection& connection,
                        const std::optional<ItemsFilterModel>& filter) {
-    if (filter && filter->searchQ && !filter->searchQ->isEmpty())
+    if (isSearch(filter) && !connection.isReadOnly())
         ensureSearchIndexed(connection);
 }
 
@@ -536,9 +542,16 @@ QCoro::Task<int> ItemsTable::countUncheckedWithoutDetails() {
     });
 }
 
+QCoro::Task<> ItemsTable::catchUpBeforeSearch(const std::optional<ItemsFilterModel>& filter) {
+    if (!isSearch(filter))
+        return AppDatabase::nothingToDo();
+    return m_db.run<void>([](SqliteConnection& c) { ensureSearchIndexed(c); });
+}
+
 QCoro::Task<QList<ItemRow>> ItemsTable::getItems(std::optional<ItemsFilterModel> filter,
                                                  std::optional<ItemsKey> after, int limit) {
-    return m_db.run<QList<ItemRow>>(
+    co_await catchUpBeforeSearch(filter);
+    co_return co_await m_db.read<QList<ItemRow>>(
         [filter = std::move(filter), after = std::move(after), limit](SqliteConnection& c) {
             return queryItems(c, filter, after, limit);
         });
@@ -546,7 +559,9 @@ QCoro::Task<QList<ItemRow>> ItemsTable::getItems(std::optional<ItemsFilterModel>
 
 QCoro::Task<ItemRowsPage> ItemsTable::getFirstItems(std::optional<ItemsFilterModel> filter,
                                                     int limit) {
-    return m_db.run<ItemRowsPage>([filter = std::move(filter), limit](SqliteConnection& c) {
+    co_await catchUpBeforeSearch(filter);
+    co_return co_await m_db.read<ItemRowsPage>([filter = std::move(filter),
+                                                limit](SqliteConnection& c) {
         // One read transaction: the count and the rows agree.
         ItemRowsPage page;
         c.transaction([&] {

@@ -152,6 +152,10 @@ public:
     static void rekey(SqliteConnection& connection, const QString& from, const QString& to);
 
 private:
+    // Before a search reads on the list's connection: the rows a bulk load
+    // left out of the search index go in, on the writer.
+    QCoro::Task<> catchUpBeforeSearch(const std::optional<ItemsFilterModel>& filter);
+
     AppDatabase& m_db;
 };
 

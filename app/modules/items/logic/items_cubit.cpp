@@ -1,6 +1,7 @@
 #include "modules/items/logic/items_cubit.h"
 
 #include "core/logging/log_categories.h"
+#include "core/logging/startup_phases.h"
 
 #include "modules/items/data/items_outbox.h"
 
@@ -264,6 +265,7 @@ void ItemsCubit::showList(QList<ItemModel> rows, int total) {
     next.total = total;
     next.listRead = true;
     publish(std::move(next));
+    markStartupPhase("first page");
 }
 
 // The next page goes after the rows held, in place: neither the state's rows

@@ -42,8 +42,19 @@ ProfileCard {
     DuplicatesModel {
         id: duplicates
     }
+    // Counted only while the card is shown: the scan reads every row.
+    function countIfShown() {
+        if (root.visible)
+            duplicates.reload()
+    }
+    // Once the card has its place (a hidden page's card is not counted).
+    Timer {
+        id: countLater
+        interval: 0
+        onTriggered: root.countIfShown()
+    }
     Component.onCompleted: {
-        duplicates.reload()
+        countLater.start()
         root.takeDroppedFile()
     }
     // A bookmark file dropped on the library: its preview, as if chosen here.
@@ -58,7 +69,7 @@ ProfileCard {
             root.takeDroppedFile()
         }
     }
-    onVisibleChanged: if (visible) duplicates.reload()
+    onVisibleChanged: root.countIfShown()
 
     Loader {
         id: openDialog

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Brinka.Core
@@ -8,19 +10,30 @@ import Brinka.Profile
 Item {
     id: root
 
-    readonly property bool menuOpen: menu.opened
+    // The menu is made the first time it opens.
+    property Popup menu: null
+    readonly property bool menuOpen: root.menu ? root.menu.opened : false
 
+    function openMenu() {
+        if (!root.menu)
+            root.menu = menuComponent.createObject(root) as Popup
+        root.menu.open()
+    }
+    function closeMenu() {
+        if (root.menu)
+            root.menu.close()
+    }
     // Asks first: about the changes not sent yet when some wait, else the
     // usual confirmation.
     function signOut() {
-        menu.close()
+        root.closeMenu()
         unsent.ask(() => Dialogs.showAlertDialog(DialogType.Logout)).then(function(confirmed) {
             if (confirmed === true)
                 info.signOut()
         })
     }
     function openProfile() {
-        menu.close()
+        root.closeMenu()
         AppRouter.push("/profile")
     }
 
@@ -45,13 +58,13 @@ Item {
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
-            onClicked: menu.opened ? menu.close() : menu.open()
+            onClicked: root.menuOpen ? root.closeMenu() : root.openMenu()
         }
         // Tab reaches it; Enter or Space opens the menu.
         activeFocusOnTab: true
-        Keys.onReturnPressed: menu.open()
-        Keys.onEnterPressed: menu.open()
-        Keys.onSpacePressed: menu.open()
+        Keys.onReturnPressed: root.openMenu()
+        Keys.onEnterPressed: root.openMenu()
+        Keys.onSpacePressed: root.openMenu()
         FocusRing {
             anchors.fill: parent
             anchors.margins: -3
@@ -60,81 +73,83 @@ Item {
         }
     }
 
-    Popup {
-        id: menu
-        y: root.height + 6
-        x: LanguageManager.isAr ? 0 : root.width - width
-        width: 260
-        padding: 6
-        focus: true
-        background: Rectangle {
-            radius: 14
-            color: AppColors.surface
-            border.width: 1
-            border.color: AppColors.faintBorder
-        }
-        contentItem: Column {
-            spacing: 2
-            LayoutMirroring.enabled: LanguageManager.isAr
-            LayoutMirroring.childrenInherit: true
+    Component {
+        id: menuComponent
+        Popup {
+            y: root.height + 6
+            x: LanguageManager.isAr ? 0 : root.width - width
+            width: 260
+            padding: 6
+            focus: true
+            background: Rectangle {
+                radius: 14
+                color: AppColors.surface
+                border.width: 1
+                border.color: AppColors.faintBorder
+            }
+            contentItem: Column {
+                spacing: 2
+                LayoutMirroring.enabled: LanguageManager.isAr
+                LayoutMirroring.childrenInherit: true
 
-            // The header entry: avatar, name and e-mail.
-            ProfileMenuEntry {
-                objectName: "profileMenuHeader"
-                width: parent.width
-                height: 64
-                onTapped: root.openProfile()
-                ProfileAvatar {
-                    anchors.verticalCenter: parent.verticalCenter
-                    size: 40
-                    avatar: info.avatar
-                    initial: info.initial
-                }
-                Column {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 180
-                    AppText {
-                        objectName: "profileMenuName"
-                        width: parent.width
-                        text: info.fullName
-                        textStyle: AppTextStyles.subtitle
-                        elide: Text.ElideRight
-                        wrapMode: Text.NoWrap
+                // The header entry: avatar, name and e-mail.
+                ProfileMenuEntry {
+                    objectName: "profileMenuHeader"
+                    width: parent.width
+                    height: 64
+                    onTapped: root.openProfile()
+                    ProfileAvatar {
+                        anchors.verticalCenter: parent.verticalCenter
+                        size: 40
+                        avatar: info.avatar
+                        initial: info.initial
                     }
-                    AppText {
-                        width: parent.width
-                        text: info.email
-                        textStyle: AppTextStyles.label
-                        color: AppColors.muted
-                        elide: Text.ElideRight
-                        wrapMode: Text.NoWrap
+                    Column {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 180
+                        AppText {
+                            objectName: "profileMenuName"
+                            width: parent.width
+                            text: info.fullName
+                            textStyle: AppTextStyles.subtitle
+                            elide: Text.ElideRight
+                            wrapMode: Text.NoWrap
+                        }
+                        AppText {
+                            width: parent.width
+                            text: info.email
+                            textStyle: AppTextStyles.label
+                            color: AppColors.muted
+                            elide: Text.ElideRight
+                            wrapMode: Text.NoWrap
+                        }
                     }
                 }
-            }
-            Rectangle {
-                width: parent.width
-                height: 1
-                color: AppColors.faintBorder
-            }
-            ProfileMenuEntry {
-                objectName: "profileMenuProfile"
-                width: parent.width
-                onTapped: root.openProfile()
-                IconAction {
-                    anchors.verticalCenter: parent.verticalCenter
-                    iconPath: "assets/icons/user.svg"
-                    label: Tr.t("profile")
+                Rectangle {
+                    width: parent.width
+                    height: 1
+                    color: AppColors.faintBorder
                 }
-            }
-            ProfileMenuEntry {
-                objectName: "signOutButton"
-                width: parent.width
-                onTapped: root.signOut()
-                IconAction {
-                    anchors.verticalCenter: parent.verticalCenter
-                    iconPath: "assets/icons/logout.svg"
-                    label: Tr.t("logout")
-                    color: AppColors.danger
+                ProfileMenuEntry {
+                    objectName: "profileMenuProfile"
+                    width: parent.width
+                    onTapped: root.openProfile()
+                    IconAction {
+                        anchors.verticalCenter: parent.verticalCenter
+                        iconPath: "assets/icons/user.svg"
+                        label: Tr.t("profile")
+                    }
+                }
+                ProfileMenuEntry {
+                    objectName: "signOutButton"
+                    width: parent.width
+                    onTapped: root.signOut()
+                    IconAction {
+                        anchors.verticalCenter: parent.verticalCenter
+                        iconPath: "assets/icons/logout.svg"
+                        label: Tr.t("logout")
+                        color: AppColors.danger
+                    }
                 }
             }
         }
