@@ -26,9 +26,9 @@ const char* const kJournalSettings = "PRAGMA journal_mode = WAL; PRAGMA synchron
 
 SqliteConnection::SqliteConnection(const QString& filePath, Access access)
     : m_readOnly(access == Access::ReadOnly) {
-    const int flags = (m_readOnly ? SQLITE_OPEN_READONLY
-                                  : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
-                      SQLITE_OPEN_NOMUTEX;
+    const int flags =
+        (m_readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+        SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(filePath.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message =

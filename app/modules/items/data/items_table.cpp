@@ -5,12 +5,12 @@
 
 #include "core/database/folding_tokenizer.h"
 #include "core/database/sqlite_connection.h"
-#include "modules/items/data/items_schema.h"
 #include "core/database/sqlite_statement.h"
 #include "core/database/table_json.h"
 #include "core/helpers/json_read.h"
 #include "core/helpers/text_folding.h"
 #include "core/helpers/url_normalization.h"
+#include "modules/items/data/items_schema.h"
 
 #include <QRegularExpression>
 #include <QStringBuilder>
@@ -551,17 +551,17 @@ QCoro::Task<> ItemsTable::catchUpBeforeSearch(const std::optional<ItemsFilterMod
 QCoro::Task<QList<ItemRow>> ItemsTable::getItems(std::optional<ItemsFilterModel> filter,
                                                  std::optional<ItemsKey> after, int limit) {
     co_await catchUpBeforeSearch(filter);
-    co_return co_await m_db.read<QList<ItemRow>>(
-        [filter = std::move(filter), after = std::move(after), limit](SqliteConnection& c) {
-            return queryItems(c, filter, after, limit);
-        });
+    // Named: g++ 12 destroys a prvalue lambda's captures twice in co_await.
+    auto read = [filter = std::move(filter), after = std::move(after), limit](SqliteConnection& c) {
+        return queryItems(c, filter, after, limit);
+    };
+    co_return co_await m_db.read<QList<ItemRow>>(read);
 }
 
 QCoro::Task<ItemRowsPage> ItemsTable::getFirstItems(std::optional<ItemsFilterModel> filter,
                                                     int limit) {
     co_await catchUpBeforeSearch(filter);
-    co_return co_await m_db.read<ItemRowsPage>([filter = std::move(filter),
-                                                limit](SqliteConnection& c) {
+    auto read = [filter = std::move(filter), limit](SqliteConnection& c) {
         // One read transaction: the count and the rows agree.
         ItemRowsPage page;
         c.transaction([&] {
@@ -569,7 +569,8 @@ QCoro::Task<ItemRowsPage> ItemsTable::getFirstItems(std::optional<ItemsFilterMod
             page.total = countItems(c, filter);
         });
         return page;
-    });
+    };
+    co_return co_await m_db.read<ItemRowsPage>(read);
 }
 
 QCoro::Task<std::optional<ItemRow>> ItemsTable::getItem(QString id) {
