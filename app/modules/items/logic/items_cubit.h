@@ -239,8 +239,6 @@ private:
     ItemsListModel m_list;
     // The filter of the rows held, and whether a next page is being read.
     std::optional<ItemsFilterModel> m_shownFilter;
-    // Counts the reloads asked for: only the newest one's answer shows.
-    quint64 m_reloads = 0;
     bool m_fetching = false;
     bool m_refreshPending = false;
     // Items with changes waiting to be sent, and with conflict notes.
