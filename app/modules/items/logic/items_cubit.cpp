@@ -283,12 +283,19 @@ void ItemsCubit::appendPage(QList<ItemModel> page) {
     emit itemsRequestStatusChanged();
 }
 
+namespace {
+
+QString searchTextOf(const std::optional<ItemsFilterModel>& filter) {
+    return filter && filter->searchQ ? *filter->searchQ : QString();
+}
+
+} // namespace
+
 // The list holds a window: the filter's first rows, a page more each time the
 // view reaches their end. The database answers in the order it was asked, so
 // a reload asked while a page is read comes after it and keeps it. A search
 // first has its index caught up by the writer, so a reload for another
-// filter may answer after the newer one: an answer for a filter no longer
-// shown is dropped.
+// search text may answer after the newer one: it is dropped.
 QCoro::Task<void> ItemsCubit::loadFromDb() {
     QPointer<ItemsCubit> self(this);
     const auto repository = m_repository;
@@ -299,7 +306,7 @@ QCoro::Task<void> ItemsCubit::loadFromDb() {
         limit = std::max(kListPage, m_list.count() + (m_fetching ? kListPage : 0));
     try {
         const auto window = co_await repository->firstItems(filter, limit);
-        if (!self || account.stopped() || filter != m_state.filter)
+        if (!self || account.stopped() || searchTextOf(filter) != searchTextOf(m_state.filter))
             co_return;
         m_shownFilter = filter;
         showList(window.items, window.total);
