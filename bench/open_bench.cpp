@@ -55,8 +55,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <map>
 #include <cstdlib>
+#include <map>
 #include <sys/stat.h>
 
 using namespace brinka;
@@ -108,19 +108,23 @@ QQuickItem* findNamed(QQuickItem* root, const QString& name) {
     return nullptr;
 }
 
+// A card of the grid (its rows hold them) under `item`, on screen.
+bool hasCellOnScreen(QQuickItem* item) {
+    for (auto* child : item->childItems()) {
+        if (child->objectName().startsWith(QLatin1String("gridCell_")) && onScreen(child))
+            return true;
+        if (hasCellOnScreen(child))
+            return true;
+    }
+    return false;
+}
+
 // The library grid with at least one of its cards on screen.
 bool gridShowsRows(QQuickWindow* window) {
     auto* grid = findNamed(window->contentItem(), QStringLiteral("itemsGrid"));
     if (!grid || grid->property("count").toInt() <= 0 || !onScreen(grid))
         return false;
-    auto* content = grid->property("contentItem").value<QQuickItem*>();
-    if (!content)
-        return false;
-    for (auto* cell : content->childItems()) {
-        if (cell->objectName().startsWith(QLatin1String("gridCell_")) && onScreen(cell))
-            return true;
-    }
-    return false;
+    return hasCellOnScreen(grid);
 }
 
 // Follows the process's Qt Quick window and prints "frame" after its first
@@ -188,7 +192,6 @@ public:
     }
 
 private:
-
     bool m_waitForRows;
     QTimer m_poll;
     QPointer<QQuickWindow> m_window;
@@ -427,7 +430,7 @@ int main(int argc, char** argv) {
     // of scripts/bench), whose goal is 2.5 times a bare window.
     const qint64 items = itemsIn(mirror);
     const bool million = items >= 1000000;
-    const std::string size = million ? "1m"
+    const std::string size = million         ? "1m"
                              : items >= 1000 ? std::to_string(items / 1000) + "k"
                                              : std::to_string(items);
     printBenchLine(("open_" + size).c_str(), {median(appMs), "ms", 0}, {median(bareMs), "ms", 0},

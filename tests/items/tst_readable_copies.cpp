@@ -62,8 +62,12 @@ private slots:
         m_storage = std::make_unique<TempDatabase>();
         auto pages = std::make_shared<LinkMetadataExtractionProvider>();
         pages->setTimeout(5s);
-        m_flow = std::make_unique<ItemsFlow<FakeItemRemote>>(std::make_shared<FakeItemRemote>(),
-                                                             m_storage->database(), pages);
+        // Offline: the items keep the ids the device gave them, as the copies'
+        // double (unlike the mirror's repository) does not follow an item
+        // the backend numbers.
+        auto remote = std::make_shared<FakeItemRemote>();
+        remote->unreachable = true;
+        m_flow = std::make_unique<ItemsFlow<FakeItemRemote>>(remote, m_storage->database(), pages);
         m_contents = std::make_shared<FakeItemContents>();
         cubit().setContents(m_contents);
     }
