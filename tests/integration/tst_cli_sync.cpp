@@ -105,16 +105,17 @@ private slots:
         const QString extracted = QStringLiteral("2026-01-02T03:04:05Z");
         settle(account.client->from(QStringLiteral("item_contents"))
                    .insert(QJsonArray{
-                       QJsonObject{{QStringLiteral("item_id"), ids.value("article").toLongLong()},
-                                   {QStringLiteral("title"), QStringLiteral("The article")},
-                                   {QStringLiteral("text"),
-                                    QStringLiteral("First paragraph.\n\nSecond paragraph.")},
-                                   {QStringLiteral("blocks"),
-                                    QJsonDocument::fromJson(
-                                        R"([{"type":"paragraph","content":[{"text":"First paragraph."}]},)"
-                                        R"({"type":"paragraph","content":[{"text":"Second paragraph."}]}])")
-                                        .array()},
-                                   {QStringLiteral("extracted_at"), extracted}},
+                       QJsonObject{
+                           {QStringLiteral("item_id"), ids.value("article").toLongLong()},
+                           {QStringLiteral("title"), QStringLiteral("The article")},
+                           {QStringLiteral("text"),
+                            QStringLiteral("First paragraph.\n\nSecond paragraph.")},
+                           {QStringLiteral("blocks"),
+                            QJsonDocument::fromJson(
+                                R"([{"type":"paragraph","content":[{"text":"First paragraph."}]},)"
+                                R"({"type":"paragraph","content":[{"text":"Second paragraph."}]}])")
+                                .array()},
+                           {QStringLiteral("extracted_at"), extracted}},
                        QJsonObject{{QStringLiteral("item_id"), ids.value("video").toLongLong()},
                                    {QStringLiteral("blocks"), QJsonArray{}},
                                    {QStringLiteral("extracted_at"), extracted}}})
@@ -130,13 +131,19 @@ private slots:
             QString error; // the start of the one line
         };
         const QList<Case> cases{
-            {ids.value("article"), 0,
-             QStringLiteral("The article\n\nFirst paragraph.\n\nSecond paragraph."), {}},
+            {ids.value("article"),
+             0,
+             QStringLiteral("The article\n\nFirst paragraph.\n\nSecond paragraph."),
+             {}},
             {ids.value("video"), 0, QStringLiteral("No readable text on this page"), {}},
-            {ids.value("fresh"), 1, {},
+            {ids.value("fresh"),
+             1,
+             {},
              QStringLiteral("brinka-cli: No readable copy of %1 is made yet.")
                  .arg(ids.value("fresh"))},
-            {QStringLiteral("999999999"), 1, {},
+            {QStringLiteral("999999999"),
+             1,
+             {},
              QStringLiteral("brinka-cli: No link 999999999 on this device.")},
         };
         for (const auto& c : cases) {
@@ -147,6 +154,13 @@ private slots:
                 QVERIFY2(read.errorLines.value(0).startsWith(c.error),
                          qPrintable(read.errorLines.join('\n')));
         }
+        // The words of a copy find its link, and only it.
+        const auto found = device.run({QStringLiteral("list"), QStringLiteral("--search"),
+                                       QStringLiteral("paragraph"), QStringLiteral("--json")});
+        QCOMPARE(found.status, 0);
+        const QJsonArray listed = QJsonDocument::fromJson(found.out.toUtf8()).array();
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed.first()[QStringLiteral("id")].toVariant().toString(), ids.value("article"));
     }
 
     // The session the sync was made under is gone: the sync fails as signed
